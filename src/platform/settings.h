@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Release settings: values that come with the installation, not with the code
+// (engine path, analytics key, chat id and bot token of the log upload, service
+// addresses). Read from a TOML file of plain `key = value` lines, then
+// overridden by environment variables VELMORA_<KEY> (key upper-cased).
+//
+// Secret values are never logged: print settings only through Redacted() or
+// Describe().
+class Settings {
+ public:
+  // Looks up an environment variable; the default reads the process environment.
+  using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+  // Reads `file` (a missing file is no error) and applies the environment
+  // overrides. On a malformed file, `error` (when given) receives what is wrong
+  // and only the environment counts.
+  static Settings Load(const std::filesystem::path& file, std::string* error = nullptr,
+                       const EnvLookup& env = {});
+
+  std::optional<std::string> Get(std::string_view key) const;
+  std::string GetOr(std::string_view key, std::string_view fallback = "") const;
+  bool Has(std::string_view key) const { return Get(key).has_value(); }
+  void Set(std::string_view key, std::string value);
+  void Erase(std::string_view key);
+  std::vector<std::string> Keys() const;
+
+  // Writes the settings as TOML to `file`, creating its folder (0700) and the
+  // file with mode 0600; an existing file is replaced atomically and ends up
+  // 0600 too. Returns an error text, or nullopt on success.
+  std::optional<std::string> Save(const std::filesystem::path& file) const;
+
+  // The value fit for a log: secrets as "<set>" (or "<unset>"), others as they are.
+  std::string Redacted(std::string_view key) const;
+  // "key = value" lines of every setting, secrets redacted.
+  std::string Describe() const;
+
+  // analytics_key, telegram_chat_id, telegram_token, and any key whose name
+  // contains "token", "secret", "password" or ends in "_key".
+  static bool IsSecret(std::string_view key);
+  // The keys every installation knows; an environment override is looked for
+  // for each of these and for every key in the file.
+  static const std::vector<std::string>& KnownKeys();
+  // "VELMORA_" + upper-cased key.
+  static std::string EnvName(std::string_view key);
+
+ private:
+  std::map<std::string, std::string, std::less<>> _values;
+};
+
+// $XDG_CONFIG_HOME/velmora/config.toml, or ~/.config/velmora/config.toml.
+std::filesystem::path DefaultConfigFile();
+
+// The process-wide settings the composition root installs (empty until then).
+const Settings& ReleaseSettings();
+void InstallSettings(Settings settings);
+
+// Well-known keys.
+namespace SettingKeys {
+inline constexpr std::string_view kEnginePath = "engine_path";
+inline constexpr std::string_view kAnalyticsKey = "analytics_key";
+inline constexpr std::string_view kTelegramChatId = "telegram_chat_id";
+inline constexpr std::string_view kTelegramToken = "telegram_token";
+inline constexpr std::string_view kPackageId = "package_id";
+}  // namespace SettingKeys
