@@ -3,7 +3,7 @@
 // The game's log. Code logs through spdlog's default logger (spdlog::info,
 // spdlog::warn, spdlog::error, ...); InitLog points it at stderr, a rotating
 // file in the data folder and the in-memory ring that the in-game console
-// shows. Lines logged before InitLog still reach the ring.
+// shows. Call InitLog first thing; lines logged before it reach only stdout.
 
 #include <cstddef>
 #include <filesystem>

@@ -1,0 +1,97 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/chess_extensions.h"
+
+void ConsoleCommands::Register(std::string name, std::string description, ConsoleHandler handler) {
+  auto it = std::find_if(_commands.begin(), _commands.end(),
+                         [&name](const Entry& entry) { return entry.name == name; });
+  if (it != _commands.end()) {
+    it->description = std::move(description);
+    it->handler = std::move(handler);
+    return;
+  }
+  _commands.push_back({std::move(name), std::move(description), std::move(handler)});
+}
+
+bool ConsoleCommands::Unregister(std::string_view name) {
+  return std::erase_if(_commands, [name](const Entry& entry) { return entry.name == name; }) > 0;
+}
+
+bool ConsoleCommands::Has(std::string_view name) const {
+  return std::any_of(_commands.begin(), _commands.end(),
+                     [name](const Entry& entry) { return entry.name == name; });
+}
+
+std::vector<ConsoleCommandInfo> ConsoleCommands::List() const {
+  std::vector<ConsoleCommandInfo> list;
+  list.reserve(_commands.size());
+  for (const auto& entry : _commands) list.push_back({entry.name, entry.description});
+  return list;
+}
+
+std::vector<std::string> ConsoleCommands::Split(std::string_view commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : commandLine) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+bool ConsoleCommands::Run(std::string_view commandLine) {
+  auto words = Split(commandLine);
+  if (words.empty()) return false;
+  spdlog::info("> {}", commandLine);
+  auto it = std::find_if(_commands.begin(), _commands.end(),
+                         [&words](const Entry& entry) { return entry.name == words[0]; });
+  if (it == _commands.end()) {
+    spdlog::error("{}", ChessExtensions::Color(
+                            "Unknown command \"" + words[0] + "\"; \"help\" lists the commands.",
+                            LogColor::Red()));
+    return false;
+  }
+  ConsoleArgs args(words.begin() + 1, words.end());
+  // The handler may register or unregister commands, so it runs from a copy.
+  ConsoleHandler handler = it->handler;
+  try {
+    if (handler) handler(args);
+    return true;
+  } catch (const std::exception& e) {
+    spdlog::error("{}", ChessExtensions::Color("Command \"" + words[0] + "\" failed: " + e.what(),
+                                               LogColor::Red()));
+  } catch (...) {
+    spdlog::error("{}",
+                  ChessExtensions::Color("Command \"" + words[0] + "\" failed", LogColor::Red()));
+  }
+  return false;
+}
+
+ConsoleCommands& Console() {
+  static ConsoleCommands console;
+  static const bool withHelp = [] {
+    console.Register("help", "list the console commands", [](const ConsoleArgs&) {
+      for (const auto& info : console.List()) spdlog::info("{} - {}", info.name, info.description);
+    });
+    return true;
+  }();
+  (void)withHelp;
+  return console;
+}
