@@ -1,0 +1,295 @@
+// The game session controller: one game of chess from set-up to result on the abstract board
+// and on the scene's 64 squares and up to 32 pieces. A player's gesture or the engine's reply
+// becomes one call of MakeMove; after every move the game-end rules run, the engine is asked
+// when it is its turn, and the game in progress is stored.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/timers.h"
+#include "rules/board_scene_hooks.h"
+#include "rules/cg_board.h"
+#include "rules/cg_simple_move.h"
+#include "session/board_mode.h"
+#include "session/cg_chess_piece_script.h"
+#include "session/cg_square_script.h"
+#include "session/draw_result.h"
+#include "session/session_hooks.h"
+
+class UciProvider;
+class PromotionView;
+class cgGameOverScript;
+class ReviewBoardView;
+namespace Uci {
+struct Move;
+}
+
+// Ray-cast layers of the board scene.
+constexpr int kSquareLayer = 1;
+constexpr int kPieceLayer = 2;
+
+// Everything the controller is handed by the composition root. Pointers may be null where a
+// collaborator is optional (engine: AIMode Natural; tournament: none bound).
+struct SessionServices {
+  platform::FrameLoop* loop = nullptr;
+  platform::PointerInput* input = nullptr;
+  platform::Camera* camera = nullptr;
+  UciProvider* engine = nullptr;
+  IMenuHooks* menu = nullptr;
+  ITournamentHooks* tournament = nullptr;
+  ISessionUi* ui = nullptr;
+  ISessionRecords* records = nullptr;
+  ISoundPlayer* musicManager = nullptr;
+  PromotionView* promotion = nullptr;
+  cgGameOverScript* gameOver = nullptr;
+};
+
+class cgChessBoardScript : public IBoardSceneHooks {
+ public:
+  // Builds the board scene (64 squares with colliders, the piece holder, the captured-piece
+  // rows) under `boardRoot`, then runs the creation steps: Init with the standard board and
+  // Pause. The scene must outlive the controller.
+  cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot);
+  ~cgChessBoardScript() override;
+  cgChessBoardScript(const cgChessBoardScript&) = delete;
+  cgChessBoardScript& operator=(const cgChessBoardScript&) = delete;
+
+  // [SECTION] Wiring
+  // Stores the collaborators, subscribes to the engine's replies (AIMode Engine), to the frame
+  // loop's update phase and lifecycle, and registers the debug console commands.
+  void Inject(const SessionServices& services);
+  const SessionServices& Services() const { return _services; }
+
+  // [SECTION] Derived values
+  bool playerCanMove() const;
+  bool _humanPlayerIsWhite() const;
+  bool _humanPlayerIsBlack() const;
+  PieceColor FirstMoveInCurrentGame() const override;
+  PieceColor FirstMoveTournament() const { return _firstMoveTournament; }
+  void SetFirstMoveTournament(PieceColor color);
+  PieceColor FirstMoveGame() const { return _firstMoveGame; }
+  void SetFirstMoveGame(PieceColor color);
+  PieceColor PieceColor_() const { return _pieceColor; }
+  void SetPieceColor_(PieceColor color);
+  static PieceColor CurrentColor();
+  static void SetCurrentColor(PieceColor color);
+  static PieceColor LastColor();
+  static void SetLastColor(PieceColor color);
+  bool DragAndDrop() const { return _dragAndDrop; }
+  void SetDragAndDrop(bool dragAndDrop);
+  const std::vector<cgChessPieceScript*>& LivePieces() const { return _livePieces; }
+  const std::vector<cgChessPieceScript*>& DeadPieces() const { return _deadPieces; }
+  AIMode GetAIMode() const { return _aIMode; }
+  void SetAIMode(AIMode mode) { _aIMode = mode; }
+  cgBoard& AbstractBoard() { return *_abstractBoard; }
+  cgChessPieceScript* _chessPieceLast() const { return _chessPiece; }
+  cgChessPieceScript* GetLastPiece() const { return _chessPiece; }
+  const std::optional<DrawResult>& CurrentDrawResult() const { return _drawResult; }
+
+  // [SECTION] Game set-up
+  void Init(bool hasTournamentKey, std::shared_ptr<cgBoard> customBoard, BoardMode mode,
+            PieceColor color, bool tryMoveBot, bool swapColor);
+  void StartForBlackPlayer(bool tryMoveBot);
+  void setBoardTo(std::shared_ptr<cgBoard> board, const std::vector<int>* deadPiecesType,
+                  bool tryMove);
+  void placePieces(const std::vector<int>* deadPiecesType);
+  std::vector<cgSquareScript*> getSquares() const;
+  void TwistColorTo(PieceColor pieceColor, bool saveColor);
+  void Pause();
+  void Unpause();
+  void ResetThreadMove();
+  std::string CurrentGame();
+  void ShowLogs() const;
+  // Stores the game in progress (app sent to the background, app quitting, after each move).
+  void SaveBoard();
+
+  // [SECTION] Moves
+  void MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare);
+  void MakeMove(const cgMovePtr& move, bool deadEffect, bool isCheckingBoard, bool castling,
+                bool review);
+
+  // [SECTION] Engine turns, hints, automatic move
+  void TryMoveEngine();
+  void MakeUciMove();
+  void MakeEngineMove();
+  void OnBestMoveCalculated();
+  void OnBestMoveCalculated(const Uci::Move& obj);
+  // The position line sent to the engine after "position fen ": the game's initial position
+  // (all six fields) followed by "moves" and the coordinate moves made.
+  std::string BuildUciString();
+  void Hint(std::function<void()> callback);
+  void _suggestMove(const cgSimpleMove& move);
+  void AutoMove();
+  void LetMoveAfterBrackets();
+  // The engine has been asked and its reply has not been played yet.
+  bool EngineRequestPending() const { return _engineRequestPending; }
+  // The squares of the last suggestion, or nullopt when none was shown.
+  std::optional<std::pair<uint8_t, uint8_t>> LastSuggestion() const { return _lastSuggestion; }
+
+  // [SECTION] Game end
+  bool _checkGameOver(bool effect);
+  bool LeftKings();
+  bool LeftKingsAndKnight();
+  bool LeftKingsAndBishop();
+  bool GetDrawMoves();
+  bool GetThreeRepetition();
+  static bool EqualsForRepetition(const cgSimpleMove& first, const cgSimpleMove& second);
+  void _gameOver(bool whiteWins, bool blackWins, bool skipAnimation);
+  void GameOverTournament(bool whiteWins, bool blackWins, bool skipAnimation);
+  void DelayGameOverTournament();
+  void Loose();
+  void Win();
+  void Draw();
+  void UpdateStatistic();
+  // Ends the game by the tournament rule (tournament started or not).
+  void EndGame(bool whiteWins, bool blackWins);
+  // The result of the finished (or ending) game from white's side: "1-0", "0-1", "1/2-1/2".
+  const std::string& ResultText() const { return _resultText; }
+
+  // [SECTION] Undo and review
+  void UndoMove(const cgMovePtr& move, bool isCheckingBoard, bool review);
+  void ReviewGame();
+
+  // [SECTION] Promotion
+  void PromotionInvoke(const cgMovePtr& move, bool white) override;
+
+  // [SECTION] Board input
+  void SetCallBacks();
+  void RemoveCallBacks();
+  void PieceUpDrag(cgChessPieceScript* piece);
+  void PieceUp(cgChessPieceScript* piece);
+  void PieceDown(cgChessPieceScript* piece);
+  void DetectedSelectFigures(cgChessPieceScript* piece);
+  void PieceSelect(cgChessPieceScript* piece);
+  void VisualMoveFigures();
+  void TryMoveToSquare(cgSquareScript* closestSquare);
+  bool IsUnselect(cgChessPieceScript* piece) const;
+  void Unselect();
+  cgSquareScript* _findSquareAt(const platform::Vec3& position) const;
+  void FindAndHintMoves(cgChessPieceScript* piece);
+  void RevertStartColorSquares(bool onlyLastMove);
+  void RevertStartColorSquares(const platform::Vec4& color);
+  void _setDeadPiece(cgChessPieceScript* cp, bool effect);
+  void SortDeadPiece(std::vector<cgChessPieceScript*> deadPieces, cgChessPieceScript* deadPiece,
+                     bool white, bool effect);
+  static int NumberRow(int countDead);
+  cgChessPieceScript* _getPieceOn(const std::string& name) const;
+  cgSquareScript* _getSquareOnName(const std::string& name) const;
+  // The frame's work: captured pieces leave the live list, the held piece follows the touch.
+  void Update();
+
+  // [SECTION] IBoardSceneHooks (the rules core's promotion steps)
+  IScenePiece* GetPieceOn(const std::string& squareName) override;
+  void SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) override;
+  void PlayPromotionSound() override;
+
+  // [SECTION] Time
+  // Seconds on the session's clock (real elapsed time, background included).
+  double Now() const;
+  // now - _startTime + _durationGame.
+  std::chrono::duration<double> PlayingTime() const;
+  void OnBackground();
+  void OnForeground();
+  void OnQuit();
+
+  // [SECTION] Fields (public: the saved-game store, the menu and the screens read them)
+  int32_t movesMade = 0;
+  int32_t movesMadeInLastGame = 0;
+  platform::SceneObject* chessPieceHolder = nullptr;
+  platform::SceneObject* chessSquareHolder = nullptr;
+  bool highlightLegalMoves = true;
+  bool highlightLastMove = true;
+  bool whiteTurnToMove = true;
+  bool WinOneGame = false;
+  CastilngType castring = CastilngType::Soft;
+  BoardMode Mode = BoardMode::PlayerVsEngine;
+  platform::SceneObject* _modelsFigures = nullptr;
+  bool _isGameOver = false;
+  bool _startGameOver = false;
+  BoardEffect _gameOverEffect{"Checkmate", 2.0f};
+  BoardEffect _checkEffect{"Check", 1.0f};
+  BoardEffect _checkEffectOpponent{"CheckOpponent", 1.0f};
+  BoardEffect ThinkingEffect{"Thinking", 0.0f};
+  BoardEffect ThinkingEffectPlayer{"ThinkingPlayer", 0.0f};
+  BoardEffect _drawEffect{"Draw", 2.0f};
+  BoardEffect _tayBreak{"TieBreak", 2.0f};
+  BoardEffect _armageddonEffect{"Armageddon", 2.0f};
+  platform::Vec3 blackDeadPiecesLocation{4, -2, 0};
+  platform::Vec3 whiteDeadPiecesLocation{3, -2, 0};
+  int32_t MinimumDragDistance = 10;
+  bool HintMoves = true;
+  bool fastMove_DEBUG = false;
+  std::shared_ptr<cgBoard> _abstractBoard;
+  std::vector<cgChessPieceScript*> _deadPieces;
+  std::vector<cgChessPieceScript*> _livePieces;
+  float _moveTimeMin = 1.0f;
+  float _moveTimeMax = 5.0f;
+  cgChessPieceScript* _downPiece = nullptr;
+  int32_t _loggedMoves = 0;
+  std::vector<cgSquareScript*> _squares;
+  // Start of the timed part of the game, on the session clock (seconds).
+  double _startTime = 0;
+  // Playing time carried over from a saved game.
+  std::chrono::duration<double> _durationGame{0};
+  cgChessPieceScript* _chessPiece = nullptr;
+  bool _isHint = false;
+  std::function<void()> _hintCallback;
+  bool IsUiActive = false;
+  bool _dragAndDrop = true;
+  bool Rotation = false;
+  cgChessPieceScript* trySelectPiece = nullptr;
+  cgChessPieceScript* selectedPiece = nullptr;
+  platform::Vec2 touchPosition{0, 0};
+  std::optional<DrawResult> _drawResult;
+  bool Paused = false;
+  bool IsMaterialSetted = false;
+  // The pending engine-move timers.
+  platform::CompositeDisposable Disposable;
+  double timeInPause = 0;
+  // The review screen (its redo list is reset by the menu).
+  ReviewBoardView* reviewBoard = nullptr;
+  // Saves the game after every completed move (off for tests of the bare controller).
+  bool saveAfterEveryMove = true;
+
+ private:
+  void BuildScene(platform::SceneObject& boardRoot);
+  cgChessPieceScript& CreatePiece();
+  void StartEngineDelay(const std::string& bestMove);
+  void PlayEngineReply(const std::string& bestMove);
+  // Reads an engine reply against the current position; null when it is no legal move.
+  cgMovePtr LegalEngineMove(const std::string& text);
+  void AskEngineAgainOrGiveUp(const std::string& why);
+  void RegisterConsoleCommands();
+  void PlaySound(SoundType sound);
+  bool InputOpen() const;
+  int TouchCount() const;
+  void SetSquareColor(uint8_t index, const platform::Vec4& color);
+  void ApplyPromotedLook(cgChessPieceScript* piece, int code);
+
+  platform::Scene& _scene;
+  SessionServices _services;
+  std::vector<platform::Disposable> _subscriptions;
+  int _engineSubscription = -1;
+  AIMode _aIMode = AIMode::Engine;
+  PieceColor _pieceColor = PieceColor::White;
+  PieceColor _firstMoveTournament = PieceColor::None;
+  PieceColor _firstMoveGame = PieceColor::None;
+  std::mt19937 _random{std::random_device{}()};
+  bool _engineRequestPending = false;
+  int _illegalReplies = 0;
+  bool _promotionTypeOverridden = false;
+  std::optional<std::pair<uint8_t, uint8_t>> _lastSuggestion;
+  std::string _resultText;
+  platform::Vec4 _suggestionColor{0.34f, 0.86f, 0.32f, 0.8f};
+};
