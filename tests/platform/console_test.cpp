@@ -1,0 +1,96 @@
+#include "platform/console.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LogOptions options;
+    options.toStderr = false;
+    InitLog(options);
+    ClearConsoleLog();
+  }
+  static std::string LastError() {
+    for (auto lines = ConsoleLogLines(); !lines.empty(); lines.pop_back()) {
+      if (lines.back().level == LogLevel::Error) return lines.back().message;
+    }
+    return {};
+  }
+  ConsoleCommands _commands;
+};
+
+TEST_F(ConsoleTest, RunsCommandsWithTheirArguments) {
+  std::vector<ConsoleArgs> calls;
+  _commands.Register("ChangePromotedBotType", "enter 1-5 for changing type",
+                     [&calls](const ConsoleArgs& args) { calls.push_back(args); });
+  _commands.Register("win", "win", [&calls](const ConsoleArgs& args) { calls.push_back(args); });
+
+  EXPECT_TRUE(_commands.Run("ChangePromotedBotType 3"));
+  EXPECT_TRUE(_commands.Run("  win  "));
+  EXPECT_TRUE(_commands.Run("win \"two words\" x\t y"));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], ConsoleArgs{"3"});
+  EXPECT_TRUE(calls[1].empty());
+  EXPECT_EQ(calls[2], (ConsoleArgs{"two words", "x", "y"}));
+  EXPECT_EQ(ConsoleLogLines().front().message, "> ChangePromotedBotType 3");
+
+  auto list = _commands.List();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "ChangePromotedBotType");
+  EXPECT_EQ(list[0].description, "enter 1-5 for changing type");
+  EXPECT_EQ(list[1].name, "win");
+}
+
+TEST_F(ConsoleTest, UnknownOrFailingCommandsAreAnsweredWithAnError) {
+  EXPECT_FALSE(_commands.Run("nosuch arg"));
+  EXPECT_NE(LastError().find("Unknown command \"nosuch\""), std::string::npos);
+
+  _commands.Register("crash", "crash",
+                     [](const ConsoleArgs&) { throw std::runtime_error("boom"); });
+  EXPECT_FALSE(_commands.Run("crash"));
+  EXPECT_NE(LastError().find("boom"), std::string::npos);
+
+  ClearConsoleLog();
+  EXPECT_FALSE(_commands.Run("   "));
+  EXPECT_TRUE(ConsoleLogLines().empty());
+}
+
+TEST_F(ConsoleTest, ReRegisteringReplacesAndUnregisteringRemoves) {
+  int which = 0;
+  _commands.Register("draw", "old", [&which](const ConsoleArgs&) { which = 1; });
+  _commands.Register("share", "share", [](const ConsoleArgs&) {});
+  _commands.Register("draw", "draw", [&which](const ConsoleArgs&) { which = 2; });
+  ASSERT_EQ(_commands.List().size(), 2u);
+  EXPECT_EQ(_commands.List()[0].description, "draw");
+  EXPECT_TRUE(_commands.Run("draw"));
+  EXPECT_EQ(which, 2);
+
+  // A handler may remove its own command while it runs.
+  _commands.Register("once", "once", [this](const ConsoleArgs&) { _commands.Unregister("once"); });
+  EXPECT_TRUE(_commands.Run("once"));
+  EXPECT_FALSE(_commands.Has("once"));
+  EXPECT_TRUE(_commands.Unregister("draw"));
+  EXPECT_FALSE(_commands.Unregister("draw"));
+  EXPECT_FALSE(_commands.Run("draw"));
+}
+
+TEST_F(ConsoleTest, TheSharedConsoleListsItsCommands) {
+  Console().Register("DebugEnable", "Will active debug mode", [](const ConsoleArgs&) {});
+  EXPECT_TRUE(Console().Run("help"));
+  bool listed = false;
+  for (const auto& line : ConsoleLogLines()) {
+    listed = listed || line.message == "DebugEnable - Will active debug mode";
+  }
+  EXPECT_TRUE(listed);
+  Console().Unregister("DebugEnable");
+}
+
+}  // namespace
