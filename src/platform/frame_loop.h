@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/timers.h"
@@ -64,7 +65,7 @@ class FrameLoop {
   void SetRealClock(std::function<double()> nowSeconds);
 
   // Phase listeners, called in the order they were added; dispose the handle to remove one.
-  // A listener added or removed during a phase takes effect from the next frame on.
+  // A listener added during a phase first runs in the next frame; a disposed one stops at once.
   Disposable OnPollInput(std::function<void()> fn);
   Disposable OnUpdate(std::function<void()> fn);
   Disposable OnLateUpdate(std::function<void()> fn);
@@ -115,7 +116,7 @@ class FrameLoop {
       Fn fn;
       Disposable handle;
     };
-    std::vector<Item> items;
+    std::vector<std::shared_ptr<Item>> items;
     Disposable Add(Fn fn);
   };
   void RunPhase(Listeners<std::function<void()>>& phase);

@@ -251,7 +251,8 @@ class Scene {
   void LateUpdate(const Time& time);
   // Frees destroyed objects and removed components.
   void Collect();
-  // Runs Update, LateUpdate and Collect in those phases of `loop` until disposed.
+  // Runs Update, LateUpdate and Collect (end of frame) in those phases of `loop` until the
+  // handle is disposed or the scene is destroyed. Attaching again replaces the old attachment.
   Disposable AttachTo(FrameLoop& loop);
 
  private:
@@ -259,6 +260,7 @@ class Scene {
   std::string _name;
   std::vector<std::unique_ptr<SceneObject>> _roots;
   std::vector<std::unique_ptr<SceneObject>> _destroyed;
+  Disposable _attachment;
 };
 
 }  // namespace platform
