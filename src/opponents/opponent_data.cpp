@@ -1,0 +1,156 @@
+#include "opponents/opponent_data.h"
+
+#include <array>
+#include <stdexcept>
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr std::array<std::string_view, 11> kBookNames = {
+    "Begginer", "Classical",  "Positional", "Gambit", "Balanced",  "Winger",
+    "Offbeat",  "QuickQueen", "Fpawner",    "Indian", "Aggressive"};
+constexpr std::array<std::string_view, 8> kPersonalityNames = {
+    "Beginner", "Default", "Defensive", "Positional", "Aggressive", "Active", "Endgame", "Human"};
+constexpr std::array<std::string_view, 5> kClassificationNames = {
+    "Adaptive", "Beginner", "Intermediate", "Advanced", "Master"};
+
+template <std::size_t N>
+std::string NameOf(const std::array<std::string_view, N>& names, int value) {
+  if (value >= 0 && value < static_cast<int>(N)) return std::string(names[value]);
+  return std::to_string(value);
+}
+
+template <class Json>
+void WriteOpponent(Json& json, const OpponentData& d) {
+  json = Json::object();
+  json["Name"] = d.Name;
+  json["Clasification"] = static_cast<int>(d.Clasification);
+  json["Personality"] = static_cast<int>(d.Personality);
+  json["Book"] = static_cast<int>(d.Book);
+  json["CountryName"] = d.CountryName;
+  json["Description"] = d.Description;
+  json["Gender"] = d.Gender;
+  json["Adapt"] = d.Adapt;
+  json["Level"] = d.Level;
+  json["Rating"] = d.Rating;
+  json["Country"] = d.Country;
+  json["Icon"] = d.Icon;
+  json["Played"] = d.Played;
+  json["Loosed"] = d.Loosed;
+  json["InternationalPoint"] = d.InternationalPoint;
+  json["TournamentPoints"] = d.TournamentPoints;
+  json["Lose"] = d.Lose;
+  json["Win"] = d.Win;
+  json["Draw"] = d.Draw;
+  json["IsPlayerEnemy"] = d.IsPlayerEnemy;
+}
+
+template <class Json, class T>
+void ReadMember(const Json& json, const char* name, T& field) {
+  if (auto it = json.find(name); it != json.end()) it->get_to(field);
+}
+
+// An integer that names no enumerator keeps the field as it is, so one odd value does not
+// cost the whole stored catalogue.
+template <class Json, class Enum>
+void ReadEnum(const Json& json, const char* name, Enum& field, int count) {
+  auto it = json.find(name);
+  if (it == json.end()) return;
+  if (!it->is_number_integer())
+    throw std::invalid_argument(std::string("\"") + name + "\" is not an integer");
+  const auto value = it->template get<long long>();
+  if (value < 0 || value >= count) {
+    spdlog::warn("Opponent record: \"{}\" = {} names nothing; kept {}", name, value,
+                 static_cast<int>(field));
+    return;
+  }
+  field = static_cast<Enum>(value);
+}
+
+template <class Json>
+void ReadOpponent(const Json& json, OpponentData& d) {
+  if (!json.is_object()) throw std::invalid_argument("expected an object for OpponentData");
+  ReadMember(json, "Name", d.Name);
+  ReadEnum(json, "Clasification", d.Clasification, static_cast<int>(kClassificationNames.size()));
+  ReadEnum(json, "Personality", d.Personality, static_cast<int>(kPersonalityNames.size()));
+  ReadEnum(json, "Book", d.Book, static_cast<int>(kBookNames.size()));
+  ReadMember(json, "CountryName", d.CountryName);
+  ReadMember(json, "Description", d.Description);
+  ReadMember(json, "Gender", d.Gender);
+  ReadMember(json, "Adapt", d.Adapt);
+  ReadMember(json, "Level", d.Level);
+  ReadMember(json, "Rating", d.Rating);
+  ReadMember(json, "Played", d.Played);
+  ReadMember(json, "Loosed", d.Loosed);
+  ReadMember(json, "InternationalPoint", d.InternationalPoint);
+  ReadMember(json, "TournamentPoints", d.TournamentPoints);
+  ReadMember(json, "Lose", d.Lose);
+  ReadMember(json, "Win", d.Win);
+  ReadMember(json, "Draw", d.Draw);
+  ReadMember(json, "IsPlayerEnemy", d.IsPlayerEnemy);
+}
+
+}  // namespace
+
+std::string AiBookName(AiBook book) {
+  return NameOf(kBookNames, static_cast<int>(book));
+}
+std::string AiPersonalityName(AiPersonality personality) {
+  return NameOf(kPersonalityNames, static_cast<int>(personality));
+}
+std::string AiClassificationName(AiClassification classification) {
+  return NameOf(kClassificationNames, static_cast<int>(classification));
+}
+
+OpponentData::OpponentData(std::string name, AiPersonality personality, AiBook book,
+                           std::int32_t level, Picture icon, Picture country, std::string gender)
+    : Name(std::move(name)),
+      Personality(personality),
+      Book(book),
+      Gender(std::move(gender)),
+      Adapt("OFF"),
+      Level(level),
+      Country(std::move(country)),
+      Icon(std::move(icon)) {}
+
+OpponentData OpponentData::Copy() const {
+  OpponentData copy = *this;
+  copy.Country.clear();
+  copy.Icon.clear();
+  return copy;
+}
+
+OpponentData OpponentData::Copy(Picture country, Picture icon) const {
+  OpponentData copy = *this;
+  copy.Country = std::move(country);
+  copy.Icon = std::move(icon);
+  return copy;
+}
+
+void to_json(nlohmann::json& json, const OpponentData& data) {
+  WriteOpponent(json, data);
+}
+void to_json(nlohmann::ordered_json& json, const OpponentData& data) {
+  WriteOpponent(json, data);
+}
+void from_json(const nlohmann::json& json, OpponentData& data) {
+  ReadOpponent(json, data);
+}
+void from_json(const nlohmann::ordered_json& json, OpponentData& data) {
+  ReadOpponent(json, data);
+}
+
+void AiDatas::ResetPlayers() {
+  for (auto& opponent : Opponents) {
+    opponent.Played = false;
+    opponent.Loosed = false;
+    opponent.Lose = 0;
+    opponent.Win = 0;
+    opponent.Draw = 0;
+  }
+}
+
+JsonResult<HelperAiData> ParseHelperAiData(std::string_view text) {
+  return FromJsonText<HelperAiData>(text);
+}
