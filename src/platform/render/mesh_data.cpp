@@ -1,0 +1,118 @@
+#include "platform/render/mesh_data.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+void MeshData::Append(const MeshData& other, const Mat4& transform) {
+  const auto base = static_cast<std::uint32_t>(vertices.size());
+  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
+  vertices.reserve(vertices.size() + other.vertices.size());
+  for (const Vertex& v : other.vertices) {
+    Vertex t = v;
+    t.position = Vec3(transform * Vec4(v.position, 1.0f));
+    const Vec3 n = normalMatrix * v.normal;
+    const float len = glm::length(n);
+    t.normal = len > 0 ? n / len : Vec3(0, 1, 0);
+    vertices.push_back(t);
+  }
+  // A mirroring transform flips the winding; keep the faces pointing out.
+  const bool flip = glm::determinant(glm::mat3(transform)) < 0;
+  for (std::size_t i = 0; i + 2 < other.indices.size(); i += 3) {
+    indices.push_back(base + other.indices[i]);
+    indices.push_back(base + other.indices[flip ? i + 2 : i + 1]);
+    indices.push_back(base + other.indices[flip ? i + 1 : i + 2]);
+  }
+}
+
+Vec3 MeshData::BoundsMin() const {
+  if (vertices.empty()) return Vec3(0);
+  Vec3 m(std::numeric_limits<float>::max());
+  for (const Vertex& v : vertices) m = glm::min(m, v.position);
+  return m;
+}
+
+Vec3 MeshData::BoundsMax() const {
+  if (vertices.empty()) return Vec3(0);
+  Vec3 m(std::numeric_limits<float>::lowest());
+  for (const Vertex& v : vertices) m = glm::max(m, v.position);
+  return m;
+}
+
+namespace {
+std::uint8_t ToByte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+}  // namespace
+
+void Image::Set(int x, int y, const Vec4& color) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  std::uint8_t* p = At(x, y);
+  p[0] = ToByte(color.r);
+  p[1] = ToByte(color.g);
+  p[2] = ToByte(color.b);
+  p[3] = ToByte(color.a);
+}
+
+Vec4 Image::Get(int x, int y) const {
+  x = std::clamp(x, 0, width - 1);
+  y = std::clamp(y, 0, height - 1);
+  const std::uint8_t* p = At(x, y);
+  return Vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+void Image::Blend(int x, int y, const Vec4& color) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  const Vec4 under = Get(x, y);
+  const float a = std::clamp(color.a, 0.0f, 1.0f);
+  const float outA = a + under.a * (1 - a);
+  Vec3 rgb = outA > 0 ? (Vec3(color) * a + Vec3(under) * under.a * (1 - a)) / outA : Vec3(0);
+  Set(x, y, Vec4(rgb, outA));
+}
+
+bool SavePng(const Image& image, const std::string& path, std::string& error) {
+  if (image.Empty()) {
+    error = "empty image";
+    return false;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    error = SDL_GetError();
+    return false;
+  }
+  const int rc = IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  if (rc != 0) {
+    error = std::string("cannot write ") + path + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+Image LoadImage(const std::string& path, std::string& error) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) {
+    error = std::string("cannot read ") + path + ": " + IMG_GetError();
+    return {};
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    error = SDL_GetError();
+    return {};
+  }
+  Image image(rgba->w, rgba->h);
+  for (int y = 0; y < rgba->h; ++y)
+    std::copy_n(static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, rgba->w * 4,
+                image.At(0, y));
+  SDL_FreeSurface(rgba);
+  return image;
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+// The GL renderer: registries of meshes, textures and materials (referred to by integer ids,
+// as Renderable components do), and a frame drawn from a list of draw items under one room's
+// lighting: a sky backdrop, a shadow map for the key light, lit opaque surfaces, then
+// transparent ones back to front, then flat sprites by sorting order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render/mesh_data.h"
+
+namespace platform {
+
+enum class BlendMode { Opaque, Transparent, Additive };
+
+struct Material {
+  // Linear colour; alpha is the opacity of transparent materials.
+  Vec4 baseColor{1, 1, 1, 1};
+  // Albedo texture id (sRGB), or -1.
+  int texture = -1;
+  float metallic = 0;
+  float roughness = 0.6f;
+  // A Fresnel rim added at grazing angles (glass).
+  float rim = 0;
+  Vec3 emissive{0, 0, 0};
+  BlendMode blend = BlendMode::Opaque;
+  // Drawn with its colour as it is (labels, sprites, glows).
+  bool unlit = false;
+  bool twoSided = false;
+  bool receiveShadows = true;
+  // Multiplies the mesh's texture coordinates (tiling floors and walls).
+  Vec2 uvScale{1, 1};
+};
+
+struct PointLight {
+  Vec3 position{0, 3, 0};
+  // Linear colour times intensity.
+  Vec3 color{1, 1, 1};
+  float range = 8;
+};
+
+// A room's light and sky.
+struct Lighting {
+  // Direction toward the key light (normalised by the renderer).
+  Vec3 keyDirection{-0.4f, 1.0f, 0.3f};
+  Vec3 keyColor{2.6f, 2.35f, 2.0f};
+  Vec3 fillDirection{0.6f, 0.5f, -0.6f};
+  Vec3 fillColor{0.25f, 0.3f, 0.4f};
+  // Ambient light from above and below.
+  Vec3 ambientSky{0.35f, 0.33f, 0.32f};
+  Vec3 ambientGround{0.15f, 0.12f, 0.1f};
+  // The backdrop: a vertical gradient with a glow toward the key light.
+  Vec3 skyTop{0.08f, 0.1f, 0.16f};
+  Vec3 skyHorizon{0.35f, 0.3f, 0.28f};
+  Vec3 skyBottom{0.05f, 0.04f, 0.04f};
+  std::vector<PointLight> points;  // up to kMaxPointLights are used
+  float exposure = 1.0f;
+  Vec3 fogColor{0.2f, 0.18f, 0.16f};
+  float fogDensity = 0.0f;
+  // The region the shadow map covers (a sphere around the board).
+  Vec3 shadowCenter{0, 0, 0};
+  float shadowRadius = 9;
+};
+
+constexpr int kMaxPointLights = 4;
+
+struct DrawItem {
+  int mesh = -1;
+  int material = -1;
+  Mat4 model{1.0f};
+  Vec4 color{1, 1, 1, 1};
+  int sortingOrder = 0;
+  bool castShadows = true;
+};
+
+struct CameraView {
+  Mat4 view{1.0f};
+  Mat4 projection{1.0f};
+  Vec3 position{0, 0, 0};
+};
+
+struct RenderOptions {
+  bool shadows = true;
+  int shadowMapSize = 2048;
+  // Multisample count of the frame (0 or 1 = none); lowered to what the GL offers.
+  int msaaSamples = 4;
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  bool shadowPass = false;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Compiles the shaders on the current GL context; false with `error` on failure.
+  bool Init(std::string& error);
+  bool Ready() const { return _ready; }
+
+  // [Registries] ids are stable for the renderer's life. A name makes an entry findable.
+  int AddMesh(const MeshData& mesh, std::string_view name = {});
+  int AddTexture(const Image& image, bool srgb = true, bool repeat = true,
+                 std::string_view name = {});
+  int AddMaterial(const Material& material, std::string_view name = {});
+  int FindMesh(std::string_view name) const;
+  int FindTexture(std::string_view name) const;
+  int FindMaterial(std::string_view name) const;
+  // Changes a registered material (a board turning, a piece set fading).
+  Material* GetMaterial(int id);
+  const MeshData* GetMeshData(int id) const;
+  int MeshCount() const { return static_cast<int>(_meshes.size()); }
+
+  void SetOptions(const RenderOptions& options);
+  const RenderOptions& Options() const { return _options; }
+  void SetLighting(const Lighting& lighting) { _lighting = lighting; }
+  const Lighting& GetLighting() const { return _lighting; }
+
+  // Draws one frame into the default framebuffer of `width` x `height` pixels.
+  void Render(const CameraView& camera, const std::vector<DrawItem>& items, int width, int height);
+  const FrameStats& LastStats() const { return _stats; }
+  // The multisample count in use (0 when none).
+  int MsaaSamples() const { return _msaaActive; }
+
+ private:
+  struct GpuMesh;
+  struct Program;
+  void EnsureTargets(int width, int height);
+  void EnsureShadowMap();
+  void DrawShadowPass(const std::vector<const DrawItem*>& casters, Mat4& lightViewProj);
+  void DrawSky(const CameraView& camera);
+  void DrawItems(const std::vector<const DrawItem*>& items, const CameraView& camera,
+                 const Mat4& lightViewProj, bool shadowsOn);
+
+  bool _ready = false;
+  RenderOptions _options;
+  Lighting _lighting;
+  FrameStats _stats;
+  std::vector<std::unique_ptr<GpuMesh>> _meshes;
+  std::vector<std::uint32_t> _textures;
+  std::vector<Material> _materials;
+  std::map<std::string, int, std::less<>> _meshNames, _textureNames, _materialNames;
+  std::unique_ptr<Program> _lit, _depth, _sky;
+  std::uint32_t _skyVao = 0;
+  std::uint32_t _whiteTexture = 0;
+  std::uint32_t _shadowFbo = 0, _shadowTex = 0;
+  int _shadowSize = 0;
+  std::uint32_t _msFbo = 0, _msColor = 0, _msDepth = 0;
+  int _targetW = 0, _targetH = 0, _msaaActive = 0;
+};
+
+}  // namespace platform
