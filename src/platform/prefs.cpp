@@ -97,6 +97,11 @@ OpenResult TryOpen(const std::filesystem::path& file) {
                     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
                     nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
+  {
+    // A sound database of some other shape is as unusable as a damaged one.
+    Statement probe(db, "SELECT key, kind, value FROM prefs LIMIT 1");
+    if (!probe) return fail(sqlite3_errcode(db));
+  }
   result.db = db;
   return result;
 }

@@ -62,7 +62,8 @@ Settings Settings::Load(const fs::path& file, std::string* error, const EnvLooku
         if (auto text = AsText(node)) settings._values[std::string(key.str())] = *text;
       }
     } catch (const toml::parse_error& e) {
-      // The parser's own text names the place, never a value.
+      // Place and kind of the syntax error only: the offending line may hold a
+      // secret, so it is not quoted.
       if (error) {
         const auto& where = e.source().begin;
         *error = file.string() + ":" + std::to_string(where.line) + ":" +
@@ -71,16 +72,17 @@ Settings Settings::Load(const fs::path& file, std::string* error, const EnvLooku
       settings._values.clear();
     }
   }
-  const EnvLookup& lookup = env ? env : EnvLookup(ProcessEnv);
-  std::vector<std::string> keys = KnownKeys();
-  for (const auto& [key, value] : settings._values) keys.push_back(key);
-  for (const auto& key : keys) {
-    if (auto value = lookup(EnvName(key))) settings._values[key] = *value;
-  }
+  settings._env = env ? env : EnvLookup(ProcessEnv);
   return settings;
 }
 
+std::optional<std::string> Settings::FromEnv(std::string_view key) const {
+  if (!_env) return std::nullopt;
+  return _env(EnvName(key));
+}
+
 std::optional<std::string> Settings::Get(std::string_view key) const {
+  if (auto value = FromEnv(key)) return value;
   auto it = _values.find(key);
   if (it == _values.end()) return std::nullopt;
   return it->second;
@@ -103,6 +105,10 @@ void Settings::Erase(std::string_view key) {
 std::vector<std::string> Settings::Keys() const {
   std::vector<std::string> keys;
   for (const auto& [key, value] : _values) keys.push_back(key);
+  for (const auto& key : KnownKeys()) {
+    if (!_values.contains(key) && FromEnv(key)) keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
   return keys;
 }
 
@@ -149,7 +155,7 @@ std::string Settings::Redacted(std::string_view key) const {
 
 std::string Settings::Describe() const {
   std::string text;
-  for (const auto& [key, value] : _values) {
+  for (const auto& key : Keys()) {
     if (!text.empty()) text += '\n';
     text += key + " = " + Redacted(key);
   }

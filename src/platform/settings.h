@@ -10,8 +10,9 @@
 
 // Release settings: values that come with the installation, not with the code
 // (engine path, analytics key, chat id and bot token of the log upload, service
-// addresses). Read from a TOML file of plain `key = value` lines, then
-// overridden by environment variables VELMORA_<KEY> (key upper-cased).
+// addresses). Read from a TOML file of plain `key = value` lines; an
+// environment variable VELMORA_<KEY> (key upper-cased) overrides any key, also
+// keys the file does not have. Overrides are never written back by Save().
 //
 // Secret values are never logged: print settings only through Redacted() or
 // Describe().
@@ -20,17 +21,20 @@ class Settings {
   // Looks up an environment variable; the default reads the process environment.
   using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
-  // Reads `file` (a missing file is no error) and applies the environment
-  // overrides. On a malformed file, `error` (when given) receives what is wrong
-  // and only the environment counts.
+  // Reads `file` (a missing file is no error); the environment overrides come
+  // from `env` (default: the process environment). On a malformed file,
+  // `error` (when given) receives what is wrong and only the environment counts.
+  // A default-constructed Settings has no environment overrides.
   static Settings Load(const std::filesystem::path& file, std::string* error = nullptr,
                        const EnvLookup& env = {});
 
   std::optional<std::string> Get(std::string_view key) const;
   std::string GetOr(std::string_view key, std::string_view fallback = "") const;
   bool Has(std::string_view key) const { return Get(key).has_value(); }
+  // Sets the file's value; an environment override still wins in Get.
   void Set(std::string_view key, std::string value);
   void Erase(std::string_view key);
+  // The file's keys and the known keys that the environment sets, sorted.
   std::vector<std::string> Keys() const;
 
   // Writes the settings as TOML to `file`, creating its folder (0700) and the
@@ -46,14 +50,17 @@ class Settings {
   // analytics_key, telegram_chat_id, telegram_token, and any key whose name
   // contains "token", "secret", "password" or ends in "_key".
   static bool IsSecret(std::string_view key);
-  // The keys every installation knows; an environment override is looked for
-  // for each of these and for every key in the file.
+  // The keys every installation knows (listed by Keys() when only the
+  // environment sets them).
   static const std::vector<std::string>& KnownKeys();
   // "VELMORA_" + upper-cased key.
   static std::string EnvName(std::string_view key);
 
  private:
+  std::optional<std::string> FromEnv(std::string_view key) const;
+
   std::map<std::string, std::string, std::less<>> _values;
+  EnvLookup _env;
 };
 
 // $XDG_CONFIG_HOME/velmora/config.toml, or ~/.config/velmora/config.toml.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,24 @@ TEST_F(PrefsTest, DamagedPagesOfARealDatabaseAreDetected) {
   EXPECT_TRUE(store->IsPersistent());
   EXPECT_FALSE(store->HasKey("k1"));
   EXPECT_TRUE(store->SetInt("fresh", 1));
+}
+
+TEST_F(PrefsTest, ADatabaseOfAnotherShapeIsMovedAside) {
+  {
+    auto store = PrefsStore::Open(File());
+    store->SetInt("x", 1);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE prefs; CREATE TABLE prefs(name TEXT)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = PrefsStore::Open(File());
+  EXPECT_FALSE(store->MovedAside().empty());
+  EXPECT_TRUE(store->SetInt("y", 2));
+  EXPECT_EQ(PrefsStore::Open(File())->GetInt("y", 0), 2);
 }
 
 TEST_F(PrefsTest, PathThatIsAFolderIsMovedAside) {

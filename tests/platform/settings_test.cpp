@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -51,8 +52,22 @@ TEST(Settings, FileValuesAreOverriddenByTheEnvironment) {
   EXPECT_EQ(settings.GetOr("retries"), "3");
   EXPECT_EQ(settings.GetOr("enabled"), "true");
   EXPECT_FALSE(settings.Has("section"));
-  EXPECT_FALSE(settings.Has("unrelated"));
   EXPECT_EQ(settings.GetOr("analytics_key", "none"), "none");
+  // Any key can be overridden, also one the file lacks; only known keys are listed.
+  EXPECT_EQ(settings.GetOr("unrelated"), "no");
+  EXPECT_EQ(settings.Keys(),
+            (std::vector<std::string>{"analytics_url", "enabled", "engine_path", "retries",
+                                      "telegram_chat_id", "telegram_token"}));
+
+  // Set changes the file's value, but the environment still wins, and Save
+  // writes no override into the file.
+  settings.Set("engine_path", "/from/set");
+  EXPECT_EQ(settings.GetOr("engine_path"), "/opt/engine");
+  ASSERT_EQ(settings.Save(dir / "saved.toml"), std::nullopt);
+  const std::string saved = ReadFileText(dir / "saved.toml");
+  EXPECT_NE(saved.find("/from/set"), std::string::npos);
+  EXPECT_EQ(saved.find(kToken), std::string::npos);
+  EXPECT_EQ(saved.find("/opt/engine"), std::string::npos);
 }
 
 TEST(Settings, MissingOrMalformedFilesLeaveTheEnvironment) {
