@@ -126,7 +126,8 @@ void Timers::Tick() {
         if (now + kTolerance < entry->due) continue;
         // A long frame that spans several intervals fires once and keeps the phase.
         if (entry->interval > 0)
-          entry->due += entry->interval * (std::floor((now - entry->due) / entry->interval) + 1);
+          entry->due += entry->interval *
+                        (std::max(0.0, std::floor((now - entry->due) / entry->interval)) + 1);
         else
           entry->due = now;
         entry->fn();
