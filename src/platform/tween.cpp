@@ -305,6 +305,8 @@ std::size_t Tweens::Count(const void* target) const {
 }
 
 void Tweens::Tick(float deltaTime, float unscaledDeltaTime) {
+  // Float sums of frame times fall short by rounding: 60 frames of 1/60 s end a 1 s tween.
+  constexpr float kTolerance = 1e-5f;
   const auto running = _running;
   for (const auto& s : running) {
     if (s->finished) continue;
@@ -320,19 +322,19 @@ void Tweens::Tick(float deltaTime, float unscaledDeltaTime) {
       s->delayLeft = 0;
     }
     s->Start();
-    if (s->duration <= 0) {
+    if (s->duration <= kTolerance) {
       s->Show(s->EndFraction());
       s->Finish(true);
       continue;
     }
     s->loopTime += d;
     bool done = false;
-    while (s->loopTime >= s->duration) {
+    while (s->loopTime + kTolerance >= s->duration) {
       if (s->loops >= 0 && s->loopIndex + 1 >= s->loops) {
         done = true;
         break;
       }
-      s->loopTime -= s->duration;
+      s->loopTime = std::max(0.0f, s->loopTime - s->duration);
       s->loopIndex += 1;
     }
     if (done) {
