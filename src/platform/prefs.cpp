@@ -115,10 +115,8 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
     aside = file;
     aside += ".broken-" + Timestamp() + "-" + std::to_string(n);
   }
-  if (std::filesystem::exists(file, ec)) {
-    std::filesystem::rename(file, aside, ec);
-    if (ec) return {};
-  }
+  std::filesystem::rename(file, aside, ec);
+  if (ec) return {};
   // The log may hold committed data, so it travels with the file; the shared
   // memory index is rebuilt from it and can go.
   std::filesystem::path wal = file, walAside = aside;
@@ -148,6 +146,11 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
     // Another process holding the file is no damage: leave it alone.
     if (opened.code == SQLITE_BUSY || opened.code == SQLITE_LOCKED) {
       spdlog::error("Preferences: {} is in use ({}); this run keeps its settings in memory",
+                    file.string(), opened.error);
+      return store;
+    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+      spdlog::error("Preferences: cannot create {} ({}); settings last only this run",
                     file.string(), opened.error);
       return store;
     }

@@ -172,6 +172,18 @@ TEST_F(PrefsTest, ADatabaseOfAnotherShapeIsMovedAside) {
   EXPECT_EQ(PrefsStore::Open(File())->GetInt("y", 0), 2);
 }
 
+TEST_F(PrefsTest, AStoreThatCannotBeCreatedLivesInMemory) {
+  WriteFileText(_dir / "plain", "x");
+  const auto file = _dir / "plain" / "prefs.sqlite3";
+  auto store = PrefsStore::Open(file);
+  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_TRUE(store->MovedAside().empty());
+  EXPECT_TRUE(LoggedError("cannot create"));
+  EXPECT_EQ(ReadFileText(_dir / "plain"), "x");
+  store->SetInt("kept for the run", 3);
+  EXPECT_EQ(store->GetInt("kept for the run", 0), 3);
+}
+
 TEST_F(PrefsTest, PathThatIsAFolderIsMovedAside) {
   std::filesystem::create_directories(File() / "inner");
   auto store = PrefsStore::Open(File());
