@@ -104,7 +104,8 @@ std::string AiClassificationName(AiClassification classification) {
 }
 
 OpponentData::OpponentData(std::string name, AiPersonality personality, AiBook book,
-                           std::int32_t level, Picture icon, Picture country, std::string gender)
+                           std::int32_t level, OpponentPicture icon, OpponentPicture country,
+                           std::string gender)
     : Name(std::move(name)),
       Personality(personality),
       Book(book),
@@ -121,7 +122,7 @@ OpponentData OpponentData::Copy() const {
   return copy;
 }
 
-OpponentData OpponentData::Copy(Picture country, Picture icon) const {
+OpponentData OpponentData::Copy(OpponentPicture country, OpponentPicture icon) const {
   OpponentData copy = *this;
   copy.Country = std::move(country);
   copy.Icon = std::move(icon);

@@ -53,7 +53,7 @@ std::string AiClassificationName(AiClassification classification);
 
 // A picture asset (flag or portrait) by its name in the assets folder; empty: none. Pictures
 // belong to the authored catalogue: they are written with a record but never read back.
-using Picture = std::string;
+using OpponentPicture = std::string;
 
 struct OpponentData {
   // Display name; tournament players are matched back to the catalogue by it.
@@ -69,8 +69,8 @@ struct OpponentData {
   // Engine skill on the engine's 0..25 scale.
   std::int32_t Level = 0;
   std::int32_t Rating = 0;
-  Picture Country;
-  Picture Icon;
+  OpponentPicture Country;
+  OpponentPicture Icon;
   // The player has started a game against this opponent from the gallery.
   bool Played = false;
   // The player has beaten this opponent outside tournaments.
@@ -90,12 +90,12 @@ struct OpponentData {
   OpponentData() = default;
   // A tournament player; everything not given keeps its initial value.
   OpponentData(std::string name, AiPersonality personality, AiBook book, std::int32_t level,
-               Picture icon, Picture country, std::string gender);
+               OpponentPicture icon, OpponentPicture country, std::string gender);
 
   // Every field but the pictures.
   OpponentData Copy() const;
   // Every field, with the pictures given.
-  OpponentData Copy(Picture country, Picture icon) const;
+  OpponentData Copy(OpponentPicture country, OpponentPicture icon) const;
 };
 
 // Members named as the fields, enumerations as integers. Reading ignores the pictures and
