@@ -1,0 +1,449 @@
+#include "rules/cg_notation.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "rules/board_internals.h"
+#include "rules/chess_utils.h"
+
+using namespace rules_internal;
+
+namespace {
+
+const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::string LocalDateTime(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, format, &local);
+  return buffer;
+}
+
+int PromotionKindOfLetter(char c) {
+  switch (std::tolower(static_cast<unsigned char>(c))) {
+    case 'q':
+      return 5;
+    case 'r':
+      return 2;
+    case 'b':
+      return 4;
+    case 'n':
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+std::string Trim(std::string_view text) {
+  size_t a = 0, b = text.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
+  return std::string(text.substr(a, b - a));
+}
+
+}  // namespace
+
+// [SECTION] The spec'd conversions
+
+cgNotation::cgNotation(const cgBoard& fromBoard) : board(fromBoard.duplicate()) {
+  for (const auto& m : board->moves) AddMove(m);
+}
+
+void cgNotation::AddMove(const cgMovePtr& move) {
+  moves.push_back(move);
+}
+
+void cgNotation::AddMove(const std::string& text, NotationType notationType) {
+  if (notationType != NotationType::Coordinate || text.size() < 4) return;
+  const uint8_t from = board->IndexFromCellName(text.substr(0, 2));
+  const uint8_t to = board->IndexFromCellName(text.substr(2, 2));
+  const std::string head = text.substr(0, 4);
+  const bool king = std::abs(board->At(from)) == 6;
+  if ((head == "e8g8" || head == "e1g1") && king) {
+    moves.push_back(board->GetCastling(false, false));
+  } else if ((head == "e8c8" || head == "e1c1") && king) {
+    moves.push_back(board->GetCastling(false, true));
+  } else {
+    moves.push_back(std::make_shared<cgSimpleMove>(from, to, 0));
+  }
+}
+
+cgMovePtr cgNotation::MoveToCgMove(const std::string& text, NotationType notationType) {
+  if (notationType != NotationType::Coordinate || text.size() < 4) return nullptr;
+  const uint8_t from = board->IndexFromCellName(text.substr(0, 2));
+  const uint8_t to = board->IndexFromCellName(text.substr(2, 2));
+  const std::string head = text.substr(0, 4);
+  const bool king = std::abs(board->At(from)) == 6;
+  if ((head == "e8g8" || head == "e1g1") && king) return board->GetCastling(true, false);
+  if ((head == "e8c8" || head == "e1c1") && king) return board->GetCastling(true, true);
+  return std::make_shared<cgSimpleMove>(from, to, 0);
+}
+
+std::string cgNotation::writeFullNotation(NotationType type, FormatType formatType) {
+  auto replay = board->duplicate();
+  replay->revertToStart();
+  std::string text;
+  if (type == NotationType::Coordinate) {
+    for (const auto& m : moves) {
+      text += replay->SquareNames.at(m->from) + "-" +
+              (m->to < replay->SquareNames.size() ? replay->SquareNames[m->to] : std::string("?")) +
+              " ";
+    }
+  }
+  if (formatType == FormatType::PGN) {
+    auto tag = [](const char* name, const std::string& value) {
+      return std::string(" [") + name + " \"" + value + "\"]\n";
+    };
+    text = tag("Event", "Velmora") + tag("Site", "Undefined site") +
+           tag("Date", LocalDateTime("%d.%m.%Y %H:%M:%S")) + tag("White", "Chessplayer1") +
+           tag("Black", "Chessplayer2") + tag("Result", "1/2-1/2");
+  }
+  if (type == NotationType::Coordinate) return text;
+
+  for (const auto& m : moves) {
+    if (replay->moves.size() % 2 == 0) text += std::to_string(replay->moves.size() / 2 + 1) + ". ";
+    if (m->from >= 64 || m->to >= 64) {
+      replay->move(m);
+      continue;
+    }
+    const int kind = std::abs(replay->At(m->from));
+    const bool castling = m->IsCastling();
+    if (kind == 1) {
+      if (m->capturedType != 0) text += replay->SquareNames[m->from][0];
+    } else if (!(kind == 6 && castling)) {
+      text += " PRNBQK"[kind];
+    }
+    if (kind != 1 && !castling) {
+      bool any = false, sameFile = false, sameRank = false;
+      for (const auto& o : replay->findStrictLegalMoves(replay->whiteTurnToMove())) {
+        if (o->to != m->to || o->from == m->from || std::abs(replay->At(o->from)) != kind) continue;
+        any = true;
+        if (o->from % 8 == m->from % 8) sameFile = true;
+        if (o->from / 8 == m->from / 8) sameRank = true;
+      }
+      if (any) {
+        if (!sameFile) {
+          text += replay->SquareNames[m->from][0];
+        } else if (sameRank) {
+          text += replay->SquareNames[m->from];
+        } else {
+          text += replay->SquareNames[m->from].substr(1);
+        }
+      }
+    }
+    if (m->capturedType != 0) text += "x";
+    if (castling) {
+      text += (m->to == kC1 || m->to == kC8) ? "O-O-O" : "O-O";
+    } else {
+      text += replay->SquareNames[m->to];
+    }
+    if (m->queened) text += std::string("=") + ChessUtils::LetterOf(m->PromotedType);
+    text += " ";
+    bool promotion = false;
+    replay->move(m, promotion, true, false, false);
+  }
+  return text;
+}
+
+// [SECTION] Single moves against a position
+
+std::string cgNotation::ToCoordinate(const cgBoard& board, const cgSimpleMove& move) {
+  if (move.from >= 64 || move.to >= 64) return "0000";
+  std::string s = board.SquareNames[move.from] + board.SquareNames[move.to];
+  const int kind = std::abs(move.PromotedType);
+  if (kind >= 2 && kind <= 5) s += "  rnbq"[kind];
+  return s;
+}
+
+cgMovePtr cgNotation::ResolveMove(cgBoard& board, uint8_t from, uint8_t to, int promotedType) {
+  const bool white = board.whiteTurnToMove();
+  const BitPosition pos = cgBoardInternals::ToBits(board, white);
+  cgSimpleMove probe(from, to, 0);
+  probe.PromotedType = promotedType;
+  Move16 m;
+  if (!cgBoardInternals::Find(pos, probe, m)) return nullptr;
+  int promoted = 0;
+  if (MoveType(m) == kPromotion) promoted = white ? PromotionKind(m) : -PromotionKind(m);
+  cgMovePtr record = cgBoardInternals::Record(board, pos, m, promoted);
+  if (promoted != 0) record->queened = false;
+  return record;
+}
+
+cgParseResult<cgMovePtr> cgNotation::ParseCoordinateMove(cgBoard& board, std::string_view input) {
+  using Result = cgParseResult<cgMovePtr>;
+  const std::string text = Trim(input);
+  if (text.size() != 4 && text.size() != 5)
+    return Result::Fail("coordinate move '" + text + "' must be four or five characters");
+  const int from = StandardSquareIndex(std::string_view(text).substr(0, 2));
+  const int to = StandardSquareIndex(std::string_view(text).substr(2, 2));
+  if (from < 0 || to < 0)
+    return Result::Fail("coordinate move '" + text + "' does not name two squares");
+  int kind = 0;
+  if (text.size() == 5) {
+    kind = PromotionKindOfLetter(text[4]);
+    if (kind == 0)
+      return Result::Fail("coordinate move '" + text + "' has an unknown promotion letter");
+  }
+  const bool white = board.whiteTurnToMove();
+  const BitPosition pos = cgBoardInternals::ToBits(board, white);
+  const bool pawnToLastRow = std::abs(pos.board[from]) == 1 && (to < 8 || to >= 56);
+  if (kind != 0 && !pawnToLastRow)
+    return Result::Fail("coordinate move '" + text + "' names a promotion that is not one");
+  cgMovePtr record = ResolveMove(board, static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+                                 kind == 0 ? 0 : (white ? kind : -kind));
+  if (!record) return Result::Fail("coordinate move '" + text + "' is not legal here");
+  return Result::Ok(record);
+}
+
+std::string cgNotation::ToSan(cgBoard& board, const cgSimpleMove& move) {
+  const BitPosition pos = cgBoardInternals::ToBits(board, board.whiteTurnToMove());
+  Move16 m;
+  if (!cgBoardInternals::Find(pos, move, m)) return "";
+  return cgBoardInternals::San(pos, m);
+}
+
+namespace {
+
+// The SAN as written by players, reduced to what identifies the move.
+std::string NormalizeSan(std::string_view input) {
+  std::string s;
+  for (char c : input) {
+    if (c == '+' || c == '#' || c == '!' || c == '?' || c == '=') continue;
+    s += c == '0' ? 'O' : c;
+  }
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, "ep") == 0) s.resize(s.size() - 2);
+  if (s.size() > 4 && s.compare(s.size() - 4, 4, "e.p.") == 0) s.resize(s.size() - 4);
+  return s;
+}
+
+}  // namespace
+
+cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view input) {
+  using Result = cgParseResult<cgMovePtr>;
+  const std::string text = Trim(input);
+  const std::string wanted = NormalizeSan(text);
+  if (wanted.empty()) return Result::Fail("empty move text");
+  const bool white = board.whiteTurnToMove();
+  const BitPosition pos = cgBoardInternals::ToBits(board, white);
+  MoveList list;
+  GenerateLegal(pos, list);
+  Move16 found = 0;
+  int matches = 0;
+  for (int i = 0; i < list.size; ++i) {
+    const Move16 m = list.moves[i];
+    const std::string san = NormalizeSan(cgBoardInternals::San(pos, m, false));
+    bool match = san == wanted;
+    // Accept over-specified origins (Ng1f3) and a missing capture sign.
+    if (!match && MoveType(m) != kCastling) {
+      std::string full = san;
+      const int kind = std::abs(pos.board[MoveFrom(m)]);
+      std::string alt;
+      if (kind != 1) alt += " PRNBQK"[kind];
+      alt += StandardSquareName(MoveFrom(m));
+      const bool capture = pos.board[MoveTo(m)] != 0 || MoveType(m) == kEnPassant;
+      std::string tail = StandardSquareName(MoveTo(m));
+      if (MoveType(m) == kPromotion) tail += " PRNBQK"[PromotionKind(m)];
+      match = wanted == alt + tail || wanted == alt + "x" + tail ||
+              (capture && wanted + "" == std::string(san).erase(san.find('x'), 1));
+      (void)full;
+    }
+    if (match) {
+      found = m;
+      ++matches;
+    }
+  }
+  if (matches == 0) return Result::Fail("'" + text + "' is not a legal move here");
+  if (matches > 1) return Result::Fail("'" + text + "' is ambiguous here");
+  int promoted = 0;
+  if (MoveType(found) == kPromotion)
+    promoted = white ? PromotionKind(found) : -PromotionKind(found);
+  cgMovePtr record = cgBoardInternals::Record(board, pos, found, promoted);
+  return Result::Ok(record);
+}
+
+// [SECTION] PGN
+
+std::string cgNotation::WritePgn(const cgPgnTags& tags) const {
+  auto replay = board->duplicate();
+  replay->revertToStart();
+  const std::string startFen = replay->GetFullFen();
+  BitPosition pos = cgBoardInternals::ToBits(*replay, replay->whiteTurnToMove());
+  int ply = replay->InitialPly();
+
+  std::vector<std::string> tokens;
+  bool first = true;
+  for (const auto& m : moves) {
+    if (m->from >= 64 || m->to >= 64) continue;
+    Move16 g;
+    if (!cgBoardInternals::Find(pos, *m, g)) break;
+    if (ply % 2 == 0) {
+      tokens.push_back(std::to_string(ply / 2 + 1) + ".");
+    } else if (first) {
+      tokens.push_back(std::to_string(ply / 2 + 1) + "...");
+    }
+    tokens.push_back(cgBoardInternals::San(pos, g));
+    pos.Make(g);
+    ++ply;
+    first = false;
+  }
+
+  std::string result = tags.Result;
+  if (result.empty()) {
+    MoveList list;
+    GenerateLegal(pos, list);
+    if (list.size == 0) {
+      if (pos.KingAttacked(pos.side)) {
+        result = pos.side == kWhite ? "0-1" : "1-0";
+      } else {
+        result = "1/2-1/2";
+      }
+    } else {
+      result = "*";
+    }
+  }
+  tokens.push_back(result);
+
+  auto tag = [](const std::string& name, const std::string& value) {
+    std::string escaped;
+    for (char c : value) {
+      if (c == '"' || c == '\\') escaped += '\\';
+      escaped += c;
+    }
+    return "[" + name + " \"" + escaped + "\"]\n";
+  };
+  std::string out;
+  out += tag("Event", tags.Event);
+  out += tag("Site", tags.Site);
+  out += tag("Date", tags.Date.empty() ? LocalDateTime("%Y.%m.%d") : tags.Date);
+  out += tag("Round", tags.Round);
+  out += tag("White", tags.White);
+  out += tag("Black", tags.Black);
+  out += tag("Result", result);
+  if (startFen != kStartFen) {
+    out += tag("SetUp", "1");
+    out += tag("FEN", startFen);
+  }
+  out += "\n";
+  std::string line;
+  for (const auto& t : tokens) {
+    if (!line.empty() && line.size() + 1 + t.size() > 80) {
+      out += line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += t;
+  }
+  out += line + "\n";
+  return out;
+}
+
+cgParseResult<cgPgnGame> cgNotation::ReadPgn(std::string_view text) {
+  using Result = cgParseResult<cgPgnGame>;
+  cgPgnGame game;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto skipSpace = [&]() {
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  };
+  // Tags.
+  while (true) {
+    skipSpace();
+    if (i < n && text[i] == '%') {
+      while (i < n && text[i] != '\n') ++i;
+      continue;
+    }
+    if (i >= n || text[i] != '[') break;
+    ++i;
+    skipSpace();
+    std::string name;
+    while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+      name += text[i++];
+    skipSpace();
+    if (name.empty() || i >= n || text[i] != '"') return Result::Fail("PGN: malformed tag line");
+    ++i;
+    std::string value;
+    while (i < n && text[i] != '"') {
+      if (text[i] == '\\' && i + 1 < n) ++i;
+      value += text[i++];
+    }
+    if (i >= n) return Result::Fail("PGN: unterminated tag value for " + name);
+    ++i;
+    skipSpace();
+    if (i >= n || text[i] != ']') return Result::Fail("PGN: tag " + name + " is not closed by ']'");
+    ++i;
+    game.tags.emplace_back(name, value);
+  }
+
+  std::string fen = kStartFen;
+  for (const auto& [name, value] : game.tags) {
+    if (name == "FEN") fen = value;
+  }
+  auto start = cgBoard::FromFen(fen);
+  if (!start) return Result::Fail("PGN: bad FEN tag: " + start.error());
+  game.board = std::move(start.value());
+  game.startFen = fen;
+
+  // Movetext.
+  int depth = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (c == '{') {
+      const size_t close = text.find('}', i);
+      if (close == std::string_view::npos) return Result::Fail("PGN: unterminated comment");
+      i = close + 1;
+      continue;
+    }
+    if (c == ';') {
+      while (i < n && text[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '(') {
+      ++depth;
+      ++i;
+      continue;
+    }
+    if (c == ')') {
+      if (depth > 0) --depth;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && !std::isspace(static_cast<unsigned char>(text[j])) && text[j] != '{' &&
+           text[j] != '(' && text[j] != ')' && text[j] != ';')
+      ++j;
+    std::string token(text.substr(i, j - i));
+    i = j;
+    if (depth > 0) continue;
+    if (token[0] == '$') continue;
+    if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") {
+      game.result = token;
+      break;
+    }
+    // Move numbers, possibly glued to the move ("12.e4", "12...Nf6").
+    size_t k = 0;
+    while (k < token.size() && std::isdigit(static_cast<unsigned char>(token[k]))) ++k;
+    if (k > 0 && k < token.size() + 1 && (k == token.size() || token[k] == '.')) {
+      while (k < token.size() && token[k] == '.') ++k;
+      token = token.substr(k);
+      if (token.empty()) continue;
+    }
+    const int number = game.board->FullMoveNumber();
+    const bool white = game.board->whiteTurnToMove();
+    auto move = ParseSan(*game.board, token);
+    if (!move) {
+      return Result::Fail("PGN: move " + std::to_string(number) + (white ? ". " : "... ") + token +
+                          ": " + move.error());
+    }
+    game.board->move(move.value());
+  }
+  if (game.result.empty()) game.result = "*";
+  return Result::Ok(std::move(game));
+}
