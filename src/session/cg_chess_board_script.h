@@ -133,7 +133,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void AutoMove();
   void LetMoveAfterBrackets();
   // The engine has been asked and its reply has not been played yet.
-  bool EngineRequestPending() const { return _engineRequestPending; }
+  bool EngineRequestPending() const { return _pendingRequests > 0; }
   // The squares of the last suggestion, or nullopt when none was shown.
   std::optional<std::pair<uint8_t, uint8_t>> LastSuggestion() const { return _lastSuggestion; }
 
@@ -156,6 +156,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void EndGame(bool whiteWins, bool blackWins);
   // The result of the finished (or ending) game from white's side: "1-0", "0-1", "1/2-1/2".
   const std::string& ResultText() const { return _resultText; }
+  // The result of the game from the human player's side; nullopt while it goes on.
+  const std::optional<GameOutcome>& Outcome() const { return _outcome; }
+  // How it ended: checkmate, stalemate, insufficient-material, fifty-move,
+  // threefold-repetition, resignation or debug.
+  const std::string& EndReason() const { return _endReason; }
 
   // [SECTION] Undo and review
   void UndoMove(const cgMovePtr& move, bool isCheckingBoard, bool review);
@@ -286,10 +291,20 @@ class cgChessBoardScript : public IBoardSceneHooks {
   PieceColor _firstMoveTournament = PieceColor::None;
   PieceColor _firstMoveGame = PieceColor::None;
   std::mt19937 _random{std::random_device{}()};
-  bool _engineRequestPending = false;
+  // Requests sent to the engine whose replies have not arrived yet.
+  int _pendingRequests = 0;
   int _illegalReplies = 0;
+  // The engine's promotion piece set through the debug console, kept for every new board.
   bool _promotionTypeOverridden = false;
+  int _promotionTypeEnemy = 5;
+  int _cashedWhite = 1;
+  int _cashedBlack = 2;
   std::optional<std::pair<uint8_t, uint8_t>> _lastSuggestion;
   std::string _resultText;
+  std::optional<GameOutcome> _outcome;
+  // Counts games set up by Init, so that an end sequence still running for the previous game
+  // does not touch the next one.
+  int _gameGeneration = 0;
+  std::string _endReason;
   platform::Vec4 _suggestionColor{0.34f, 0.86f, 0.32f, 0.8f};
 };

@@ -1,0 +1,210 @@
+// Engine turns, hints and the automatic move of the game session controller.
+#include <spdlog/spdlog.h>
+
+#include "opponents/opponent_data.h"
+#include "platform/chess_extensions.h"
+#include "rules/cg_notation.h"
+#include "session/cg_chess_board_script.h"
+#include "session/uci_provider.h"
+
+namespace {
+// An engine that answers with moves that are not legal here is asked this many times more.
+constexpr int kEngineRetries = 2;
+
+}  // namespace
+
+void cgChessBoardScript::TryMoveEngine() {
+  if (Disposable.ActiveCount() > 0) return;
+  const bool engineTurn = Mode == BoardMode::EngineVsEngine ||
+                          (Mode == BoardMode::EngineVsPlayer && whiteTurnToMove) ||
+                          (Mode == BoardMode::PlayerVsEngine && !whiteTurnToMove);
+  if (engineTurn && _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver) MakeUciMove();
+}
+
+void cgChessBoardScript::MakeUciMove() {
+  spdlog::info("MakeUciMove");
+  if (!_services.engine) return;
+  ++_pendingRequests;
+  _services.engine->FindNextMoveFromFen(BuildUciString() + " ");
+}
+
+void cgChessBoardScript::MakeEngineMove() {
+  if (_aIMode == AIMode::Engine && !_isGameOver) MakeUciMove();
+}
+
+void cgChessBoardScript::OnBestMoveCalculated() {
+  MakeEngineMove();
+}
+
+std::string cgChessBoardScript::BuildUciString() {
+  // The engine gets the position the game started from (with its side to move, castling,
+  // en passant and clocks) and every move since, so it knows repetitions and the move clocks.
+  std::unique_ptr<cgBoard> start = _abstractBoard->duplicate();
+  start->revertToStart();
+  std::string line = start->GetFullFen();
+  if (!_abstractBoard->moves.empty()) {
+    line += " moves";
+    for (const cgMovePtr& m : _abstractBoard->moves) {
+      line += ' ';
+      line += cgNotation::ToCoordinate(*start, *m);
+      start->move(m->duplicate());
+    }
+  }
+  spdlog::info("{}", line);
+  spdlog::info("{}", ChessExtensions::Color(CurrentGame(), LogColor::Cyan()));
+  return line;
+}
+
+void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
+  // The engine answers every request in order; only the answer to the latest one is about the
+  // position on the board now.
+  if (_pendingRequests > 0) --_pendingRequests;
+  if (_pendingRequests > 0) {
+    spdlog::info("engine reply {} is for an earlier position; dropped", obj.whiteBestMove);
+    return;
+  }
+  ISessionUi* ui = _services.ui;
+  if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
+             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
+    return;
+  if (_isHint) {
+    _isHint = false;
+    cgNotation notation(*_abstractBoard);
+    cgMovePtr suggestion = notation.MoveToCgMove(obj.whiteBestMove, NotationType::Coordinate);
+    if (suggestion) _suggestMove(*suggestion);
+    if (_hintCallback) {
+      auto callback = std::move(_hintCallback);
+      _hintCallback = nullptr;
+      callback();
+    }
+    if (_services.menu) _services.menu->RestoreEngineOptions();
+    return;
+  }
+  if (whiteTurnToMove && Mode != BoardMode::EngineVsEngine && Mode != BoardMode::EngineVsPlayer) {
+    spdlog::error("HARD CODE BLOCK");
+    return;
+  }
+  if (fastMove_DEBUG) {
+    fastMove_DEBUG = false;
+    if (_services.menu) _services.menu->RestoreEngineOptions();
+    cgMovePtr record = LegalEngineMove(obj.whiteBestMove);
+    if (!record) {
+      AskEngineAgainOrGiveUp(obj.whiteBestMove);
+      return;
+    }
+    MakeMove(record, true, false, false, false);
+    if (!_isGameOver && !_startGameOver && _aIMode == AIMode::Engine) TryMoveEngine();
+    return;
+  }
+  if ((ui && ui->CurrentPopup() == SessionPopup::Promotion) || MenuFlags::ActiveMenu) return;
+  StartEngineDelay(obj.whiteBestMove);
+}
+
+void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
+  std::uniform_real_distribution<float> pick(_moveTimeMin, std::max(_moveTimeMin, _moveTimeMax));
+  const float delay = pick(_random);
+  if (delay > 4.5f) ThinkingEffect.Play();
+  ResetThreadMove();
+  if (!_services.loop) {
+    PlayEngineReply(bestMove);
+    return;
+  }
+  Disposable.Add(_services.loop->After(delay, [this, bestMove] { PlayEngineReply(bestMove); }));
+}
+
+cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
+  auto parsed = cgNotation::ParseCoordinateMove(*_abstractBoard, text);
+  if (!parsed) {
+    spdlog::error("engine move {} refused: {}", text, parsed.error());
+    return nullptr;
+  }
+  cgMovePtr record = *parsed;
+  const bool moverWhite = _abstractBoard->whiteTurnToMove();
+  if (record->PromotedType != 0) {
+    const int kind = KindOf(record->PromotedType);
+    const bool letterGiven = text.size() >= 5;
+    if (_promotionTypeOverridden || !letterGiven) {
+      // The rules core promotes to the engine's piece (queen unless changed in debug mode).
+      record->PromotedType = 0;
+      record->queened = false;
+    } else {
+      record->PromotedType = moverWhite ? kind : -kind;
+    }
+  }
+  return record;
+}
+
+void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
+  if (_illegalReplies < kEngineRetries) {
+    ++_illegalReplies;
+    spdlog::error("engine reply \"{}\" is not a legal move here; asking again ({} of {})", why,
+                  _illegalReplies, kEngineRetries);
+    MakeUciMove();
+    return;
+  }
+  _illegalReplies = 0;
+  ThinkingEffect.Stop();
+  ResetThreadMove();
+  spdlog::error(
+      "engine gave no legal move after {} retries; the turn returns to the player (take back, "
+      "resign or ask for a hint)",
+      kEngineRetries);
+}
+
+void cgChessBoardScript::PlayEngineReply(const std::string& bestMove) {
+  RevertStartColorSquares(false);
+  cgMovePtr record = LegalEngineMove(bestMove);
+  if (!record) {
+    ResetThreadMove();
+    AskEngineAgainOrGiveUp(bestMove);
+    return;
+  }
+  _illegalReplies = 0;
+  const int promotedType = record->PromotedType;
+  MakeMove(record, true, false, false, false);
+  // An explicit promotion letter is applied by the rules core to the abstract board; the scene
+  // piece takes the same look here.
+  if (promotedType != 0 && record->queened && _chessPiece && _chessPiece->Code() != promotedType)
+    ApplyPromotedLook(_chessPiece, promotedType);
+  if (Mode == BoardMode::PlayerVsEngine) whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+  ThinkingEffect.Stop();
+  Disposable = platform::CompositeDisposable();
+}
+
+void cgChessBoardScript::Hint(std::function<void()> callback) {
+  if (_services.engine)
+    _services.engine->SetEngineOptions(24, true, AiPersonality::Active, AiBook::Aggressive);
+  _hintCallback = std::move(callback);
+  _isHint = true;
+  if (_aIMode == AIMode::Engine && !_isGameOver && !_startGameOver) MakeUciMove();
+}
+
+void cgChessBoardScript::_suggestMove(const cgSimpleMove& move) {
+  spdlog::info("Started Highlited");
+  RevertStartColorSquares(_suggestionColor);
+  if (move.from < kBoardSquares) SetSquareColor(move.from, _suggestionColor);
+  if (move.to < kBoardSquares) SetSquareColor(move.to, _suggestionColor);
+  _lastSuggestion = std::make_pair(move.from, move.to);
+}
+
+void cgChessBoardScript::AutoMove() {
+  if (!whiteTurnToMove && Mode != BoardMode::PlayerVsPlayer && Mode != BoardMode::EngineVsPlayer)
+    return;
+  fastMove_DEBUG = true;
+  _moveTimeMin = 0;
+  _moveTimeMax = 0.5f;
+  if (_services.engine)
+    _services.engine->SetEngineOptions(24, true, AiPersonality::Active, AiBook::Aggressive);
+  if (_aIMode == AIMode::Engine && !_isGameOver) MakeUciMove();
+}
+
+void cgChessBoardScript::LetMoveAfterBrackets() {
+  TryMoveEngine();
+  if (!MenuFlags::IsPaused && !MenuFlags::ActiveMenu && _services.ui)
+    _services.ui->ShowNextRoundBanner();
+}
+
+void cgChessBoardScript::SetSquareColor(uint8_t index, const platform::Vec4& color) {
+  if (cgSquareScript* square = _getSquareOnName(_abstractBoard->SquareNames[index]))
+    square->changeColor(color);
+}

@@ -1,0 +1,358 @@
+// The game end of the session controller: check, mate, stalemate, the draw rules and the end
+// sequences of single and tournament games.
+#include <spdlog/spdlog.h>
+
+#include "platform/prefs.h"
+#include "session/cg_chess_board_script.h"
+#include "session/cg_game_over_script.h"
+#include "session/saver_board.h"
+
+bool cgChessBoardScript::_checkGameOver(bool effect) {
+  spdlog::error("checkGameOver");
+  const bool sideWhite = _abstractBoard->whiteTurnToMove();
+  const bool whiteInCheck = _abstractBoard->isChecked(true);
+  const bool blackInCheck = _abstractBoard->isChecked(false);
+  const bool inCheck = whiteInCheck || blackInCheck;
+  const bool noLegalMove = _abstractBoard->findStrictLegalMoves(sideWhite).empty();
+  if (_services.records) {
+    if (whiteInCheck)
+      _services.records->Count(ISessionRecords::Metric::CheckToPlayer);
+    else if (blackInCheck)
+      _services.records->Count(ISessionRecords::Metric::CheckToBot);
+  }
+  // A mate ends the game whatever else holds; only then are the draw rules asked, so one move
+  // ends the game once.
+  if (noLegalMove && inCheck) {
+    _endReason = "checkmate";
+    EndGame(!sideWhite, sideWhite);
+    return inCheck;
+  }
+  const bool drawRule = LeftKings() || LeftKingsAndBishop() || LeftKingsAndKnight() ||
+                        GetDrawMoves() || GetThreeRepetition();
+  if (drawRule) {
+    if (_services.loop) _services.loop->After(0.5, [this] { ResetThreadMove(); });
+    EndGame(false, false);
+    spdlog::info("Draw");
+    return inCheck;
+  }
+  if (effect && inCheck) {
+    PlaySound(SoundType::Check);
+    if (sideWhite)
+      _checkEffect.Play();
+    else
+      _checkEffectOpponent.Play();
+  } else if (!inCheck && noLegalMove) {
+    _drawResult = DrawResult::Stalemate();
+    _endReason = "stalemate";
+    EndGame(false, false);
+    ResetThreadMove();
+  }
+  return inCheck;
+}
+
+void cgChessBoardScript::EndGame(bool whiteWins, bool blackWins) {
+  if (_services.tournament && _services.tournament->IsStarted())
+    GameOverTournament(whiteWins, blackWins, false);
+  else
+    _gameOver(whiteWins, blackWins, false);
+}
+
+bool cgChessBoardScript::LeftKings() {
+  for (cgChessPieceScript* piece : _livePieces)
+    if (KindOf(piece->Code()) != kKing) return false;
+  spdlog::info("Only kings on the desk");
+  _drawResult = DrawResult::ByInsufficientMaterial();
+  _endReason = "insufficient-material";
+  return true;
+}
+
+bool cgChessBoardScript::LeftKingsAndKnight() {
+  int others = 0;
+  int knights = 0;
+  for (cgChessPieceScript* piece : _livePieces) {
+    const int kind = KindOf(piece->Code());
+    if (kind == kKnight)
+      ++knights;
+    else if (kind != kKing)
+      ++others;
+  }
+  if (others != 0) return false;
+  spdlog::info("Only kings and knight on the desk");
+  if (knights != 1) return false;
+  _drawResult = DrawResult::ByInsufficientMaterial();
+  _endReason = "insufficient-material";
+  return true;
+}
+
+bool cgChessBoardScript::LeftKingsAndBishop() {
+  int others = 0;
+  int bishops = 0;
+  int onBlack = 0;
+  int onWhite = 0;
+  for (cgChessPieceScript* piece : _livePieces) {
+    const int kind = KindOf(piece->Code());
+    if (kind == kBishop) {
+      ++bishops;
+      if (piece->OnWhiteSquare())
+        ++onWhite;
+      else if (piece->Square())
+        ++onBlack;
+    } else if (kind != kKing) {
+      ++others;
+    }
+  }
+  if (others > 0) return false;
+  spdlog::info("Only kings and bishop on the desk");
+  const bool draw =
+      bishops == 1 || (onBlack >= 2 && onWhite == 0) || (onBlack == 0 && onWhite >= 2);
+  if (!draw) return false;
+  _drawResult = DrawResult::ByInsufficientMaterial();
+  _endReason = "insufficient-material";
+  return true;
+}
+
+bool cgChessBoardScript::GetDrawMoves() {
+  const auto& moves = _abstractBoard->moves;
+  if (moves.size() < 100) return false;
+  for (std::size_t i = moves.size() - 100; i < moves.size(); ++i) {
+    const cgSimpleMove& m = *moves[i];
+    if (m.MovingPieceType == 1 || m.MovingPieceType == -1 || m.capturedType != 0 || m.queened)
+      return false;
+  }
+  _drawResult = DrawResult::FiftyMove();
+  _endReason = "fifty-move";
+  spdlog::info("50 moves without pawn and kills");
+  return true;
+}
+
+bool cgChessBoardScript::GetThreeRepetition() {
+  const auto& moves = _abstractBoard->moves;
+  if (moves.size() < 6) return false;
+  for (const cgMovePtr& m : moves) {
+    int count = 0;
+    for (const cgMovePtr& x : moves)
+      if (EqualsForRepetition(*m, *x)) ++count;
+    if (count > 2) {
+      _drawResult = DrawResult::ThreefoldRepetition();
+      _endReason = "threefold-repetition";
+      return true;
+    }
+  }
+  return false;
+}
+
+bool cgChessBoardScript::EqualsForRepetition(const cgSimpleMove& first,
+                                             const cgSimpleMove& second) {
+  if (first.MovingPieceType == 0 || second.MovingPieceType == 0) return false;
+  const bool sameMover = (first.MovingPieceType > 0) == (second.MovingPieceType > 0);
+  return sameMover && first.fen + first.castling == second.fen + second.castling;
+}
+
+void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnimation) {
+  if (_downPiece) {
+    TryMoveToSquare(_downPiece->Square());
+    Unselect();
+  }
+  if (_services.ui) {
+    _services.ui->ShowPopup(SessionPopup::None);
+    _services.ui->HideDimensionHint();
+  }
+  _downPiece = nullptr;
+  if (_services.menu) _services.menu->SetAlreadyPlayed(true);
+  _startGameOver = true;
+  spdlog::info("Game Over");
+  ResetThreadMove();
+  if (_services.ui) _services.ui->SetGameButtonsInteractable(false);
+
+  bool playerWin = false;
+  bool enemyWin = false;
+  if (whiteWins) {
+    playerWin = _humanPlayerIsWhite();
+    enemyWin = !playerWin;
+    _resultText = "1-0";
+  } else if (blackWins) {
+    playerWin = !_humanPlayerIsWhite();
+    enemyWin = _humanPlayerIsWhite();
+    _resultText = "0-1";
+  } else {
+    _resultText = "1/2-1/2";
+  }
+  if (!skipAnimation) {
+    if (whiteWins || blackWins)
+      _gameOverEffect.Play();
+    else
+      _drawEffect.Play();
+  }
+  std::string text;
+  if (playerWin) {
+    _outcome = GameOutcome::Win;
+    if (_services.records) {
+      _services.records->GameComplete(false, "Win");
+      _services.records->Count(ISessionRecords::Metric::Win);
+      _services.records->RecordOpponentResult(GameOutcome::Win);
+    }
+    text = "You won!";
+    WinOneGame = true;
+  } else if (enemyWin) {
+    _outcome = GameOutcome::Lose;
+    if (_services.records) {
+      _services.records->GameComplete(false, "Lose");
+      _services.records->Count(ISessionRecords::Metric::Lose);
+      _services.records->RecordOpponentResult(GameOutcome::Lose);
+    }
+    text = "You lost!";
+  } else {
+    _outcome = GameOutcome::Draw;
+    if (_services.records) {
+      _services.records->GameComplete(false, "Draw");
+      _services.records->Count(ISessionRecords::Metric::Draw);
+      _services.records->RecordOpponentResult(GameOutcome::Draw);
+    }
+    text = "It's a draw!";
+  }
+  UpdateStatistic();
+  Prefs().DeleteKey(SaverBoard::Board);
+  movesMadeInLastGame = movesMade;
+
+  auto finish = [this, text, playerWin, enemyWin, whiteWins, blackWins, skipAnimation,
+                 generation = _gameGeneration] {
+    if (_isGameOver || generation != _gameGeneration) return;
+    if (!skipAnimation) {
+      if (playerWin) {
+        const std::string gender =
+            _services.records ? _services.records->ActiveOpponent().Gender : "Male";
+        PlaySound(gender == "Male" ? SoundType::GameWin : SoundType::GameWinFemale);
+      } else if (whiteWins || blackWins) {
+        PlaySound(SoundType::GameLoose);
+      } else {
+        PlaySound(SoundType::GameDraw);
+      }
+    }
+    if (_services.ui) _services.ui->ShowScreen(SessionScreen::GameOver);
+    _startGameOver = false;
+    if (_services.gameOver) {
+      const OpponentSummary opponent =
+          _services.records ? _services.records->ActiveOpponent() : OpponentSummary{};
+      _services.gameOver->Initialize(
+          text, playerWin, enemyWin,
+          [this] {
+            _isGameOver = false;
+            _startTime = Now();
+            if (_services.menu) _services.menu->RestartGame(true);
+          },
+          [this] {
+            if (_services.menu) {
+              _services.menu->ResetBoard(false, true);
+              _services.menu->OpenMainPanel();
+            }
+          },
+          [this] { ReviewGame(); }, opponent, PlayingTime(), _drawResult);
+    }
+    _isGameOver = true;
+    _drawResult.reset();
+  };
+  if (skipAnimation || !_services.loop)
+    finish();
+  else
+    _services.loop->After(2.5, finish);
+}
+
+void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool skipAnimation) {
+  if (_downPiece) {
+    TryMoveToSquare(_downPiece->Square());
+    Unselect();
+  }
+  if (_services.ui) {
+    _services.ui->ShowPopup(SessionPopup::None);
+    _services.ui->HideDimensionHint();
+    _services.ui->SetGameButtonsInteractable(false);
+  }
+  _downPiece = nullptr;
+  _startGameOver = true;
+  spdlog::info("Game Over");
+  ResetThreadMove();
+  float delay = _gameOverEffect.Duration();
+  std::string result;
+  ITournamentHooks* tournament = _services.tournament;
+  if (whiteWins) {
+    if (!skipAnimation) _gameOverEffect.Play();
+    if (tournament) tournament->WinPart();
+    WinOneGame = true;
+    if (_services.records) _services.records->Count(ISessionRecords::Metric::Win);
+    result = _humanPlayerIsWhite() ? "Win" : "Lose";
+    _resultText = "1-0";
+  } else if (blackWins) {
+    if (!skipAnimation) _gameOverEffect.Play();
+    if (tournament) tournament->LosePart();
+    if (_services.records) _services.records->Count(ISessionRecords::Metric::Lose);
+    result = _humanPlayerIsWhite() ? "Lose" : "Win";
+    _resultText = "0-1";
+  } else {
+    if (!skipAnimation) _drawEffect.Play();
+    if (tournament) tournament->DrawPart();
+    if (_services.records) _services.records->Count(ISessionRecords::Metric::Draw);
+    result = "Draw";
+    _resultText = "1/2-1/2";
+  }
+  _outcome = result == "Win"    ? GameOutcome::Win
+             : result == "Lose" ? GameOutcome::Lose
+                                : GameOutcome::Draw;
+  if (_services.records) _services.records->GameComplete(true, result);
+  if (!skipAnimation) {
+    if (whiteWins == _humanPlayerIsWhite() && (whiteWins || blackWins) && result == "Win")
+      PlaySound(SoundType::GameWin);
+    else if (whiteWins || blackWins)
+      PlaySound(SoundType::GameLoose);
+    else
+      PlaySound(SoundType::GameDraw);
+  }
+  UpdateStatistic();
+  Prefs().DeleteKey(SaverBoard::TournamentBoard);
+  if (skipAnimation || !_services.loop)
+    DelayGameOverTournament();
+  else
+    _services.loop->After(delay, [this, generation = _gameGeneration] {
+      if (generation == _gameGeneration) DelayGameOverTournament();
+    });
+  _isGameOver = true;
+  if (tournament) tournament->LeaveBoard();
+  if (!skipAnimation && tournament) {
+    const int banner = tournament->TieBreakBanner();
+    if (banner == 1) _tayBreak.Play();
+    if (banner == 2) _armageddonEffect.Play();
+  }
+}
+
+void cgChessBoardScript::DelayGameOverTournament() {
+  if (_services.menu) _services.menu->ResetTournamentBoard(true);
+  _startTime = Now();
+  if (_services.loop)
+    _services.loop->After(0.1, [this] { _startGameOver = false; });
+  else
+    _startGameOver = false;
+  ResetThreadMove();
+  if (_services.ui) _services.ui->ShowScreen(SessionScreen::Tournament);
+  _gameOverEffect.Stop();
+}
+
+void cgChessBoardScript::Loose() {
+  _endReason = "resignation";
+  if (_services.tournament && _services.tournament->IsStarted())
+    GameOverTournament(false, true, true);
+  else
+    _gameOver(false, true, true);
+}
+
+void cgChessBoardScript::Win() {
+  _endReason = "debug";
+  GameOverTournament(true, false, false);
+}
+
+void cgChessBoardScript::Draw() {
+  _endReason = "debug";
+  GameOverTournament(false, false, false);
+}
+
+void cgChessBoardScript::UpdateStatistic() {
+  if (_services.records) _services.records->AddGameplayTime(PlayingTime().count());
+}

@@ -1,0 +1,591 @@
+#include "session/cg_chess_board_script.h"
+
+#include <spdlog/spdlog.h>
+#include <algorithm>
+
+#include "platform/chess_extensions.h"
+#include "platform/console.h"
+#include "platform/prefs.h"
+#include "rules/cg_notation.h"
+#include "rules/chess_utils.h"
+#include "session/promotion_view.h"
+#include "session/review_board_view.h"
+#include "session/saver_board.h"
+#include "session/uci_provider.h"
+
+namespace {
+
+const char* ColorName(PieceColor color) {
+  switch (color) {
+    case PieceColor::White:
+      return "White";
+    case PieceColor::Black:
+      return "Black";
+    case PieceColor::None:
+      return "None";
+  }
+  return "None";
+}
+
+PieceColor ParseColor(const std::string& text) {
+  if (text == "Black") return PieceColor::Black;
+  if (text == "None") return PieceColor::None;
+  return PieceColor::White;
+}
+
+const platform::Vec4 kLightSquare{0.93f, 0.87f, 0.74f, 1.0f};
+const platform::Vec4 kDarkSquare{0.46f, 0.31f, 0.21f, 1.0f};
+constexpr int kWhiteMaterial = 1;
+constexpr int kBlackMaterial = 2;
+
+}  // namespace
+
+// [SECTION] Construction and wiring
+
+cgChessBoardScript::cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot)
+    : _scene(scene) {
+  BuildScene(boardRoot);
+  Init(false, nullptr, BoardMode::Undefined, PieceColor::White, true, false);
+  Pause();
+}
+
+cgChessBoardScript::~cgChessBoardScript() {
+  for (auto& s : _subscriptions) s.Dispose();
+  Disposable.Dispose();
+  if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
+  if (_services.engine && _engineSubscription >= 0)
+    _services.engine->RemoveBestMoveListener(_engineSubscription);
+  for (const char* name : {"wint", "drawt", "win", "draw", "ChangePromotedBotType"})
+    Console().Unregister(name);
+}
+
+void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
+  chessSquareHolder = &boardRoot.CreateChild("chessSquareHolder");
+  chessPieceHolder = &boardRoot.CreateChild("chessPieceHolder");
+  _modelsFigures = chessPieceHolder;
+  const cgBoard names;
+  for (int index = 0; index < kBoardSquares; ++index) {
+    const int row = index / 8;
+    const int column = index % 8;
+    auto& object =
+        _scene.CreateObject(names.SquareNames[static_cast<size_t>(index)], chessSquareHolder);
+    object.SetLayer(kSquareLayer);
+    object.SetLocalPosition(
+        {static_cast<float>(column) - 3.5f, 0.0f, static_cast<float>(row) - 3.5f});
+    const bool light = (row + column) % 2 == 0;
+    auto& sprite = object.AddComponent<platform::Renderable>();
+    sprite.color = light ? kLightSquare : kDarkSquare;
+    sprite.meshId = 0;
+    auto& collider = object.AddComponent<platform::BoxCollider>();
+    collider.size = {1.0f, 0.1f, 1.0f};
+    collider.center = {0.0f, -0.05f, 0.0f};
+    auto& square = object.AddComponent<cgSquareScript>();
+    square.uniqueName = object.Name();
+    square.SquareColor = light ? SquareColor::White : SquareColor::Black;
+    square._board = this;
+  }
+  _squares = getSquares();
+}
+
+cgChessPieceScript& cgChessBoardScript::CreatePiece() {
+  auto& object = _scene.CreateObject("Piece", chessPieceHolder);
+  object.SetLayer(kPieceLayer);
+  auto& collider = object.AddComponent<platform::SphereCollider>();
+  collider.center = {0.0f, 0.35f, 0.0f};
+  collider.radius = 0.35f;
+  auto& holder = object.CreateChild("Models");
+  for (int kind = 1; kind <= 6; ++kind) {
+    for (int sign : {1, -1}) {
+      for (const char* suffix : {"", "2D"}) {
+        auto& model = holder.CreateChild(PieceTypeName(sign * kind) + suffix);
+        auto& look = model.AddComponent<platform::Renderable>();
+        look.meshId = kind;
+        look.materialId = sign > 0 ? kWhiteMaterial : kBlackMaterial;
+        model.SetActive(false);
+      }
+    }
+  }
+  auto& piece = object.AddComponent<cgChessPieceScript>();
+  piece.threeDPieceHolder = &holder;
+  piece.tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
+  return piece;
+}
+
+void cgChessBoardScript::Inject(const SessionServices& services) {
+  _services = services;
+  for (auto& s : _subscriptions) s.Dispose();
+  _subscriptions.clear();
+  for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true))
+    piece->tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
+  if (_aIMode == AIMode::Engine && _services.engine) {
+    _engineSubscription = _services.engine->AddBestMoveListener(
+        [this](const Uci::Move& m) { OnBestMoveCalculated(m); });
+  }
+  if (_services.loop) {
+    _subscriptions.push_back(_services.loop->OnUpdate([this] { Update(); }));
+    _subscriptions.push_back(_services.loop->OnLifecycle([this](platform::LifecycleEvent e) {
+      switch (e) {
+        case platform::LifecycleEvent::Background:
+          OnBackground();
+          break;
+        case platform::LifecycleEvent::Foreground:
+          OnForeground();
+          break;
+        case platform::LifecycleEvent::Quit:
+          OnQuit();
+          break;
+      }
+    }));
+  }
+  _startTime = Now();
+  timeInPause = Now();
+  RegisterConsoleCommands();
+}
+
+void cgChessBoardScript::RegisterConsoleCommands() {
+  Console().Register("wint", "win in tournament", [this](const ConsoleArgs&) { Win(); });
+  Console().Register("drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); });
+  Console().Register("win", "win", [this](const ConsoleArgs&) { _gameOver(true, false, false); });
+  Console().Register("draw", "draw",
+                     [this](const ConsoleArgs&) { _gameOver(false, false, false); });
+  // The engine's promotion piece outlives one board: it is applied to every new game.
+  Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
+                     [this](const ConsoleArgs& args) {
+                       int type = 0;
+                       try {
+                         type = args.empty() ? 0 : std::stoi(args[0]);
+                       } catch (const std::exception&) {
+                         type = 0;
+                       }
+                       _abstractBoard->ChangePromotedBotType(type);
+                       if (type >= 1 && type <= 5) {
+                         _promotionTypeOverridden = true;
+                         _promotionTypeEnemy = type;
+                       }
+                     });
+}
+
+// [SECTION] Derived values and properties
+
+bool cgChessBoardScript::playerCanMove() const {
+  const bool pvp = Mode == BoardMode::PlayerVsPlayer;
+  return ((pvp || Mode == BoardMode::EngineVsPlayer) && !whiteTurnToMove) ||
+         ((pvp || Mode == BoardMode::PlayerVsEngine) && whiteTurnToMove);
+}
+
+bool cgChessBoardScript::_humanPlayerIsWhite() const {
+  return Mode == BoardMode::PlayerVsPlayer || Mode == BoardMode::PlayerVsEngine;
+}
+
+bool cgChessBoardScript::_humanPlayerIsBlack() const {
+  return Mode == BoardMode::PlayerVsPlayer || Mode == BoardMode::EngineVsPlayer;
+}
+
+PieceColor cgChessBoardScript::FirstMoveInCurrentGame() const {
+  if (!_services.tournament) return PieceColor::None;
+  return _services.tournament->IsStarted() ? _firstMoveTournament : _firstMoveGame;
+}
+
+void cgChessBoardScript::SetFirstMoveTournament(PieceColor color) {
+  spdlog::error("FirstMoveTournament: {}", ColorName(color));
+  _firstMoveTournament = color;
+}
+
+void cgChessBoardScript::SetFirstMoveGame(PieceColor color) {
+  spdlog::error("FirstMoveGame: {}", ColorName(color));
+  _firstMoveGame = color;
+}
+
+void cgChessBoardScript::SetPieceColor_(PieceColor color) {
+  spdlog::info("Set piece color: {}", ColorName(color));
+  _pieceColor = color;
+}
+
+PieceColor cgChessBoardScript::CurrentColor() {
+  return ParseColor(Prefs().GetString("CurrentColor", "White"));
+}
+
+void cgChessBoardScript::SetCurrentColor(PieceColor color) {
+  Prefs().SetString("CurrentColor", ColorName(color));
+}
+
+PieceColor cgChessBoardScript::LastColor() {
+  return ParseColor(Prefs().GetString("LastColor", "None"));
+}
+
+void cgChessBoardScript::SetLastColor(PieceColor color) {
+  Prefs().SetString("LastColor", ColorName(color));
+}
+
+void cgChessBoardScript::SetDragAndDrop(bool dragAndDrop) {
+  RemoveCallBacks();
+  _dragAndDrop = dragAndDrop;
+  SetCallBacks();
+}
+
+// [SECTION] Game set-up
+
+void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> customBoard,
+                              BoardMode mode, PieceColor color, bool tryMoveBot, bool swapColor) {
+  std::shared_ptr<cgBoard> board = customBoard ? customBoard : _abstractBoard;
+  if (!board) board = std::make_shared<cgBoard>();
+  _downPiece = nullptr;
+  _isGameOver = false;
+  _startGameOver = false;
+  ++_gameGeneration;
+  _resultText.clear();
+  _outcome.reset();
+  _endReason.clear();
+  _drawResult.reset();
+  _squares = getSquares();
+  if (mode != BoardMode::Undefined) Mode = mode;
+  SetPieceColor_(color);
+  spdlog::info("{}", board->boardToNeatString());
+  setBoardTo(board, nullptr, tryMoveBot);
+  if (swapColor && _services.menu) {
+    const PieceColor first = hasTournamentKey ? _firstMoveTournament : _firstMoveGame;
+    if (first != PieceColor::White)
+      _services.menu->SetWhiteColorPlayer(hasTournamentKey, true, true);
+    else
+      _services.menu->SetBlackColorPlayer(hasTournamentKey, true);
+  }
+  const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
+  if (Mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
+      (!tournamentStarted || !hasTournamentKey))
+    StartForBlackPlayer(tryMoveBot);
+  if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::White) {
+    ResetThreadMove();
+    ThinkingEffect.Stop();
+  }
+}
+
+void cgChessBoardScript::StartForBlackPlayer(bool tryMoveBot) {
+  spdlog::info("Init move 2");
+  whiteTurnToMove = false;
+  _abstractBoard->setWhiteTurnToMove(false);
+  SetPieceColor_(PieceColor::Black);
+  if (tryMoveBot && _aIMode == AIMode::Engine && !_isGameOver) MakeUciMove();
+}
+
+void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
+                                    const std::vector<int>* deadPiecesType, bool tryMove) {
+  if (_abstractBoard && _abstractBoard != board) _abstractBoard->SetSceneHooks(nullptr);
+  _abstractBoard = std::move(board);
+  _abstractBoard->SetSceneHooks(this);
+  if (_promotionTypeOverridden) _abstractBoard->ChangePromotedBotType(_promotionTypeEnemy);
+  _livePieces.clear();
+  _deadPieces.clear();
+  _startTime = Now();
+  _loggedMoves = 0;
+  movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
+  whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+  _illegalReplies = 0;
+  _lastSuggestion.reset();
+  placePieces(deadPiecesType);
+  if (tryMove) TryMoveEngine();
+}
+
+void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/) {
+  std::vector<cgChessPieceScript*> pool;
+  for (std::size_t i = 0; i < chessPieceHolder->ChildCount(); ++i) {
+    platform::SceneObject* child = chessPieceHolder->Child(i);
+    if (!child || !child->ActiveSelf()) continue;
+    if (auto* piece = child->GetComponent<cgChessPieceScript>()) pool.push_back(piece);
+  }
+  std::vector<cgChessPieceScript*> placed;
+  const GameDimension dimension =
+      _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+  for (int index = 0; index < kBoardSquares; ++index) {
+    const int code = _abstractBoard->At(index);
+    if (code == 0) continue;
+    if (pool.empty()) {
+      cgChessPieceScript& created = CreatePiece();
+      created.Owner().SetActive(true);
+      pool.push_back(&created);
+    }
+    cgChessPieceScript* piece = pool.back();
+    piece->StartAtSquare(_getSquareOnName(_abstractBoard->SquareNames[static_cast<size_t>(index)]));
+    _livePieces.push_back(piece);
+    piece->dead = false;
+    piece->PieceData.Promoted = false;
+    piece->SetType(code, false, true, dimension);
+    pool.pop_back();
+    placed.push_back(piece);
+  }
+  // Leftover pieces of a larger previous game go at once.
+  for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true)) {
+    if (!piece->Owner().ActiveSelf() || piece->Owner().Parent() != chessPieceHolder) continue;
+    if (!piece->dead && piece->PieceData.Square == nullptr)
+      piece->Owner().Destroy();
+    else if (std::find(placed.begin(), placed.end(), piece) == placed.end())
+      piece->Owner().Destroy();
+  }
+  RemoveCallBacks();
+  SetCallBacks();
+}
+
+std::vector<cgSquareScript*> cgChessBoardScript::getSquares() const {
+  std::vector<cgSquareScript*> out;
+  if (!chessSquareHolder) return out;
+  for (std::size_t i = 0; i < chessSquareHolder->ChildCount(); ++i)
+    if (auto* square = chessSquareHolder->Child(i)->GetComponent<cgSquareScript>())
+      out.push_back(square);
+  return out;
+}
+
+void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
+  if (saveColor) SetCurrentColor(pieceColor);
+  const float z = pieceColor == PieceColor::Black ? -3.0f : 3.0f;
+  whiteDeadPiecesLocation.z = z;
+  blackDeadPiecesLocation.z = z;
+  if (_modelsFigures)
+    _modelsFigures->SetLocalScale(pieceColor != PieceColor::White ? platform::Vec3(1, -1, 1)
+                                                                  : platform::Vec3(1, 1, 1));
+  if (_livePieces.empty()) return;
+  auto firstActiveMaterial = [](cgChessPieceScript* piece) {
+    platform::SceneObject* holder = piece->threeDPieceHolder;
+    for (std::size_t i = 0; holder && i < holder->ChildCount(); ++i)
+      if (holder->Child(i)->ActiveSelf())
+        if (auto* r = holder->Child(i)->GetComponent<platform::Renderable>()) return r->materialId;
+    return -1;
+  };
+  if (!IsMaterialSetted) {
+    _cashedBlack = firstActiveMaterial(_livePieces.front());
+    _cashedWhite = firstActiveMaterial(_livePieces.back());
+    IsMaterialSetted = true;
+  }
+  const bool flip = pieceColor != PieceColor::White;
+  for (cgChessPieceScript* piece : _livePieces) {
+    platform::SceneObject* holder = piece->threeDPieceHolder;
+    for (std::size_t i = 0; holder && i < holder->ChildCount(); ++i) {
+      platform::SceneObject* child = holder->Child(i);
+      auto* look = child->GetComponent<platform::Renderable>();
+      if (!look) continue;
+      const std::string& name = child->Name();
+      if (name.find("2D") != std::string::npos) continue;
+      if (name.find("White") != std::string::npos)
+        look->materialId = flip ? _cashedBlack : _cashedWhite;
+      else
+        look->materialId = flip ? _cashedWhite : _cashedBlack;
+    }
+  }
+}
+
+void cgChessBoardScript::Pause() {
+  if (Paused) return;
+  for (cgChessPieceScript* piece : _livePieces) piece->Disable = true;
+  Paused = true;
+  _gameOverEffect.Stop();
+}
+
+void cgChessBoardScript::Unpause() {
+  if (!Paused) return;
+  for (cgChessPieceScript* piece : _livePieces) piece->Disable = false;
+  Paused = false;
+  if (!whiteTurnToMove && !(_services.ui && _services.ui->TutorialShowing())) ThinkingEffect.Play();
+}
+
+void cgChessBoardScript::ResetThreadMove() {
+  Disposable.Dispose();
+  Disposable = platform::CompositeDisposable();
+}
+
+std::string cgChessBoardScript::CurrentGame() {
+  cgNotation notation(*_abstractBoard);
+  return notation.writeFullNotation(NotationType::Algebraic, FormatType::None);
+}
+
+void cgChessBoardScript::ShowLogs() const {
+  _abstractBoard->ShowLogs();
+}
+
+// [SECTION] Moves
+
+void cgChessBoardScript::MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare) {
+  if (!piece) return;
+  const bool allowed = (Mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
+  cgMovePtr found;
+  if (allowed && _downPiece && _downPiece->Square() && closestSquare) {
+    const std::string& fromName = _downPiece->Square()->uniqueName;
+    for (const cgMovePtr& candidate : _abstractBoard->findStrictLegalMoves(whiteTurnToMove)) {
+      if (_abstractBoard->SquareNames[candidate->from] == fromName &&
+          _abstractBoard->SquareNames[candidate->to] == closestSquare->uniqueName)
+        found = candidate;
+    }
+  }
+  if (found && _abstractBoard->verifyLegality(found)) {
+    MakeMove(found, true, false, false, false);
+    if ((Mode == BoardMode::PlayerVsEngine || Mode == BoardMode::EngineVsPlayer) &&
+        _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver)
+      MakeUciMove();
+    Unselect();
+    return;
+  }
+  piece->moveToSquare(piece->Square(), true);
+  trySelectPiece = nullptr;
+}
+
+void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool isCheckingBoard,
+                                  bool castling, bool review) {
+  RevertStartColorSquares(false);
+  movesMade += 1;
+  bool isPromotion = false;
+  const std::string fromName = _abstractBoard->SquareNames[move->from];
+  const std::string toName =
+      move->to < kBoardSquares ? _abstractBoard->SquareNames[move->to] : std::string();
+  cgChessPieceScript* moving = _getPieceOn(fromName);
+  cgChessPieceScript* onTarget = toName.empty() ? nullptr : _getPieceOn(toName);
+  _abstractBoard->move(move, isPromotion, isCheckingBoard, false, review);
+  move->MovingPieceType = moving ? moving->Code() : 0;
+  bool soundPlayed = false;
+  const cgCastlingMove* castlingRecord = move->AsCastling();
+  if (onTarget && onTarget != moving && !castlingRecord) {
+    move->KilledPiece = onTarget;
+    _setDeadPiece(onTarget, deadEffect);
+    if (deadEffect) {
+      PlaySound(SoundType::Capture);
+      soundPlayed = true;
+    }
+  }
+  if (castlingRecord) {
+    spdlog::info("Castling");
+    cgChessPieceScript* rook = _getPieceOn(_abstractBoard->SquareNames[castlingRecord->secondFrom]);
+    if (rook)
+      rook->moveToSquare(_getSquareOnName(_abstractBoard->SquareNames[castlingRecord->secondTo]),
+                         deadEffect);
+    move->CastlingPiece = rook;
+    move->CastlingFrom = castlingRecord->secondFrom;
+    move->CastlingTo = castlingRecord->secondTo;
+    if (movesMade >= 1 && static_cast<std::size_t>(movesMade) <= _abstractBoard->moves.size())
+      _abstractBoard->moves[static_cast<std::size_t>(movesMade - 1)] = move;
+    if (deadEffect) {
+      PlaySound(SoundType::Castle);
+      soundPlayed = true;
+    }
+  } else if (const cgEnPassantMove* ep = move->AsEnPassant()) {
+    cgChessPieceScript* captured = _getPieceOn(_abstractBoard->SquareNames[ep->attackingSquare]);
+    if (captured) {
+      captured->dead = true;
+      move->KilledPiece = captured;
+      _setDeadPiece(captured, deadEffect);
+    }
+    if (_services.records) _services.records->Count(ISessionRecords::Metric::EnPassant);
+  }
+  if (moving && !toName.empty()) moving->moveToSquare(_getSquareOnName(toName), deadEffect);
+  if (castling) {
+    _abstractBoard->setWhiteTurnToMove(!_abstractBoard->whiteTurnToMove());
+  } else {
+    if (moving) _chessPiece = moving;
+    whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+    SetPieceColor_(whiteTurnToMove ? PieceColor::White : PieceColor::Black);
+  }
+  if (deadEffect && !soundPlayed)
+    PlaySound(whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
+  move->numberMove = movesMade;
+  move->fen = _abstractBoard->GetFen();
+  std::string rights;
+  if (_abstractBoard->ShortCastlingRights(true)) rights += "K";
+  if (_abstractBoard->LongCastlingRights(true)) rights += "Q";
+  if (_abstractBoard->ShortCastlingRights(false)) rights += "k";
+  if (_abstractBoard->LongCastlingRights(false)) rights += "q";
+  move->castling = rights;
+  if (!_isGameOver && !_startGameOver && !isPromotion) _checkGameOver(deadEffect);
+  if (move->queened && review && moving) ApplyPromotedLook(moving, move->PromotedType);
+  if (highlightLastMove && !toName.empty()) {
+    cgSquareScript* to = _getSquareOnName(toName);
+    cgSquareScript* from = _getSquareOnName(fromName);
+    if (to) to->highlightTemporarily(to->recentMoveColor);
+    if (from && to) from->highlightTemporarily(to->recentMoveColor);
+  }
+  // A promotion waiting for its piece is stored once the choice is made.
+  if (saveAfterEveryMove && !isCheckingBoard && !review && !isPromotion) SaveBoard();
+  if (Mode == BoardMode::EngineVsEngine && _aIMode == AIMode::Engine && !_isGameOver &&
+      !_startGameOver)
+    MakeUciMove();
+}
+
+void cgChessBoardScript::ApplyPromotedLook(cgChessPieceScript* piece, int code) {
+  if (!piece || code == 0) return;
+  const GameDimension dimension =
+      _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+  piece->SetType(code, false, true, dimension);
+  piece->PieceData.Promoted = true;
+}
+
+void cgChessBoardScript::PlaySound(SoundType sound) {
+  if (_services.musicManager) _services.musicManager->PlaySound(sound);
+}
+
+// [SECTION] IBoardSceneHooks
+
+IScenePiece* cgChessBoardScript::GetPieceOn(const std::string& squareName) {
+  return _getPieceOn(squareName);
+}
+
+void cgChessBoardScript::SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) {
+  auto* scenePiece = dynamic_cast<cgChessPieceScript*>(piece);
+  if (!scenePiece) return;
+  const GameDimension dimension =
+      _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+  scenePiece->SetType(type, promoted, white, dimension);
+}
+
+void cgChessBoardScript::PlayPromotionSound() {
+  PlaySound(SoundType::Promote);
+}
+
+// [SECTION] Time, lifecycle and saving
+
+double cgChessBoardScript::Now() const {
+  if (_services.loop) return _services.loop->GetTime().realtimeSinceStartup;
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::chrono::duration<double> cgChessBoardScript::PlayingTime() const {
+  return std::chrono::duration<double>(Now() - _startTime) + _durationGame;
+}
+
+void cgChessBoardScript::OnBackground() {
+  if (_services.tournament) _services.tournament->PauseTimer();
+  SaveBoard();
+  timeInPause = Now();
+}
+
+void cgChessBoardScript::OnForeground() {
+  if (_services.tournament) _services.tournament->ResumeTimer();
+  // Real elapsed time in the background, whatever the calendar did meanwhile.
+  const double away = Now() - timeInPause;
+  if (away > 0) _startTime += away;
+}
+
+void cgChessBoardScript::OnQuit() {
+  if (_services.tournament) _services.tournament->Save(false);
+  SaveBoard();
+}
+
+void cgChessBoardScript::SaveBoard() {
+  ISessionUi* ui = _services.ui;
+  const bool inGame =
+      !ui || ui->IsScreenShown(SessionScreen::Gameplay) || ui->IsScreenShown(SessionScreen::Pause);
+  if (!inGame) return;
+  const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
+  if (!_startGameOver) {
+    if (_services.tournament) _services.tournament->Save(false);
+    if (!_isGameOver) {
+      if (ui && ui->CurrentPopup() == SessionPopup::Promotion) {
+        spdlog::info("Promotion is open");
+        ui->ShowPopup(SessionPopup::None);
+        ui->SetGameButtonsInteractable(true);
+        if (_services.menu) _services.menu->RevertLastMove();
+      }
+    }
+    SaverBoard::SaveBoard(*this, tournamentStarted);
+    return;
+  }
+  const bool effectPlaying = _gameOverEffect.IsPlaying() || _drawEffect.IsPlaying();
+  if (effectPlaying) {
+    if (_services.tournament) _services.tournament->Save(false);
+    if (tournamentStarted) DelayGameOverTournament();
+  }
+}

@@ -1,0 +1,69 @@
+// Take-back and review of the session controller, and the opening of the promotion popup.
+#include <spdlog/spdlog.h>
+
+#include "session/cg_chess_board_script.h"
+#include "session/promotion_view.h"
+
+void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*/, bool review) {
+  ResetThreadMove();
+  ThinkingEffect.Stop();
+  movesMade -= 1;
+  _abstractBoard->UndoMove(*move, false);
+  const std::string& toName = _abstractBoard->SquareNames[move->to];
+  if (auto* killed = dynamic_cast<cgChessPieceScript*>(move->KilledPiece)) {
+    if (std::find(_livePieces.begin(), _livePieces.end(), killed) == _livePieces.end())
+      _livePieces.push_back(killed);
+    std::erase(_deadPieces, killed);
+    killed->dead = false;
+    const uint8_t home =
+        move->IsEnPassant() || move->enPassant ? move->attackingSquare : move->from;
+    killed->moveToSquare(_getSquareOnName(_abstractBoard->SquareNames[home]), true);
+    move->KilledPiece = nullptr;
+  }
+  move->CastlingPiece = nullptr;
+  cgChessPieceScript* moved = _getPieceOn(_abstractBoard->SquareNames[move->from]);
+  if (const cgCastlingMove* castlingRecord = move->AsCastling()) {
+    if (cgChessPieceScript* rook =
+            _getPieceOn(_abstractBoard->SquareNames[castlingRecord->secondFrom]))
+      rook->moveToSquare(_getSquareOnName(_abstractBoard->SquareNames[castlingRecord->secondTo]),
+                         true);
+  }
+  if (moved) {
+    moved->moveToSquare(_getSquareOnName(toName), true);
+    _chessPiece = moved;
+  }
+  SetPieceColor_(whiteTurnToMove ? PieceColor::Black : PieceColor::White);
+  Disposable = platform::CompositeDisposable();
+  whiteTurnToMove = !whiteTurnToMove;
+  _abstractBoard->setWhiteTurnToMove(whiteTurnToMove);
+  if (move->queened && moved) {
+    const GameDimension dimension =
+        _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+    moved->SetType(moved->Code() <= 0 ? -1 : 1, false, true, dimension);
+    moved->PieceData.Promoted = false;
+  }
+  PlaySound(whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
+  if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::Black && !review) TryMoveEngine();
+  if (highlightLastMove) {
+    RevertStartColorSquares(false);
+    cgSquareScript* to = _getSquareOnName(toName);
+    cgSquareScript* from = _getSquareOnName(_abstractBoard->SquareNames[move->from]);
+    if (to) to->highlightTemporarily(to->recentMoveColor);
+    if (from && to) from->highlightTemporarily(to->recentMoveColor);
+  }
+  if (saveAfterEveryMove && !review) SaveBoard();
+}
+
+void cgChessBoardScript::ReviewGame() {
+  if (_services.ui) _services.ui->ShowScreen(SessionScreen::ReviewBoard);
+  if (_services.menu) _services.menu->SetStateBackground(false);
+  Pause();
+}
+
+void cgChessBoardScript::PromotionInvoke(const cgMovePtr& move, bool white) {
+  if (_services.promotion) {
+    _services.promotion->Open(move, white);
+  } else if (_services.ui) {
+    _services.ui->ShowPopup(SessionPopup::Promotion);
+  }
+}

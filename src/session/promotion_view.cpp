@@ -1,0 +1,74 @@
+#include "session/promotion_view.h"
+
+#include <spdlog/spdlog.h>
+
+#include "session/cg_chess_board_script.h"
+#include "session/saver_board.h"
+
+PromotionView::PromotionView(platform::SceneObject& object, cgChessBoardScript& board)
+    : _board(&board), _object(object) {
+  _object.SetActive(false);
+}
+
+platform::SceneObject& PromotionView::Fire() {
+  _object.SetActive(true);
+  _open = true;
+  flag = false;
+  if (gameplayView) gameplayView->SetGameButtonsInteractable(false);
+  return _object;
+}
+
+void PromotionView::Close() {
+  if (!_open) return;
+  _object.SetActive(false);
+  _open = false;
+  flag = true;
+}
+
+void PromotionView::Open(const cgMovePtr& move, bool white) {
+  auto remember = [this, move, white](platform::SceneObject&) {
+    spdlog::info("promoting piece: {}",
+                 _board->GetLastPiece() ? _board->GetLastPiece()->Owner().Name() : "none");
+    Move = move;
+    WhitePromotion = white;
+  };
+  if (popupStateMachine) {
+    popupStateMachine->Fire(PopupType::Promotion, remember);
+  } else {
+    remember(Fire());
+  }
+}
+
+void PromotionView::SetFigure(int figureType, bool white) {
+  if (flag) {
+    Close();
+    return;
+  }
+  if (gameplayView) gameplayView->SetGameButtonsInteractable(true);
+  cgChessBoardScript& board = *_board;
+  // The piece standing on the promotion square (the last moved one).
+  _piece = Move ? board._getPieceOn(board.AbstractBoard().SquareNames[Move->to]) : nullptr;
+  if (!_piece) _piece = board.GetLastPiece();
+  if (Move) {
+    Move->queened = true;
+    (*board.AbstractBoard().squares)[Move->to] = static_cast<int8_t>(figureType);
+    Move->PromotedType = figureType;
+    if (_piece) {
+      const GameDimension dimension =
+          gameplayView ? gameplayView->CurrentDimension() : GameDimension::ThreeD;
+      _piece->SetType(white ? figureType : -figureType, true, white, dimension);
+      _piece->PieceData.Promoted = true;
+    }
+    flag = true;
+    Close();
+    if (popupStateMachine) popupStateMachine->Fire(PopupType::None);
+    board._checkGameOver(true);
+    if (board.saveAfterEveryMove) board.SaveBoard();
+    board.TryMoveEngine();
+    if (musicManager) musicManager->PlaySound(SoundType::Promote);
+    Move = nullptr;
+  } else {
+    spdlog::info("returned");
+  }
+  Close();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/scene.h"
+#include "rules/cg_simple_move.h"
+#include "session/session_hooks.h"
+#include "session/ui_state_machine.h"
+
+class cgChessBoardScript;
+class cgChessPieceScript;
+
+// The promotion popup: asks for the piece a player's pawn on the far row becomes. The move is
+// already on the board with the pawn shown; the choice completes it, and only then does the
+// game continue (game-end check, engine reply).
+class PromotionView : public IPopup {
+ public:
+  PromotionView(platform::SceneObject& object, cgChessBoardScript& board);
+
+  PopupType Type() const override { return PopupType::Promotion; }
+  platform::SceneObject& Fire() override;
+  void Close() override;
+
+  // Called by the controller when the rules core asks for the piece: opens the popup through
+  // the popup machine and remembers the move.
+  void Open(const cgMovePtr& move, bool white);
+  // The player's choice, as a white (positive) PieceType code.
+  void SetFigure(int figureType, bool white);
+  // The four buttons.
+  void OnKnightPress() { SetFigure(3, WhitePromotion); }
+  void OnBishopPress() { SetFigure(4, WhitePromotion); }
+  void OnQueenPress() { SetFigure(5, WhitePromotion); }
+  void OnRookPress() { SetFigure(2, WhitePromotion); }
+  void UpdateBoard() { Close(); }
+  bool IsOpen() const { return _open; }
+
+  // Set by the composition root.
+  IStateMachine<IPopup, PopupType>* popupStateMachine = nullptr;
+  ISoundPlayer* musicManager = nullptr;
+  ISessionUi* gameplayView = nullptr;
+
+  cgMovePtr Move;
+  bool WhitePromotion = true;
+  cgChessPieceScript* _piece = nullptr;
+  cgChessBoardScript* _board = nullptr;
+  bool flag = true;
+
+ private:
+  platform::SceneObject& _object;
+  bool _open = false;
+};
