@@ -51,7 +51,7 @@ void ClearConsoleLog();
 void SetConsoleLogCapacity(std::size_t lines);
 
 // Listeners hear every line that reaches the ring, on the thread that logged
-// it. A listener must not log itself.
+// it. A listener must neither log nor read the console log itself.
 using LogListener = std::function<void(const LogLine&)>;
 int AddLogListener(LogListener listener);
 void RemoveLogListener(int id);
