@@ -1,0 +1,144 @@
+#include "session/saver_board.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/chess_utils_prefs.h"
+#include "platform/frame_loop.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/tween.h"
+#include "rules/cg_board.h"
+#include "session/cg_chess_board_script.h"
+#include "session/cg_chess_piece_script.h"
+#include "session/cg_square_script.h"
+#include "session/saved_game.h"
+#include "session/saved_game_store.h"
+#include "session/session_hooks.h"
+
+namespace {
+
+// Gives a replayed promotion its piece's look the way the game gave it when the move was made:
+// the player's choice through the promotion popup, the engine's pawn through the rules core.
+void ShowPromotion(cgChessBoardScript& board, const cgSimpleMove& move) {
+  cgChessPieceScript* piece = board._chessPiece;
+  if (!piece) return;
+  PieceColor first = board.FirstMoveInCurrentGame();
+  int kind = KindOf(move.PromotedType == 0 ? kQueen : move.PromotedType);
+  bool moverWhite = move.PromotedType > 0 || (move.PromotedType == 0 && move.to < 8);
+  if (moverWhite) {
+    bool white = first == PieceColor::White;
+    board.SetPieceType(piece, white ? kind : -kind, true, white);
+  } else {
+    bool black = first == PieceColor::Black;
+    board.SetPieceType(piece, black ? kind : -kind, black, first == PieceColor::White);
+  }
+}
+
+// Captured pieces of a replay may still be on their way to the rows beside the board.
+void FinishCapturedPieceTweens(cgChessBoardScript& board) {
+  for (cgChessPieceScript* dead : board.DeadPieces()) {
+    if (!dead || !dead->tweens) continue;
+    // Completing a tween may start the next leg of its path; a few rounds finish any chain.
+    for (int round = 0; round < 4 && dead->tweens->Count(&dead->Owner()) > 0; ++round) {
+      dead->tweens->KillTarget(&dead->Owner(), true);
+    }
+  }
+}
+
+void HighlightLastMove(cgChessBoardScript& board, const cgSimpleMove& last) {
+  const std::vector<std::string>& names = board.AbstractBoard().SquareNames;
+  if (last.to >= names.size() || last.from >= names.size()) return;
+  cgSquareScript* to = board._getSquareOnName(names[last.to]);
+  cgSquareScript* from = board._getSquareOnName(names[last.from]);
+  if (!to) return;
+  platform::Vec4 color = to->recentMoveColor;
+  to->changeColor(color);
+  if (from) from->changeColor(color);
+}
+
+}  // namespace
+
+void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
+  if ((MenuFlags::ActiveMenu && !MenuFlags::IsPaused) || MenuFlags::IsCustomization ||
+      MenuFlags::IsPreCustomization) {
+    return;
+  }
+  const SessionServices& services = board.Services();
+  if (isTournament && services.ui && services.ui->CurrentPopup() == SessionPopup::SwissTable) {
+    return;
+  }
+  std::string_view key = KeyFor(isTournament);
+  spdlog::info(isTournament ? "TOUR" : "BOARD");
+  if (board._isGameOver) {
+    Prefs().DeleteKey(key);
+    return;
+  }
+  if (!board._abstractBoard) return;
+
+  std::vector<int> deadFigures;
+  for (const cgChessPieceScript* dead : board.DeadPieces()) {
+    if (dead) deadFigures.push_back(dead->Code());
+  }
+  // The whole playing time: what this sitting has run plus what a restored game brought along.
+  auto played = std::chrono::duration_cast<TimeSpan>(board.PlayingTime());
+  SaveData data =
+      MakeSaveData(board.AbstractBoard().moves, static_cast<int>(board.Mode), board.whiteTurnToMove,
+                   deadFigures, board.FirstMoveInCurrentGame() == PieceColor::Black, played);
+  StoreSavedGame(Prefs(), key, data);
+}
+
+void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
+  SavedGameLoad load = LoadStoredGame(Prefs(), KeyFor(isTournament));
+  const SessionServices& services = board.Services();
+
+  if (load.headerRead) {
+    const SaveData& data = load.data;
+    auto fresh = std::make_shared<cgBoard>();
+    fresh->SetSceneHooks(&board);
+    board._abstractBoard = fresh;
+    // MakeMove indexes the move list by movesMade, so it must start with the new, empty list.
+    board.movesMade = 0;
+    board.Mode = static_cast<BoardMode>(data.Mode);
+    if (services.menu) {
+      if (data.BlackFirstMove) {
+        services.menu->SetBlackColorPlayer(isTournament, true);
+      } else {
+        services.menu->SetWhiteColorPlayer(isTournament, true, true);
+      }
+    }
+    board._durationGame = std::chrono::duration<double>(data.DurationGame());
+    bool whiteFirst = !data.BlackFirstMove;
+    board.whiteTurnToMove = whiteFirst;
+    fresh->setWhiteTurnToMove(whiteFirst);
+    board.SetPieceColor_(whiteFirst ? PieceColor::White : PieceColor::Black);
+
+    // Replayed moves are stored moves already; writing after each would only repeat them.
+    bool saveEachMove = board.saveAfterEveryMove;
+    board.saveAfterEveryMove = false;
+    for (const cgMovePtr& move : load.replay) {
+      board.MakeMove(move, false, true, false, false);
+      if (move->queened) ShowPromotion(board, *move);
+    }
+    board.saveAfterEveryMove = saveEachMove;
+
+    if (!load.replay.empty()) {
+      board.RevertStartColorSquares(false);
+      FinishCapturedPieceTweens(board);
+      if (board.highlightLastMove) HighlightLastMove(board, *load.replay.back());
+    }
+    spdlog::info("Restored {} of {} stored moves", load.replay.size(), load.storedMoves);
+  }
+
+  board.ThinkingEffect.Stop();
+  bool engineMayMove =
+      isTournament ? ChessUtils::GetBool("TutorialTournament", false) && !board.whiteTurnToMove
+                   : ChessUtils::GetBool("Tutorial", false);
+  if (engineMayMove) {
+    board.TryMoveEngine();
+  } else if (services.loop) {
+    // The tutorial is up; the engine waits until it is closed.
+    services.loop->NextFrame([&board] { board.ThinkingEffect.Stop(); });
+  }
+}
