@@ -237,7 +237,8 @@ TEST(Scene, DestroyDuringAnUpdateIsSafeAndFreesAtTheEndOfTheFrame) {
       later.Destroy();  // not yet updated this frame: skipped
     };
     log.clear();
-    loop.OnRender([&] { log.push_back(alive.expired() ? "render:gone" : "render:alive"); });
+    Disposable render =
+        loop.OnRender([&] { log.push_back(alive.expired() ? "render:gone" : "render:alive"); });
     loop.Step();
     const std::vector<std::string> before(log.begin(), log.begin() + 5);
     EXPECT_EQ(before, (std::vector<std::string>{"piece:update", "piece:destroy", "model:destroy",
@@ -248,6 +249,7 @@ TEST(Scene, DestroyDuringAnUpdateIsSafeAndFreesAtTheEndOfTheFrame) {
     EXPECT_EQ(scene.RootCount(), 0u);
     SceneObject& kept = scene.CreateObject("kept");
     kept.AddComponent<Probe>(&log, "kept");
+    render.Dispose();
   }
   // The scene's destruction destroys what is left and detaches it from the loop.
   EXPECT_EQ(log.back(), "kept:freed");
