@@ -84,19 +84,40 @@ void FrameLoop::Fire(LifecycleEvent event) {
     if (!item->handle.IsDisposed()) item->fn(event);
 }
 
+void FrameLoop::Post(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard<std::mutex> lock(_postedMutex);
+  _posted.push_back(std::move(fn));
+}
+
+void FrameLoop::RunPosted() {
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard<std::mutex> lock(_postedMutex);
+    posted.swap(_posted);
+  }
+  for (auto& fn : posted) fn();
+}
+
 void FrameLoop::Step() {
   if (_mode == ClockMode::Virtual) {
     Step(_frameTime);
     return;
   }
+  if (_quitRequested) return;
   const double now = RealNow();
   const double delta = std::clamp(now - _lastReal, 0.0, kMaxRealDelta);
-  Step(delta);
+  _lastReal = now;
+  RunFrame(delta);
 }
 
 void FrameLoop::Step(double deltaSeconds) {
   if (_quitRequested) return;
-  const double delta = std::max(0.0, deltaSeconds);
+  if (_mode == ClockMode::Real) _lastReal = RealNow();
+  RunFrame(std::max(0.0, deltaSeconds));
+}
+
+void FrameLoop::RunFrame(double delta) {
   {
     FrameScope scope(_inFrame);
     _time.frameCount += 1;
@@ -104,14 +125,13 @@ void FrameLoop::Step(double deltaSeconds) {
     _time.deltaTime = static_cast<float>(delta * _time.timeScale);
     _time.unscaledTime += delta;
     _time.time += delta * _time.timeScale;
-    if (_mode == ClockMode::Real) {
-      _lastReal = RealNow();
+    if (_mode == ClockMode::Real)
       _time.realtimeSinceStartup = _lastReal - _realStart + _realOffset;
-    } else {
+    else
       _time.realtimeSinceStartup += delta;
-    }
 
     RunPhase(_pollInput);
+    RunPosted();
     _timers.Tick();
     _tweens.Tick(_time.deltaTime, _time.unscaledDeltaTime);
     RunPhase(_update);

@@ -1,6 +1,6 @@
-// The frame loop: every frame runs poll input, timers (then tweens), update, late update,
-// render and end-of-frame, in that order. Drawing happens only in the render phase and never
-// changes state. Lifecycle events (background, foreground, quit) go to their listeners.
+// The frame loop: every frame runs poll input, timers (posted work, timers, tweens), update, late
+// update, render and end-of-frame, in that order. Drawing happens only in the render phase and
+// never changes state. Lifecycle events (background, foreground, quit) go to their listeners.
 //
 // Headless runs use the virtual clock: every Step() advances time by the fixed frame time
 // (default 1/60 s) at once, so a test plays minutes of game time in milliseconds. The window
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/timers.h"
@@ -81,6 +82,10 @@ class FrameLoop {
   Disposable NextFrame(std::function<void()> fn) { return _timers.NextFrame(std::move(fn)); }
   Disposable EveryFrame(std::function<void()> fn) { return _timers.EveryFrame(std::move(fn)); }
 
+  // Runs `fn` on the loop at the start of the next frame's timers phase. The one call here that
+  // other threads may make (a worker hands its result to the main loop this way).
+  void Post(std::function<void()> fn);
+
   // Runs one frame: fixed frame time on the virtual clock, measured time on the real one.
   void Step();
   // Runs one frame of exactly `deltaSeconds` (>= 0) on either clock.
@@ -119,6 +124,8 @@ class FrameLoop {
     std::vector<std::shared_ptr<Item>> items;
     Disposable Add(Fn fn);
   };
+  void RunFrame(double delta);
+  void RunPosted();
   void RunPhase(Listeners<std::function<void()>>& phase);
   void Fire(LifecycleEvent event);
   double RealNow() const;
@@ -134,6 +141,8 @@ class FrameLoop {
   double _realOffset = 0;
   Listeners<std::function<void()>> _pollInput, _update, _lateUpdate, _render, _endFrame;
   Listeners<std::function<void(LifecycleEvent)>> _lifecycle;
+  std::mutex _postedMutex;
+  std::vector<std::function<void()>> _posted;
   bool _quitRequested = false;
   bool _quitFired = false;
   bool _inBackground = false;

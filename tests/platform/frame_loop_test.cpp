@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::ClockMode;
@@ -154,4 +155,22 @@ TEST(FrameLoop, RealClockMeasuresFramesAndCapsLongOnes) {
   EXPECT_NEAR(loop.GetTime().unscaledTime, 0.016 + FrameLoop::kMaxRealDelta, 1e-6);
   loop.Step(0.25);  // an explicit frame time works on the real clock too
   EXPECT_NEAR(loop.GetTime().deltaTime, 0.25, 1e-6);
+}
+
+TEST(FrameLoop, WorkPostedFromOtherThreadsRunsOnTheLoop) {
+  FrameLoop loop;
+  std::vector<int> order;
+  std::thread::id ranOn;
+  std::thread worker([&] {
+    loop.Post([&] {
+      ranOn = std::this_thread::get_id();
+      order.push_back(1);
+    });
+  });
+  worker.join();
+  loop.NextFrame([&] { order.push_back(2); });
+  EXPECT_TRUE(order.empty()) << "nothing runs before the next frame";
+  loop.Step();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
