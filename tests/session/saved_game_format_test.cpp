@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -121,6 +124,32 @@ TEST(SavedGameFormat, PendingPromotionIsNotStored) {
   SavedGameLoad load = ReadSavedGame(WriteSavedGame(data));
   EXPECT_TRUE(load.ok()) << load.error;
   EXPECT_EQ(load.replay.size(), board->moves.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample games (also the fuzzer's seeds) are stored games in today's form.
+TEST(SavedGameFormat, SampleGamesReadInFull) {
+  namespace fs = std::filesystem;
+  int samples = 0;
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests/data/saved_games")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream file(entry.path());
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SavedGameLoad load = ReadSavedGame(text);
+    EXPECT_TRUE(load.ok()) << load.error;
+    EXPECT_EQ(load.replay.size(), load.storedMoves);
+    if (entry.path().stem() == "mate_with_long_castling") {
+      auto board = saved_game_test::Replay(load.replay, false);
+      EXPECT_EQ(load.replay.size(), 33u);
+      EXPECT_TRUE(board->IsCheckmate());
+    }
+    ++samples;
+  }
+  EXPECT_GT(samples, 0);
 }
 
 }  // namespace
