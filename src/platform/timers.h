@@ -57,7 +57,8 @@ class CompositeDisposable : public IDisposable {
   void Dispose() override;
   bool IsDisposed() const override { return _disposed; }
 
-  // Members added since creation or the last Clear(), finished ones included.
+  // Members held: the pending ones and finished ones not yet dropped (finished members are
+  // dropped whenever one is added). Use ActiveCount() to ask whether anything is pending.
   std::size_t Count() const { return _items.size(); }
   // Members still pending (not disposed and, for timers, not fired).
   std::size_t ActiveCount() const;
