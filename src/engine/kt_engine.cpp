@@ -1,0 +1,555 @@
+#include "engine/kt_engine.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/strength_ladder.h"
+
+namespace kt {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kHandshakeTimeout = 15s;
+constexpr int kMaxSearchRestarts = 2;
+// Echoed text is cut so that every answer fits the game's 512-byte buffer.
+constexpr size_t kMaxEcho = 120;
+
+std::string Echo(const std::string& text) {
+  return text.size() <= kMaxEcho ? text : text.substr(0, kMaxEcho) + "...";
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+int EnvInt(const char* name, int fallback, int lo, int hi) {
+  const char* value = std::getenv(name);
+  if (!value) return fallback;
+  std::optional<long long> n = ParseInteger(value);
+  if (!n || *n < lo || *n > hi) return fallback;
+  return static_cast<int>(*n);
+}
+
+// The options the game sets that no engine knows; this layer plays them itself.
+std::vector<UciOption> OwnOptions() {
+  std::vector<UciOption> own;
+  own.push_back({"Skill", UciOption::Type::Spin, "25", kMinSkill, kMaxSkill, {}});
+  own.push_back({"Auto Skill", UciOption::Type::Check, "true", 0, 0, {}});
+  own.push_back({"Personality", UciOption::Type::Combo, "Default", 0, 0, PersonalityNames()});
+  own.push_back({"OwnBook", UciOption::Type::Check, "false", 0, 0, {}});
+  own.push_back({"Book File", UciOption::Type::String, "", 0, 0, {}});
+  own.push_back({"Book Moves", UciOption::Type::Spin, "1000", 0, 10000, {}});
+  return own;
+}
+
+// Engine options the Skill ladder drives; the game may not set them directly.
+bool IsLadderOption(const std::string& name) {
+  std::string lower = ToLower(name);
+  return lower == "skill level" || lower == "uci_limitstrength" || lower == "uci_elo" ||
+         lower == "multipv";
+}
+
+}  // namespace
+
+KtEngine::Settings KtEngine::SettingsFromEnvironment() {
+  Settings s;
+  if (const char* engine = std::getenv("VELMORA_ENGINE")) s.engine = engine;
+  s.threads = EnvInt("VELMORA_ENGINE_THREADS", 1, 1, 512);
+  s.hashMb = EnvInt("VELMORA_ENGINE_HASH", 16, 1, 65536);
+  return s;
+}
+
+KtEngine::KtEngine() = default;
+
+KtEngine::~KtEngine() {
+  Stop();
+}
+
+void KtEngine::Start(const Settings& settings) {
+  if (_worker.joinable()) return;
+  _settings = settings;
+  _random.seed(settings.seed ? settings.seed : std::random_device{}());
+  _quit = false;
+  _worker = std::thread([this] { Run(); });
+}
+
+void KtEngine::Stop() {
+  if (!_worker.joinable()) return;
+  _quit = true;
+  _eventReady.notify_all();
+  _worker.join();
+}
+
+void KtEngine::Push(const std::string& text) {
+  // One call may carry several lines; each is checked on its own, so a line
+  // break can never smuggle an unchecked command to the engine.
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t") != std::string::npos) Post({false, line, 0});
+    start = end + 1;
+  }
+}
+
+void KtEngine::Post(Event event) {
+  {
+    std::lock_guard lock(_eventMutex);
+    _events.push_back(std::move(event));
+  }
+  _eventReady.notify_one();
+}
+
+std::optional<KtEngine::Event> KtEngine::NextEvent(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(_eventMutex);
+  if (!_eventReady.wait_for(lock, timeout, [this] { return !_events.empty() || _quit; }))
+    return std::nullopt;
+  if (_events.empty()) return std::nullopt;
+  Event e = std::move(_events.front());
+  _events.pop_front();
+  return e;
+}
+
+void KtEngine::Run() {
+  // Writes to a dead engine must fail with EPIPE, not end the game.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+  if (!Launch()) _output.Push(kNoEngineLine);
+  while (!_quit) {
+    if (!_searching && !_deferred.empty()) {
+      std::string line = std::move(_deferred.front());
+      _deferred.pop_front();
+      HandleCommand(line);
+      continue;
+    }
+    std::optional<Event> e = NextEvent(100ms);
+    if (!e) continue;
+    if (!e->fromEngine) {
+      if (_searching)
+        HandleCommandWhileSearching(e->text);
+      else
+        HandleCommand(e->text);
+    } else if (e->generation == _generation) {
+      if (e->text == kEndOfOutput)
+        OnEngineEnded();
+      else
+        OnEngineLine(e->text);
+    }
+  }
+  if (_process) _process->Stop();
+  _process.reset();
+  _pid = -1;
+}
+
+// [SECTION] Engine process
+
+bool KtEngine::Launch() {
+  if (_process) _process->Kill();
+  _process.reset();
+  _engineReady = false;
+  _pid = -1;
+  std::string path = FindEngineBinary(_settings.engine);
+  if (path.empty()) return false;
+  int generation = ++_generation;
+  _process = std::make_unique<EngineProcess>([this, generation](std::string line) {
+    Post({true, std::move(line), generation});
+  });
+  if (!_process->Start(path)) {
+    _process.reset();
+    return false;
+  }
+  _engineOptions.Clear();
+  _engineName.clear();
+  Send("uci");
+  if (!WaitForEngine("uciok", kHandshakeTimeout)) {
+    _process->Kill();
+    _process.reset();
+    return false;
+  }
+  if (_engineOptions.Find("Threads"))
+    Send("setoption name Threads value " + std::to_string(_settings.threads));
+  if (_engineOptions.Find("Hash"))
+    Send("setoption name Hash value " + std::to_string(_settings.hashMb));
+  for (const auto& [name, value] : _forwardedOptions)
+    Send("setoption name " + name + (value.empty() ? "" : " value " + value));
+  _applied = Applied{};
+  Send("isready");
+  if (!WaitForEngine("readyok", kHandshakeTimeout)) {
+    _process->Kill();
+    _process.reset();
+    return false;
+  }
+  _engineReady = true;
+  _pid = _process->Pid();
+  return true;
+}
+
+bool KtEngine::EnsureEngine() {
+  if (_engineReady && _process && _process->IsRunning()) return true;
+  return Launch();
+}
+
+bool KtEngine::WaitForEngine(const std::string& prefix, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!_quit) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    std::optional<Event> e = NextEvent(std::min<std::chrono::milliseconds>(left, 100ms));
+    if (!e) continue;
+    if (!e->fromEngine) {
+      _deferred.push_back(std::move(e->text));
+      continue;
+    }
+    if (e->generation != _generation) continue;
+    if (e->text == kEndOfOutput) return false;
+    if (StartsWith(e->text, prefix)) return true;
+    if (std::optional<UciOption> option = ParseOptionLine(e->text)) {
+      _engineOptions.Add(*option);
+    } else if (StartsWith(e->text, "id name ")) {
+      _engineName = e->text.substr(8);
+    }
+  }
+  return false;
+}
+
+void KtEngine::Send(const std::string& line) {
+  if (_process) _process->Send(line);
+}
+
+void KtEngine::OnEngineEnded() {
+  _engineReady = false;
+  _pid = -1;
+  if (_process) _process->Kill();
+  _process.reset();
+  if (!_searching) return;
+  if (_discardResult) {
+    _searching = false;
+    _discardResult = false;
+    return;
+  }
+  if (_searchRestarts >= kMaxSearchRestarts) {
+    _searching = false;
+    _searchRestarts = 0;
+    _output.Push("info string error: the engine stopped during the search");
+    _output.Push("bestmove 0000");
+    return;
+  }
+  ++_searchRestarts;
+  if (!Launch()) {
+    _searching = false;
+    _output.Push(kNoEngineLine);
+    return;
+  }
+  SendSearch();
+}
+
+// [SECTION] Commands
+
+void KtEngine::Error(const std::string& what) {
+  _output.Push("info string error: " + what);
+}
+
+void KtEngine::HandleCommand(const std::string& line) {
+  std::vector<std::string> t = SplitTokens(line);
+  if (t.empty()) return;
+  const std::string& command = t[0];
+  if (command == "position") {
+    PositionCheck check = CheckPositionLine(line);
+    if (check.position) {
+      _position = std::move(*check.position);
+      _positionError.clear();
+    } else {
+      _positionError = check.error;
+      Error(check.error);
+    }
+    return;
+  }
+  if (command == "debug" || command == "register" || command == "quit" || command == "stop" ||
+      command == "ponderhit")
+    return;
+  if (command != "uci" && command != "isready" && command != "ucinewgame" &&
+      command != "setoption" && command != "go") {
+    Error("unknown command '" + Echo(command) + "'");
+    return;
+  }
+  if (!EnsureEngine()) {
+    // Checked lines still take effect, so that a later engine plays as set.
+    if (command == "setoption") {
+      SetOptionResult parsed = ParseSetOption(line);
+      if (parsed.line && !IsLadderOption(parsed.line->name)) HandleOwnOption(*parsed.line);
+    }
+    _output.Push(kNoEngineLine);
+    return;
+  }
+  if (command == "uci") {
+    AnswerUci();
+  } else if (command == "isready") {
+    Send("isready");
+    if (WaitForEngine("readyok", kHandshakeTimeout)) _output.Push("readyok");
+  } else if (command == "ucinewgame") {
+    Send("ucinewgame");
+  } else if (command == "setoption") {
+    HandleSetOption(line);
+  } else if (command == "go") {
+    HandleGo(line);
+  }
+}
+
+void KtEngine::HandleCommandWhileSearching(const std::string& line) {
+  std::vector<std::string> t = SplitTokens(line);
+  if (t.empty()) return;
+  if (t[0] == "stop") {
+    Send("stop");
+  } else if (t[0] == "isready") {
+    Send("isready");
+  } else if (t[0] == "position" || t[0] == "go" || t[0] == "ucinewgame") {
+    // A new request makes the running search's answer stale.
+    _discardResult = true;
+    Send("stop");
+    _deferred.push_back(line);
+  } else {
+    _deferred.push_back(line);
+  }
+}
+
+void KtEngine::AnswerUci() {
+  _output.Push("id name Velmora kt" + (_engineName.empty() ? "" : " (" + _engineName + ")"));
+  _output.Push("id author the Velmora Chess developers");
+  for (const UciOption& option : OwnOptions()) _output.Push(FormatOptionLine(option));
+  for (const UciOption& option : _engineOptions.All())
+    if (!IsLadderOption(option.name)) _output.Push(FormatOptionLine(option));
+  _output.Push("uciok");
+}
+
+void KtEngine::HandleSetOption(const std::string& line) {
+  SetOptionResult parsed = ParseSetOption(line);
+  if (!parsed.line) {
+    Error(parsed.error);
+    return;
+  }
+  const SetOptionLine& option = *parsed.line;
+  if (HandleOwnOption(option)) return;
+  if (IsLadderOption(option.name)) {
+    Error("option '" + option.name + "' follows the Skill level; set Skill instead");
+    return;
+  }
+  const UciOption* known = _engineOptions.Find(option.name);
+  if (!known) {
+    Error("unknown option '" + Echo(option.name) + "'");
+    return;
+  }
+  UciOptionTable::Checked checked = UciOptionTable::CheckValue(*known, option);
+  if (!checked.error.empty()) {
+    Error(Echo(checked.error));
+    return;
+  }
+  std::string command = "setoption name " + known->name;
+  if (known->type != UciOption::Type::Button) command += " value " + checked.value;
+  Send(command);
+  if (known->type == UciOption::Type::Button) return;
+  auto same = [&](const auto& p) { return ToLower(p.first) == ToLower(known->name); };
+  auto it = std::find_if(_forwardedOptions.begin(), _forwardedOptions.end(), same);
+  if (it != _forwardedOptions.end())
+    it->second = checked.value;
+  else
+    _forwardedOptions.emplace_back(known->name, checked.value);
+}
+
+bool KtEngine::HandleOwnOption(const SetOptionLine& option) {
+  static const std::vector<UciOption> own = OwnOptions();
+  const UciOption* match = nullptr;
+  for (const UciOption& o : own)
+    if (ToLower(o.name) == ToLower(option.name)) match = &o;
+  if (!match) return false;
+  // A cleared book file is written as an empty value or "<empty>".
+  if (match->name == "Book File") {
+    std::string path = option.value == "<empty>" ? "" : option.value;
+    _bookFile = path;
+    _book = PolyglotBook{};
+    std::string error;
+    if (!path.empty() && !_book.Load(path, error)) Error(Echo(error));
+    return true;
+  }
+  UciOptionTable::Checked checked = UciOptionTable::CheckValue(*match, option);
+  if (!checked.error.empty()) {
+    Error(Echo(checked.error));
+    return true;
+  }
+  if (match->name == "Skill")
+    _skill = static_cast<int>(*ParseInteger(checked.value));
+  else if (match->name == "Auto Skill")
+    _autoSkill = checked.value == "true";
+  else if (match->name == "Personality")
+    _personality = *ParsePersonality(checked.value);
+  else if (match->name == "OwnBook")
+    _ownBook = checked.value == "true";
+  else if (match->name == "Book Moves")
+    _bookMoves = static_cast<int>(*ParseInteger(checked.value));
+  return true;
+}
+
+void KtEngine::HandleGo(const std::string& line) {
+  std::string error = CheckGoLine(line, _position.position);
+  if (!error.empty()) {
+    Error(Echo(error));
+    return;
+  }
+  // The last position was refused: searching the one before it would answer the wrong question.
+  if (!_positionError.empty()) {
+    Error("no valid position to search (" + Echo(_positionError) + ")");
+    _output.Push("bestmove 0000");
+    return;
+  }
+  if (_position.position.LegalMoves().empty()) {
+    _output.Push("bestmove 0000");
+    return;
+  }
+  if (_ownBook && !_book.Empty() && _position.position.Ply() < _bookMoves) {
+    if (std::optional<std::string> move = _book.Pick(_position.position, _random)) {
+      _output.Push("info string book move " + *move);
+      _output.Push("bestmove " + *move);
+      return;
+    }
+  }
+  _searchRestarts = 0;
+  SendSearch();
+}
+
+// [SECTION] Search
+
+void KtEngine::ApplyLevel() {
+  const LevelSettings& level = SettingsForLevel(_skill);
+  bool wantsCandidates = _personality != Personality::Default || level.weakShare > 0;
+  int multiPv = wantsCandidates ? level.multiPv : 1;
+  auto set = [&](const char* name, int value, int& applied, const std::string& text) {
+    if (applied == value || !_engineOptions.Find(name)) return;
+    Send(std::string("setoption name ") + name + " value " + text);
+    applied = value;
+  };
+  set("Skill Level", level.skillLevel, _applied.skillLevel, std::to_string(level.skillLevel));
+  set("UCI_LimitStrength", level.elo > 0 ? 1 : 0, _applied.elo, level.elo > 0 ? "true" : "false");
+  if (level.elo > 0 && _engineOptions.Find("UCI_Elo")) {
+    const UciOption* elo = _engineOptions.Find("UCI_Elo");
+    long long value = std::clamp<long long>(level.elo, elo->min, elo->max);
+    Send("setoption name UCI_Elo value " + std::to_string(value));
+  }
+  set("MultiPV", multiPv, _applied.multiPv, std::to_string(multiPv));
+}
+
+void KtEngine::SendSearch() {
+  ApplyLevel();
+  _candidates.clear();
+  _candidateDepths.clear();
+  _summary.clear();
+  Send(PositionCommand(_position));
+  Send(GoCommandForLevel(SettingsForLevel(_skill)));
+  _searching = true;
+}
+
+void KtEngine::OnEngineLine(const std::string& line) {
+  if (StartsWith(line, "readyok")) {
+    _output.Push("readyok");
+    return;
+  }
+  std::vector<std::string> t = SplitTokens(line);
+  if (t.empty() || !_searching) return;
+  if (t[0] == "bestmove") {
+    FinishSearch(t);
+    return;
+  }
+  if (t[0] != "info") return;
+  int depth = 0;
+  size_t index = 1;
+  std::optional<int> score;
+  std::string move;
+  std::string summary = "info";
+  for (size_t i = 1; i + 1 < t.size(); ++i) {
+    if (t[i] == "depth") {
+      depth = static_cast<int>(ParseInteger(t[i + 1]).value_or(0));
+      summary += " depth " + t[i + 1];
+    } else if (t[i] == "multipv") {
+      index = static_cast<size_t>(std::max<long long>(1, ParseInteger(t[i + 1]).value_or(1)));
+    } else if (t[i] == "score" && i + 2 < t.size()) {
+      long long n = ParseInteger(t[i + 2]).value_or(0);
+      if (t[i + 1] == "cp") score = static_cast<int>(std::clamp<long long>(n, -19999, 19999));
+      if (t[i + 1] == "mate")
+        score = n > 0 ? 30000 - static_cast<int>(n) : -30000 - static_cast<int>(n);
+      summary += " score " + t[i + 1] + " " + t[i + 2];
+    } else if (t[i] == "pv") {
+      move = t[i + 1];
+      summary += " pv " + move;
+      break;
+    }
+  }
+  if (!score || move.empty() || index > 64) return;
+  if (_candidates.size() < index) {
+    _candidates.resize(index);
+    _candidateDepths.resize(index, 0);
+  }
+  if (depth >= _candidateDepths[index - 1]) {
+    _candidates[index - 1] = {move, *score};
+    _candidateDepths[index - 1] = depth;
+  }
+  if (index == 1) _summary = summary;
+}
+
+void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
+  _searching = false;
+  if (_discardResult) {
+    _discardResult = false;
+    return;
+  }
+  std::string best = tokens.size() > 1 ? tokens[1] : "0000";
+  if (!_position.position.IsLegal(best)) {
+    _output.Push("bestmove 0000");
+    return;
+  }
+  std::string chosen = ChooseMove(best);
+  std::string summary = _summary;
+  for (const Candidate& c : _candidates) {
+    if (c.move == chosen && c.move != best) {
+      summary = "info score cp " + std::to_string(c.score) + " pv " + c.move;
+      break;
+    }
+  }
+  if (!summary.empty()) _output.Push(summary);
+  std::string reply = "bestmove " + chosen;
+  if (chosen == best && tokens.size() > 3 && tokens[2] == "ponder") reply += " ponder " + tokens[3];
+  _output.Push(reply);
+}
+
+std::string KtEngine::ChooseMove(const std::string& engineBest) {
+  const LevelSettings& level = SettingsForLevel(_skill);
+  const ChessPosition& position = _position.position;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double roll = unit(_random);
+  if (roll < level.randomShare) {
+    std::vector<std::string> legal = position.LegalMoves();
+    std::uniform_int_distribution<size_t> pick(0, legal.size() - 1);
+    return legal[pick(_random)];
+  }
+  std::vector<Candidate> weaker;
+  for (const Candidate& c : _candidates)
+    if (!c.move.empty() && c.move != engineBest && position.IsLegal(c.move)) weaker.push_back(c);
+  if (roll < level.randomShare + level.weakShare && !weaker.empty()) {
+    std::uniform_int_distribution<size_t> pick(0, weaker.size() - 1);
+    return weaker[pick(_random)].move;
+  }
+  std::vector<Candidate> near;
+  for (const Candidate& c : _candidates)
+    if (!c.move.empty()) near.push_back(c);
+  int lastMoveTo = -1;
+  if (!_position.moves.empty()) lastMoveTo = ParseSquare(_position.moves.back().substr(2, 2));
+  return ChooseByPersonality(_personality, position, near, engineBest, lastMoveTo, _random);
+}
+
+}  // namespace kt

@@ -1,0 +1,143 @@
+#include "session/uci_provider.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+Uci::UciBehavior* UciProvider::uciBehavior = nullptr;
+
+namespace {
+
+constexpr const char* kSearchCommand = "go depth 20";
+
+// The library reads the engine program from the environment; the app's choice wins.
+void ChooseEngine(const std::string& enginePath) {
+  if (!enginePath.empty()) {
+    setenv("VELMORA_ENGINE", enginePath.c_str(), 1);
+    return;
+  }
+  if (std::getenv("VELMORA_ENGINE")) return;
+  if (std::optional<std::string> setting = ReleaseSettings().Get(SettingKeys::kEnginePath);
+      setting && !setting->empty())
+    setenv("VELMORA_ENGINE", setting->c_str(), 1);
+}
+
+std::string DefaultBookDirectory() {
+  if (std::optional<std::filesystem::path> books = FindAsset("books")) return books->string();
+  if (std::optional<std::filesystem::path> assets = AssetsDir())
+    return (*assets / "books").string();
+  return "books";
+}
+
+}  // namespace
+
+UciProvider::UciProvider(UciProviderOptions options)
+    : UciProvider(std::make_unique<Uci::KtLibraryTransport>(), std::move(options)) {}
+
+UciProvider::UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProviderOptions options)
+    : _bookDirectory(options.bookDirectory.empty() ? DefaultBookDirectory()
+                                                   : options.bookDirectory) {
+  ChooseEngine(options.enginePath);
+  _behavior = std::make_unique<Uci::UciBehavior>(std::move(transport));
+  uciBehavior = _behavior.get();
+  _messageSubscription =
+      _behavior->OnMessageReceived.Add([this](const std::string& line) { MessageReceived(line); });
+  SetSkillLevel(0);
+  if (options.registerQuit) {
+    Uci::UciBehavior* behavior = _behavior.get();
+    options.registerQuit([behavior] { behavior->Stop(); });
+  }
+}
+
+UciProvider::~UciProvider() {
+  if (_behavior) {
+    _behavior->OnMessageReceived.Remove(_messageSubscription);
+    _behavior->Stop();
+  }
+  if (uciBehavior == _behavior.get()) uciBehavior = nullptr;
+}
+
+void UciProvider::Update() {
+  _behavior->Update();
+}
+
+void UciProvider::Send(const std::string& command) {
+  messageString = command;
+  _behavior->SendMessage(messageString);
+}
+
+void UciProvider::SetSkillLevel(int level) {
+  Send("setoption name Skill value " + std::to_string(std::clamp(level, 0, 25)));
+}
+
+void UciProvider::SetOption(const std::string& name, const std::string& value) {
+  Send("setoption name " + name + " value " + value);
+}
+
+void UciProvider::FindNextMoveFromFen(const std::string& fen) {
+  Send("position fen " + fen);
+  Send(kSearchCommand);
+}
+
+void UciProvider::FindNextMoveFromLastFen() {
+  Send(kSearchCommand);
+}
+
+void UciProvider::StartNewGameFromFen(const std::string& fen) {
+  Send("position " + fen);
+}
+
+void UciProvider::SendMsg(const std::string& msg) {
+  Send(msg);
+}
+
+void UciProvider::SetEngineOptions(int skill, bool autoSkill, AiPersonality personality,
+                                   AiBook aibook) {
+  SetSkillLevel(skill);
+  SetOption("Skill", std::to_string(skill));
+  SetOption("Auto Skill", autoSkill ? "True" : "False");
+  SetOption("Personality", AiPersonalityName(personality));
+  SetOption("OwnBook", "true");
+  SetOption("Book Moves", "1000");
+  SetOption("Book File", _bookDirectory + "/" + BookToString(aibook));
+  spdlog::info("engine : skill - {}, personality - {}, aibook - {}", skill,
+               AiPersonalityName(personality), BookToString(aibook));
+}
+
+void UciProvider::Stop() {
+  _behavior->Stop();
+}
+
+std::string UciProvider::BookToString(AiBook aiBook) {
+  std::string name = AiBookName(aiBook);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (name == "quickqueen") return "quick_queen";
+  if (name == "fpawner") return "f-pawner";
+  return name;
+}
+
+void UciProvider::MessageReceived(const std::string& line) {
+  if (line == "bestmove 0000" || line.find("bestmove") == std::string::npos) return;
+  std::vector<std::string> tokens;
+  size_t start = 0;
+  for (size_t space; (space = line.find(' ', start)) != std::string::npos; start = space + 1)
+    tokens.push_back(line.substr(start, space - start));
+  tokens.push_back(line.substr(start));
+  // Only a reply that starts with the word is one: an info line that mentions
+  // it, or a reply naming no move, must not become a move.
+  if (tokens[0] != "bestmove" || tokens.size() < 2 || tokens[1].empty() || tokens[1] == "0000" ||
+      tokens[1] == "(none)")
+    return;
+  spdlog::info("{}", line);
+  Uci::Move move;
+  move.whiteBestMove = tokens[1];
+  move.figure = tokens.size() > 2 ? tokens[2] : "";
+  OnBestMoveCalculated.Raise(move);
+}

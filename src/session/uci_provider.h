@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "opponents/opponent_data.h"
+#include "session/uci_behavior.h"
+#include "session/uci_move.h"
+#include "session/uci_transport.h"
+
+struct UciProviderOptions {
+  // Folder of the opening books; empty: the "books" folder of the assets.
+  std::string bookDirectory;
+  // The engine program for the library to run; empty: $VELMORA_ENGINE, then
+  // the engine_path setting, then stockfish.
+  std::string enginePath;
+  // Called once with the callback to run when the application quits.
+  std::function<void(std::function<void()>)> registerQuit;
+};
+
+// Builds the UCI commands, sets an opponent's engine options and turns the
+// engine's best-move replies into OnBestMoveCalculated. One exists per run;
+// its constructor starts the engine. The owner calls Update() once a frame.
+class UciProvider {
+ public:
+  // Over the native library found as KtLibraryTransport does.
+  explicit UciProvider(UciProviderOptions options = {});
+  UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProviderOptions options = {});
+  ~UciProvider();
+  UciProvider(const UciProvider&) = delete;
+  UciProvider& operator=(const UciProvider&) = delete;
+
+  // The per-frame poll of the engine's output.
+  void Update();
+
+  void SetSkillLevel(int level);
+  void SetOption(const std::string& name, const std::string& value);
+  void FindNextMoveFromFen(const std::string& fen);
+  void FindNextMoveFromLastFen();
+  void StartNewGameFromFen(const std::string& fen);
+  void SendMsg(const std::string& msg);
+  void SetEngineOptions(int skill, bool autoSkill, AiPersonality personality, AiBook aibook);
+  void Stop();
+
+  static std::string BookToString(AiBook aiBook);
+
+  // Reply handling, subscribed to the behavior's OnMessageReceived.
+  void MessageReceived(const std::string& line);
+
+  int AddBestMoveListener(std::function<void(const Uci::Move&)> callback) {
+    return OnBestMoveCalculated.Add(std::move(callback));
+  }
+  void RemoveBestMoveListener(int id) { OnBestMoveCalculated.Remove(id); }
+
+  const std::string& BookDirectory() const { return _bookDirectory; }
+
+  // The one behavior of the run (the provider owns it).
+  static Uci::UciBehavior* uciBehavior;
+  std::string messageString;
+  Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
+
+ private:
+  void Send(const std::string& command);
+
+  std::unique_ptr<Uci::UciBehavior> _behavior;
+  std::string _bookDirectory;
+  int _messageSubscription = -1;
+};
+
+namespace Uci {
+using ::UciProvider;
+}  // namespace Uci
