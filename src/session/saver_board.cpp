@@ -96,10 +96,10 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
   if (load.headerRead) {
     const SaveData& data = load.data;
     auto fresh = std::make_shared<cgBoard>();
-    fresh->SetSceneHooks(&board);
-    board._abstractBoard = fresh;
-    // MakeMove indexes the move list by movesMade, so it must start with the new, empty list.
-    board.movesMade = 0;
+    // Through setBoardTo, so that the pieces stand in the initial position, the move count
+    // starts again from the empty list (MakeMove indexes the list by it) and the board gets the
+    // controller's promotion hooks.
+    board.setBoardTo(fresh, nullptr, false);
     board.Mode = static_cast<BoardMode>(data.Mode);
     if (services.menu) {
       if (data.BlackFirstMove) {
