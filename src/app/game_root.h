@@ -1,0 +1,90 @@
+// The composition root of the board scene: builds the frame loop, the scene with its camera
+// and pointer input, the engine bridge, the state machines and their screens, the game session
+// controller and the menu, in the order the game needs them. The headless run, the window and
+// the tests all start from here.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cg_menu_script.h"
+#include "app/session_adapters.h"
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "services/analytics.h"
+#include "session/cg_chess_board_script.h"
+#include "session/cg_game_over_script.h"
+#include "session/promotion_view.h"
+#include "session/review_board_view.h"
+#include "session/ui_state_machine.h"
+
+class UciProvider;
+
+struct GameRootOptions {
+  platform::ClockMode clock = platform::ClockMode::Virtual;
+  // The engine program; empty: the bridge's own choice (setting, then stockfish).
+  std::string enginePath;
+  // False runs without an engine (AIMode Natural): for tests of the bare session.
+  bool startEngine = true;
+  // Screen size the camera projects to.
+  float viewportWidth = 1280;
+  float viewportHeight = 720;
+};
+
+class GameRoot {
+ public:
+  explicit GameRoot(GameRootOptions options = {});
+  ~GameRoot();
+  GameRoot(const GameRoot&) = delete;
+  GameRoot& operator=(const GameRoot&) = delete;
+
+  platform::FrameLoop& Loop() { return _loop; }
+  platform::Scene& BoardScene() { return *_scene; }
+  platform::Camera& MainCamera() { return *_camera; }
+  platform::PointerInput& Input() { return _input; }
+  cgChessBoardScript& Board() { return *_board; }
+  cgMenuScript& Menu() { return *_menu; }
+  SessionUi& Ui() { return *_ui; }
+  PromotionView& Promotion() { return *_promotion; }
+  ReviewBoardView& Review() { return *_review; }
+  cgGameOverScript& GameOver() { return *_gameOver; }
+  UciProvider* Engine() { return _engine.get(); }
+  RecordingAnalytics& Analytics() { return _analytics; }
+  RecordingSound& Sound() { return _sound; }
+  IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
+  IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
+
+  // The screen position of a square's centre, and of the piece standing on it (its collider).
+  platform::Vec2 SquareScreenPoint(int square);
+  platform::Vec2 PieceScreenPoint(int square);
+
+  // Stops the engine; the composition root's last step before the process ends.
+  void Shutdown();
+
+ private:
+  GameRootOptions _options;
+  platform::FrameLoop _loop;
+  std::unique_ptr<platform::Scene> _scene;
+  platform::Camera* _camera = nullptr;
+  platform::PointerInput _input;
+  std::unique_ptr<UciProvider> _engine;
+  RecordingAnalytics _analytics;
+  RecordingSound _sound;
+  NoTournament _tournament;
+  std::vector<std::unique_ptr<IView>> _ownedViews;
+  std::vector<std::unique_ptr<IPopup>> _ownedPopups;
+  std::unique_ptr<UIViewStateMachine> _views;
+  std::unique_ptr<::PopupStateMachine> _popups;
+  std::unique_ptr<SessionUi> _ui;
+  std::unique_ptr<cgChessBoardScript> _board;
+  std::unique_ptr<cgMenuScript> _menu;
+  std::unique_ptr<SessionRecords> _records;
+  PromotionView* _promotion = nullptr;
+  ReviewBoardView* _review = nullptr;
+  cgGameOverScript* _gameOver = nullptr;
+  std::vector<platform::Disposable> _subscriptions;
+};

@@ -1,0 +1,659 @@
+#include "app/script_runner.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "app/game_root.h"
+#include "app/window_app.h"
+#include "platform/chess_extensions.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "rules/cg_notation.h"
+#include "session/saver_board.h"
+
+namespace {
+
+// [SECTION] The command table: arguments each command takes, checked before anything runs.
+
+struct CommandSpec {
+  const char* name;
+  int minArgs;
+  int maxArgs;  // -1: any number (the rest of the line)
+  const char* usage;
+  bool needsWindow;
+};
+
+const CommandSpec kCommands[] = {
+    {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", false},
+    {"move", 1, 1, "move UCI", false},
+    {"tap", 1, 1, "tap SQUARE", false},
+    {"wait", 1, 1, "wait SECONDS", false},
+    {"wait-engine", 0, 0, "wait-engine", false},
+    {"hint", 0, 0, "hint", false},
+    {"promote", 1, 1, "promote q|r|b|n", false},
+    {"undo", 0, 0, "undo", false},
+    {"resign", 0, 0, "resign", false},
+    {"expect", 2, -1, "expect fen FEN | expect result win|loss|draw|none [REASON]", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|log N", false},
+    {"quit", 0, 0, "quit", false},
+    {"kill", 0, 0, "kill", false},
+    {"continue", 0, 0, "continue", false},
+    {"review", 0, 0, "review", false},
+    {"review-prev", 0, 0, "review-prev", false},
+    {"review-next", 0, 0, "review-next", false},
+    {"dimension", 1, 1, "dimension 2d|3d", false},
+    {"screenshot", 1, 1, "screenshot FILE.png", true},
+    {"window", 2, 2, "window W H", true},
+    {"camera", 1, 1, "camera white|black|custom|precustom", true},
+    {"board", 1, 1, "board Glass|Metal|Wood|SecondWood|Plastic", true},
+    {"pieces", 1, 1, "pieces Glass|Metal|Wood|SecondWood|Plastic", true},
+    {"room", 1, 1,
+     "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|ConcertHall|ClassRoom|"
+     "ConferenceHall",
+     true},
+    {"drag", 4, 4, "drag X Y X Y", true},
+};
+
+const CommandSpec* FindSpec(std::string_view name) {
+  for (const CommandSpec& spec : kCommands)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+bool IsSquareName(std::string_view s) {
+  return s.size() == 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
+}
+
+int SquareIndex(std::string_view s) {
+  return (8 - (s[1] - '0')) * 8 + (s[0] - 'a');
+}
+
+bool IsUciMove(std::string_view s) {
+  if (s.size() != 4 && s.size() != 5) return false;
+  if (!IsSquareName(s.substr(0, 2)) || !IsSquareName(s.substr(2, 2))) return false;
+  return s.size() == 4 || std::string_view("qrbn").find(s[4]) != std::string_view::npos;
+}
+
+std::optional<double> ParseNumber(const std::string& s) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int> ParseInt(const std::string& s) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(line)};
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+// The argument check of one command; empty when the line is well-formed.
+std::string CheckArguments(const ScriptCommand& c) {
+  const auto& a = c.args;
+  const std::string& n = c.name;
+  if (n == "new-game") {
+    if (a[0] != "white" && a[0] != "black") return "colour must be white or black";
+    for (std::size_t i = 1; i < a.size(); ++i) {
+      if (a[i] == "pvp") continue;
+      if (a[i] == "opponent") {
+        if (i + 1 >= a.size()) return "opponent needs a LEVEL";
+        auto level = ParseInt(a[i + 1]);
+        if (!level || *level < 0 || *level > 25) return "LEVEL must be a whole number 0..25";
+        ++i;
+        continue;
+      }
+      return "unexpected \"" + a[i] + "\"";
+    }
+  } else if (n == "move") {
+    if (!IsUciMove(a[0])) return "\"" + a[0] + "\" is not a coordinate move such as e2e4";
+  } else if (n == "tap") {
+    if (!IsSquareName(a[0])) return "\"" + a[0] + "\" is not a square name";
+  } else if (n == "wait") {
+    auto s = ParseNumber(a[0]);
+    if (!s || *s < 0 || *s > 86400) return "SECONDS must be a number 0..86400";
+  } else if (n == "promote") {
+    if (a[0].size() != 1 || std::string_view("qrbn").find(a[0][0]) == std::string_view::npos)
+      return "choose q, r, b or n";
+  } else if (n == "expect") {
+    if (a[0] == "fen") return {};
+    if (a[0] != "result") return "expect fen or expect result";
+    if (a[1] != "win" && a[1] != "loss" && a[1] != "draw" && a[1] != "none")
+      return "result must be win, loss, draw or none";
+    if (a.size() > 3) return "expect result takes at most a REASON";
+  } else if (n == "print") {
+    const std::string& what = a[0];
+    if (what == "log") {
+      if (a.size() != 2) return "print log needs N";
+      auto count = ParseInt(a[1]);
+      if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
+    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result") {
+      if (a.size() != 1) return "print " + what + " takes no more arguments";
+    } else {
+      return "print fen, pgn, moves, result or log N";
+    }
+  } else if (n == "dimension") {
+    if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
+  } else if (n == "window") {
+    auto w = ParseInt(a[0]);
+    auto h = ParseInt(a[1]);
+    if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192)
+      return "W and H must be whole numbers 64..8192";
+  } else if (n == "drag") {
+    for (const auto& v : a)
+      if (!ParseNumber(v)) return "X and Y must be numbers";
+  }
+  return {};
+}
+
+const char* OutcomeWord(const std::optional<GameOutcome>& o) {
+  if (!o) return "none";
+  switch (*o) {
+    case GameOutcome::Win:
+      return "win";
+    case GameOutcome::Lose:
+      return "loss";
+    case GameOutcome::Draw:
+      return "draw";
+  }
+  return "none";
+}
+
+std::string CoordinateMoves(cgBoard& board) {
+  std::unique_ptr<cgBoard> replay = board.duplicate();
+  replay->revertToStart();
+  std::string out;
+  for (const cgMovePtr& m : board.moves) {
+    if (!out.empty()) out += ' ';
+    out += cgNotation::ToCoordinate(*replay, *m);
+    replay->move(m->duplicate());
+  }
+  return out;
+}
+
+}  // namespace
+
+// [SECTION] Parsing
+
+ScriptRunner::ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& out)
+    : _root(root), _window(window), _out(out) {}
+
+std::vector<std::string> ScriptRunner::CommandNames() {
+  std::vector<std::string> out;
+  for (const CommandSpec& spec : kCommands) out.push_back(spec.name);
+  return out;
+}
+
+cgParseResult<std::vector<ScriptCommand>> ScriptRunner::Parse(std::string_view text) {
+  std::vector<ScriptCommand> commands;
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+      line = line.substr(0, hash);
+    std::vector<std::string> words = Words(line);
+    if (words.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    ScriptCommand c;
+    c.line = lineNumber;
+    c.name = words[0];
+    c.args.assign(words.begin() + 1, words.end());
+    c.text = std::string(line);
+    while (!c.text.empty() &&
+           (c.text.back() == ' ' || c.text.back() == '\r' || c.text.back() == '\t'))
+      c.text.pop_back();
+    const CommandSpec* spec = FindSpec(c.name);
+    if (!spec)
+      return cgParseResult<std::vector<ScriptCommand>>::Fail(
+          fmt::format("line {}: unknown command \"{}\"", lineNumber, c.name));
+    const int count = static_cast<int>(c.args.size());
+    if (count < spec->minArgs || (spec->maxArgs >= 0 && count > spec->maxArgs))
+      return cgParseResult<std::vector<ScriptCommand>>::Fail(
+          fmt::format("line {}: usage: {}", lineNumber, spec->usage));
+    if (std::string why = CheckArguments(c); !why.empty())
+      return cgParseResult<std::vector<ScriptCommand>>::Fail(
+          fmt::format("line {}: {}: {} (usage: {})", lineNumber, c.name, why, spec->usage));
+    commands.push_back(std::move(c));
+    if (end == text.size()) break;
+  }
+  return cgParseResult<std::vector<ScriptCommand>>::Ok(std::move(commands));
+}
+
+int ScriptRunner::RunFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    _out << "error: cannot read script " << file.string() << "\n";
+    return kMalformed;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  auto parsed = Parse(buffer.str());
+  if (!parsed) {
+    _out << "error: " << parsed.error() << "\n";
+    return kMalformed;
+  }
+  return Run(*parsed);
+}
+
+// [SECTION] Running
+
+int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+  const std::map<std::string, Handler, std::less<>> handlers = {
+      {"new-game", [this](const ScriptCommand& c) { return NewGame(c); }},
+      {"move", [this](const ScriptCommand& c) { return Move(c); }},
+      {"tap", [this](const ScriptCommand& c) { return Tap(c); }},
+      {"wait", [this](const ScriptCommand& c) { return Wait(c); }},
+      {"wait-engine", [this](const ScriptCommand& c) { return WaitEngine(c); }},
+      {"hint", [this](const ScriptCommand& c) { return Hint(c); }},
+      {"promote", [this](const ScriptCommand& c) { return Promote(c); }},
+      {"undo", [this](const ScriptCommand& c) { return Undo(c); }},
+      {"resign", [this](const ScriptCommand& c) { return Resign(c); }},
+      {"expect", [this](const ScriptCommand& c) { return Expect(c); }},
+      {"print", [this](const ScriptCommand& c) { return Print(c); }},
+      {"continue", [this](const ScriptCommand& c) { return Continue(c); }},
+      {"review", [this](const ScriptCommand& c) { return Review(c); }},
+      {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
+      {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
+      {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
+  };
+  for (const ScriptCommand& c : commands) {
+    if (c.name == "quit") {
+      Quit();
+      _out << "line " << c.line << ": ok quit" << std::endl;
+      return kOk;
+    }
+    if (c.name == "kill") {
+      // As a crash would: no quit event, nothing flushed beyond what is already written.
+      _out << "line " << c.line << ": ok kill" << std::endl;
+      std::fflush(stdout);
+      std::_Exit(kOk);
+    }
+    Outcome result;
+    const CommandSpec* spec = FindSpec(c.name);
+    if (spec && spec->needsWindow) {
+      result = WindowCommand(c);
+    } else if (auto it = handlers.find(c.name); it != handlers.end()) {
+      try {
+        result = it->second(c);
+      } catch (const std::exception& e) {
+        result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
+      }
+    }
+    _out << "line " << c.line << ": " << result.text << "\n";
+    for (const std::string& d : result.details) _out << "| " << d << "\n";
+    _out.flush();
+    if (!result.ok) {
+      Quit();
+      return kFailed;
+    }
+  }
+  Quit();
+  return kOk;
+}
+
+void ScriptRunner::Quit() {
+  if (!_root.Loop().QuitRequested()) _root.Loop().RequestQuit();
+  Prefs().Save();
+  FlushLog();
+}
+
+bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
+  platform::FrameLoop& loop = _root.Loop();
+  const double end = loop.GetTime().unscaledTime + seconds;
+  while (loop.GetTime().unscaledTime < end) {
+    if (done && done()) return true;
+    if (loop.QuitRequested()) return false;
+    loop.Step();
+    if (_window) _window->RenderFrame();
+    // The engine thinks in real time: while it does, game time must not race ahead of it.
+    if (_root.Board().EngineRequestPending())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done ? done() : true;
+}
+
+void ScriptRunner::Settle() {
+  Advance(0.5);
+}
+
+void ScriptRunner::PointerDrag(float fromX, float fromY, float toX, float toY) {
+  platform::PointerInput& input = _root.Input();
+  platform::FrameLoop& loop = _root.Loop();
+  input.Press({fromX, fromY});
+  loop.Step();
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i) {
+    const float t = static_cast<float>(i) / kSteps;
+    input.MoveTo({fromX + (toX - fromX) * t, fromY + (toY - fromY) * t});
+    loop.Step();
+  }
+  input.Release({toX, toY});
+  loop.Step();
+}
+
+void ScriptRunner::PointerTap(float x, float y) {
+  _root.Input().Press({x, y});
+  _root.Loop().Step();
+  _root.Input().Release({x, y});
+  _root.Loop().Step();
+}
+
+// [SECTION] Game commands
+
+ScriptRunner::Outcome ScriptRunner::NewGame(const ScriptCommand& c) {
+  cgMenuScript& menu = _root.Menu();
+  const bool black = c.args[0] == "black";
+  bool pvp = false;
+  std::optional<int> level;
+  for (std::size_t i = 1; i < c.args.size(); ++i) {
+    if (c.args[i] == "pvp") pvp = true;
+    if (c.args[i] == "opponent") level = ParseInt(c.args[++i]);
+  }
+  menu.OpenMainPanel();
+  if (level) {
+    OpponentData opponent = menu.activeOpponent;
+    opponent.Name = fmt::format("Level {}", *level);
+    opponent.Level = *level;
+    menu.SetActiveOpponent(opponent);
+  }
+  if (pvp) {
+    if (black)
+      menu.SetBlackAndWhiteColorPlayer();
+    else
+      menu.SetWhiteAndBlackColorPlayer();
+  } else if (black) {
+    menu.SetBlackColorPlayer(false, false);
+  } else {
+    menu.SetWhiteColorPlayer(false, false, true);
+  }
+  menu.Play(false);
+  // The headless game shows no tutorial: the engine may make its first move at once.
+  _root.Board().TryMoveEngine();
+  Settle();
+  return {true,
+          fmt::format("ok new-game {}{}", c.args[0],
+                      pvp ? " pvp" : fmt::format(" engine level {}", menu.activeOpponent.Level)),
+          {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
+  cgChessBoardScript& board = _root.Board();
+  const std::string& uci = c.args[0];
+  const int from = SquareIndex(uci.substr(0, 2));
+  const int to = SquareIndex(uci.substr(2, 2));
+  if (board._isGameOver || board._startGameOver)
+    return {false, fmt::format("error move {}: the game is over", uci), {}};
+  if (!board._getPieceOn(uci.substr(0, 2)))
+    return {false, fmt::format("error move {}: no piece on {}", uci, uci.substr(0, 2)), {}};
+  const int before = board.movesMade;
+  if (_window) {
+    auto a = _window->SquareScreenPosition(from);
+    auto b = _window->SquareScreenPosition(to);
+    std::string error;
+    if (!a || !b) return {false, fmt::format("error move {}: square not on screen", uci), {}};
+    if (!_window->Drag(a->x, a->y, b->x, b->y, error))
+      return {false, fmt::format("error move {}: {}", uci, error), {}};
+    Advance(0.1);
+  } else {
+    const platform::Vec2 a = _root.PieceScreenPoint(from);
+    const platform::Vec2 b = _root.SquareScreenPoint(to);
+    PointerDrag(a.x, a.y, b.x, b.y);
+  }
+  if (board.movesMade == before)
+    return {false,
+            fmt::format("error move {}: not accepted (not a legal move for the player now)", uci),
+            {}};
+  std::string note;
+  if (_root.Promotion().IsOpen()) {
+    if (uci.size() == 5) {
+      const int code = uci[4] == 'q' ? 5 : uci[4] == 'r' ? 2 : uci[4] == 'b' ? 4 : 3;
+      _root.Promotion().SetFigure(code, _root.Promotion().WhitePromotion);
+    } else {
+      note = " (promotion popup open)";
+    }
+  }
+  Settle();
+  return {true, fmt::format("ok move {}{}", uci, note), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
+  const int square = SquareIndex(c.args[0]);
+  if (_window) {
+    auto p = _window->SquareScreenPosition(square);
+    std::string error;
+    if (!p || !_window->Drag(p->x, p->y, p->x, p->y, error))
+      return {false, fmt::format("error tap {}: {}", c.args[0], error), {}};
+    Advance(0.1);
+  } else {
+    const platform::Vec2 p = _root.PieceScreenPoint(square);
+    PointerTap(p.x, p.y);
+  }
+  Settle();
+  return {true, fmt::format("ok tap {}", c.args[0]), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
+  Advance(*ParseNumber(c.args[0]));
+  return {true, fmt::format("ok wait {}", c.args[0]), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
+  cgChessBoardScript& board = _root.Board();
+  auto busy = [&board] {
+    return board.EngineRequestPending() || board.Disposable.ActiveCount() > 0;
+  };
+  if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
+  const int before = board.movesMade;
+  const bool played = Advance(kEngineTimeout, [&] {
+    return board._startGameOver || board._isGameOver ||
+           (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
+  });
+  if (!played) return {false, "FAIL wait-engine: no engine move within 120 s", {}};
+  if (board.movesMade == before)
+    return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
+  Settle();
+  const cgMovePtr& last = board.AbstractBoard().moves.back();
+  return {true,
+          fmt::format("ok wait-engine {}{}", board.AbstractBoard().SquareNames[last->from],
+                      board.AbstractBoard().SquareNames[last->to]),
+          {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
+  cgChessBoardScript& board = _root.Board();
+  if (!board.whiteTurnToMove || !board.playerCanMove() || board._isGameOver)
+    return {false, "error hint: it is not the player's turn", {}};
+  bool shown = false;
+  _root.Menu().SuggestMove([&shown] { shown = true; });
+  if (!Advance(kEngineTimeout, [&shown] { return shown; }))
+    return {false, "FAIL hint: no suggestion within 120 s", {}};
+  auto squares = board.LastSuggestion();
+  if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
+  const auto& names = board.AbstractBoard().SquareNames;
+  return {true, fmt::format("hint {} {}", names[squares->first], names[squares->second]), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
+  PromotionView& popup = _root.Promotion();
+  if (!popup.IsOpen()) return {false, "error promote: the promotion popup is not open", {}};
+  const char k = c.args[0][0];
+  const int code = k == 'q' ? 5 : k == 'r' ? 2 : k == 'b' ? 4 : 3;
+  popup.SetFigure(code, popup.WhitePromotion);
+  Settle();
+  return {true, fmt::format("ok promote {}", c.args[0]), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Undo(const ScriptCommand&) {
+  cgChessBoardScript& board = _root.Board();
+  if (board._isGameOver || board._startGameOver) return {false, "error undo: the game is over", {}};
+  const int before = board.movesMade;
+  _root.Menu().RevertLastMove();
+  // The take-back lock lasts 0.5 s; a following undo must find it open again.
+  Advance(0.6);
+  return {true, fmt::format("ok undo {}", before - board.movesMade), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
+  cgChessBoardScript& board = _root.Board();
+  if (board._isGameOver || board._startGameOver)
+    return {false, "error resign: the game is over", {}};
+  _root.Menu().Pause();
+  _root.Menu().Resign();
+  Settle();
+  return {true, "ok resign", {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
+  cgChessBoardScript& board = _root.Board();
+  if (c.args[0] == "fen") {
+    std::string expected;
+    for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
+    const std::string actual = board.AbstractBoard().GetFullFen();
+    // Fewer fields than six compare only those fields.
+    const std::size_t fields = Words(expected).size();
+    std::vector<std::string> actualWords = Words(actual);
+    std::string compared;
+    for (std::size_t i = 0; i < fields && i < actualWords.size(); ++i)
+      compared += (i ? " " : "") + actualWords[i];
+    if (compared != expected)
+      return {
+          false, fmt::format("FAIL expect fen: expected \"{}\", got \"{}\"", expected, actual), {}};
+    return {true, "ok expect fen", {}};
+  }
+  const std::string actual = OutcomeWord(board.Outcome());
+  if (actual != c.args[1])
+    return {false,
+            fmt::format("FAIL expect result: expected {}, got {}{}", c.args[1], actual,
+                        board.EndReason().empty() ? "" : " " + board.EndReason()),
+            {}};
+  if (c.args.size() == 3 && board.EndReason() != c.args[2])
+    return {false,
+            fmt::format("FAIL expect result: expected reason {}, got {}", c.args[2],
+                        board.EndReason().empty() ? "none" : board.EndReason()),
+            {}};
+  return {true, fmt::format("ok expect result {}", actual), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
+  cgChessBoardScript& board = _root.Board();
+  const std::string& what = c.args[0];
+  if (what == "fen") return {true, "fen " + board.AbstractBoard().GetFullFen(), {}};
+  if (what == "moves") return {true, "moves " + CoordinateMoves(board.AbstractBoard()), {}};
+  if (what == "result") {
+    std::string text = fmt::format("result {}", OutcomeWord(board.Outcome()));
+    if (board.Outcome()) text += " " + board.EndReason() + " " + board.ResultText();
+    return {true, text, {}};
+  }
+  if (what == "pgn") {
+    cgNotation notation(board.AbstractBoard());
+    cgPgnTags tags;
+    tags.White = board._humanPlayerIsWhite() ? "Player" : "Engine";
+    tags.Black = board.Mode == BoardMode::PlayerVsPlayer ? "Player" : "Engine";
+    if (!board.ResultText().empty()) tags.Result = board.ResultText();
+    Outcome out{true, "pgn", {}};
+    std::istringstream lines(notation.WritePgn(tags));
+    for (std::string l; std::getline(lines, l);) out.details.push_back(l);
+    return out;
+  }
+  const int count = *ParseInt(c.args[1]);
+  std::vector<LogLine> all = ConsoleLogLines();
+  Outcome out{true, fmt::format("log {}", count), {}};
+  const std::size_t first = all.size() > static_cast<std::size_t>(count)
+                                ? all.size() - static_cast<std::size_t>(count)
+                                : 0;
+  for (std::size_t i = first; i < all.size(); ++i)
+    out.details.push_back(ChessExtensions::StripColorMarkup(all[i].formatted));
+  return out;
+}
+
+ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {
+  if (!Prefs().HasKey(SaverBoard::Board)) return {false, "error continue: no saved game", {}};
+  _root.Menu().OpenMainPanel();
+  _root.Menu().Play(true);
+  _root.Board().TryMoveEngine();
+  Settle();
+  return {true, fmt::format("ok continue {} moves", _root.Board().movesMade), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Review(const ScriptCommand&) {
+  cgChessBoardScript& board = _root.Board();
+  if (!board._isGameOver && !board._startGameOver)
+    return {false, "error review: no finished game", {}};
+  // The end screen appears once the end effects have played.
+  Advance(5.0, [&board] { return board._isGameOver; });
+  _root.GameOver().ReviewGame();
+  if (!_root.Review().IsShown()) return {false, "error review: the review screen did not open", {}};
+  return {true, "ok review", {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::ReviewPrev(const ScriptCommand&) {
+  ReviewBoardView& review = _root.Review();
+  if (!review.IsShown()) return {false, "error review-prev: the review screen is not open", {}};
+  if (!review.PreviousEnabled()) return {false, "error review-prev: no move left", {}};
+  review.UndoMove();
+  Settle();
+  return {true, fmt::format("ok review-prev {}", _root.Board().movesMade), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
+  ReviewBoardView& review = _root.Review();
+  if (!review.IsShown()) return {false, "error review-next: the review screen is not open", {}};
+  if (!review.NextEnabled()) return {false, "error review-next: nothing was taken back", {}};
+  review.NextMove();
+  Settle();
+  return {true, fmt::format("ok review-next {}", _root.Board().movesMade), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
+  const GameDimension dimension = c.args[0] == "2d" ? GameDimension::TwoD : GameDimension::ThreeD;
+  _root.Ui().dimension = dimension;
+  for (cgChessPieceScript* piece : _root.Board().LivePieces())
+    piece->SetType(piece->Code(), false, true, dimension);
+  return {true, fmt::format("ok dimension {}", c.args[0]), {}};
+}
+
+ScriptRunner::Outcome ScriptRunner::WindowCommand(const ScriptCommand& c) {
+  if (!_window) return {false, fmt::format("error: needs the window ({})", c.name), {}};
+  std::string error;
+  bool ok = false;
+  if (c.name == "screenshot") {
+    ok = _window->Screenshot(c.args[0], error);
+  } else if (c.name == "window") {
+    ok = _window->Resize(*ParseInt(c.args[0]), *ParseInt(c.args[1]), error);
+  } else if (c.name == "drag") {
+    ok = _window->Drag(static_cast<float>(*ParseNumber(c.args[0])),
+                       static_cast<float>(*ParseNumber(c.args[1])),
+                       static_cast<float>(*ParseNumber(c.args[2])),
+                       static_cast<float>(*ParseNumber(c.args[3])), error);
+    Settle();
+  } else {
+    error = "not offered by this window";
+  }
+  if (!ok) return {false, fmt::format("error {}: {}", c.name, error), {}};
+  _window->RenderFrame();
+  return {true, fmt::format("ok {}", c.text), {}};
+}

@@ -1,0 +1,90 @@
+// Script mode: plays a text file of player actions against the running game, one command per
+// line ('#' starts a comment), and prints one result line per command ("line N: ..."). The
+// whole script is read first; a malformed line stops it before anything runs.
+//
+// Exit status: 0 when every command ran and every expectation held, 1 when one failed (the
+// failing line says so and the script stops there), 2 for a malformed script.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/parse_result.h"
+
+class GameRoot;
+class IWindowDriver;
+
+struct ScriptCommand {
+  int line = 0;
+  std::string name;
+  std::vector<std::string> args;
+  // The line as written, without its comment.
+  std::string text;
+};
+
+class ScriptRunner {
+ public:
+  static constexpr int kOk = 0;
+  static constexpr int kFailed = 1;
+  static constexpr int kMalformed = 2;
+  // Game time an engine reply (or a hint) may take before the command fails.
+  static constexpr double kEngineTimeout = 120.0;
+
+  // `window` is null in headless runs; the window-only commands then answer with an error.
+  ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& out);
+
+  // Reads a whole script; the error names the first malformed line.
+  static cgParseResult<std::vector<ScriptCommand>> Parse(std::string_view text);
+  // Runs parsed commands; returns the exit status. `kill` ends the process from inside.
+  int Run(const std::vector<ScriptCommand>& commands);
+  // Reads, parses and runs a file.
+  int RunFile(const std::filesystem::path& file);
+  // The names of every command, in table order.
+  static std::vector<std::string> CommandNames();
+
+ private:
+  struct Outcome {
+    bool ok = true;
+    // The text after "line N: ".
+    std::string text;
+    // Extra lines printed after the result line (logs, PGN).
+    std::vector<std::string> details;
+  };
+  using Handler = std::function<Outcome(const ScriptCommand&)>;
+
+  Outcome NewGame(const ScriptCommand& c);
+  Outcome Move(const ScriptCommand& c);
+  Outcome Tap(const ScriptCommand& c);
+  Outcome Wait(const ScriptCommand& c);
+  Outcome WaitEngine(const ScriptCommand& c);
+  Outcome Hint(const ScriptCommand& c);
+  Outcome Promote(const ScriptCommand& c);
+  Outcome Undo(const ScriptCommand& c);
+  Outcome Resign(const ScriptCommand& c);
+  Outcome Expect(const ScriptCommand& c);
+  Outcome Print(const ScriptCommand& c);
+  Outcome Continue(const ScriptCommand& c);
+  Outcome Review(const ScriptCommand& c);
+  Outcome ReviewPrev(const ScriptCommand& c);
+  Outcome ReviewNext(const ScriptCommand& c);
+  Outcome Dimension(const ScriptCommand& c);
+  Outcome WindowCommand(const ScriptCommand& c);
+
+  // Runs frames for `seconds` of game time or until `done` holds (checked before each frame);
+  // while the engine is thinking the frames are paced so that game time follows real time.
+  bool Advance(double seconds, const std::function<bool()>& done = {});
+  void Settle();
+  // A press, a drag in small steps and a release, as a finger makes them.
+  void PointerDrag(float fromX, float fromY, float toX, float toY);
+  void PointerTap(float x, float y);
+  void Quit();
+
+  GameRoot& _root;
+  IWindowDriver* _window;
+  std::ostream& _out;
+};
