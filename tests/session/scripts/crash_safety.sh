@@ -21,6 +21,16 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-crash.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# Number of moves in the last "print moves" result line.
+moves_of() {
+  grep -E '^line [0-9]+: moves' "$1" | tail -n 1 | sed -E 's/^line [0-9]+: moves ?//' | wc -w
+}
+
+# Result lines that report a failed or refused command.
+errors_of() {
+  grep -E '^line [0-9]+: (error|FAIL)' "$1"
+}
+
 fen_of() {
   # The first FEN-shaped token sequence of a "print fen" result in the output.
   grep -oE '([pnbrqkPNBRQK1-8]+/){7}[pnbrqkPNBRQK1-8]+ [wb] [KQkq-]+ [a-h1-8-]+ [0-9]+ [0-9]+' "$1" |
@@ -45,13 +55,15 @@ for case in "$@"; do
       if ((i + 1 == promotion_move)); then echo "promote q"; fi
     done
     echo "print fen"
+    echo "print moves"
     if ((open)); then echo "move ${moves[$((n - 1))]}"; fi
     echo "kill"
   } >"$work/play-$case.txt"
   "$bin" --headless --data-dir "$data" --script "$work/play-$case.txt" >"$work/play-$case.out" 2>&1
   played="$(fen_of "$work/play-$case.out")"
-  if [ -z "$played" ]; then
-    echo "case $case: the playing process printed no position"
+  if [ -z "$played" ] || errors_of "$work/play-$case.out" >/dev/null ||
+    [ "$(moves_of "$work/play-$case.out")" -ne "$keep" ]; then
+    echo "case $case: the playing process did not reach move $keep"
     cat "$work/play-$case.out"
     failures=$((failures + 1))
     continue
@@ -61,10 +73,12 @@ for case in "$@"; do
     echo "continue"
     echo "print fen"
     echo "expect fen $played"
+    echo "print moves"
     echo "quit"
   } >"$work/continue-$case.txt"
   if "$bin" --headless --data-dir "$data" --script "$work/continue-$case.txt" \
-    >"$work/continue-$case.out" 2>&1; then
+    >"$work/continue-$case.out" 2>&1 && ! errors_of "$work/continue-$case.out" >/dev/null &&
+    [ "$(moves_of "$work/continue-$case.out")" -eq "$keep" ]; then
     echo "case $case: $keep moves restored ($played)"
   else
     echo "case $case: continuing did not restore the $keep moves played ($played)"
