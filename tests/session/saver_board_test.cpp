@@ -116,6 +116,8 @@ class SaverBoardTest : public ::testing::Test {
   }
   void TearDown() override {
     board.reset();
+    MenuFlags::ActiveMenu = MenuFlags::IsPaused = false;
+    MenuFlags::IsCustomization = MenuFlags::IsPreCustomization = false;
     InstallPrefs(std::move(_previousPrefs));
     std::filesystem::remove_all(_dir);
   }
