@@ -373,6 +373,8 @@ bool KtEngine::HandleOwnOption(const SetOptionLine& option) {
   // A cleared book file is written as an empty value or "<empty>".
   if (match->name == "Book File") {
     std::string path = option.value == "<empty>" ? "" : option.value;
+    // Every change of opponent sends the book again; the same file is not read twice.
+    if (path == _bookFile && !_book.Empty()) return true;
     _bookFile = path;
     _book = PolyglotBook{};
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace kt {
@@ -28,6 +29,8 @@ void WriteBig(unsigned char* p, uint64_t v, int bytes) {
     v >>= 8;
   }
 }
+
+constexpr uintmax_t kMaxBookBytes = 256ull << 20;
 
 int SquareAt(int file, int rank) {
   return (7 - rank) * 8 + file;
@@ -99,6 +102,16 @@ uint16_t EncodeBookMove(const std::string& move, const BoardState& s) {
 
 bool PolyglotBook::Load(const std::string& path, std::string& error) {
   _entries.clear();
+  // Only a plain file of sensible size is read: a device or a huge file must not stall the engine.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "book file '" + path + "' is not a readable file";
+    return false;
+  }
+  if (std::filesystem::file_size(path, ec) > kMaxBookBytes || ec) {
+    error = "book file '" + path + "' is too large for a book";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open book file '" + path + "'";

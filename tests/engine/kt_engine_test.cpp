@@ -141,6 +141,7 @@ TEST_F(KtEngineTest, MalformedLinesGetAnErrorEachAndTheEngineGoesOn) {
       "setoption name No Such Option value 1",
       "setoption name",
       "setoption name Book File value /nonexistent/book",
+      "setoption name Book File value /dev/zero",
       "go depth deep",
       "go movetime 1e3",
       "go searchmoves e2e5",
