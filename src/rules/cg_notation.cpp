@@ -1,5 +1,6 @@
 #include "rules/cg_notation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -88,11 +89,10 @@ std::string cgNotation::writeFullNotation(NotationType type, FormatType formatTy
   replay->revertToStart();
   std::string text;
   if (type == NotationType::Coordinate) {
-    for (const auto& m : moves) {
-      text += replay->SquareNames.at(m->from) + "-" +
-              (m->to < replay->SquareNames.size() ? replay->SquareNames[m->to] : std::string("?")) +
-              " ";
-    }
+    auto name = [&](uint8_t index) {
+      return index < replay->SquareNames.size() ? replay->SquareNames[index] : std::string("-");
+    };
+    for (const auto& m : moves) text += name(m->from) + "-" + name(m->to) + " ";
   }
   if (formatType == FormatType::PGN) {
     auto tag = [](const char* name, const std::string& value) {
@@ -225,31 +225,63 @@ std::string NormalizeSan(std::string_view input) {
 cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view input) {
   using Result = cgParseResult<cgMovePtr>;
   const std::string text = Trim(input);
-  const std::string wanted = NormalizeSan(text);
-  if (wanted.empty()) return Result::Fail("empty move text");
+  std::string san = NormalizeSan(text);
+  if (san.empty()) return Result::Fail("empty move text");
   const bool white = board.whiteTurnToMove();
   const BitPosition pos = cgBoardInternals::ToBits(board, white);
   MoveList list;
   GenerateLegal(pos, list);
+
+  // Castling by its own names; everything else as [piece][file][rank][x]square[promotion].
+  bool castleShort = san == "OO" || san == "O-O";
+  bool castleLong = san == "OOO" || san == "O-O-O";
+  int kind = 1, fromFile = -1, fromRank = -1, to = -1, promotion = 0;
+  if (!castleShort && !castleLong) {
+    size_t i = 0;
+    const std::string pieces = "PRNBQK";
+    if (pieces.find(san[0]) != std::string::npos)
+      kind = static_cast<int>(pieces.find(san[i++])) + 1;
+    std::string rest = san.substr(i);
+    rest.erase(std::remove(rest.begin(), rest.end(), 'x'), rest.end());
+    rest.erase(std::remove(rest.begin(), rest.end(), ':'), rest.end());
+    if (!rest.empty() && pieces.find(rest.back()) != std::string::npos && kind == 1) {
+      promotion = PromotionKindOfLetter(rest.back());
+      if (promotion == 0) return Result::Fail("'" + text + "' promotes to an impossible piece");
+      rest.pop_back();
+    }
+    if (rest.size() < 2 || rest.size() > 4)
+      return Result::Fail("'" + text + "' is not a move in algebraic notation");
+    to = StandardSquareIndex(rest.substr(rest.size() - 2));
+    if (to < 0) return Result::Fail("'" + text + "' does not name a target square");
+    for (char c : rest.substr(0, rest.size() - 2)) {
+      if (c >= 'a' && c <= 'h') {
+        fromFile = c - 'a';
+      } else if (c >= '1' && c <= '8') {
+        fromRank = '8' - c;
+      } else {
+        return Result::Fail("'" + text + "' is not a move in algebraic notation");
+      }
+    }
+  }
+
   Move16 found = 0;
   int matches = 0;
   for (int i = 0; i < list.size; ++i) {
     const Move16 m = list.moves[i];
-    const std::string san = NormalizeSan(cgBoardInternals::San(pos, m, false));
-    bool match = san == wanted;
-    // Accept over-specified origins (Ng1f3) and a missing capture sign.
-    if (!match && MoveType(m) != kCastling) {
-      std::string full = san;
-      const int kind = std::abs(pos.board[MoveFrom(m)]);
-      std::string alt;
-      if (kind != 1) alt += " PRNBQK"[kind];
-      alt += StandardSquareName(MoveFrom(m));
-      const bool capture = pos.board[MoveTo(m)] != 0 || MoveType(m) == kEnPassant;
-      std::string tail = StandardSquareName(MoveTo(m));
-      if (MoveType(m) == kPromotion) tail += " PRNBQK"[PromotionKind(m)];
-      match = wanted == alt + tail || wanted == alt + "x" + tail ||
-              (capture && wanted + "" == std::string(san).erase(san.find('x'), 1));
-      (void)full;
+    const int from = MoveFrom(m);
+    bool match;
+    if (castleShort || castleLong) {
+      match = MoveType(m) == kCastling && (MoveTo(m) > from) == castleShort;
+    } else {
+      match = MoveType(m) != kCastling || kind == 6;
+      match = match && std::abs(pos.board[from]) == kind && MoveTo(m) == to;
+      match = match && (fromFile < 0 || (from & 7) == fromFile) &&
+              (fromRank < 0 || (from >> 3) == fromRank);
+      if (MoveType(m) == kPromotion) {
+        match = match && PromotionKind(m) == (promotion == 0 ? 5 : promotion);
+      } else {
+        match = match && promotion == 0;
+      }
     }
     if (match) {
       found = m;
@@ -261,8 +293,7 @@ cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view i
   int promoted = 0;
   if (MoveType(found) == kPromotion)
     promoted = white ? PromotionKind(found) : -PromotionKind(found);
-  cgMovePtr record = cgBoardInternals::Record(board, pos, found, promoted);
-  return Result::Ok(record);
+  return Result::Ok(cgBoardInternals::Record(board, pos, found, promoted));
 }
 
 // [SECTION] PGN
