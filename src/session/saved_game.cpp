@@ -151,8 +151,8 @@ std::string WriteSavedGame(const SaverBoard::SaveData& data) {
   j["FirstBoardMove"] = data.FirstBoardMove;
   j["BlackFirstMove"] = data.BlackFirstMove;
   j["_durationGameString"] = data._durationGameString;
-  // Texts read back from an older store might hold bytes that are not UTF-8; replace them
-  // rather than fail the whole save.
+  // A text that is not UTF-8 (the game writes none) gets replacement characters rather than
+  // failing the whole save.
   return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
