@@ -46,9 +46,22 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(a, b - a));
 }
 
+// A coordinate move as a plain record, except that an en-passant capture becomes an en-passant
+// record: played as a plain record it would leave the captured pawn on the board.
+cgMovePtr PlainOrEnPassant(const cgBoard& board, uint8_t from, uint8_t to) {
+  if (from < 64 && to < 64) {
+    const BitPosition pos = cgBoardInternals::ToBits(board, board.At(from) > 0);
+    if (pos.ep == to && std::abs(pos.board[from]) == 1 && (PawnAttacks(pos.side, from) >> to & 1)) {
+      const int captured = pos.side == kWhite ? to + 8 : to - 8;
+      return std::make_shared<cgEnPassantMove>(from, to, 0, static_cast<uint8_t>(captured));
+    }
+  }
+  return std::make_shared<cgSimpleMove>(from, to, 0);
+}
+
 }  // namespace
 
-// [SECTION] The spec'd conversions
+// [SECTION] Conversions used by the session
 
 cgNotation::cgNotation(const cgBoard& fromBoard) : board(fromBoard.duplicate()) {
   for (const auto& m : board->moves) AddMove(m);
@@ -69,7 +82,7 @@ void cgNotation::AddMove(const std::string& text, NotationType notationType) {
   } else if ((head == "e8c8" || head == "e1c1") && king) {
     moves.push_back(board->GetCastling(false, true));
   } else {
-    moves.push_back(std::make_shared<cgSimpleMove>(from, to, 0));
+    moves.push_back(PlainOrEnPassant(*board, from, to));
   }
 }
 
@@ -81,7 +94,7 @@ cgMovePtr cgNotation::MoveToCgMove(const std::string& text, NotationType notatio
   const bool king = std::abs(board->At(from)) == 6;
   if ((head == "e8g8" || head == "e1g1") && king) return board->GetCastling(true, false);
   if ((head == "e8c8" || head == "e1c1") && king) return board->GetCastling(true, true);
-  return std::make_shared<cgSimpleMove>(from, to, 0);
+  return PlainOrEnPassant(*board, from, to);
 }
 
 std::string cgNotation::writeFullNotation(NotationType type, FormatType formatType) {

@@ -90,6 +90,19 @@ TEST(Notation, ReadsEngineCoordinatesAsSpecified) {
   EXPECT_EQ(hint->AsCastling()->secondFrom, 63);
   EXPECT_EQ(hint->AsCastling()->secondTo, 61);
 
+  // The fault: an engine's en-passant capture read as a plain record left the taken pawn on
+  // the board. It is read as an en-passant record now.
+  auto ep = FenBoard("4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1");
+  Play(*ep, {"d2d4"});
+  cgNotation reply(*ep);
+  reply.AddMove("e4d3", NotationType::Coordinate);
+  ASSERT_TRUE(reply.moves.back()->IsEnPassant());
+  ep->move(reply.moves.back());
+  EXPECT_EQ(ep->At(35), 0) << "d4 is emptied";
+  EXPECT_EQ(ep->At(43), -1);
+  reply.AddMove("e8e7", NotationType::Coordinate);
+  EXPECT_FALSE(reply.moves.back()->IsEnPassant());
+
   cgNotation kingless(*FenBoard("4k3/8/8/8/8/8/8/K7 b - - 0 1"));
   kingless.AddMove("e1g1", NotationType::Coordinate);
   EXPECT_FALSE(kingless.moves.back()->IsCastling());
