@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/chess_utils_prefs.h"
 #include "platform/frame_loop.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -19,6 +21,8 @@
 #include "session/saved_game_store.h"
 #include "session/saver_board.h"
 #include "session/session_hooks.h"
+#include "session/uci_provider.h"
+#include "session/uci_transport.h"
 
 namespace {
 
@@ -90,6 +94,19 @@ class FakeTournament : public ITournamentHooks {
   void PauseTimer() override {}
   void ResumeTimer() override {}
   int TieBreakBanner() const override { return 0; }
+};
+
+// Records the engine's input; the engine never answers.
+class SilentEngine : public Uci::IUciTransport {
+ public:
+  explicit SilentEngine(std::vector<std::string>& sent) : _sent(sent) {}
+  void Start() override {}
+  void Stop() override {}
+  void Send(const std::string& line) override { _sent.push_back(line); }
+  std::optional<std::string> Poll() override { return std::nullopt; }
+
+ private:
+  std::vector<std::string>& _sent;
 };
 
 class SaverBoardTest : public ::testing::Test {
@@ -329,6 +346,36 @@ TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
   EXPECT_EQ(board->movesMade, 3);
   EXPECT_TRUE(board->whiteTurnToMove);
   EXPECT_EQ(menu.colourCalls.back(), "black tournament");
+}
+
+TEST_F(SaverBoardTest, EngineToMoveIsAskedOnceTheTutorialWasSeen) {
+  std::vector<std::string> sent;
+  UciProvider engine(std::make_unique<SilentEngine>(sent));
+  board->SetAIMode(AIMode::Engine);
+  SessionServices services = board->Services();
+  services.engine = &engine;
+  board->Inject(services);
+  auto positionsSent = [&sent] {
+    return std::count_if(sent.begin(), sent.end(), [](const std::string& line) {
+      return line.rfind("position fen", 0) == 0;
+    });
+  };
+  // The player (white) has moved; the engine is to reply.
+  auto played = g::Play({"e2e4"});
+  const std::string stored = WriteSavedGame(MakeSaveData(played->moves, 2, false, {}, false, 0s));
+
+  for (bool tutorialSeen : {false, true}) {
+    SCOPED_TRACE(tutorialSeen ? "tutorial seen" : "tutorial not seen yet");
+    ChessUtils::SetBool("Tutorial", tutorialSeen);
+    Prefs().SetString(SaverBoard::Board, stored);
+    board->ResetThreadMove();
+    const auto before = positionsSent();
+    Continue();
+    EXPECT_FALSE(board->whiteTurnToMove);
+    EXPECT_EQ(positionsSent() - before, tutorialSeen ? 1 : 0);
+    EXPECT_FALSE(board->ThinkingEffect.IsPlaying());
+  }
+  board->Inject(SessionServices{});
 }
 
 }  // namespace
