@@ -1,8 +1,10 @@
 # A game killed mid-play continues from the last completed move (see scripts/crash_safety.sh).
-# Cases: after a capture (3), at the promotion (9), with the promotion popup still open (9-open),
-# after each side's castling (16, 17).
-# add_test(NAME session_crash_safety
-#   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scripts/crash_safety.sh $<TARGET_FILE:velmora>
-#     1 3 9 9-open 16 17)
-# set_tests_properties(session_crash_safety PROPERTIES TIMEOUT 300
-#   ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy")
+# Cases: one move, after a capture (3), at the promotion (9), with the promotion popup still
+# open (9-open), after each side's castling (16, 17).
+add_test(NAME session_crash_safety
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scripts/crash_safety.sh $<TARGET_FILE:velmora>
+    1 3 9 9-open 16 17)
+# Disabled while a completed promotion is still taken back by the save that follows it (the
+# popup machine keeps reporting the closed promotion popup as current); cases 9, 16 and 17 fail.
+set_tests_properties(session_crash_safety PROPERTIES TIMEOUT 300 DISABLED TRUE
+  ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy")
