@@ -72,7 +72,12 @@ void cgNotation::AddMove(const cgMovePtr& move) {
 }
 
 void cgNotation::AddMove(const std::string& text, NotationType notationType) {
-  if (notationType != NotationType::Coordinate || text.size() < 4) return;
+  if (notationType != NotationType::Coordinate) return;
+  // Too short to name two squares: a record from a8 to a8, which callers treat as no move.
+  if (text.size() < 4) {
+    moves.push_back(std::make_shared<cgSimpleMove>(0, 0, 0));
+    return;
+  }
   const uint8_t from = board->IndexFromCellName(text.substr(0, 2));
   const uint8_t to = board->IndexFromCellName(text.substr(2, 2));
   const std::string head = text.substr(0, 4);
@@ -87,7 +92,8 @@ void cgNotation::AddMove(const std::string& text, NotationType notationType) {
 }
 
 cgMovePtr cgNotation::MoveToCgMove(const std::string& text, NotationType notationType) {
-  if (notationType != NotationType::Coordinate || text.size() < 4) return nullptr;
+  if (notationType != NotationType::Coordinate) return nullptr;
+  if (text.size() < 4) return std::make_shared<cgSimpleMove>(0, 0, 0);
   const uint8_t from = board->IndexFromCellName(text.substr(0, 2));
   const uint8_t to = board->IndexFromCellName(text.substr(2, 2));
   const std::string head = text.substr(0, 4);

@@ -45,10 +45,11 @@ class cgNotation {
   // Appends a record to the move list.
   void AddMove(const cgMovePtr& move);
   // Appends the record read from a coordinate text (e7e5; e8g8/e8c8 with a king on e8 read as
-  // black's castlings); nothing for Algebraic.
+  // black's castlings; an en-passant capture as an en-passant record); nothing for Algebraic.
+  // A text that names no squares gives a record with from = to = 0, i.e. no move.
   void AddMove(const std::string& move, NotationType notationType);
-  // The record read from a coordinate text (castlings as white's records), or null for
-  // Algebraic or a text shorter than four characters.
+  // The record read from a coordinate text as AddMove reads it, castlings as white's records;
+  // null for Algebraic.
   cgMovePtr MoveToCgMove(const std::string& move, NotationType notationType);
   // The game as text: "e2-e4 e7-e5 " (Coordinate), "1. e4 e5 " (Algebraic), with a short tag
   // header for PGN.

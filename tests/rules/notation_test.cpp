@@ -83,7 +83,13 @@ TEST(Notation, ReadsEngineCoordinatesAsSpecified) {
   n.AddMove("e7e5", NotationType::Algebraic);
   EXPECT_EQ(n.moves.size(), 1u);
   EXPECT_EQ(n.MoveToCgMove("e7e5", NotationType::Algebraic), nullptr);
-  EXPECT_EQ(n.MoveToCgMove("e7", NotationType::Coordinate), nullptr);
+  // Too short to name squares: the no-move record, not a crash.
+  auto shortText = n.MoveToCgMove("e7", NotationType::Coordinate);
+  ASSERT_NE(shortText, nullptr);
+  EXPECT_EQ(shortText->from, shortText->to);
+  n.AddMove("", NotationType::Coordinate);
+  EXPECT_EQ(n.moves.back()->from, n.moves.back()->to);
+  n.moves.pop_back();
   auto hint = n.MoveToCgMove("e1g1", NotationType::Coordinate);
   ASSERT_TRUE(hint->IsCastling());
   EXPECT_EQ(hint->from, 60);
