@@ -268,6 +268,7 @@ struct Renderer::GpuMesh {
   GLsizei indexCount = 0;
   MeshData data;
   Vec3 center{0};
+  Vec3 boundsMin{0}, boundsMax{0};
 
   ~GpuMesh() {
     if (ibo) glDeleteBuffers(1, &ibo);
@@ -291,6 +292,9 @@ Renderer::~Renderer() {
   if (_msColor) glDeleteRenderbuffers(1, &_msColor);
   if (_msDepth) glDeleteRenderbuffers(1, &_msDepth);
   if (_msFbo) glDeleteFramebuffers(1, &_msFbo);
+  if (_frameColor) glDeleteRenderbuffers(1, &_frameColor);
+  if (_frameDepth) glDeleteRenderbuffers(1, &_frameDepth);
+  if (_frameFbo) glDeleteFramebuffers(1, &_frameFbo);
 }
 
 bool Renderer::Init(std::string& error) {
@@ -315,7 +319,9 @@ int Renderer::AddMesh(const MeshData& mesh, std::string_view name) {
   auto gpu = std::make_unique<GpuMesh>();
   gpu->data = mesh;
   gpu->indexCount = static_cast<GLsizei>(mesh.indices.size());
-  gpu->center = (mesh.BoundsMin() + mesh.BoundsMax()) * 0.5f;
+  gpu->boundsMin = mesh.BoundsMin();
+  gpu->boundsMax = mesh.BoundsMax();
+  gpu->center = (gpu->boundsMin + gpu->boundsMax) * 0.5f;
   glGenVertexArrays(1, &gpu->vao);
   glBindVertexArray(gpu->vao);
   glGenBuffers(1, &gpu->vbo);
@@ -386,19 +392,39 @@ int Renderer::FindMaterial(std::string_view name) const {
   return FindIn(_materialNames, name);
 }
 
-Material* Renderer::GetMaterial(int id) {
-  return id >= 0 && id < static_cast<int>(_materials.size()) ? &_materials[id] : nullptr;
-}
-
 const MeshData* Renderer::GetMeshData(int id) const {
   return id >= 0 && id < static_cast<int>(_meshes.size()) ? &_meshes[id]->data : nullptr;
 }
 
-void Renderer::SetOptions(const RenderOptions& options) {
-  _options = options;
+namespace {
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+};
+
+bool MakeTarget(Target& t, int samples, int width, int height) {
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glGenRenderbuffers(1, &t.color);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  glGenRenderbuffers(1, &t.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
 }
 
-// [SECTION] frame
+void FreeTarget(std::uint32_t& fbo, std::uint32_t& color, std::uint32_t& depth) {
+  if (color) glDeleteRenderbuffers(1, &color);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  fbo = color = depth = 0;
+}
+}  // namespace
+
 void Renderer::EnsureTargets(int width, int height) {
   int wanted = _options.msaaSamples > 1 ? _options.msaaSamples : 0;
   if (wanted) {
@@ -407,35 +433,29 @@ void Renderer::EnsureTargets(int width, int height) {
     wanted = std::min(wanted, static_cast<int>(maxSamples));
     if (wanted < 2) wanted = 0;
   }
-  if (width == _targetW && height == _targetH && wanted == _msaaActive) return;
-  if (_msColor) glDeleteRenderbuffers(1, &_msColor);
-  if (_msDepth) glDeleteRenderbuffers(1, &_msDepth);
-  if (_msFbo) glDeleteFramebuffers(1, &_msFbo);
-  _msColor = _msDepth = _msFbo = 0;
+  if (width == _targetW && height == _targetH && wanted == _msaaActive && _frameFbo) return;
+  FreeTarget(_msFbo, _msColor, _msDepth);
+  FreeTarget(_frameFbo, _frameColor, _frameDepth);
   _targetW = width;
   _targetH = height;
   _msaaActive = wanted;
+  _valid = false;
+  // The finished frame is kept between frames, so a frame only redraws what changed.
+  Target frame;
+  MakeTarget(frame, 0, width, height);
+  _frameFbo = frame.fbo;
+  _frameColor = frame.color;
+  _frameDepth = frame.depth;
   if (!wanted) return;
-  glGenFramebuffers(1, &_msFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, _msFbo);
-  glGenRenderbuffers(1, &_msColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, _msColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msColor);
-  glGenRenderbuffers(1, &_msDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, _msDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _msDepth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    // No multisampling here: draw straight into the window.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &_msColor);
-    glDeleteRenderbuffers(1, &_msDepth);
-    glDeleteFramebuffers(1, &_msFbo);
-    _msColor = _msDepth = _msFbo = 0;
+  Target ms;
+  if (MakeTarget(ms, wanted, width, height)) {
+    _msFbo = ms.fbo;
+    _msColor = ms.color;
+    _msDepth = ms.depth;
+  } else {
+    FreeTarget(ms.fbo, ms.color, ms.depth);
     _msaaActive = 0;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::EnsureShadowMap() {
@@ -462,36 +482,118 @@ void Renderer::EnsureShadowMap() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::DrawShadowPass(const std::vector<const DrawItem*>& casters, Mat4& lightViewProj) {
-  EnsureShadowMap();
+namespace {
+
+std::uint64_t Mix64(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+std::uint64_t HashFloats(std::uint64_t h, const float* f, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f[i], sizeof bits);
+    h = Mix64(h, bits);
+  }
+  return h;
+}
+
+std::uint64_t HashItem(const DrawItem& item) {
+  std::uint64_t h = Mix64(0, static_cast<std::uint64_t>(item.mesh));
+  h = Mix64(h, static_cast<std::uint64_t>(item.material));
+  h = Mix64(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.sortingOrder)));
+  h = Mix64(h, item.castShadows ? 1 : 0);
+  h = HashFloats(h, glm::value_ptr(item.model), 16);
+  return HashFloats(h, &item.color.x, 4);
+}
+
+}  // namespace
+
+Mat4 Renderer::LightViewProj() const {
   const Vec3 dir = glm::normalize(_lighting.keyDirection);
   const float r = std::max(1.0f, _lighting.shadowRadius);
   const Vec3 center = _lighting.shadowCenter;
   const Vec3 up = std::abs(dir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 view = glm::lookAt(center + dir * (r * 2.0f), center, up);
   const Mat4 proj = glm::ortho(-r, r, -r, r, 0.1f, r * 4.0f);
-  lightViewProj = proj * view;
+  return proj * view;
+}
+
+void Renderer::DrawShadowPass(const std::vector<const DrawItem*>& casters) {
+  const bool fresh = !_shadowTex || _shadowSize != _options.shadowMapSize;
+  EnsureShadowMap();
+  _lightViewProj = LightViewProj();
+  const int size = _shadowSize;
+  // The same bookkeeping as the frame: only the map area of casters that changed is redrawn.
+  std::vector<Drawn> now;
+  now.reserve(casters.size());
+  for (const DrawItem* item : casters)
+    now.push_back({HashItem(*item), ScreenRect(*item, _lightViewProj, size, size, false)});
+  Rect dirty{0, 0, size, size};
+  if (!fresh && _shadowValid) {
+    dirty = ChangedArea(_lastCasters, now);
+  }
+  _lastCasters = now;
+  _shadowValid = true;
+  if (dirty.x1 <= dirty.x0 || dirty.y1 <= dirty.y0) return;
 
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-  glViewport(0, 0, _shadowSize, _shadowSize);
+  glViewport(0, 0, size, size);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+  glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   // Front faces cull away most self-shadowing acne on closed meshes.
   glEnable(GL_CULL_FACE);
   glCullFace(GL_FRONT);
   glUseProgram(_depth->id);
-  _depth->Set("uLightViewProj", lightViewProj);
-  for (const DrawItem* item : casters) {
+  _depth->Set("uLightViewProj", _lightViewProj);
+  for (std::size_t i = 0; i < casters.size(); ++i) {
+    const Rect& r = now[i].rect;
+    if (r.x1 <= dirty.x0 || r.x0 >= dirty.x1 || r.y1 <= dirty.y0 || r.y0 >= dirty.y1) continue;
+    const DrawItem* item = casters[i];
     const GpuMesh& mesh = *_meshes[item->mesh];
     _depth->Set("uModel", item->model);
+    glFrontFace(glm::determinant(glm::mat3(item->model)) < 0 ? GL_CW : GL_CCW);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     ++_stats.drawCalls;
   }
+  glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   _stats.shadowPass = true;
+}
+
+Renderer::Rect Renderer::ChangedArea(const std::vector<Drawn>& before,
+                                     const std::vector<Drawn>& after) {
+  Rect dirty{0, 0, 0, 0};
+  auto grow = [&](const Rect& r) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+    if (dirty.x1 <= dirty.x0 || dirty.y1 <= dirty.y0) {
+      dirty = r;
+      return;
+    }
+    dirty.x0 = std::min(dirty.x0, r.x0);
+    dirty.y0 = std::min(dirty.y0, r.y0);
+    dirty.x1 = std::max(dirty.x1, r.x1);
+    dirty.y1 = std::max(dirty.y1, r.y1);
+  };
+  std::vector<std::uint64_t> a, b;
+  for (const Drawn& d : before) a.push_back(d.hash);
+  for (const Drawn& d : after) b.push_back(d.hash);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  std::vector<std::uint64_t> gone, added;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+  for (const Drawn& d : before)
+    if (std::binary_search(gone.begin(), gone.end(), d.hash)) grow(d.rect);
+  for (const Drawn& d : after)
+    if (std::binary_search(added.begin(), added.end(), d.hash)) grow(d.rect);
+  return dirty;
 }
 
 void Renderer::DrawSky(const CameraView& camera) {
@@ -557,6 +659,8 @@ void Renderer::DrawItems(const std::vector<const DrawItem*>& items, const Camera
     }
     p.Set("uColor", m.baseColor * item->color);
     p.Set("uModel", item->model);
+    // A mirrored object turns its triangles around.
+    glFrontFace(glm::determinant(glm::mat3(item->model)) < 0 ? GL_CW : GL_CCW);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     ++_stats.drawCalls;
@@ -566,61 +670,168 @@ void Renderer::DrawItems(const std::vector<const DrawItem*>& items, const Camera
   (void)lightViewProj;
 }
 
+Renderer::Rect Renderer::ScreenRect(const DrawItem& item, const Mat4& viewProj, int width,
+                                    int height, bool withShadow) const {
+  const GpuMesh& mesh = *_meshes[item.mesh];
+  const Rect all{0, 0, width, height};
+  Vec3 corners[16];
+  int n = 0;
+  for (int i = 0; i < 8; ++i)
+    corners[n++] = Vec3(item.model * Vec4(i & 1 ? mesh.boundsMax.x : mesh.boundsMin.x,
+                                          i & 2 ? mesh.boundsMax.y : mesh.boundsMin.y,
+                                          i & 4 ? mesh.boundsMax.z : mesh.boundsMin.z, 1.0f));
+  if (withShadow) {
+    // Where the shadow of the box falls on the board and the table below it.
+    const Vec3 l = glm::normalize(_lighting.keyDirection);
+    if (l.y < 0.2f) return all;
+    const float floorY = _lighting.shadowCenter.y - 0.6f;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 p = corners[i];
+      corners[n++] = p - l * std::max(0.0f, (p.y - floorY) / l.y);
+    }
+  }
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (int i = 0; i < n; ++i) {
+    const Vec4 clip = viewProj * Vec4(corners[i], 1.0f);
+    if (clip.w <= 1e-4f) return all;
+    const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);
+    const float y = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height);
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  Rect r{static_cast<int>(std::floor(x0)) - 2, static_cast<int>(std::floor(y0)) - 2,
+         static_cast<int>(std::ceil(x1)) + 2, static_cast<int>(std::ceil(y1)) + 2};
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, width);
+  r.y1 = std::min(r.y1, height);
+  return r;
+}
+
+void Renderer::Invalidate() {
+  _valid = false;
+}
+
+Material* Renderer::GetMaterial(int id) {
+  _valid = false;
+  return id >= 0 && id < static_cast<int>(_materials.size()) ? &_materials[id] : nullptr;
+}
+
+void Renderer::SetLighting(const Lighting& lighting) {
+  _lighting = lighting;
+  _valid = false;
+  _shadowKey = 0;
+  _shadowValid = false;
+}
+
+void Renderer::SetOptions(const RenderOptions& options) {
+  _options = options;
+  _valid = false;
+  _shadowKey = 0;
+  _shadowValid = false;
+}
+
 void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& items, int width,
                       int height) {
   _stats = {};
   if (!_ready || width <= 0 || height <= 0) return;
-  auto valid = [&](const DrawItem& item) {
-    return item.mesh >= 0 && item.mesh < static_cast<int>(_meshes.size()) && item.material >= 0 &&
-           item.material < static_cast<int>(_materials.size()) && item.color.a > 0.001f;
-  };
-  std::vector<const DrawItem*> opaque, transparent, casters;
-  opaque.reserve(items.size());
-  for (const DrawItem& item : items) {
-    if (!valid(item)) continue;
-    const Material& m = _materials[item.material];
-    const bool see = m.blend != BlendMode::Opaque || item.color.a < 0.999f;
-    (see ? transparent : opaque).push_back(&item);
-    if (item.castShadows && !m.unlit && _options.shadows) casters.push_back(&item);
-  }
-  auto worldCenter = [&](const DrawItem* item) {
-    return Vec3(item->model * Vec4(_meshes[item->mesh]->center, 1.0f));
-  };
-  auto distance2 = [&](const DrawItem* item) {
-    const Vec3 d = worldCenter(item) - camera.position;
-    return glm::dot(d, d);
-  };
-  // Opaque by material (fewer state changes), then near to far inside a material so the depth
-  // test rejects hidden pixels early.
-  std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
-    if (a->material != b->material) return a->material < b->material;
-    return distance2(a) < distance2(b);
-  });
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [&](const DrawItem* a, const DrawItem* b) {
-                     if (a->sortingOrder != b->sortingOrder)
-                       return a->sortingOrder < b->sortingOrder;
-                     return distance2(a) > distance2(b);
-                   });
-
-  Mat4 lightViewProj(1.0f);
-  const bool shadowsOn = _options.shadows && !casters.empty();
-  if (shadowsOn) DrawShadowPass(casters, lightViewProj);
-
   EnsureTargets(width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, _msFbo);
+  const Mat4 viewProj = camera.projection * camera.view;
+
+  // [What changed] items are compared by content; a change redraws the screen area the item
+  // covered before and covers now (with its shadow), everything else is kept.
+  struct Entry {
+    const DrawItem* item;
+    std::uint64_t hash;
+    bool transparent;
+    bool caster;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(items.size());
+  std::uint64_t casterKey = 0;
+  for (const DrawItem& item : items) {
+    if (item.mesh < 0 || item.mesh >= static_cast<int>(_meshes.size()) || item.material < 0 ||
+        item.material >= static_cast<int>(_materials.size()) || item.color.a <= 0.001f)
+      continue;
+    const Material& m = _materials[item.material];
+    const bool caster = item.castShadows && !m.unlit && _options.shadows;
+    const std::uint64_t h = HashItem(item);
+    entries.push_back({&item, h, m.blend != BlendMode::Opaque || item.color.a < 0.999f, caster});
+    // Order-independent: the shadow map depends on the set of casters only.
+    if (caster) casterKey += h * 0x2545F4914F6CDD1Dull + 1;
+  }
+  const bool sameCamera = _valid && std::memcmp(&_lastViewProj, &viewProj, sizeof viewProj) == 0;
+  std::vector<Drawn> now;
+  now.reserve(entries.size());
+  for (const Entry& e : entries)
+    now.push_back(
+        {e.hash, ScreenRect(*e.item, viewProj, width, height, e.caster && _options.shadows)});
+  const Rect dirty = sameCamera ? ChangedArea(_lastDrawn, now) : Rect{0, 0, width, height};
+  _lastDrawn = std::move(now);
+  _lastViewProj = viewProj;
+  _valid = true;
+  const bool anything = dirty.x1 > dirty.x0 && dirty.y1 > dirty.y0;
+  _stats.redrawnPixels = anything ? (dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0) : 0;
+
+  if (anything) {
+    std::vector<const DrawItem*> opaque, transparent, casters;
+    std::vector<float> depth(items.size(), 0);
+    auto key = [&](const DrawItem* item) {
+      return depth[static_cast<std::size_t>(item - items.data())];
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (e.caster) casters.push_back(e.item);
+      // Only what reaches the redrawn area is drawn.
+      const Rect& r = _lastDrawn[i].rect;
+      if (r.x1 <= dirty.x0 || r.x0 >= dirty.x1 || r.y1 <= dirty.y0 || r.y0 >= dirty.y1) continue;
+      const Vec3 c =
+          Vec3(e.item->model * Vec4(_meshes[e.item->mesh]->center, 1.0f)) - camera.position;
+      depth[static_cast<std::size_t>(e.item - items.data())] = glm::dot(c, c);
+      (e.transparent ? transparent : opaque).push_back(e.item);
+    }
+    // Opaque by material (fewer state changes), near to far inside a material so the depth
+    // test rejects hidden pixels early; transparent by sorting order, then far to near.
+    std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
+      if (a->material != b->material) return a->material < b->material;
+      return key(a) < key(b);
+    });
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [&](const DrawItem* a, const DrawItem* b) {
+                       if (a->sortingOrder != b->sortingOrder)
+                         return a->sortingOrder < b->sortingOrder;
+                       return key(a) > key(b);
+                     });
+
+    const bool shadowsOn = _options.shadows && !casters.empty();
+    if (shadowsOn && (casterKey != _shadowKey || !_shadowTex)) {
+      DrawShadowPass(casters);
+      _shadowKey = casterKey;
+    }
+    DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height);
+  }
+  Present(dirty, anything, width, height);
+}
+
+void Renderer::DrawScene(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
+                         const std::vector<const DrawItem*>& transparent, bool shadowsOn,
+                         const Rect& dirty, int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, _msFbo ? _msFbo : _frameFbo);
   glViewport(0, 0, width, height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  glDisable(GL_SCISSOR_TEST);
 
   Program& p = *_lit;
   glUseProgram(p.id);
   p.Set("uViewProj", camera.projection * camera.view);
-  p.Set("uLightViewProj", lightViewProj);
+  p.Set("uLightViewProj", _lightViewProj);
   p.Set("uCameraPos", camera.position);
   p.Set("uKeyDir", glm::normalize(_lighting.keyDirection));
   p.Set("uKeyColor", _lighting.keyColor);
@@ -647,28 +858,37 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
   p.Set("uAlbedo", 0);
   p.Set("uShadowMap", 1);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowsOn ? _shadowTex : 0);
-  if (!shadowsOn) {
-    // A sampler2DShadow must still see a depth texture; bind the map when it exists.
-    if (_shadowTex) glBindTexture(GL_TEXTURE_2D, _shadowTex);
-  }
+  glBindTexture(GL_TEXTURE_2D, _shadowTex);
   glActiveTexture(GL_TEXTURE0);
 
-  DrawItems(opaque, camera, lightViewProj, shadowsOn);
+  DrawItems(opaque, camera, _lightViewProj, shadowsOn);
   DrawSky(camera);
   glUseProgram(p.id);
-  DrawItems(transparent, camera, lightViewProj, shadowsOn);
+  DrawItems(transparent, camera, _lightViewProj, shadowsOn);
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
   if (_msFbo) {
+    // Resolve only the redrawn area into the kept frame.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+    glBlitFramebuffer(dirty.x0, dirty.y0, dirty.x1, dirty.y1, dirty.x0, dirty.y0, dirty.x1,
+                      dirty.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+}
+
+void Renderer::Present(const Rect& /*dirty*/, bool /*redrawn*/, int width, int height) {
+  // The window's back buffer holds nothing after a swap: copy the whole kept frame.
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _frameFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
 }
 
 }  // namespace platform

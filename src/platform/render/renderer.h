@@ -87,7 +87,7 @@ struct CameraView {
 
 struct RenderOptions {
   bool shadows = true;
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   // Multisample count of the frame (0 or 1 = none); lowered to what the GL offers.
   int msaaSamples = 4;
 };
@@ -96,6 +96,8 @@ struct FrameStats {
   int drawCalls = 0;
   int triangles = 0;
   bool shadowPass = false;
+  // Pixels of the area redrawn (0 when nothing changed).
+  int redrawnPixels = 0;
 };
 
 class Renderer {
@@ -124,21 +126,41 @@ class Renderer {
 
   void SetOptions(const RenderOptions& options);
   const RenderOptions& Options() const { return _options; }
-  void SetLighting(const Lighting& lighting) { _lighting = lighting; }
+  void SetLighting(const Lighting& lighting);
   const Lighting& GetLighting() const { return _lighting; }
 
-  // Draws one frame into the default framebuffer of `width` x `height` pixels.
+  // Draws one frame into the default framebuffer of `width` x `height` pixels. The finished
+  // frame is kept: the next frame redraws only the screen area of what changed (an item added,
+  // removed, moved or recoloured, with its shadow), and all of it when the camera, the light
+  // or the options change.
   void Render(const CameraView& camera, const std::vector<DrawItem>& items, int width, int height);
   const FrameStats& LastStats() const { return _stats; }
+  // The next frame redraws everything.
+  void Invalidate();
   // The multisample count in use (0 when none).
   int MsaaSamples() const { return _msaaActive; }
 
  private:
   struct GpuMesh;
   struct Program;
+  struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  struct Drawn {
+    std::uint64_t hash;
+    Rect rect;
+  };
+  Rect ScreenRect(const DrawItem& item, const Mat4& viewProj, int width, int height,
+                  bool withShadow) const;
+  void DrawScene(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
+                 const std::vector<const DrawItem*>& transparent, bool shadowsOn, const Rect& dirty,
+                 int width, int height);
+  void Present(const Rect& dirty, bool redrawn, int width, int height);
   void EnsureTargets(int width, int height);
   void EnsureShadowMap();
-  void DrawShadowPass(const std::vector<const DrawItem*>& casters, Mat4& lightViewProj);
+  void DrawShadowPass(const std::vector<const DrawItem*>& casters);
+  Mat4 LightViewProj() const;
+  static Rect ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& after);
   void DrawSky(const CameraView& camera);
   void DrawItems(const std::vector<const DrawItem*>& items, const CameraView& camera,
                  const Mat4& lightViewProj, bool shadowsOn);
@@ -157,7 +179,15 @@ class Renderer {
   std::uint32_t _shadowFbo = 0, _shadowTex = 0;
   int _shadowSize = 0;
   std::uint32_t _msFbo = 0, _msColor = 0, _msDepth = 0;
+  std::uint32_t _frameFbo = 0, _frameColor = 0, _frameDepth = 0;
   int _targetW = 0, _targetH = 0, _msaaActive = 0;
+  bool _valid = false;
+  Mat4 _lastViewProj{0.0f};
+  std::vector<Drawn> _lastDrawn;
+  std::uint64_t _shadowKey = 0;
+  Mat4 _lightViewProj{1.0f};
+  std::vector<Drawn> _lastCasters;
+  bool _shadowValid = false;
 };
 
 }  // namespace platform
