@@ -65,7 +65,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _promotion = promotion.get();
   popupList.push_back(_promotion);
   _ownedPopups.push_back(std::move(promotion));
-  for (PopupType type : {PopupType::Settings, PopupType::Brackest, PopupType::VisualBrackest}) {
+  for (PopupType type :
+       {PopupType::None, PopupType::Settings, PopupType::Brackest, PopupType::VisualBrackest}) {
     _ownedPopups.push_back(
         std::make_unique<SimplePopup>(popups.CreateChild(PopupTypeName(type)), type));
     popupList.push_back(_ownedPopups.back().get());

@@ -96,7 +96,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     if (!_isGameOver && !_startGameOver && _aIMode == AIMode::Engine) TryMoveEngine();
     return;
   }
-  if ((ui && ui->CurrentPopup() == SessionPopup::Promotion) || MenuFlags::ActiveMenu) return;
+  if (PromotionOpen() || MenuFlags::ActiveMenu) return;
   StartEngineDelay(obj.whiteBestMove);
 }
 

@@ -512,6 +512,11 @@ void cgChessBoardScript::ApplyPromotedLook(cgChessPieceScript* piece, int code) 
   piece->PieceData.Promoted = true;
 }
 
+bool cgChessBoardScript::PromotionOpen() const {
+  if (_services.promotion) return _services.promotion->IsOpen();
+  return _services.ui && _services.ui->CurrentPopup() == SessionPopup::Promotion;
+}
+
 void cgChessBoardScript::PlaySound(SoundType sound) {
   if (_services.musicManager) _services.musicManager->PlaySound(sound);
 }
@@ -573,10 +578,13 @@ void cgChessBoardScript::SaveBoard() {
   if (!_startGameOver) {
     if (_services.tournament) _services.tournament->Save(false);
     if (!_isGameOver) {
-      if (ui && ui->CurrentPopup() == SessionPopup::Promotion) {
+      if (PromotionOpen()) {
         spdlog::info("Promotion is open");
-        ui->ShowPopup(SessionPopup::None);
-        ui->SetGameButtonsInteractable(true);
+        if (_services.promotion) _services.promotion->Close();
+        if (ui) {
+          ui->ShowPopup(SessionPopup::None);
+          ui->SetGameButtonsInteractable(true);
+        }
         if (_services.menu) _services.menu->RevertLastMove();
       }
     }

@@ -168,6 +168,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] Promotion
   void PromotionInvoke(const cgMovePtr& move, bool white) override;
+  // The promotion popup is waiting for the player's choice.
+  bool PromotionOpen() const;
 
   // [SECTION] Board input
   void SetCallBacks();
