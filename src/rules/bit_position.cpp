@@ -6,6 +6,8 @@
 
 namespace rules_internal {
 
+// [SECTION] Attack tables
+
 namespace {
 
 inline int Lsb(Bitboard b) {
