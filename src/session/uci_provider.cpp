@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -16,16 +17,21 @@ namespace {
 
 constexpr const char* kSearchCommand = "go depth 20";
 
-// The library reads the engine program from the environment; the app's choice wins.
+// Hands a release setting to the library through its environment variable,
+// unless the environment already says otherwise.
+void ExportSetting(std::string_view key, const char* variable) {
+  if (std::getenv(variable)) return;
+  if (std::optional<std::string> setting = ReleaseSettings().Get(key); setting && !setting->empty())
+    setenv(variable, setting->c_str(), 1);
+}
+
+// The library reads the engine program and its threads and hash from the
+// environment; the app's explicit choice wins.
 void ChooseEngine(const std::string& enginePath) {
-  if (!enginePath.empty()) {
-    setenv("VELMORA_ENGINE", enginePath.c_str(), 1);
-    return;
-  }
-  if (std::getenv("VELMORA_ENGINE")) return;
-  if (std::optional<std::string> setting = ReleaseSettings().Get(SettingKeys::kEnginePath);
-      setting && !setting->empty())
-    setenv("VELMORA_ENGINE", setting->c_str(), 1);
+  if (!enginePath.empty()) setenv("VELMORA_ENGINE", enginePath.c_str(), 1);
+  ExportSetting(SettingKeys::kEnginePath, "VELMORA_ENGINE");
+  ExportSetting("engine_threads", "VELMORA_ENGINE_THREADS");
+  ExportSetting("engine_hash", "VELMORA_ENGINE_HASH");
 }
 
 std::string DefaultBookDirectory() {
