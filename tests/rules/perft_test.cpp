@@ -57,11 +57,11 @@ uint64_t ApiPerft(cgBoard& board, int depth) {
     for (int kind : promotes ? std::vector<int>{5, 2, 4, 3} : std::vector<int>{0}) {
       auto copy = m->duplicate();
       copy->PromotedType = sign * kind;
-      const std::string before = board.GetFen();
+      const std::string before = board.GetFullFen();
       board.move(copy);
       nodes += ApiPerft(board, depth - 1);
       board.revert();
-      EXPECT_EQ(before, board.GetFen()) << "revert of " << copy->ToString();
+      EXPECT_EQ(before, board.GetFullFen()) << "revert of " << copy->ToString();
     }
   }
   return nodes;
