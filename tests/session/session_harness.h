@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,7 @@ class SessionHarness {
   }
   void NewGameFromFen(BoardMode mode, const std::string& fen) {
     auto parsed = cgBoard::FromFen(fen);
+    if (!parsed) throw std::invalid_argument(fen + ": " + parsed.error());
     std::shared_ptr<cgBoard> b(std::move(*parsed));
     NewGame(mode, PieceColor::White, b, false);
   }

@@ -1,0 +1,198 @@
+// Engine turns: the position line, the reply delay, refused replies, stale replies, the
+// promotion letter, hints and the automatic move, against a scripted engine.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "session_harness.h"
+
+namespace {
+
+using session_test::SessionHarness;
+
+TEST(BuildUciString, StartPositionThenEveryMoveInCoordinates) {
+  SessionHarness h(false);
+  h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
+  EXPECT_EQ(h.board->BuildUciString(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* m :
+       {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "f1c4", "e8g8", "e1g1"})
+    ASSERT_TRUE(h.Play(m)) << m;
+  EXPECT_EQ(h.board->BuildUciString(),
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 g8f6 e4e5 d7d5 "
+            "e5d6 e7d6 g1f3 f8e7 f1c4 e8g8 e1g1");
+}
+
+TEST(BuildUciString, BlackFirstAndSetUpPositionsKeepTheirSideAndClocks) {
+  SessionHarness h;
+  h.engineLines->pick = [](const std::string&) { return std::string(); };
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
+  ASSERT_EQ(h.engineLines->positions.size(), 1u);
+  EXPECT_EQ(h.engineLines->positions[0],
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1 ");
+
+  SessionHarness k(false);
+  k.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 7 40");
+  EXPECT_EQ(k.board->BuildUciString(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 7 40");
+  k.Play("e5d6");
+  EXPECT_EQ(k.board->BuildUciString(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 7 40 moves e5d6");
+}
+
+TEST(EngineTurn, ReplyIsPlayedAfterTheDelayAndTheTurnReturns) {
+  SessionHarness h;
+  h.engineLines->pick = [](const std::string&) { return "e7e5"; };
+  h.board->_moveTimeMin = 2.0f;
+  h.board->_moveTimeMax = 2.0f;
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  h.Drag("e2", "e4");
+  ASSERT_EQ(h.engineLines->Requests(), 1u);
+  EXPECT_EQ(h.engineLines->positions.back(),
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 ");
+  h.Run(1.5);
+  EXPECT_EQ(h.board->movesMade, 1) << "the reply waits for its delay";
+  h.Drag("d2", "d4");
+  EXPECT_EQ(h.board->movesMade, 1) << "no input while the engine is to move";
+  h.Run(1.0);
+  EXPECT_EQ(h.board->movesMade, 2);
+  EXPECT_TRUE(h.board->whiteTurnToMove);
+  EXPECT_EQ(h.board->PieceColor_(), PieceColor::White);
+  EXPECT_FALSE(h.board->ThinkingEffect.IsPlaying());
+}
+
+TEST(EngineTurn, ThinkingIndicatorOnlyForLongDelays) {
+  for (float delay : {4.5f, 4.6f}) {
+    SessionHarness h;
+    h.engineLines->pick = [](const std::string&) { return "e7e5"; };
+    h.board->_moveTimeMin = delay;
+    h.board->_moveTimeMax = delay;
+    h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+    h.Drag("e2", "e4");
+    h.Frames(3);
+    EXPECT_EQ(h.board->ThinkingEffect.IsPlaying(), delay > 4.5f) << delay;
+  }
+}
+
+TEST(EngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
+  SessionHarness h;
+  int replies = 0;
+  h.engineLines->pick = [&](const std::string&) {
+    ++replies;
+    return std::string("e2e4");  // a white move: never legal for black here
+  };
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  h.Drag("d2", "d4");
+  h.Run(5);
+  EXPECT_EQ(replies, 3) << "one request and two more";
+  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.Placement(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR/");
+  EXPECT_FALSE(h.board->EngineRequestPending());
+
+  // A reply that is no move at all, and one that is legal on the second try.
+  SessionHarness k;
+  std::vector<std::string> answers = {"zz99", "a7a6"};
+  k.engineLines->pick = [&](const std::string&) {
+    std::string a = answers.front();
+    if (answers.size() > 1) answers.erase(answers.begin());
+    return a;
+  };
+  k.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  k.Drag("d2", "d4");
+  k.Run(3);
+  EXPECT_EQ(k.board->movesMade, 2);
+  EXPECT_EQ(k.board->AbstractBoard().moves.back()->from, session_test::Sq("a7"));
+}
+
+TEST(EngineTurn, OnlyTheReplyToTheLatestRequestIsPlayed) {
+  SessionHarness h;
+  h.engineLines->pick = [](const std::string&) { return std::string(); };
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  h.Drag("e2", "e4");
+  h.board->TryMoveEngine();  // the player continues a paused game: asked again
+  ASSERT_EQ(h.engineLines->Requests(), 2u);
+  h.engineLines->Hold("e7e5");  // the answer to the first request
+  h.engineLines->Hold("c7c5");
+  h.engineLines->Release();
+  h.Run(2);
+  ASSERT_EQ(h.board->movesMade, 2);
+  EXPECT_EQ(h.board->AbstractBoard().moves.back()->from, session_test::Sq("c7"));
+}
+
+TEST(EngineTurn, PromotionLetterIsHonouredUnlessTheDebugPieceIsSet) {
+  const char* fen = "8/8/8/8/8/5K2/p7/7k w - - 0 1";
+  struct Case {
+    const char* reply;
+    bool overrideToRook;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{"a2a1n", false, -3}, Case{"a2a1", false, -5}, Case{"a2a1n", true, -2}}) {
+    SessionHarness h;
+    h.engineLines->pick = [&](const std::string&) { return std::string(c.reply); };
+    if (c.overrideToRook) Console().Run("ChangePromotedBotType 2");
+    h.NewGameFromFen(BoardMode::PlayerVsEngine, fen);
+    h.Drag("f3", "f2");
+    ASSERT_TRUE(h.WaitEngine()) << c.reply;
+    EXPECT_EQ(h.board->AbstractBoard().At(session_test::Sq("a1")), c.expected) << c.reply;
+    cgChessPieceScript* piece = h.board->_getPieceOn("a1");
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->Code(), c.expected) << "the scene piece shows the same kind";
+  }
+}
+
+TEST(EngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfterTheChoice) {
+  SessionHarness h;
+  std::vector<std::string> lines;
+  h.engineLines->pick = [&](const std::string& position) {
+    lines.push_back(position);
+    return std::string("h8g8");
+  };
+  h.NewGameFromFen(BoardMode::PlayerVsEngine, "7k/1P6/8/8/8/8/R7/K7 w - - 0 1");
+  h.Drag("b7", "b8");
+  ASSERT_TRUE(h.promotion->IsOpen());
+  h.Run(2);
+  EXPECT_EQ(h.board->movesMade, 1) << "dropped while the popup waits";
+  h.promotion->OnKnightPress();
+  EXPECT_FALSE(h.promotion->IsOpen());
+  ASSERT_TRUE(h.WaitEngine());
+  EXPECT_EQ(h.board->movesMade, 2);
+  EXPECT_EQ(lines.back(), "7k/1P6/8/8/8/8/R7/K7 w - - 0 1 moves b7b8n ");
+  EXPECT_EQ(h.board->AbstractBoard().At(session_test::Sq("b8")), 3);
+}
+
+TEST(Hint, ShowsTheSuggestionWithoutPlayingIt) {
+  SessionHarness h;
+  std::vector<std::string> positions;
+  h.engineLines->pick = [&](const std::string& p) {
+    positions.push_back(p);
+    return std::string("g1f3");
+  };
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  bool called = false;
+  h.board->Hint([&] { called = true; });
+  h.Run(0.5);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(h.board->movesMade, 0);
+  EXPECT_TRUE(h.board->whiteTurnToMove);
+  ASSERT_TRUE(h.board->LastSuggestion());
+  EXPECT_EQ(h.board->LastSuggestion()->first, session_test::Sq("g1"));
+  const platform::Vec4 green{0.34f, 0.86f, 0.32f, 0.8f};
+  EXPECT_EQ(h.board->_getSquareOnName("f3")->CurrentColor(), green);
+  EXPECT_EQ(h.board->_getSquareOnName("g1")->CurrentColor(), green);
+  EXPECT_EQ(h.menu.restores, 1) << "the opponent's engine settings come back";
+  EXPECT_EQ(positions[0], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ");
+}
+
+TEST(EngineVsEngine, BothSidesMoveUntilTheGameEnds) {
+  SessionHarness h;
+  // Fool's mate, one move per request.
+  std::vector<std::string> script = {"f2f3", "e7e5", "g2g4", "d8h4"};
+  std::size_t next = 0;
+  h.engineLines->pick = [&](const std::string&) {
+    return next < script.size() ? script[next++] : std::string();
+  };
+  h.NewGame(BoardMode::EngineVsEngine, PieceColor::White, nullptr, true);
+  h.loop.RunUntil([&] { return h.board->Outcome().has_value(); }, 30);
+  EXPECT_EQ(h.board->movesMade, 4);
+  EXPECT_EQ(h.board->ResultText(), "0-1");
+  EXPECT_EQ(h.board->EndReason(), "checkmate");
+}
+
+}  // namespace
