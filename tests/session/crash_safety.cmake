@@ -4,7 +4,5 @@
 add_test(NAME session_crash_safety
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scripts/crash_safety.sh $<TARGET_FILE:velmora>
     1 3 9 9-open 16 17)
-# Disabled while a completed promotion is still taken back by the save that follows it (the
-# popup machine keeps reporting the closed promotion popup as current); cases 9, 16 and 17 fail.
-set_tests_properties(session_crash_safety PROPERTIES TIMEOUT 300 DISABLED TRUE
+set_tests_properties(session_crash_safety PROPERTIES TIMEOUT 300
   ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy")
