@@ -1,0 +1,71 @@
+// Procedural geometry: closed, outward-facing surfaces and pieces that fit their squares.
+#include <gtest/gtest.h>
+
+#include "presentation/mesh_builder.h"
+#include "presentation/piece_meshes.h"
+#include "presentation/procedural_textures.h"
+
+using namespace presentation;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// Signed volume by the divergence theorem: positive when the triangles face outward.
+float Volume(const platform::MeshData& m) {
+  double v = 0;
+  for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const Vec3& a = m.vertices[m.indices[i]].position;
+    const Vec3& b = m.vertices[m.indices[i + 1]].position;
+    const Vec3& c = m.vertices[m.indices[i + 2]].position;
+    v += glm::dot(a, glm::cross(b, c)) / 6.0;
+  }
+  return static_cast<float>(v);
+}
+
+TEST(MeshBuilderTest, PrimitivesFaceOutwardWithTheirVolume) {
+  EXPECT_NEAR(Volume(Box(Vec3(2, 3, 4))), 24, 1e-3f);
+  EXPECT_NEAR(Volume(Cylinder(1, 2, 64)), 3.14159f * 2, 0.02f);
+  EXPECT_NEAR(Volume(Sphere(1, 32, 64)), 4.18879f, 0.03f);
+  // A prism of a concave L shape, either winding.
+  std::vector<Vec2> l = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+  EXPECT_NEAR(Volume(Extrude(l, 0.5f)), 3 * 0.5f, 1e-4f);
+  std::reverse(l.begin(), l.end());
+  EXPECT_NEAR(Volume(Extrude(l, 0.5f)), 3 * 0.5f, 1e-4f);
+  EXPECT_EQ(Triangulate(l).size(), 3u * 4);
+}
+
+TEST(PieceMeshesTest, EveryPieceIsClosedStandsOnItsSquareAndKingsAreTallest) {
+  float previousHeight = 0;
+  for (int kind : {1, 3, 4, 2, 5, 6}) {  // pawn, knight, bishop, rook, queen, king
+    const platform::MeshData m = PieceMesh(kind);
+    ASSERT_FALSE(m.indices.empty());
+    EXPECT_GT(Volume(m), 0) << kind;
+    const Vec3 lo = m.BoundsMin(), hi = m.BoundsMax();
+    EXPECT_NEAR(lo.y, 0, 1e-4f);
+    EXPECT_LE(std::max({-lo.x, hi.x, -lo.z, hi.z}), 0.45f) << kind;
+    if (kind == 1 || kind == 5 || kind == 6) {
+      EXPECT_GT(hi.y, previousHeight) << kind;
+      previousHeight = hi.y;
+    }
+  }
+  // The knight's head looks to one side: its profile is not symmetric.
+  const platform::MeshData knight = PieceMesh(3);
+  float front = 0, back = 0;
+  for (const auto& v : knight.vertices)
+    if (v.position.y > 0.4f) {
+      front = std::max(front, -v.position.x);
+      back = std::max(back, v.position.x);
+    }
+  EXPECT_GT(front, back + 0.05f);
+}
+
+TEST(TexturesTest, TexturesAreDeterministicAndTileable) {
+  EXPECT_EQ(WoodTexture(32, Vec3(1), Vec3(0), 4, 7).rgba,
+            WoodTexture(32, Vec3(1), Vec3(0), 4, 7).rgba);
+  EXPECT_NE(WoodTexture(32, Vec3(1), Vec3(0), 4, 7).rgba,
+            WoodTexture(32, Vec3(1), Vec3(0), 4, 8).rgba);
+  EXPECT_NEAR(Noise(0, 0.3f, 4, 1), Noise(4, 0.3f, 4, 1), 1e-6f);
+}
+
+}  // namespace
