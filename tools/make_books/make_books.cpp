@@ -41,6 +41,11 @@ struct Edge {
   int from = 0;
   int to = 0;
   kt::BookEntry entry;
+  int movedKind = 0;
+  int fromSquare = -1;
+  double share = 1;   // the weight over the best weight in the position
+  bool top = false;   // the source's favourite in the position
+  bool only = false;  // the source's one move in the position
 };
 
 int Value(int kind) {
@@ -111,7 +116,10 @@ Tree Walk(const kt::PolyglotBook& source) {
         seen[key] = child;
         queue.emplace_back(child, std::move(next));
       }
-      tree.edges.push_back({index, child, e});
+      int from = kt::ParseSquare(move.substr(0, 2));
+      tree.edges.push_back({index, child, e, std::abs(state.squares[from]), from,
+                            best ? static_cast<double>(e.weight) / best : 1, e.weight == best,
+                            entries.size() == 1});
     }
   }
   return tree;
@@ -133,6 +141,9 @@ struct Style {
   std::function<bool(const Node&, const std::vector<const Node*>&)> allowed;
   // A kept line must pass this somewhere along it (by default every line does).
   std::function<bool(const std::vector<const Node*>&)> wanted;
+  // Which moves of a kept position go into the book, and the factor on their weight.
+  std::function<bool(const Edge&)> emit = [](const Edge&) { return true; };
+  std::function<int(const Edge&)> boost = [](const Edge&) { return 1; };
 };
 
 bool Starts(const std::vector<const Node*>& line, std::initializer_list<const char*> moves) {
@@ -195,17 +206,18 @@ std::vector<Style> Styles() {
                               (line.size() < 2 || black.count(line[1]->move)));
                     },
                     any});
-  // Sidelines: never the source's favourite move where there is a choice.
-  styles.push_back({"offbeat", 12,
-                    [](const Node& n, const auto&) { return n.onlyMove || n.weightShare < 0.999; },
-                    any});
+  // Sidelines: where there is a choice, only moves the source plays far less than its favourite.
+  styles.push_back({"offbeat", 12, [](const Node&, const auto&) { return true; }, any,
+                    [](const Edge& e) { return e.only || e.share < 0.4; }});
   // Lines with an early queen move.
   styles.push_back({"quick_queen", 14, [](const Node&, const auto&) { return true; },
                     [](const std::vector<const Node*>& line) {
                       for (size_t i = 0; i < line.size() && i < 8; ++i)
                         if (line[i]->movedKind == 5) return true;
                       return false;
-                    }});
+                    },
+                    [](const Edge&) { return true; },
+                    [](const Edge& e) { return e.movedKind == 5 ? 8 : 1; }});
   // Lines with an early f-pawn advance.
   styles.push_back({"f-pawner", 14, [](const Node&, const auto&) { return true; },
                     [](const std::vector<const Node*>& line) {
@@ -213,6 +225,10 @@ std::vector<Style> Styles() {
                         if (line[i]->movedKind == 1 && kt::SquareFile(line[i]->fromSquare) == 5)
                           return true;
                       return false;
+                    },
+                    [](const Edge&) { return true; },
+                    [](const Edge& e) {
+                      return e.movedKind == 1 && kt::SquareFile(e.fromSquare) == 5 ? 8 : 1;
                     }});
   // 1.d4 Nf6 without ...d5.
   styles.push_back(
@@ -259,7 +275,10 @@ std::vector<kt::BookEntry> Select(const Tree& tree, const Style& style) {
     if (!allowedLine[e.from] || !accepted[e.to] || tree.nodes[e.from].ply >= style.maxPly) continue;
     // A transposed edge is kept when the node's own line passes the style.
     if (!allowedLine[e.to]) continue;
-    if (taken.insert({e.entry.key, e.entry.move}).second) out.push_back(e.entry);
+    if (!style.emit(e) || !taken.insert({e.entry.key, e.entry.move}).second) continue;
+    kt::BookEntry entry = e.entry;
+    entry.weight = static_cast<uint16_t>(std::min(65535, entry.weight * style.boost(e)));
+    out.push_back(entry);
   }
   return out;
 }
