@@ -1,0 +1,30 @@
+# End-to-end games: the real binary plays scripts headless against the real engine.
+set(_velmora_scripts ${CMAKE_CURRENT_LIST_DIR}/scripts)
+# name, expected exit status, optional output pattern
+set(_velmora_script_cases
+  "fools_mate|0|line 9: pgn"
+  "stalemate|0|result draw stalemate 1/2-1/2"
+  "repetition|0|"
+  "promotion|0|"
+  "engine_white|0|line 8: hint [a-h][1-8] [a-h][1-8]"
+  "engine_black|0|line 6: ok wait-engine"
+  "malformed|2|line 3: unknown command"
+  "failed_expectation|1|line 3: FAIL expect fen")
+foreach(_case ${_velmora_script_cases})
+  string(REPLACE "|" ";" _parts "${_case}")
+  list(GET _parts 0 _name)
+  list(GET _parts 1 _exit)
+  list(GET _parts 2 _pattern)
+  set(_args -DVELMORA=$<TARGET_FILE:velmora> -DSCRIPT=${_velmora_scripts}/${_name}.txt
+            -DDATA=${CMAKE_CURRENT_BINARY_DIR}/script_data/${_name} -DEXPECT_EXIT=${_exit})
+  if(_pattern)
+    list(APPEND _args "-DEXPECT_OUTPUT=${_pattern}")
+  endif()
+  add_test(NAME session_script_${_name}
+           COMMAND ${CMAKE_COMMAND} ${_args} -P ${_velmora_scripts}/run_script.cmake)
+  set_tests_properties(session_script_${_name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy")
+endforeach()
+if(TARGET kt)
+  add_dependencies(velmora kt)
+endif()
