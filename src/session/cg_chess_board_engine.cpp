@@ -24,7 +24,7 @@ void cgChessBoardScript::TryMoveEngine() {
 void cgChessBoardScript::MakeUciMove() {
   spdlog::info("MakeUciMove");
   if (!_services.engine) return;
-  ++_pendingRequests;
+  _awaitingReply = true;
   _services.engine->FindNextMoveFromFen(BuildUciString() + " ");
 }
 
@@ -56,13 +56,10 @@ std::string cgChessBoardScript::BuildUciString() {
 }
 
 void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
-  // The engine answers every request in order; only the answer to the latest one is about the
-  // position on the board now.
-  if (_pendingRequests > 0) --_pendingRequests;
-  if (_pendingRequests > 0) {
-    spdlog::info("engine reply {} is for an earlier position; dropped", obj.whiteBestMove);
-    return;
-  }
+  // The engine library answers the latest request only (a search overtaken by a new request
+  // gives no answer), so any reply ends the wait; one about an older position is caught by
+  // the legality check or by the turn.
+  _awaitingReply = false;
   ISessionUi* ui = _services.ui;
   if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
              ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))

@@ -62,7 +62,8 @@ cgChessBoardScript::~cgChessBoardScript() {
 void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
   chessSquareHolder = &boardRoot.CreateChild("chessSquareHolder");
   chessPieceHolder = &boardRoot.CreateChild("chessPieceHolder");
-  _modelsFigures = chessPieceHolder;
+  // Mirrors the piece models for the black look; the pieces and their colliders stay as they are.
+  _modelsFigures = &boardRoot.CreateChild("modelsFigures");
   const cgBoard names;
   for (int index = 0; index < kBoardSquares; ++index) {
     const int row = index / 8;
@@ -280,6 +281,7 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
   movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
   whiteTurnToMove = _abstractBoard->whiteTurnToMove();
   _illegalReplies = 0;
+  _awaitingReply = false;
   _lastSuggestion.reset();
   placePieces(deadPiecesType);
   if (tryMove) TryMoveEngine();

@@ -133,7 +133,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void AutoMove();
   void LetMoveAfterBrackets();
   // The engine has been asked and its reply has not been played yet.
-  bool EngineRequestPending() const { return _pendingRequests > 0; }
+  bool EngineRequestPending() const { return _awaitingReply; }
   // The squares of the last suggestion, or nullopt when none was shown.
   std::optional<std::pair<uint8_t, uint8_t>> LastSuggestion() const { return _lastSuggestion; }
 
@@ -293,8 +293,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   PieceColor _firstMoveTournament = PieceColor::None;
   PieceColor _firstMoveGame = PieceColor::None;
   std::mt19937 _random{std::random_device{}()};
-  // Requests sent to the engine whose replies have not arrived yet.
-  int _pendingRequests = 0;
+  // A request was sent to the engine and no reply has arrived since.
+  bool _awaitingReply = false;
   int _illegalReplies = 0;
   // The engine's promotion piece set through the debug console, kept for every new board.
   bool _promotionTypeOverridden = false;

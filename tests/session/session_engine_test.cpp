@@ -100,14 +100,14 @@ TEST(EngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
   EXPECT_EQ(k.board->AbstractBoard().moves.back()->from, session_test::Sq("a7"));
 }
 
-TEST(EngineTurn, OnlyTheReplyToTheLatestRequestIsPlayed) {
+TEST(EngineTurn, ALaterReplyReplacesOneStillWaitingForItsDelay) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return std::string(); };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   h.Drag("e2", "e4");
   h.board->TryMoveEngine();  // the player continues a paused game: asked again
   ASSERT_EQ(h.engineLines->Requests(), 2u);
-  h.engineLines->Hold("e7e5");  // the answer to the first request
+  h.engineLines->Hold("e7e5");  // the answer to the first request, overtaken
   h.engineLines->Hold("c7c5");
   h.engineLines->Release();
   h.Run(2);

@@ -1,0 +1,200 @@
+// Whole games on the composition root against the real engine: a scripted player through the
+// pointer path for both colours, and the engine against itself, each ending in a result the
+// rules allow. Also the script reader's errors.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "app/game_root.h"
+#include "app/script_runner.h"
+#include "platform/prefs.h"
+#include "rules/cg_notation.h"
+
+namespace {
+
+// Runs frames until `done` or `seconds` of game time; paced while the engine thinks.
+bool RunUntil(GameRoot& root, const std::function<bool()>& done, double seconds) {
+  const double end = root.Loop().GetTime().unscaledTime + seconds;
+  while (root.Loop().GetTime().unscaledTime < end) {
+    if (done()) return true;
+    root.Loop().Step();
+    if (root.Board().EngineRequestPending())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+void DragMove(GameRoot& root, const cgSimpleMove& m) {
+  const platform::Vec2 a = root.PieceScreenPoint(m.from);
+  const platform::Vec2 b = root.SquareScreenPoint(m.to);
+  root.Input().Press(a);
+  root.Loop().Step();
+  for (int i = 1; i <= 4; ++i) {
+    root.Input().MoveTo(a + (b - a) * (static_cast<float>(i) / 4.0f));
+    root.Loop().Step();
+  }
+  root.Input().Release(b);
+  root.Loop().Step();
+}
+
+// The game's end agrees with the final position.
+void ExpectLegalResult(cgChessBoardScript& board) {
+  ASSERT_TRUE(board.Outcome());
+  cgBoard& b = board.AbstractBoard();
+  const bool side = b.whiteTurnToMove();
+  const std::string& reason = board.EndReason();
+  if (reason == "checkmate") {
+    EXPECT_TRUE(b.findStrictLegalMoves(side).empty());
+    EXPECT_TRUE(b.isChecked(side));
+    EXPECT_EQ(board.ResultText(), side ? "0-1" : "1-0");
+  } else if (reason == "stalemate") {
+    EXPECT_TRUE(b.findStrictLegalMoves(side).empty());
+    EXPECT_FALSE(b.isChecked(side));
+  } else if (reason == "resignation") {
+    EXPECT_EQ(*board.Outcome(), GameOutcome::Lose);
+  } else {
+    EXPECT_TRUE(reason == "insufficient-material" || reason == "fifty-move" ||
+                reason == "threefold-repetition")
+        << reason;
+    EXPECT_EQ(board.ResultText(), "1/2-1/2");
+  }
+  // Every recorded move replays legally from the start.
+  std::unique_ptr<cgBoard> replay = b.duplicate();
+  replay->revertToStart();
+  for (const cgMovePtr& m : b.moves) {
+    auto again = cgNotation::ResolveMove(*replay, m->from, m->to, m->PromotedType);
+    ASSERT_TRUE(again) << "move " << int(m->from) << "-" << int(m->to);
+    replay->move(again);
+  }
+}
+
+class EngineGame : public ::testing::TestWithParam<std::tuple<const char*, int>> {
+ protected:
+  void SetUp() override { InstallPrefs(PrefsStore::InMemory()); }
+};
+
+TEST_P(EngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
+  const bool black = std::string(std::get<0>(GetParam())) == "black";
+  const int level = std::get<1>(GetParam());
+  GameRoot root;
+  cgMenuScript& menu = root.Menu();
+  cgChessBoardScript& board = root.Board();
+  OpponentData opponent;
+  opponent.Name = "Low";
+  opponent.Level = level;
+  menu.SetActiveOpponent(opponent);
+  if (black)
+    menu.SetBlackColorPlayer(false, false);
+  else
+    menu.SetWhiteColorPlayer(false, false, true);
+  menu.Play(false);
+  board.TryMoveEngine();
+  board._moveTimeMin = 0.1f;
+  board._moveTimeMax = 0.3f;
+  std::mt19937 random(1234u + static_cast<unsigned>(level) + (black ? 7u : 0u));
+  for (int ply = 0; ply < 160 && !board.Outcome(); ++ply) {
+    const bool settled = RunUntil(
+        root,
+        [&] {
+          return board.Outcome() ||
+                 (board.playerCanMove() && !board.EngineRequestPending() &&
+                  board.Disposable.ActiveCount() == 0 && root.Loop().GetTweens().Count() == 0);
+        },
+        120);
+    ASSERT_TRUE(settled) << "the engine did not answer in " << board.AbstractBoard().GetFullFen()
+                         << " pending " << board.EngineRequestPending() << " timers "
+                         << board.Disposable.ActiveCount() << " tweens "
+                         << root.Loop().GetTweens().Count();
+    if (board.Outcome()) break;
+    auto legal = board.AbstractBoard().findStrictLegalMoves(board.whiteTurnToMove);
+    ASSERT_FALSE(legal.empty());
+    const cgMovePtr pick = legal[random() % legal.size()];
+    const int before = board.movesMade;
+    DragMove(root, *pick);
+    ASSERT_EQ(board.movesMade, before + 1)
+        << "the pointer path refused " << cgNotation::ToCoordinate(board.AbstractBoard(), *pick)
+        << " in " << board.AbstractBoard().GetFullFen();
+    if (root.Promotion().IsOpen()) root.Promotion().OnQueenPress();
+  }
+  if (!board.Outcome()) {
+    menu.Pause();
+    menu.Resign();
+  }
+  ExpectLegalResult(board);
+  root.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothColours, EngineGame,
+                         ::testing::Combine(::testing::Values("white", "black"),
+                                            ::testing::Values(0, 2)));
+
+TEST(EngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRoot root;
+  OpponentData opponent;
+  opponent.Level = 0;
+  root.Menu().SetActiveOpponent(opponent);
+  cgChessBoardScript& board = root.Board();
+  board._moveTimeMin = 0;
+  board._moveTimeMax = 0.05f;
+  board.SetFirstMoveGame(PieceColor::White);
+  MenuFlags::ActiveMenu = false;  // as Play leaves it
+  root.Ui().ShowScreen(SessionScreen::Gameplay);
+  board.Init(false, std::make_shared<cgBoard>(), BoardMode::EngineVsEngine, PieceColor::White, true,
+             false);
+  board.Unpause();
+  RunUntil(
+      root, [&] { return board.Outcome().has_value() || board.movesMade >= 80; }, 600);
+  EXPECT_GE(board.movesMade, 20) << "both sides kept moving";
+  if (board.Outcome()) ExpectLegalResult(board);
+  root.Shutdown();
+}
+
+struct BadScript {
+  const char* text;
+  const char* error;
+};
+
+TEST(ScriptParse, MalformedLinesAreNamedWithTheirNumber) {
+  for (const BadScript& c : {
+           BadScript{"move e2e4\nfly away\n", "line 2: unknown command \"fly\""},
+           BadScript{"# start\n\nmove e9e4\n", "line 3: move:"},
+           BadScript{"new-game green\n", "line 1: new-game: colour must be white or black"},
+           BadScript{"new-game white opponent 30\n", "LEVEL must be a whole number 0..25"},
+           BadScript{"wait soon\n", "line 1: wait:"},
+           BadScript{"promote k\n", "choose q, r, b or n"},
+           BadScript{"expect result won\n", "result must be win, loss, draw or none"},
+           BadScript{"print log\n", "print log needs N"},
+           BadScript{"undo now\n", "line 1: usage: undo"},
+       }) {
+    auto parsed = ScriptRunner::Parse(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
+  }
+  auto ok = ScriptRunner::Parse(
+      "# a comment\nnew-game black opponent 3 pvp  # trailing\n\nexpect fen 8/8/8/8/8/8/8/8 w - - "
+      "0 1\n");
+  ASSERT_TRUE(ok) << ok.error();
+  ASSERT_EQ(ok->size(), 2u);
+  EXPECT_EQ((*ok)[0].line, 2);
+  EXPECT_EQ((*ok)[1].args.size(), 7u);
+}
+
+TEST(ScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRootOptions options;
+  options.startEngine = false;
+  GameRoot root(options);
+  std::ostringstream out;
+  ScriptRunner runner(root, nullptr, out);
+  auto parsed = ScriptRunner::Parse("new-game white pvp\nmove e2e4\nscreenshot a.png\nprint fen\n");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);
+  EXPECT_NE(out.str().find("line 3: error: needs the window"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("line 4"), std::string::npos) << "the script stops at the failure";
+}
+
+}  // namespace
