@@ -4,6 +4,7 @@
 // window-only script commands answer with an error line.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,4 +28,32 @@ class IWindowDriver {
   virtual std::optional<Point> SquareScreenPosition(int square) = 0;
   // Draws one frame (the script runner calls it after each loop step it advances).
   virtual void RenderFrame() = 0;
+  // The window's look, by name: "camera" white|black|custom|precustom|2d, "board" and
+  // "pieces" Glass|Metal|Wood|SecondWood|Plastic, "room" Room|Library|...|ConferenceHall,
+  // "dimension" 2d|3d, "shadows" on|off. False with a reason for an unknown name or value.
+  virtual bool Customize(const std::string& what, const std::string& value, std::string& error) {
+    (void)what;
+    (void)value;
+    error = "not offered by this window";
+    return false;
+  }
 };
+
+class GameRoot;
+
+struct WindowAppOptions {
+  std::string title = "Velmora Chess";
+  int width = 1280;
+  int height = 720;
+  bool vsync = true;
+  // Multisample count (0 = none); the shadow map on or off.
+  int msaa = 4;
+  bool shadows = true;
+};
+
+// Opens the window over `root` (built with the real clock) and plays until the window is
+// closed or the process gets SIGTERM. With `script` the window is opened and handed to it, and
+// its result is returned (the script steps the loop and calls RenderFrame itself). Returns 1
+// when no window can be opened (no display, no GL 3.3).
+int RunWindowed(GameRoot& root, const WindowAppOptions& options,
+                const std::function<int(IWindowDriver&)>& script = {});

@@ -3,6 +3,7 @@
 // (which then holds the same ids), painting the textures on all cores first.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -53,7 +54,8 @@ class AssetCatalog {
     std::string name;
     platform::Material material;
   };
-  std::vector<MeshEntry> _meshes;
+  // A deque: references to meshes (a board model keeps one) stay valid as rooms add more.
+  std::deque<MeshEntry> _meshes;
   std::vector<TextureEntry> _textures;
   std::vector<MaterialEntry> _materials;
   std::map<std::string, int, std::less<>> _meshNames, _textureNames, _materialNames;

@@ -175,6 +175,8 @@ MeshData PieceMesh(int kind) {
 
 MeshData SpriteQuad(float size) {
   MeshData m = PlaneXZ(size, size);
+  // Just above the squares, so the depth test keeps it over them.
+  for (auto& v : m.vertices) v.position.y = 0.03f;
   return m;
 }
 

@@ -72,12 +72,13 @@ float Fbm(float x, float y, int octaves, int period, std::uint32_t seed) {
 Image WoodTexture(int size, const Vec3& light, const Vec3& dark, float rings, std::uint32_t seed) {
   return Paint(size, size, [&](float u, float v, int, int) {
     // Growth rings seen along the board: stretched along u, wavy across v.
-    const float warp = Fbm(u * 4, v * 4, 4, 4, seed) * 1.6f;
-    const float ring = v * rings + warp * 2.2f + Fbm(u * 2, v * 8, 3, 2, seed + 5) * 0.8f;
+    // Growth rings run along u, gently bent; fine fibres streak along them.
+    const float warp = Fbm(u * 2, v * 3, 3, 2, seed) - 0.5f;
+    const float ring = v * rings + warp * 1.1f + (Fbm(u * 1, v * 6, 2, 1, seed + 5) - 0.5f) * 0.35f;
     float t = 0.5f + 0.5f * std::sin(ring * 2 * kPi);
-    t = std::pow(t, 3.0f);
-    const float fibre = Fbm(u * 64, v * 2, 2, 64, seed + 9) * 0.25f;
-    return Mix(light, dark, t * 0.75f + fibre);
+    t = std::pow(t, 2.5f);
+    const float fibre = Fbm(u * 3, v * 96, 2, 3, seed + 9) * 0.22f;
+    return Mix(light, dark, t * 0.6f + fibre);
   });
 }
 

@@ -1,0 +1,46 @@
+// Dear ImGui over the SDL2 window and its GL context, styled for the game (gold accents, dark
+// rounded panels) with the game's fonts loaded at a few sizes.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+
+union SDL_Event;
+struct ImFont;
+
+namespace platform {
+
+class Window;
+
+enum class UiFont { Body, BodyLarge, Title, TitleLarge, Glyphs, Mono };
+
+class ImGuiLayer {
+ public:
+  ImGuiLayer() = default;
+  ~ImGuiLayer();
+  ImGuiLayer(const ImGuiLayer&) = delete;
+  ImGuiLayer& operator=(const ImGuiLayer&) = delete;
+
+  // Creates the context for `window`; `uiScale` scales fonts and sizes (1 at 1080 p).
+  bool Init(Window& window, float uiScale, std::string& error);
+  bool Ready() const { return _ready; }
+  // True when ImGui used the event (the board must not see it).
+  void ProcessEvent(const SDL_Event& event);
+  void NewFrame();
+  void Render();
+  ImFont* Font(UiFont font) const;
+  // The user interface lies under `point` (window pixels) or holds the mouse: a press there
+  // is not the board's.
+  bool BlocksPointer(const Vec2& point) const;
+  bool WantsKeyboard() const;
+
+ private:
+  bool _ready = false;
+  ImFont* _fonts[6] = {};
+};
+
+// The gold of the game's texts and accents.
+constexpr unsigned kGoldColor = 0xFF75BBD7;  // ImGui's ABGR for #D7BB75
+
+}  // namespace platform

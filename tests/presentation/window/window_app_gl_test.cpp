@@ -1,0 +1,116 @@
+// The windowed game: a move made by a real pointer drag in the window reaches the session, the
+// script commands change the look, and screenshots show what they should.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/game_root.h"
+#include "app/window_app.h"
+#include "platform/render/mesh_data.h"
+#include "session/cg_chess_piece_script.h"
+
+namespace {
+
+std::filesystem::path TempPng(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("velmora_" + name + "_" + std::to_string(::getpid()) + ".png");
+}
+
+platform::Vec4 PixelAt(const std::filesystem::path& png, float x, float y) {
+  std::string error;
+  const platform::Image image = platform::LoadImage(png.string(), error);
+  EXPECT_FALSE(image.Empty()) << error;
+  return image.Get(static_cast<int>(x), static_cast<int>(y));
+}
+
+TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
+  GameRootOptions options;
+  options.startEngine = false;
+  options.viewportWidth = 960;
+  options.viewportHeight = 600;
+  GameRoot root(options);
+  WindowAppOptions wo;
+  wo.width = 960;
+  wo.height = 600;
+  wo.vsync = false;
+  const int rc = RunWindowed(root, wo, [&](IWindowDriver& window) {
+    cgMenuScript& menu = root.Menu();
+    menu.OpenMainPanel();
+    menu.SetWhiteAndBlackColorPlayer();
+    menu.Play(false);
+    for (int i = 0; i < 3; ++i) {
+      root.Loop().Step();
+      window.RenderFrame();
+    }
+    const auto e2 = window.SquareScreenPosition(52);
+    const auto e4 = window.SquareScreenPosition(36);
+    EXPECT_TRUE(e2 && e4);
+    if (!e2 || !e4) return 1;
+    std::string error;
+    EXPECT_TRUE(window.Drag(e2->x, e2->y - 8, e4->x, e4->y, error)) << error;
+    for (int i = 0; i < 40; ++i) {
+      root.Loop().Step();
+      window.RenderFrame();
+    }
+    cgChessPieceScript* pawn = root.Board()._getPieceOn("e4");
+    EXPECT_NE(pawn, nullptr);
+    if (pawn) {
+      EXPECT_EQ(pawn->Code(), 1);
+    }
+    EXPECT_EQ(root.Board()._getPieceOn("e2"), nullptr);
+
+    // The last move's squares show their tint over the board's own look.
+    const auto shot = TempPng("window");
+    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    const auto e3 = window.SquareScreenPosition(44);
+    EXPECT_TRUE(e3);
+    const platform::Vec4 tinted = PixelAt(shot, e3->x, e3->y);
+    EXPECT_GT(tinted.r, tinted.b + 0.1f);
+
+    // 2D: the top view with the chess glyphs; an empty square stays plain.
+    EXPECT_TRUE(window.Customize("dimension", "2d", error)) << error;
+    EXPECT_TRUE(window.Customize("pieces", "Glass", error)) << error;
+    const auto shot2d = TempPng("window2d");
+    EXPECT_TRUE(window.Screenshot(shot2d.string(), error)) << error;
+    const auto a8 = window.SquareScreenPosition(0);
+    const auto d5 = window.SquareScreenPosition(27);
+    EXPECT_TRUE(a8 && d5);
+    if (a8 && d5) {
+      std::string err;
+      const platform::Image image = platform::LoadImage(shot2d.string(), err);
+      // A glyph on a8 (a black rook) mixes dark body and light lines; d5 is one material.
+      auto spread = [&](float cx, float cy) {
+        float lo = 1, hi = 0;
+        for (int dy = -12; dy <= 12; dy += 3)
+          for (int dx = -12; dx <= 12; dx += 3) {
+            const float v = image.Get(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy).g;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+          }
+        return hi - lo;
+      };
+      EXPECT_GT(spread(a8->x, a8->y), 0.3f);
+      EXPECT_LT(spread(d5->x, d5->y), 0.25f);
+    }
+    EXPECT_TRUE(window.Customize("dimension", "3d", error)) << error;
+
+    // Unknown names are refused with a reason.
+    EXPECT_FALSE(window.Customize("room", "Kitchen", error));
+    EXPECT_NE(error.find("Kitchen"), std::string::npos);
+    EXPECT_TRUE(window.Customize("room", "ConcertHall", error)) << error;
+    EXPECT_TRUE(window.Customize("camera", "black", error)) << error;
+    EXPECT_TRUE(window.Resize(800, 500, error)) << error;
+    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    std::string err;
+    EXPECT_EQ(platform::LoadImage(shot.string(), err).width, 800);
+    if (!std::getenv("VELMORA_KEEP_SHOTS")) {
+      std::filesystem::remove(shot);
+      std::filesystem::remove(shot2d);
+    }
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  root.Shutdown();
+}
+
+}  // namespace
