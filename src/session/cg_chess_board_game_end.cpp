@@ -2,6 +2,9 @@
 // sequences of single and tournament games.
 #include <spdlog/spdlog.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
@@ -128,11 +131,17 @@ bool cgChessBoardScript::GetDrawMoves() {
 bool cgChessBoardScript::GetThreeRepetition() {
   const auto& moves = _abstractBoard->moves;
   if (moves.size() < 6) return false;
+  // Records equal under EqualsForRepetition share one key; a key seen three times is a draw.
+  // Counting by key keeps this linear in a long game.
+  std::unordered_map<std::string, int> seen;
+  seen.reserve(moves.size());
   for (const cgMovePtr& m : moves) {
-    int count = 0;
-    for (const cgMovePtr& x : moves)
-      if (EqualsForRepetition(*m, *x)) ++count;
-    if (count > 2) {
+    if (m->MovingPieceType == 0) continue;
+    std::string key = m->fen;
+    key += '|';
+    key += m->castling;
+    key += m->MovingPieceType > 0 ? 'w' : 'b';
+    if (++seen[key] > 2) {
       _drawResult = DrawResult::ThreefoldRepetition();
       _endReason = "threefold-repetition";
       return true;
@@ -145,7 +154,7 @@ bool cgChessBoardScript::EqualsForRepetition(const cgSimpleMove& first,
                                              const cgSimpleMove& second) {
   if (first.MovingPieceType == 0 || second.MovingPieceType == 0) return false;
   const bool sameMover = (first.MovingPieceType > 0) == (second.MovingPieceType > 0);
-  return sameMover && first.fen + first.castling == second.fen + second.castling;
+  return sameMover && first.fen == second.fen && first.castling == second.castling;
 }
 
 void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnimation) {
