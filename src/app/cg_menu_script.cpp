@@ -61,6 +61,9 @@ void cgMenuScript::Play(bool continueGame) {
     spdlog::info("DELETED BOARD KEY");
     Prefs().DeleteKey(SaverBoard::Board);
     ResetBoard(false, true);
+    // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
+    // continued after a crash.
+    Prefs().DeleteKey(SaverBoard::Board);
   }
   if (!activeOpponent.Played) activeOpponent.Played = true;
   _board.TwistColorTo(

@@ -1,0 +1,94 @@
+// The menu controller over the composition root: take-back counts and lock, pause and
+// continue, the colour choice and the stored game's continue.
+#include <gtest/gtest.h>
+
+#include "app/game_root.h"
+#include "platform/prefs.h"
+#include "rules/cg_notation.h"
+#include "session/saver_board.h"
+
+namespace {
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPrefs(PrefsStore::InMemory());
+    GameRootOptions options;
+    options.startEngine = false;
+    root = std::make_unique<GameRoot>(options);
+  }
+  void Play(const char* uci) {
+    cgChessBoardScript& board = root->Board();
+    auto m = cgNotation::ParseCoordinateMove(board.AbstractBoard(), uci);
+    ASSERT_TRUE(m) << uci;
+    board.MakeMove(*m, false, false, false, false);
+  }
+  std::unique_ptr<GameRoot> root;
+};
+
+TEST_F(MenuTest, TakeBackRemovesTwoHalfMovesWithWhiteToMoveOneOtherwiseAndLocksForHalfASecond) {
+  cgMenuScript& menu = root->Menu();
+  menu.SetWhiteAndBlackColorPlayer();
+  menu.Play(false);
+  for (const char* m : {"e2e4", "e7e5", "g1f3"}) Play(m);
+  menu.RevertLastMove();  // black to move: one
+  EXPECT_EQ(root->Board().movesMade, 2);
+  menu.RevertLastMove();  // within 0.5 s: ignored
+  EXPECT_EQ(root->Board().movesMade, 2);
+  EXPECT_FALSE(root->Ui().undoInteractable) << "the button is locked for 0.3 s";
+  root->Loop().RunFor(0.6);
+  EXPECT_TRUE(root->Ui().undoInteractable);
+  menu.RevertLastMove();  // white to move: two
+  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(),
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+}
+
+TEST_F(MenuTest, PauseStopsInputAndContinueReopensTheGame) {
+  cgMenuScript& menu = root->Menu();
+  menu.SetWhiteAndBlackColorPlayer();
+  menu.Play(false);
+  menu.Pause();
+  EXPECT_TRUE(MenuFlags::IsPaused);
+  EXPECT_TRUE(root->Board().Paused);
+  EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Pause));
+  menu.Continue();
+  EXPECT_FALSE(MenuFlags::IsPaused);
+  EXPECT_FALSE(MenuFlags::ActiveMenu);
+  EXPECT_FALSE(root->Board().Paused);
+  EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
+}
+
+TEST_F(MenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
+  cgMenuScript& menu = root->Menu();
+  menu.SetWhiteAndBlackColorPlayer();
+  menu.Play(false);
+  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
+  for (const char* m : {"e2e4", "d7d5", "e4d5"}) Play(m);
+  ASSERT_TRUE(Prefs().HasKey(SaverBoard::Board));
+  const std::string fen = root->Board().AbstractBoard().GetFullFen();
+  menu.OpenMainPanel();
+  menu.Play(true);
+  EXPECT_EQ(root->Board().movesMade, 3);
+  EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(), fen);
+  EXPECT_EQ(root->Board().DeadPieces().size(), 1u);
+  // A finished game is not kept.
+  root->Menu().Pause();
+  EXPECT_TRUE(Prefs().HasKey(SaverBoard::Board));
+  root->Menu().Resign();
+  EXPECT_TRUE(root->Board()._isGameOver);
+  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board)) << Prefs().GetString(SaverBoard::Board);
+}
+
+TEST_F(MenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
+  cgMenuScript& menu = root->Menu();
+  menu.SetBlackColorPlayer(false, false);
+  menu.Play(false);
+  EXPECT_EQ(root->Board().Mode, BoardMode::PlayerVsEngine);
+  EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::Black);
+  EXPECT_FALSE(root->Board().whiteTurnToMove);
+  EXPECT_EQ(cgChessBoardScript::CurrentColor(), PieceColor::Black);
+  EXPECT_FALSE(root->Board().playerCanMove());
+}
+
+}  // namespace
