@@ -2,6 +2,7 @@
 // and runs the game: headless (optionally playing a script) or in a window.
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/window_app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
@@ -84,15 +86,26 @@ int main(int argc, char** argv) {
   if (!settingsError.empty()) spdlog::error("settings: {}", settingsError);
   InstallPrefs(PrefsStore::Open(data / kPrefsFileName));
 
-  if (!headless) spdlog::warn("this build has no window yet; running headless");
-
   GameRootOptions options;
   options.enginePath = enginePath;
-  options.clock = scriptFile.empty() ? platform::ClockMode::Real : platform::ClockMode::Virtual;
+  // Headless scripts run on the virtual clock; a window and a free-running game on real time.
+  options.clock =
+      headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
   int status = 0;
   {
     GameRoot root(options);
-    if (!scriptFile.empty()) {
+    if (!headless) {
+      std::function<int(IWindowDriver&)> script;
+      if (!scriptFile.empty())
+        script = [&](IWindowDriver& window) {
+          ScriptRunner runner(root, &window, std::cout);
+          return runner.RunFile(scriptFile);
+        };
+      status = RunWindowed(root, WindowAppOptions{}, script);
+      if (status != 0 && scriptFile.empty())
+        std::cerr << "velmora: no window could be opened (see the log); --headless runs "
+                     "without one\n";
+    } else if (!scriptFile.empty()) {
       ScriptRunner runner(root, nullptr, std::cout);
       status = runner.RunFile(scriptFile);
     } else {

@@ -633,6 +633,12 @@ ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
   _root.Ui().dimension = dimension;
   for (cgChessPieceScript* piece : _root.Board().LivePieces())
     piece->SetType(piece->Code(), false, true, dimension);
+  if (_window) {
+    std::string error;
+    if (!_window->Customize("dimension", c.args[0], error))
+      return {false, fmt::format("error dimension: {}", error), {}};
+    Settle();
+  }
   return {true, fmt::format("ok dimension {}", c.args[0]), {}};
 }
 
@@ -651,7 +657,8 @@ ScriptRunner::Outcome ScriptRunner::WindowCommand(const ScriptCommand& c) {
                        static_cast<float>(*ParseNumber(c.args[3])), error);
     Settle();
   } else {
-    error = "not offered by this window";
+    ok = _window->Customize(c.name, c.args[0], error);
+    Settle();
   }
   if (!ok) return {false, fmt::format("error {}: {}", c.name, error), {}};
   _window->RenderFrame();
