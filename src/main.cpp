@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path data =
       dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
   if (auto problem = CheckDataDir(data)) {
-    std::cerr << "velmora: the data folder " << data.string() << " cannot be used: " << *problem
-              << "\n";
+    std::cerr << "velmora: " << *problem << "\n";
     return 2;
   }
   SetDataDir(data);

@@ -60,6 +60,9 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   // gives no answer), so any reply ends the wait; one about an older position is caught by
   // the legality check or by the turn.
   _awaitingReply = false;
+  // A reply that arrives after the game ended (a resignation while the engine thought) is no
+  // move of this game.
+  if (_isGameOver || _startGameOver) return;
   ISessionUi* ui = _services.ui;
   if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
              ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
@@ -149,6 +152,7 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
 }
 
 void cgChessBoardScript::PlayEngineReply(const std::string& bestMove) {
+  if (_isGameOver || _startGameOver) return;
   RevertStartColorSquares(false);
   cgMovePtr record = LegalEngineMove(bestMove);
   if (!record) {

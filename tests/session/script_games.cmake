@@ -28,3 +28,14 @@ endforeach()
 if(TARGET kt)
   add_dependencies(velmora kt)
 endif()
+
+# The command line: bad arguments and an unusable data folder end with status 2 and a reason.
+set(_velmora_cli_file ${CMAKE_CURRENT_BINARY_DIR}/script_data/not_a_folder)
+add_test(NAME session_cli_bad_argument
+  COMMAND ${CMAKE_COMMAND} -DVELMORA=$<TARGET_FILE:velmora> "-DARGS=--headless;--colour;red"
+          -DEXPECT_EXIT=2 "-DEXPECT_ERROR=--colour" -P ${_velmora_scripts}/run_cli.cmake)
+add_test(NAME session_cli_unusable_data_folder
+  COMMAND ${CMAKE_COMMAND} -DVELMORA=$<TARGET_FILE:velmora>
+          "-DARGS=--headless;--data-dir;${_velmora_cli_file};--script;${_velmora_scripts}/repetition.txt"
+          -DPREPARE_FILE=${_velmora_cli_file} -DEXPECT_EXIT=2 "-DEXPECT_ERROR=not a folder"
+          -P ${_velmora_scripts}/run_cli.cmake)

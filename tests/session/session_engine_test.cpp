@@ -57,6 +57,19 @@ TEST(EngineTurn, ReplyIsPlayedAfterTheDelayAndTheTurnReturns) {
   EXPECT_FALSE(h.board->ThinkingEffect.IsPlaying());
 }
 
+TEST(EngineTurn, ReplyAfterAResignationIsNotPlayed) {
+  SessionHarness h;
+  h.engineLines->pick = [](const std::string&) { return std::string(); };
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  h.Drag("e2", "e4");
+  h.board->Loose();
+  h.engineLines->Hold("e7e5");
+  h.engineLines->Release();
+  h.Run(6);
+  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_FALSE(h.board->EngineRequestPending());
+}
+
 TEST(EngineTurn, ThinkingIndicatorOnlyForLongDelays) {
   for (float delay : {4.5f, 4.6f}) {
     SessionHarness h;
