@@ -3,6 +3,9 @@
 // notation of the move record; and the whole MakeMove with its scene work.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -146,5 +149,21 @@ void BM_MakeMoveAtPly200(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MakeMoveAtPly200)->Unit(benchmark::kMicrosecond);
+
+// The store transaction that follows every completed move (JSON of 200 records into the
+// preference file).
+void BM_SaveAfterMoveAtPly200(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velmora-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Session s;
+  InstallPrefs(PrefsStore::Open(dir / "prefs.sqlite3"));
+  cgMovePtr last = s.PlayTo(Game());
+  s.board->MakeMove(last, false, true, false, false);
+  for (auto _ : state) s.board->SaveBoard();
+  InstallPrefs(PrefsStore::InMemory());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveAfterMoveAtPly200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
