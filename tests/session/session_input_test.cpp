@@ -2,6 +2,7 @@
 // rows of captured pieces.
 #include <gtest/gtest.h>
 
+#include "session/disable_figures.h"
 #include "session_harness.h"
 
 namespace {
@@ -131,6 +132,33 @@ TEST(CapturedPieces, MoreValuableFirst) {
   std::vector<float> values;
   for (int c : codes) values.push_back(cgChessPieceScript::Value(-c));
   EXPECT_EQ(values, (std::vector<float>{1, 4.5f, 3, 4, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisableFigures, HoldingTheOverlayBlocksPiecesAndTheReleaseRestoresTheColour) {
+  session_test::SessionHarness h(false);
+  h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
+  // An overlay plane above the board, nearer the camera than any piece.
+  auto& overlay = h.scene.CreateObject("RotatePanel");
+  overlay.SetPosition({0, 3, 0});
+  auto& box = overlay.AddComponent<platform::BoxCollider>();
+  box.size = {3, 0.1f, 3};
+  auto& control = overlay.AddComponent<DisableFigures>();
+  control._board = h.board.get();
+  const platform::Vec2 centre = h.ScreenOf(session_test::Sq("e4"), 3.0f);
+  h.input.TouchDown(1, centre);
+  h.Frames(1);
+  EXPECT_EQ(h.board->PieceColor_(), PieceColor::None);
+  h.Drag("a2", "a3");  // a second finger's try is refused while the control is held
+  EXPECT_EQ(h.board->movesMade, 0);
+  h.input.TouchUp(1, centre);
+  h.Frames(1);
+  EXPECT_EQ(h.board->PieceColor_(), PieceColor::White);
+  h.Drag("a2", "a3");
+  EXPECT_EQ(h.board->movesMade, 1);
 }
 
 }  // namespace
