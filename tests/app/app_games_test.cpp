@@ -71,12 +71,12 @@ void ExpectLegalResult(cgChessBoardScript& board) {
   }
 }
 
-class EngineGame : public ::testing::TestWithParam<std::tuple<const char*, int>> {
+class AppEngineGame : public ::testing::TestWithParam<std::tuple<const char*, int>> {
  protected:
   void SetUp() override { InstallPrefs(PrefsStore::InMemory()); }
 };
 
-TEST_P(EngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
+TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
   const bool black = std::string(std::get<0>(GetParam())) == "black";
   const int level = std::get<1>(GetParam());
   GameRoot root;
@@ -127,11 +127,11 @@ TEST_P(EngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
   root.Shutdown();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColours, EngineGame,
+INSTANTIATE_TEST_SUITE_P(BothColours, AppEngineGame,
                          ::testing::Combine(::testing::Values("white", "black"),
                                             ::testing::Values(0, 2)));
 
-TEST(EngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
+TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
   InstallPrefs(PrefsStore::InMemory());
   GameRoot root;
   OpponentData opponent;
@@ -158,7 +158,7 @@ struct BadScript {
   const char* error;
 };
 
-TEST(ScriptParse, MalformedLinesAreNamedWithTheirNumber) {
+TEST(AppScriptParse, MalformedLinesAreNamedWithTheirNumber) {
   for (const BadScript& c : {
            BadScript{"move e2e4\nfly away\n", "line 2: unknown command \"fly\""},
            BadScript{"# start\n\nmove e9e4\n", "line 3: move:"},
@@ -183,7 +183,7 @@ TEST(ScriptParse, MalformedLinesAreNamedWithTheirNumber) {
   EXPECT_EQ((*ok)[1].args.size(), 7u);
 }
 
-TEST(ScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
+TEST(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
   InstallPrefs(PrefsStore::InMemory());
   GameRootOptions options;
   options.startEngine = false;

@@ -9,7 +9,7 @@
 
 namespace {
 
-class MenuTest : public ::testing::Test {
+class AppMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallPrefs(PrefsStore::InMemory());
@@ -26,7 +26,7 @@ class MenuTest : public ::testing::Test {
   std::unique_ptr<GameRoot> root;
 };
 
-TEST_F(MenuTest, TakeBackRemovesTwoHalfMovesWithWhiteToMoveOneOtherwiseAndLocksForHalfASecond) {
+TEST_F(AppMenuTest, TakeBackRemovesTwoHalfMovesWithWhiteToMoveOneOtherwiseAndLocksForHalfASecond) {
   cgMenuScript& menu = root->Menu();
   menu.SetWhiteAndBlackColorPlayer();
   menu.Play(false);
@@ -44,7 +44,7 @@ TEST_F(MenuTest, TakeBackRemovesTwoHalfMovesWithWhiteToMoveOneOtherwiseAndLocksF
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 
-TEST_F(MenuTest, PauseStopsInputAndContinueReopensTheGame) {
+TEST_F(AppMenuTest, PauseStopsInputAndContinueReopensTheGame) {
   cgMenuScript& menu = root->Menu();
   menu.SetWhiteAndBlackColorPlayer();
   menu.Play(false);
@@ -59,7 +59,7 @@ TEST_F(MenuTest, PauseStopsInputAndContinueReopensTheGame) {
   EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
 }
 
-TEST_F(MenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
+TEST_F(AppMenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
   cgMenuScript& menu = root->Menu();
   menu.SetWhiteAndBlackColorPlayer();
   menu.Play(false);
@@ -80,7 +80,7 @@ TEST_F(MenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
   EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board)) << Prefs().GetString(SaverBoard::Board);
 }
 
-TEST_F(MenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
+TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
   cgMenuScript& menu = root->Menu();
   menu.SetBlackColorPlayer(false, false);
   menu.Play(false);

@@ -8,7 +8,7 @@ namespace {
 using session_test::SessionHarness;
 using session_test::Sq;
 
-TEST(Init, UndefinedKeepsTheModeAndNoBoardGivesTheStartPosition) {
+TEST(SessionInit, UndefinedKeepsTheModeAndNoBoardGivesTheStartPosition) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.board->Init(false, nullptr, BoardMode::Undefined, PieceColor::White, false, false);
@@ -17,7 +17,7 @@ TEST(Init, UndefinedKeepsTheModeAndNoBoardGivesTheStartPosition) {
   EXPECT_EQ(h.board->LivePieces().size(), 32u);
 }
 
-TEST(Init, PlayerOnBlackLetsTheEngineMoveFirstOnlyWhenAsked) {
+TEST(SessionInit, PlayerOnBlackLetsTheEngineMoveFirstOnlyWhenAsked) {
   SessionHarness h;
   // The engine plays the abstract black side, which moves first.
   h.engineLines->pick = [](const std::string&) { return "e7e5"; };
@@ -37,7 +37,7 @@ TEST(Init, PlayerOnBlackLetsTheEngineMoveFirstOnlyWhenAsked) {
   EXPECT_EQ(k.engineLines->Requests(), 1u) << "asked at once";
 }
 
-TEST(Init, ScenePiecesAreReusedCreatedAndDestroyedToFitTheBoard) {
+TEST(SessionInit, ScenePiecesAreReusedCreatedAndDestroyedToFitTheBoard) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/8/8/8/8/8/8/4K2R w K - 0 1");
   EXPECT_EQ(h.board->LivePieces().size(), 3u);
@@ -58,7 +58,7 @@ TEST(Init, ScenePiecesAreReusedCreatedAndDestroyedToFitTheBoard) {
   }
 }
 
-TEST(MakeMove, RecordsCaptureCastlingEnPassantAndRights) {
+TEST(SessionMakeMove, RecordsCaptureCastlingEnPassantAndRights) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer,
                    "r3k2r/pppp1ppp/8/4P3/8/8/PPP2PPP/R3K2R b KQkq - 0 1");
@@ -93,7 +93,7 @@ TEST(MakeMove, RecordsCaptureCastlingEnPassantAndRights) {
   EXPECT_EQ(none->castling, "") << "neither side may castle";
 }
 
-TEST(MovePiece, IllegalTargetReturnsThePieceAndKeepsTheTurn) {
+TEST(SessionMovePiece, IllegalTargetReturnsThePieceAndKeepsTheTurn) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.Drag("e2", "e5");
@@ -108,7 +108,7 @@ TEST(MovePiece, IllegalTargetReturnsThePieceAndKeepsTheTurn) {
   EXPECT_EQ(h.board->_getPieceOn("e4"), pawn);
 }
 
-TEST(TwistColorTo, TwiceLooksLikeOnceAndMaterialsAreCapturedOnce) {
+TEST(SessionTwistColorTo, TwiceLooksLikeOnceAndMaterialsAreCapturedOnce) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   auto materials = [&] {
@@ -130,7 +130,7 @@ TEST(TwistColorTo, TwiceLooksLikeOnceAndMaterialsAreCapturedOnce) {
   EXPECT_EQ(materials(), white);
 }
 
-TEST(Time, BackgroundTimeDoesNotCountAsPlayingTime) {
+TEST(SessionTime, BackgroundTimeDoesNotCountAsPlayingTime) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.Run(10);

@@ -9,7 +9,7 @@ namespace {
 
 using session_test::SessionHarness;
 
-TEST(BuildUciString, StartPositionThenEveryMoveInCoordinates) {
+TEST(SessionBuildUciString, StartPositionThenEveryMoveInCoordinates) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   EXPECT_EQ(h.board->BuildUciString(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
@@ -21,7 +21,7 @@ TEST(BuildUciString, StartPositionThenEveryMoveInCoordinates) {
             "e5d6 e7d6 g1f3 f8e7 f1c4 e8g8 e1g1");
 }
 
-TEST(BuildUciString, BlackFirstAndSetUpPositionsKeepTheirSideAndClocks) {
+TEST(SessionBuildUciString, BlackFirstAndSetUpPositionsKeepTheirSideAndClocks) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return std::string(); };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
@@ -36,7 +36,7 @@ TEST(BuildUciString, BlackFirstAndSetUpPositionsKeepTheirSideAndClocks) {
   EXPECT_EQ(k.board->BuildUciString(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 7 40 moves e5d6");
 }
 
-TEST(EngineTurn, ReplyIsPlayedAfterTheDelayAndTheTurnReturns) {
+TEST(SessionEngineTurn, ReplyIsPlayedAfterTheDelayAndTheTurnReturns) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return "e7e5"; };
   h.board->_moveTimeMin = 2.0f;
@@ -57,7 +57,7 @@ TEST(EngineTurn, ReplyIsPlayedAfterTheDelayAndTheTurnReturns) {
   EXPECT_FALSE(h.board->ThinkingEffect.IsPlaying());
 }
 
-TEST(EngineTurn, ReplyAfterAResignationIsNotPlayed) {
+TEST(SessionEngineTurn, ReplyAfterAResignationIsNotPlayed) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return std::string(); };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
@@ -70,7 +70,7 @@ TEST(EngineTurn, ReplyAfterAResignationIsNotPlayed) {
   EXPECT_FALSE(h.board->EngineRequestPending());
 }
 
-TEST(EngineTurn, ThinkingIndicatorOnlyForLongDelays) {
+TEST(SessionEngineTurn, ThinkingIndicatorOnlyForLongDelays) {
   for (float delay : {4.5f, 4.6f}) {
     SessionHarness h;
     h.engineLines->pick = [](const std::string&) { return "e7e5"; };
@@ -83,7 +83,7 @@ TEST(EngineTurn, ThinkingIndicatorOnlyForLongDelays) {
   }
 }
 
-TEST(EngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
+TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
   SessionHarness h;
   int replies = 0;
   h.engineLines->pick = [&](const std::string&) {
@@ -113,7 +113,7 @@ TEST(EngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
   EXPECT_EQ(k.board->AbstractBoard().moves.back()->from, session_test::Sq("a7"));
 }
 
-TEST(EngineTurn, ALaterReplyReplacesOneStillWaitingForItsDelay) {
+TEST(SessionEngineTurn, ALaterReplyReplacesOneStillWaitingForItsDelay) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return std::string(); };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
@@ -128,7 +128,7 @@ TEST(EngineTurn, ALaterReplyReplacesOneStillWaitingForItsDelay) {
   EXPECT_EQ(h.board->AbstractBoard().moves.back()->from, session_test::Sq("c7"));
 }
 
-TEST(EngineTurn, PromotionLetterIsHonouredUnlessTheDebugPieceIsSet) {
+TEST(SessionEngineTurn, PromotionLetterIsHonouredUnlessTheDebugPieceIsSet) {
   const char* fen = "8/8/8/8/8/5K2/p7/7k w - - 0 1";
   struct Case {
     const char* reply;
@@ -150,7 +150,7 @@ TEST(EngineTurn, PromotionLetterIsHonouredUnlessTheDebugPieceIsSet) {
   }
 }
 
-TEST(EngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfterTheChoice) {
+TEST(SessionEngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfterTheChoice) {
   SessionHarness h;
   std::vector<std::string> lines;
   h.engineLines->pick = [&](const std::string& position) {
@@ -170,7 +170,7 @@ TEST(EngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfterTheCho
   EXPECT_EQ(h.board->AbstractBoard().At(session_test::Sq("b8")), 3);
 }
 
-TEST(Hint, ShowsTheSuggestionWithoutPlayingIt) {
+TEST(SessionHint, ShowsTheSuggestionWithoutPlayingIt) {
   SessionHarness h;
   std::vector<std::string> positions;
   h.engineLines->pick = [&](const std::string& p) {
@@ -193,7 +193,7 @@ TEST(Hint, ShowsTheSuggestionWithoutPlayingIt) {
   EXPECT_EQ(positions[0], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ");
 }
 
-TEST(EngineVsEngine, BothSidesMoveUntilTheGameEnds) {
+TEST(SessionEngineVsEngine, BothSidesMoveUntilTheGameEnds) {
   SessionHarness h;
   // Fool's mate, one move per request.
   std::vector<std::string> script = {"f2f3", "e7e5", "g2g4", "d8h4"};

@@ -41,7 +41,7 @@ TEST_P(GameEndTest, MoveEndsTheGameAsTheRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, GameEndTest,
+    SessionEnd, GameEndTest,
     ::testing::Values(
         EndCase{"mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "win", "checkmate"},
         EndCase{"black_mates", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", "loss", "checkmate"},
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Knights going out and back: no pawn move, no capture.
 const char* const kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8", "b1c3", "b8c6", "c3b1", "c6b8"};
 
-TEST(DrawRules, ThirdRecordOfAPositionDrawsAndTwoDoNot) {
+TEST(SessionDrawRules, ThirdRecordOfAPositionDrawsAndTwoDoNot) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   for (int i = 0; i < 8; ++i) h.Play(kShuffle[i % 4]);
@@ -75,7 +75,7 @@ TEST(DrawRules, ThirdRecordOfAPositionDrawsAndTwoDoNot) {
   EXPECT_EQ(h.records.events, std::vector<std::string>{"Regular:Draw"});
 }
 
-TEST(DrawRules, SamePlacementAfterTheOtherSideMovedIsNoRepetition) {
+TEST(SessionDrawRules, SamePlacementAfterTheOtherSideMovedIsNoRepetition) {
   cgSimpleMove a, b;
   a.fen = b.fen = "8/8/8/8/8/8/8/8/";
   a.castling = b.castling = "";
@@ -90,7 +90,7 @@ TEST(DrawRules, SamePlacementAfterTheOtherSideMovedIsNoRepetition) {
   EXPECT_FALSE(cgChessBoardScript::EqualsForRepetition(a, a));
 }
 
-TEST(DrawRules, FiftyMoveRuleOnAHundredQuietRecords) {
+TEST(SessionDrawRules, FiftyMoveRuleOnAHundredQuietRecords) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   auto& moves = h.board->AbstractBoard().moves;
@@ -113,7 +113,7 @@ TEST(DrawRules, FiftyMoveRuleOnAHundredQuietRecords) {
   EXPECT_FALSE(h.board->GetDrawMoves()) << "99 records are not enough";
 }
 
-TEST(GameEnd, MateThatIsAlsoTheFiftiethQuietMoveIsAWin) {
+TEST(SessionGameEnd, MateThatIsAlsoTheFiftiethQuietMoveIsAWin) {
   // The mate decides; the draw rule does not also end the game (the result is recorded once).
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
@@ -132,7 +132,7 @@ TEST(GameEnd, MateThatIsAlsoTheFiftiethQuietMoveIsAWin) {
   EXPECT_EQ(h.sound.CountOf(SoundType::Check), 0) << "a mate plays no check";
 }
 
-TEST(GameEnd, EndScreenAfterTheEffectsWithResultTimeAndDrawReason) {
+TEST(SessionGameEnd, EndScreenAfterTheEffectsWithResultTimeAndDrawReason) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "k7/8/8/2Q5/8/8/8/7K w - - 0 1");
   h.Play("c5b6");
@@ -157,7 +157,7 @@ TEST(GameEnd, EndScreenAfterTheEffectsWithResultTimeAndDrawReason) {
   EXPECT_EQ(h.sound.CountOf(SoundType::GameDraw), 1);
 }
 
-TEST(GameEnd, ResignationEndsAtOnceWithoutEffectOrSound) {
+TEST(SessionGameEnd, ResignationEndsAtOnceWithoutEffectOrSound) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   h.sound.played.clear();
@@ -172,13 +172,13 @@ TEST(GameEnd, ResignationEndsAtOnceWithoutEffectOrSound) {
   EXPECT_FALSE(h.gameOver->buttonDraw);
 }
 
-TEST(GameEnd, EndScreenTimeShowsMinutesAndSeconds) {
+TEST(SessionGameEnd, EndScreenTimeShowsMinutesAndSeconds) {
   using std::chrono::duration;
   EXPECT_EQ(cgGameOverScript::FormatDuration(duration<double>(3600 + 15 * 60 + 5)), "75:05");
   EXPECT_EQ(cgGameOverScript::FormatDuration(duration<double>(59.9)), "00:59");
 }
 
-TEST(GameEnd, ANewGameDuringTheEndEffectsIsNotEndedByThem) {
+TEST(SessionGameEnd, ANewGameDuringTheEndEffectsIsNotEndedByThem) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   h.Play("a1a8");
@@ -190,7 +190,7 @@ TEST(GameEnd, ANewGameDuringTheEndEffectsIsNotEndedByThem) {
   EXPECT_EQ(h.board->movesMade, 1);
 }
 
-TEST(GameEnd, ChecksAreCountedForTheSideInCheck) {
+TEST(SessionGameEnd, ChecksAreCountedForTheSideInCheck) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   for (const char* m : {"e2e4", "f7f6", "d2d4", "g7g5"}) h.Play(m);

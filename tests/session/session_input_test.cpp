@@ -12,7 +12,7 @@ using session_test::Sq;
 
 const platform::Vec4 kMagenta{1, 0, 1, 1};
 
-TEST(Input, ShortReleaseKeepsThePiecePickedUpAndATapOnATargetMovesIt) {
+TEST(SessionInput, ShortReleaseKeepsThePiecePickedUpAndATapOnATargetMovesIt) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.Tap("g1");
@@ -26,7 +26,7 @@ TEST(Input, ShortReleaseKeepsThePiecePickedUpAndATapOnATargetMovesIt) {
   EXPECT_EQ(h.board->AbstractBoard().At(Sq("f3")), 3);
 }
 
-TEST(Input, PickingUpAnotherOwnPieceSwitchesAndTappingAnEnemyPieceCaptures) {
+TEST(SessionInput, PickingUpAnotherOwnPieceSwitchesAndTappingAnEnemyPieceCaptures) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   for (const char* m : {"e2e4", "d7d5"}) h.Play(m);
@@ -42,7 +42,7 @@ TEST(Input, PickingUpAnotherOwnPieceSwitchesAndTappingAnEnemyPieceCaptures) {
   EXPECT_EQ(h.board->DeadPieces().size(), 1u);
 }
 
-TEST(Input, TargetsAreNotColouredWithHintMovesOff) {
+TEST(SessionInput, TargetsAreNotColouredWithHintMovesOff) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.board->HintMoves = false;
@@ -51,7 +51,7 @@ TEST(Input, TargetsAreNotColouredWithHintMovesOff) {
   EXPECT_EQ(h.board->_getSquareOnName("g1")->CurrentColor(), kMagenta);
 }
 
-TEST(Input, DragOutsideTheBoardHoldsThePieceAtItsLastPointInside) {
+TEST(SessionInput, DragOutsideTheBoardHoldsThePieceAtItsLastPointInside) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   const platform::Vec2 a = h.ScreenOf(Sq("h2"), 0.35f);
@@ -71,7 +71,7 @@ TEST(Input, DragOutsideTheBoardHoldsThePieceAtItsLastPointInside) {
   EXPECT_EQ(h.board->AbstractBoard().At(Sq("h3")), 1);
 }
 
-TEST(Input, SecondFingerDuringADragReturnsThePiece) {
+TEST(SessionInput, SecondFingerDuringADragReturnsThePiece) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   const platform::Vec2 a = h.ScreenOf(Sq("e2"), 0.35f);
@@ -93,7 +93,7 @@ TEST(Input, SecondFingerDuringADragReturnsThePiece) {
   EXPECT_NEAR(pawn->Owner().Position().z, pawn->Square()->Owner().Position().z, 1e-4);
 }
 
-TEST(Input, PausedBoardAndTheEnginesTurnRefuseInput) {
+TEST(SessionInput, PausedBoardAndTheEnginesTurnRefuseInput) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.board->Pause();
@@ -105,7 +105,7 @@ TEST(Input, PausedBoardAndTheEnginesTurnRefuseInput) {
   EXPECT_EQ(h.board->movesMade, 0);
 }
 
-TEST(CapturedPieces, SixToARowThenTheNextRow) {
+TEST(SessionCapturedPieces, SixToARowThenTheNextRow) {
   EXPECT_EQ(cgChessBoardScript::NumberRow(0), 0);
   EXPECT_EQ(cgChessBoardScript::NumberRow(5), 0);
   EXPECT_EQ(cgChessBoardScript::NumberRow(6), 1);
@@ -127,7 +127,7 @@ TEST(CapturedPieces, SixToARowThenTheNextRow) {
   EXPECT_FLOAT_EQ(pawns[1]->Owner().Position().z, base.z - 1);
 }
 
-TEST(CapturedPieces, MoreValuableFirst) {
+TEST(SessionCapturedPieces, MoreValuableFirst) {
   std::vector<int> codes = {1, 2, 3, 4, 5};
   std::vector<float> values;
   for (int c : codes) values.push_back(cgChessPieceScript::Value(-c));
@@ -138,7 +138,7 @@ TEST(CapturedPieces, MoreValuableFirst) {
 
 namespace {
 
-TEST(DisableFigures, HoldingTheOverlayBlocksPiecesAndTheReleaseRestoresTheColour) {
+TEST(SessionDisableFigures, HoldingTheOverlayBlocksPiecesAndTheReleaseRestoresTheColour) {
   session_test::SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   // An overlay plane above the board, nearer the camera than any piece.

@@ -10,7 +10,7 @@ using session_test::Sq;
 
 const std::string kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/";
 
-TEST(Undo, AfterTheEnginesReplyBothMovesAndTheirCapturesComeBack) {
+TEST(SessionUndo, AfterTheEnginesReplyBothMovesAndTheirCapturesComeBack) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return "d5e4"; };
   h.NewGameFromFen(BoardMode::PlayerVsEngine,
@@ -34,7 +34,7 @@ TEST(Undo, AfterTheEnginesReplyBothMovesAndTheirCapturesComeBack) {
   EXPECT_EQ(h.board->movesMade, 1) << "the player moves again";
 }
 
-TEST(Undo, WhileTheEngineThinksOnlyThePlayersMoveGoesAndTheReplyIsNotPlayed) {
+TEST(SessionUndo, WhileTheEngineThinksOnlyThePlayersMoveGoesAndTheReplyIsNotPlayed) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return std::string(); };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
@@ -48,7 +48,7 @@ TEST(Undo, WhileTheEngineThinksOnlyThePlayersMoveGoesAndTheReplyIsNotPlayed) {
   EXPECT_EQ(h.Placement(), kStart);
 }
 
-TEST(Undo, EnPassantAndPromotionAreTakenBackExactly) {
+TEST(SessionUndo, EnPassantAndPromotionAreTakenBackExactly) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/1P6/8/8/3p4/8/4P3/4K3 w - - 0 1");
   h.Play("e2e4");
@@ -71,7 +71,7 @@ TEST(Undo, EnPassantAndPromotionAreTakenBackExactly) {
   EXPECT_EQ(h.Placement(), "4k3/1P6/8/8/3p4/8/4P3/4K3/");
 }
 
-TEST(Undo, PlayerOnBlackTakingBackTheEnginesFirstMoveLetsItMoveAgain) {
+TEST(SessionUndo, PlayerOnBlackTakingBackTheEnginesFirstMoveLetsItMoveAgain) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return "e7e5"; };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
@@ -84,7 +84,7 @@ TEST(Undo, PlayerOnBlackTakingBackTheEnginesFirstMoveLetsItMoveAgain) {
   EXPECT_EQ(h.board->movesMade, 1);
 }
 
-TEST(Review, PreviousThenNextRestoresEveryPositionWithCapturesAndCastlings) {
+TEST(SessionReview, PreviousThenNextRestoresEveryPositionWithCapturesAndCastlings) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   const char* game[] = {"e2e4", "d7d5", "e4d5", "d8d5", "g1f3", "c8g4",
@@ -115,7 +115,7 @@ TEST(Review, PreviousThenNextRestoresEveryPositionWithCapturesAndCastlings) {
   EXPECT_NE(h.board->_getPieceOn("d8"), nullptr);
 }
 
-TEST(Promotion, KnightChoiceReachesTheBoardTheRecordAndThePiece) {
+TEST(SessionPromotion, KnightChoiceReachesTheBoardTheRecordAndThePiece) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
   h.Drag("b7", "b8");
@@ -133,7 +133,7 @@ TEST(Promotion, KnightChoiceReachesTheBoardTheRecordAndThePiece) {
   EXPECT_EQ(h.sound.CountOf(SoundType::Promote), 1);
 }
 
-TEST(Promotion, PromotionThatMatesEndsTheGameOnlyAfterTheChoice) {
+TEST(SessionPromotion, PromotionThatMatesEndsTheGameOnlyAfterTheChoice) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "k7/2P5/1K6/8/8/8/8/8 w - - 0 1");
   h.Drag("c7", "c8");
@@ -145,7 +145,7 @@ TEST(Promotion, PromotionThatMatesEndsTheGameOnlyAfterTheChoice) {
   EXPECT_EQ(h.board->EndReason(), "checkmate");
 }
 
-TEST(Promotion, TheEnginesPawnIsPromotedWithoutThePopup) {
+TEST(SessionPromotion, TheEnginesPawnIsPromotedWithoutThePopup) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return "a2a1"; };
   h.NewGameFromFen(BoardMode::PlayerVsEngine, "4k3/8/8/8/8/8/p7/4K3 w - - 0 1");
