@@ -254,6 +254,11 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   if (Mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
       (!tournamentStarted || !hasTournamentKey))
     StartForBlackPlayer(tryMoveBot);
+  // Two players with black first: black opens, and only black's pieces can be picked up (the
+  // engine is not asked).
+  if (Mode == BoardMode::PlayerVsPlayer && _pieceColor == PieceColor::Black &&
+      _abstractBoard->moves.empty())
+    StartForBlackPlayer(false);
   if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::White) {
     ResetThreadMove();
     ThinkingEffect.Stop();
