@@ -4,6 +4,17 @@
 //
 // Exit status: 0 when every command ran and every expectation held, 1 when one failed (the
 // failing line says so and the script stops there), 2 for a malformed script.
+//
+// Result lines: "line N: ok <command>" for an action; "line N: error <command>: <why>" for an
+// action the game refused (a move that is not legal for the player now, a promote with no
+// popup open, "error: needs the window" for the window commands in a headless run);
+// "line N: FAIL <what>: expected ..., got ..." for an expectation that did not hold; and for
+// the queries "line N: fen <FEN>", "moves <uci ...>", "result <win|loss|draw|none> [<reason>
+// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "pgn" and "log N" (their text follows on lines
+// starting with "| "). A `move` that opens the promotion popup says "(promotion popup open)";
+// a fifth letter (e7e8q) answers it at once. Results are from the human player's side; the
+// reasons are checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition,
+// resignation and debug. A script that ends without quit or kill quits as the app does.
 #pragma once
 
 #include <filesystem>
