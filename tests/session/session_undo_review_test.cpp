@@ -157,3 +157,24 @@ TEST(SessionPromotion, TheEnginesPawnIsPromotedWithoutThePopup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SessionPromotion, GoingToTheBackgroundWithThePopupOpenStoresTheGameWithoutThePromotion) {
+  session_test::SessionHarness h(false);
+  h.board->saveAfterEveryMove = true;
+  h.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+  h.Play("e1d1");
+  h.Play("e8e7");
+  h.Drag("b7", "b8");
+  ASSERT_TRUE(h.promotion->IsOpen());
+  h.loop.SendToBackground();
+  EXPECT_FALSE(h.promotion->IsOpen());
+  EXPECT_EQ(h.board->movesMade, 2) << "the promoting move was taken back";
+  EXPECT_EQ(h.Placement(), "8/1P2k3/8/8/8/8/8/3K4/");
+  const std::string stored = Prefs().GetString("Boar 12d");
+  EXPECT_NE(stored.find("\"Moves\""), std::string::npos);
+  EXPECT_EQ(stored.find("\"queened\":true"), std::string::npos) << stored;
+}
+
+}  // namespace
