@@ -91,4 +91,16 @@ TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
   EXPECT_FALSE(root->Board().playerCanMove());
 }
 
+TEST_F(AppMenuTest, SuggestionWhenThePlayerMayNotMoveLeavesNothingPaused) {
+  cgMenuScript& menu = root->Menu();
+  menu.SetWhiteColorPlayer(false, false, true);
+  menu.Play(false);
+  root->Board().Mode = BoardMode::EngineVsPlayer;  // white is the computer's now
+  menu.SuggestMove();
+  EXPECT_FALSE(root->Board().Paused);
+  EXPECT_FALSE(root->Board().ThinkingEffectPlayer.IsPlaying());
+  EXPECT_TRUE(menu._canRevert);
+  EXPECT_TRUE(menu.HintButtonInteractable);
+}
+
 }  // namespace
