@@ -24,7 +24,7 @@ namespace {
 
 // [SECTION] The command table: arguments each command takes, checked before anything runs.
 
-struct CommandSpec {
+struct CommandInfo {
   const char* name;
   int minArgs;
   int maxArgs;  // -1: any number (the rest of the line)
@@ -32,7 +32,7 @@ struct CommandSpec {
   bool needsWindow;
 };
 
-const CommandSpec kCommands[] = {
+const CommandInfo kCommands[] = {
     {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", false},
     {"move", 1, 1, "move UCI", false},
     {"tap", 1, 1, "tap SQUARE", false},
@@ -63,9 +63,9 @@ const CommandSpec kCommands[] = {
     {"drag", 4, 4, "drag X Y X Y", true},
 };
 
-const CommandSpec* FindSpec(std::string_view name) {
-  for (const CommandSpec& spec : kCommands)
-    if (name == spec.name) return &spec;
+const CommandInfo* FindCommand(std::string_view name) {
+  for (const CommandInfo& info : kCommands)
+    if (name == info.name) return &info;
   return nullptr;
 }
 
@@ -197,7 +197,7 @@ ScriptRunner::ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& 
 
 std::vector<std::string> ScriptRunner::CommandNames() {
   std::vector<std::string> out;
-  for (const CommandSpec& spec : kCommands) out.push_back(spec.name);
+  for (const CommandInfo& info : kCommands) out.push_back(info.name);
   return out;
 }
 
@@ -226,17 +226,17 @@ cgParseResult<std::vector<ScriptCommand>> ScriptRunner::Parse(std::string_view t
     while (!c.text.empty() &&
            (c.text.back() == ' ' || c.text.back() == '\r' || c.text.back() == '\t'))
       c.text.pop_back();
-    const CommandSpec* spec = FindSpec(c.name);
-    if (!spec)
+    const CommandInfo* info = FindCommand(c.name);
+    if (!info)
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
           fmt::format("line {}: unknown command \"{}\"", lineNumber, c.name));
     const int count = static_cast<int>(c.args.size());
-    if (count < spec->minArgs || (spec->maxArgs >= 0 && count > spec->maxArgs))
+    if (count < info->minArgs || (info->maxArgs >= 0 && count > info->maxArgs))
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
-          fmt::format("line {}: usage: {}", lineNumber, spec->usage));
+          fmt::format("line {}: usage: {}", lineNumber, info->usage));
     if (std::string why = CheckArguments(c); !why.empty())
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
-          fmt::format("line {}: {}: {} (usage: {})", lineNumber, c.name, why, spec->usage));
+          fmt::format("line {}: {}: {} (usage: {})", lineNumber, c.name, why, info->usage));
     commands.push_back(std::move(c));
     if (end == text.size()) break;
   }
@@ -293,8 +293,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       std::_Exit(kOk);
     }
     Outcome result;
-    const CommandSpec* spec = FindSpec(c.name);
-    if (spec && spec->needsWindow) {
+    const CommandInfo* info = FindCommand(c.name);
+    if (info && info->needsWindow) {
       result = WindowCommand(c);
     } else if (auto it = handlers.find(c.name); it != handlers.end()) {
       try {
