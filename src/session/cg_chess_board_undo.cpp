@@ -9,6 +9,8 @@ void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*
   ThinkingEffect.Stop();
   movesMade -= 1;
   _abstractBoard->UndoMove(*move, false);
+  // A placeholder record ("no legal move") moved nothing on the board or the scene.
+  if (move->from >= kBoardSquares || move->to >= kBoardSquares) return;
   const std::string& toName = _abstractBoard->SquareNames[move->to];
   if (auto* killed = dynamic_cast<cgChessPieceScript*>(move->KilledPiece)) {
     if (std::find(_livePieces.begin(), _livePieces.end(), killed) == _livePieces.end())
