@@ -177,6 +177,7 @@ void cgChessBoardScript::Hint(std::function<void()> callback) {
     _services.engine->SetEngineOptions(24, true, AiPersonality::Active, AiBook::Aggressive);
   _hintCallback = std::move(callback);
   _isHint = true;
+  _lastSuggestion.reset();
   if (_aIMode == AIMode::Engine && !_isGameOver && !_startGameOver) MakeUciMove();
 }
 
