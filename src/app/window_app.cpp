@@ -523,6 +523,8 @@ void WindowApp::Frame(platform::Image* capture) {
 
 // [SECTION] the driver
 bool WindowApp::Screenshot(const std::string& path, std::string& error) {
+  // One frame first, so what was drawn roughly while it moved is smoothed in the picture.
+  Frame(nullptr);
   platform::Image shot;
   Frame(&shot);
   return platform::SavePng(shot, path, error);

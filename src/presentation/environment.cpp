@@ -278,11 +278,13 @@ Lighting BuildLibrary(RoomKit& k, bool grand) {
   k.Block("Blotter", Vec3(14, 0.05f, 14), Vec3(0, kTableTop - 0.04f, 0), leather);
   const int brass = k.Mat("brass", Lin(0.85f, 0.65f, 0.3f), -1, 0.25f, 1);
   const int green = k.Mat("lampglass", Lin(0.1f, 0.5f, 0.25f), -1, 0.2f);
-  k.Put("LampBase", k.Mesh("LampBase", Cylinder(0.8f, 4.5f, 12)), brass,
-        Vec3(-6.2f, kTableTop, -6.2f));
+  // A banker's lamp on a side table by the far shelves.
+  k.Block("SideTable", Vec3(10, 14, 6), Vec3(-24, kFloor, -30), oak, 0.08f);
+  k.Put("LampBase", k.Mesh("LampBase", Cylinder(0.8f, 6.5f, 12)), brass,
+        Vec3(-24, kFloor + 14, -30));
   k.Put("LampShade",
-        k.Mesh("LampShade", Lathe({{0.3f, 0}, {1.8f, 0.2f}, {1.6f, 1.2f}, {0.2f, 1.4f}}, 18)),
-        green, Vec3(-6.2f, kTableTop + 4.2f, -6.2f));
+        k.Mesh("LampShade", Lathe({{0.4f, 0}, {3.2f, 0.3f}, {2.9f, 2.0f}, {0.3f, 2.3f}}, 18)),
+        green, Vec3(-24, kFloor + 20, -30));
   if (grand) {
     const int column = k.Mat("column", Lin(0.8f, 0.76f, 0.7f), -1, 0.4f);
     for (float x : {-22.0f, 22.0f})
@@ -301,7 +303,7 @@ Lighting BuildLibrary(RoomKit& k, bool grand) {
   l.skyTop = Vec3(0.25f, 0.17f, 0.1f);
   l.skyHorizon = Vec3(0.45f, 0.3f, 0.16f);
   l.skyBottom = Vec3(0.1f, 0.06f, 0.03f);
-  l.points = {{Vec3(-6.2f, kTableTop + 4, -6.2f), Vec3(3.0f, 3.2f, 1.8f), 14}};
+  l.points = {{Vec3(-24, kFloor + 19, -30), Vec3(5.0f, 4.6f, 2.4f), 24}};
   if (grand) {
     l.points.push_back({Vec3(0, kFloor + 50, -18), Vec3(9, 7, 4.5f), 60});
     l.points.push_back({Vec3(0, kFloor + 50, 18), Vec3(9, 7, 4.5f), 60});
@@ -426,7 +428,14 @@ Lighting BuildCaffe(RoomKit& k) {
                                      }),
                            0.25f);
   const int iron = k.Mat("iron", Lin(0.08f, 0.08f, 0.08f), -1, 0.4f, 1);
-  k.Table(marble, iron, 8.5f, true);
+  const int walnut = k.Mat("table", Vec3(1),
+                           k.Texture("tablewood",
+                                     [] {
+                                       return WoodTexture(256, Vec3(0.32f, 0.18f, 0.1f),
+                                                          Vec3(0.18f, 0.09f, 0.05f), 8, 65);
+                                     }),
+                           0.4f);
+  k.Table(walnut, iron, 8.5f, true);
   // The counter, cups, little tables and warm pendant lamps.
   const int counter = k.Mat("counter", Vec3(1),
                             k.Texture("counterwood",

@@ -1,5 +1,6 @@
 #include "presentation/standard_assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -38,6 +39,34 @@ char32_t Glyph(int kind, bool solid) {
   return static_cast<char32_t>((solid ? 0x265A : 0x2654) + order[kind]);
 }
 
+// Alpha eroded by `radius` pixels (a square min filter).
+Image Erode(const Image& src, int radius) {
+  Image out(src.width, src.height);
+  for (int y = 0; y < src.height; ++y)
+    for (int x = 0; x < src.width; ++x) {
+      std::uint8_t m = 255;
+      for (int dy = -radius; dy <= radius && m; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+          const int sx = x + dx, sy = y + dy;
+          const std::uint8_t a =
+              sx < 0 || sy < 0 || sx >= src.width || sy >= src.height ? 0 : src.At(sx, sy)[3];
+          m = std::min(m, a);
+        }
+      std::uint8_t* p = out.At(x, y);
+      p[0] = p[1] = p[2] = 255;
+      p[3] = m;
+    }
+  return out;
+}
+
+void Composite(Image& dst, const Image& mask, const Vec4& color, int ox = 0, int oy = 0) {
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) {
+      const float a = mask.At(x, y)[3] / 255.0f;
+      if (a > 0) dst.Blend(x + ox, y + oy, Vec4(Vec3(color), color.a * a));
+    }
+}
+
 Image PaintSprite(int code) {
   const int size = 128;
   Image img(size, size);
@@ -46,14 +75,15 @@ Image PaintSprite(int code) {
   if (!font) return img;
   const int kind = code > 0 ? code : -code;
   const bool white = code > 0;
-  const int px = 104;
-  const float cx = size / 2.0f, cy = size / 2.0f + 2;
-  // A soft shadow, the solid body, then the outline glyph's lines over it.
-  font->DrawGlyphCentered(img, Glyph(kind, true), px, cx + 3, cy + 4, Vec4(0, 0, 0, 0.35f));
-  font->DrawGlyphCentered(img, Glyph(kind, true), px, cx, cy,
-                          white ? Vec4(0.97f, 0.94f, 0.86f, 1) : Vec4(0.12f, 0.11f, 0.12f, 1));
-  font->DrawGlyphCentered(img, Glyph(kind, false), px, cx, cy,
-                          white ? Vec4(0.1f, 0.08f, 0.07f, 1) : Vec4(0.84f, 0.73f, 0.46f, 1));
+  // The solid glyph is the silhouette; a rim of it in the outline colour, the inside in the
+  // body colour, and a soft shadow under both.
+  Image shape(size, size);
+  font->DrawGlyphCentered(shape, Glyph(kind, true), 108, size / 2.0f, size / 2.0f + 2,
+                          Vec4(1, 1, 1, 1));
+  const Image inner = Erode(shape, white ? 3 : 2);
+  Composite(img, shape, Vec4(0, 0, 0, 0.35f), 3, 4);
+  Composite(img, shape, white ? Vec4(0.12f, 0.1f, 0.09f, 1) : Vec4(0.86f, 0.75f, 0.48f, 1));
+  Composite(img, inner, white ? Vec4(0.98f, 0.95f, 0.88f, 1) : Vec4(0.1f, 0.09f, 0.1f, 1));
   return img;
 }
 
@@ -149,8 +179,8 @@ StandardAssets::StandardAssets(AssetCatalog& catalog) : _catalog(catalog) {
                     W = Index(TypeBoard::Wood), S = Index(TypeBoard::SecondWood),
                     P = Index(TypeBoard::Plastic);
   _pieceMaterials[G] = {
-      pieceMat("glass/white", Vec4(0.85f, 0.92f, 1.0f, 0.32f), 0.04f, 0, 1.2f, true, -1),
-      pieceMat("glass/black", Vec4(0.1f, 0.1f, 0.14f, 0.62f), 0.04f, 0, 0.9f, true, -1)};
+      pieceMat("glass/white", Vec4(0.85f, 0.92f, 1.0f, 0.36f), 0.04f, 0, 1.2f, true, -1),
+      pieceMat("glass/black", Vec4(0.02f, 0.02f, 0.03f, 0.88f), 0.05f, 0, 0.3f, true, -1)};
   _pieceMaterials[M] = {
       pieceMat("metal/white", Vec4(Lin(0.92f, 0.92f, 0.94f), 1), 0.22f, 1, 0, false, brushed),
       pieceMat("metal/black", Vec4(Lin(0.42f, 0.3f, 0.2f), 1), 0.3f, 1, 0, false, brushed)};

@@ -148,6 +148,47 @@ TEST_F(RendererGl, TransparentMaterialBlendsOverWhatLiesBehind) {
   EXPECT_GT(c.b, 0.4f);
 }
 
+// Mean absolute difference of two images, 0..1.
+float Difference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); ++i)
+    sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+  return static_cast<float>(sum / (a.rgba.size() * 255.0));
+}
+
+TEST_F(RendererGl, PartialRedrawOfAMovedObjectMatchesAFullRedraw) {
+  Material grey, red;
+  grey.baseColor = Vec4(0.6f, 0.6f, 0.6f, 1);
+  red.baseColor = Vec4(0.8f, 0.1f, 0.1f, 1);
+  const int floor = renderer.AddMesh(Quad(4));
+  const int cube = renderer.AddMesh(Cube(0.4f));
+  const int g = renderer.AddMaterial(grey), r = renderer.AddMaterial(red);
+  Lighting lighting;
+  lighting.shadowRadius = 5;
+  renderer.SetLighting(lighting);
+  auto scene = [&](float x) {
+    return std::vector<DrawItem>{
+        {floor, g, Mat4(1.0f), Vec4(1), 0, true},
+        {cube, r, glm::translate(Mat4(1.0f), Vec3(x, 0.4f, 0)), Vec4(1), 0, true}};
+  };
+  Draw(scene(-1.5f));
+  EXPECT_EQ(renderer.LastStats().redrawnPixels, 320 * 240);
+  const Image moved = Draw(scene(1.0f));
+  // Only the cube's old and new places (with their shadows) were drawn again.
+  EXPECT_GT(renderer.LastStats().redrawnPixels, 0);
+  EXPECT_LT(renderer.LastStats().redrawnPixels, 320 * 240);
+  const Image still = Draw(scene(1.0f));
+  renderer.Invalidate();
+  const Image full = Draw(scene(1.0f));
+  EXPECT_EQ(renderer.LastStats().redrawnPixels, 320 * 240);
+  EXPECT_LT(Difference(moved, full), 0.01f);
+  EXPECT_LT(Difference(still, full), 0.002f);
+  // Nothing changed: nothing is drawn, the kept frame is shown again.
+  const Image same = Draw(scene(1.0f));
+  EXPECT_EQ(renderer.LastStats().redrawnPixels, 0);
+  EXPECT_LT(Difference(same, full), 0.002f);
+}
+
 TEST_F(RendererGl, ReadBackSavesAPngOfTheWindowSize) {
   const Image shot = Draw({});
   const auto path = std::filesystem::temp_directory_path() /

@@ -18,6 +18,7 @@
 #include "platform/render/scene_draw.h"
 #include "platform/render/window.h"
 #include "platform/scene.h"
+#include "presentation/camera_rotate.h"
 #include "presentation/demo_board.h"
 #include "presentation/standard_assets.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   ro.msaaSamples = msaa;
   renderer.SetOptions(ro);
 
+  const auto windowReady = std::chrono::steady_clock::now();
   AssetCatalog catalog;
   StandardAssets assets(catalog);
   Scene scene("bench");
@@ -112,26 +114,30 @@ int main(int argc, char** argv) {
       twoD ? Dimension::TwoD : Dimension::ThreeD,
       view == "black" ? PieceColor::Black : PieceColor::White);
   objects.rooms[static_cast<std::size_t>(*roomType)]->Fire();
+  const auto built = std::chrono::steady_clock::now();
   if (!catalog.Sync(renderer, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  const auto synced = std::chrono::steady_clock::now();
 
   SceneObject& cameraObject = scene.CreateObject("Camera");
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.SetViewport(static_cast<float>(window->DrawableWidth()),
                      static_cast<float>(window->DrawableHeight()));
-  camera.fieldOfView = 40;
-  if (twoD) {
-    camera.projection = Camera::Projection::Orthographic;
-    camera.orthographicSize = 5.3f;
-    cameraObject.SetPosition(Vec3(0, 20, 0));
-    cameraObject.LookAt(Vec3(0), Vec3(0, 0, -1));
-  } else {
-    const float side = view == "black" ? -1.0f : 1.0f;
-    cameraObject.SetPosition(Vec3(0, 6.535f - 0.65f, 10.66f * side));
-    cameraObject.LookAt(Vec3(0, -0.65f, 0));
-  }
+  // The game's camera at its viewpoints.
+  auto& rig = cameraObject.AddComponent<CameraRotate>();
+  rig._camera = &camera;
+  rig.cameraTransform = &cameraObject;
+  rig._chessBoard.firstMoveColor = [&] {
+    return view == "black" ? PieceColor::Black : PieceColor::White;
+  };
+  PlaceDefaultViewpoints(rig, scene, Vec3(0));
+  rig.Initialize();
+  rig.RotateTo(twoD              ? CameraState::TwoD
+               : view == "black" ? CameraState::Black
+                                 : CameraState::White,
+               true);
 
   std::vector<DrawItem> items;
   std::vector<double> frameMs, cpuMs;
@@ -174,7 +180,12 @@ int main(int argc, char** argv) {
       "scene:               %s room, %s board, %s pieces, %s view, %d draws, %d triangles\n",
       room.c_str(), board.c_str(), pieces.c_str(), view.c_str(), renderer.LastStats().drawCalls,
       renderer.LastStats().triangles);
-  std::printf("first frame:         %.0f ms after start\n", firstFrame * 1000);
+  std::printf(
+      "first frame:         %.0f ms after start (window %.0f ms, scene %.0f ms, textures and "
+      "upload %.0f ms)\n",
+      firstFrame * 1000, std::chrono::duration<double, std::milli>(windowReady - start).count(),
+      std::chrono::duration<double, std::milli>(built - windowReady).count(),
+      std::chrono::duration<double, std::milli>(synced - built).count());
   std::printf("frame time p50:      %.2f ms\n", Percentile(frameMs, 0.5));
   std::printf("frame time p99:      %.2f ms\n", Percentile(frameMs, 0.99));
   std::printf("main-thread CPU p50: %.2f ms per frame\n", Percentile(cpuMs, 0.5));

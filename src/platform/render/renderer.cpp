@@ -136,7 +136,8 @@ void main() {
   color += diffuse * ambient * mix(0.6, 1.0, shadow);
   vec3 r = reflect(-v, n);
   vec3 env = mix(uEnvHorizon, uEnvTop, clamp(r.y, 0.0, 1.0)) * (1.5 + uMetallic);
-  color += env * fresnel * mix(1.0, 0.35, rough);
+  // See-through surfaces reflect by their own opacity (dark glass stays dark).
+  color += env * fresnel * mix(1.0, 0.35, rough) * mix(1.0, albedo.a, uTransparent);
   float rim = pow(1.0 - nv, 3.0) * uRim;
   color += (uEnvHorizon + uKeyColor * 0.25) * rim;
   color += uEmissive;
@@ -277,6 +278,35 @@ struct Renderer::GpuMesh {
   }
 };
 
+namespace {
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+};
+
+bool MakeTarget(Target& t, int samples, int width, int height) {
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glGenRenderbuffers(1, &t.color);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  glGenRenderbuffers(1, &t.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
+}
+
+void FreeTarget(std::uint32_t& fbo, std::uint32_t& color, std::uint32_t& depth) {
+  if (color) glDeleteRenderbuffers(1, &color);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  fbo = color = depth = 0;
+}
+}  // namespace
+
 // [SECTION] registries
 Renderer::Renderer() = default;
 
@@ -295,6 +325,8 @@ Renderer::~Renderer() {
   if (_frameColor) glDeleteRenderbuffers(1, &_frameColor);
   if (_frameDepth) glDeleteRenderbuffers(1, &_frameDepth);
   if (_frameFbo) glDeleteFramebuffers(1, &_frameFbo);
+  FreeTarget(_patchFbo, _patchColor, _patchDepth);
+  FreeTarget(_patchResolveFbo, _patchResolveColor, _patchResolveDepth);
 }
 
 bool Renderer::Init(std::string& error) {
@@ -395,35 +427,6 @@ int Renderer::FindMaterial(std::string_view name) const {
 const MeshData* Renderer::GetMeshData(int id) const {
   return id >= 0 && id < static_cast<int>(_meshes.size()) ? &_meshes[id]->data : nullptr;
 }
-
-namespace {
-struct Target {
-  GLuint fbo = 0, color = 0, depth = 0;
-};
-
-bool MakeTarget(Target& t, int samples, int width, int height) {
-  glGenFramebuffers(1, &t.fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glGenRenderbuffers(1, &t.color);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-  glGenRenderbuffers(1, &t.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return ok;
-}
-
-void FreeTarget(std::uint32_t& fbo, std::uint32_t& color, std::uint32_t& depth) {
-  if (color) glDeleteRenderbuffers(1, &color);
-  if (depth) glDeleteRenderbuffers(1, &depth);
-  if (fbo) glDeleteFramebuffers(1, &fbo);
-  fbo = color = depth = 0;
-}
-}  // namespace
 
 void Renderer::EnsureTargets(int width, int height) {
   int wanted = _options.msaaSamples > 1 ? _options.msaaSamples : 0;
@@ -768,7 +771,26 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
   for (const Entry& e : entries)
     now.push_back(
         {e.hash, ScreenRect(*e.item, viewProj, width, height, e.caster && _options.shadows)});
-  const Rect dirty = sameCamera ? ChangedArea(_lastDrawn, now) : Rect{0, 0, width, height};
+  Rect dirty = sameCamera ? ChangedArea(_lastDrawn, now) : Rect{0, 0, width, height};
+  // While things move, small changes are drawn without multisampling (on a software renderer
+  // it costs several times the drawing); the first still frame redraws them smoothed.
+  bool multisample = true;
+  const auto empty = [](const Rect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; };
+  const auto unite = [&](Rect a, const Rect& b) {
+    if (empty(a)) return b;
+    if (empty(b)) return a;
+    return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                std::max(a.y1, b.y1)};
+  };
+  if (!sameCamera) {
+    _unrefined = {};
+  } else if (!empty(dirty) && _msaaActive) {
+    multisample = false;
+    _unrefined = unite(_unrefined, dirty);
+  } else if (empty(dirty) && !empty(_unrefined)) {
+    dirty = _unrefined;
+    _unrefined = {};
+  }
   _lastDrawn = std::move(now);
   _lastViewProj = viewProj;
   _valid = true;
@@ -810,18 +832,59 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
       DrawShadowPass(casters);
       _shadowKey = casterKey;
     }
-    DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height);
+    DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height, multisample);
   }
   Present(dirty, anything, width, height);
 }
 
-void Renderer::DrawScene(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
+void Renderer::EnsurePatch(int width, int height) {
+  // Grown in steps, so a piece gliding across the board reuses one target.
+  const int w = ((width + 127) / 128) * 128, h = ((height + 127) / 128) * 128;
+  if (_patchFbo && w <= _patchW && h <= _patchH && _patchSamples == _msaaActive) return;
+  FreeTarget(_patchFbo, _patchColor, _patchDepth);
+  FreeTarget(_patchResolveFbo, _patchResolveColor, _patchResolveDepth);
+  _patchW = std::max(w, _patchW);
+  _patchH = std::max(h, _patchH);
+  _patchSamples = _msaaActive;
+  Target t;
+  MakeTarget(t, _msaaActive, _patchW, _patchH);
+  _patchFbo = t.fbo;
+  _patchColor = t.color;
+  _patchDepth = t.depth;
+  if (_msaaActive) {
+    Target r;
+    MakeTarget(r, 0, _patchW, _patchH);
+    _patchResolveFbo = r.fbo;
+    _patchResolveColor = r.color;
+    _patchResolveDepth = r.depth;
+  }
+}
+
+void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const DrawItem*>& opaque,
                          const std::vector<const DrawItem*>& transparent, bool shadowsOn,
-                         const Rect& dirty, int width, int height) {
-  glBindFramebuffer(GL_FRAMEBUFFER, _msFbo ? _msFbo : _frameFbo);
-  glViewport(0, 0, width, height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+                         const Rect& dirty, int width, int height, bool multisample) {
+  const int dw = dirty.x1 - dirty.x0, dh = dirty.y1 - dirty.y0;
+  // A small change is drawn into a target of its own size through a projection narrowed to
+  // its rectangle: the cost of a frame follows the area that changed, not the window.
+  const bool patch = static_cast<long>(dw) * dh * 3 < static_cast<long>(width) * height;
+  CameraView camera = fullCamera;
+  if (patch) {
+    EnsurePatch(dw, dh);
+    const float nx0 = 2.0f * dirty.x0 / width - 1, nx1 = 2.0f * dirty.x1 / width - 1;
+    const float ny0 = 2.0f * dirty.y0 / height - 1, ny1 = 2.0f * dirty.y1 / height - 1;
+    Mat4 narrow(1.0f);
+    narrow = glm::scale(narrow, Vec3(2.0f / (nx1 - nx0), 2.0f / (ny1 - ny0), 1.0f));
+    narrow = glm::translate(narrow, Vec3(-(nx0 + nx1) / 2, -(ny0 + ny1) / 2, 0.0f));
+    camera.projection = narrow * fullCamera.projection;
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample || !_msaaActive ? _patchFbo : _patchResolveFbo);
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, _msFbo ? _msFbo : _frameFbo);
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(dirty.x0, dirty.y0, dw, dh);
+  }
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -872,7 +935,22 @@ void Renderer::DrawScene(const CameraView& camera, const std::vector<const DrawI
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
-  if (_msFbo) {
+  if (patch) {
+    GLuint source = multisample || !_msaaActive ? _patchFbo : _patchResolveFbo;
+    if (_msaaActive && multisample) {
+      // A multisampled resolve keeps its rectangle (OpenGL ES); the copy then moves it.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, _patchFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _patchResolveFbo);
+      glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      source = _patchResolveFbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+    glBlitFramebuffer(0, 0, dw, dh, dirty.x0, dirty.y0, dirty.x1, dirty.y1, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    // The full-size targets no longer match the kept frame here: the next full redraw renews
+    // them, and partial ones only ever go through the patch.
+  } else if (_msFbo) {
     // Resolve only the redrawn area into the kept frame.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);

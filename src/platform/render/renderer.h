@@ -154,8 +154,9 @@ class Renderer {
                   bool withShadow) const;
   void DrawScene(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
                  const std::vector<const DrawItem*>& transparent, bool shadowsOn, const Rect& dirty,
-                 int width, int height);
+                 int width, int height, bool multisample);
   void Present(const Rect& dirty, bool redrawn, int width, int height);
+  void EnsurePatch(int width, int height);
   void EnsureTargets(int width, int height);
   void EnsureShadowMap();
   void DrawShadowPass(const std::vector<const DrawItem*>& casters);
@@ -180,6 +181,11 @@ class Renderer {
   int _shadowSize = 0;
   std::uint32_t _msFbo = 0, _msColor = 0, _msDepth = 0;
   std::uint32_t _frameFbo = 0, _frameColor = 0, _frameDepth = 0;
+  std::uint32_t _patchFbo = 0, _patchColor = 0, _patchDepth = 0;
+  std::uint32_t _patchResolveFbo = 0, _patchResolveColor = 0, _patchResolveDepth = 0;
+  int _patchW = 0, _patchH = 0, _patchSamples = -1;
+  // Area drawn without multisampling while it moved, smoothed once it rests.
+  Rect _unrefined;
   int _targetW = 0, _targetH = 0, _msaaActive = 0;
   bool _valid = false;
   Mat4 _lastViewProj{0.0f};
