@@ -153,8 +153,8 @@ BENCHMARK(BM_MakeMoveAtPly200)->Unit(benchmark::kMicrosecond);
 // The store transaction that follows every completed move (JSON of 200 records into the
 // preference file).
 void BM_SaveAfterMoveAtPly200(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("velmora-bench-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Session s;
   InstallPrefs(PrefsStore::Open(dir / "prefs.sqlite3"));
