@@ -206,3 +206,52 @@ TEST(SessionGameEnd, ChecksAreCountedForTheSideInCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+class StartedTournament : public ITournamentHooks {
+ public:
+  std::vector<std::string> calls;
+  bool IsStarted() const override { return true; }
+  void WinPart() override { calls.push_back("win"); }
+  void LosePart() override { calls.push_back("lose"); }
+  void DrawPart() override { calls.push_back("draw"); }
+  void LeaveBoard() override { calls.push_back("leave"); }
+  void Save(bool) override {}
+  void PauseTimer() override {}
+  void ResumeTimer() override {}
+  int TieBreakBanner() const override { return 2; }
+};
+
+class TournamentMenu : public session_test::FakeMenu {
+ public:
+  int resets = 0;
+  void ResetTournamentBoard(bool) override { ++resets; }
+};
+
+TEST(SessionGameEnd, TournamentGameGoesToTheTournamentAfterTheEffect) {
+  SessionHarness h(false);
+  StartedTournament tournament;
+  TournamentMenu menu;
+  menu.board = h.board.get();
+  SessionServices services = h.board->Services();
+  services.tournament = &tournament;
+  services.menu = &menu;
+  h.board->Inject(services);
+  h.board->SetFirstMoveTournament(PieceColor::White);
+  std::shared_ptr<cgBoard> start =
+      std::move(cgBoard::FromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").value());
+  h.board->Init(false, start, BoardMode::PlayerVsPlayer, PieceColor::White, false, false);
+  h.Play("a1a8");
+  EXPECT_EQ(tournament.calls, (std::vector<std::string>{"win", "leave"}));
+  EXPECT_TRUE(h.board->_isGameOver);
+  EXPECT_EQ(h.records.events, std::vector<std::string>{"Tournament:Win"});
+  EXPECT_TRUE(h.board->_armageddonEffect.IsPlaying());
+  EXPECT_EQ(menu.resets, 0);
+  h.Run(h.board->_gameOverEffect.Duration() + 0.2);
+  EXPECT_EQ(menu.resets, 1);
+  EXPECT_EQ(h.ui.screen, SessionScreen::Tournament);
+  EXPECT_FALSE(h.board->_startGameOver);
+}
+
+}  // namespace
