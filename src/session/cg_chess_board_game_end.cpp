@@ -308,12 +308,15 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
                                 : GameOutcome::Draw;
   if (_services.records) _services.records->GameComplete(true, result);
   if (!skipAnimation) {
-    if (whiteWins == _humanPlayerIsWhite() && (whiteWins || blackWins) && result == "Win")
-      PlaySound(SoundType::GameWin);
-    else if (whiteWins || blackWins)
+    if (result == "Win") {
+      const std::string gender =
+          _services.records ? _services.records->ActiveOpponent().Gender : "Male";
+      PlaySound(gender == "Male" ? SoundType::GameWin : SoundType::GameWinFemale);
+    } else if (result == "Lose") {
       PlaySound(SoundType::GameLoose);
-    else
+    } else {
       PlaySound(SoundType::GameDraw);
+    }
   }
   UpdateStatistic();
   Prefs().DeleteKey(SaverBoard::TournamentBoard);
