@@ -2,6 +2,8 @@
 // script commands change the look, and screenshots show what they should.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 
 #include "app/game_root.h"
@@ -103,6 +105,23 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
     std::string err;
     EXPECT_EQ(platform::LoadImage(shot.string(), err).width, 800);
+    // Lifecycle: minimised is the background, restored the foreground, closing quits.
+    auto push = [&](Uint8 windowEvent) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = windowEvent;
+      SDL_PushEvent(&e);
+      window.RenderFrame();
+    };
+    push(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(root.Loop().InBackground());
+    push(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_FALSE(root.Loop().InBackground());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    window.RenderFrame();
+    EXPECT_TRUE(root.Loop().QuitRequested());
     if (!std::getenv("VELMORA_KEEP_SHOTS")) {
       std::filesystem::remove(shot);
       std::filesystem::remove(shot2d);
