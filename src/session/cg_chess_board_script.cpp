@@ -505,7 +505,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
     if (from && to) from->highlightTemporarily(to->recentMoveColor);
   }
   // A promotion waiting for its piece is stored once the choice is made.
-  if (saveAfterEveryMove && !isCheckingBoard && !review && !isPromotion) SaveBoard();
+  if (!isCheckingBoard && !review && !isPromotion) SaveAfterMove();
   if (Mode == BoardMode::EngineVsEngine && _aIMode == AIMode::Engine && !_isGameOver &&
       !_startGameOver)
     MakeUciMove();
@@ -574,6 +574,12 @@ void cgChessBoardScript::OnForeground() {
 void cgChessBoardScript::OnQuit() {
   if (_services.tournament) _services.tournament->Save(false);
   SaveBoard();
+}
+
+void cgChessBoardScript::SaveAfterMove() {
+  // One store transaction per completed move; a game that just ended has deleted its key.
+  if (!saveAfterEveryMove || _startGameOver || _isGameOver) return;
+  SaverBoard::SaveBoard(*this, _services.tournament && _services.tournament->IsStarted());
 }
 
 void cgChessBoardScript::SaveBoard() {

@@ -111,8 +111,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void ResetThreadMove();
   std::string CurrentGame();
   void ShowLogs() const;
-  // Stores the game in progress (app sent to the background, app quitting, after each move).
+  // Stores the game in progress (app sent to the background, app quitting).
   void SaveBoard();
+  // Stores the game after a completed move, a completed promotion or a take-back.
+  void SaveAfterMove();
 
   // [SECTION] Moves
   void MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare);

@@ -53,7 +53,7 @@ void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*
     if (to) to->highlightTemporarily(to->recentMoveColor);
     if (from && to) from->highlightTemporarily(to->recentMoveColor);
   }
-  if (saveAfterEveryMove && !review) SaveBoard();
+  if (!review) SaveAfterMove();
 }
 
 void cgChessBoardScript::ReviewGame() {

@@ -63,7 +63,7 @@ void PromotionView::SetFigure(int figureType, bool white) {
     Close();
     if (popupStateMachine) popupStateMachine->Fire(PopupType::None);
     board._checkGameOver(true);
-    if (board.saveAfterEveryMove) board.SaveBoard();
+    board.SaveAfterMove();
     board.TryMoveEngine();
     if (musicManager) musicManager->PlaySound(SoundType::Promote);
     Move = nullptr;
