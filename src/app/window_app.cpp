@@ -38,8 +38,8 @@ using presentation::Dimension;
 const auto kProcessStart = std::chrono::steady_clock::now();
 
 // Softer stand-ins for the squares' highlight colours: they tint the board's own materials.
-const Vec4 kRecentMoveTint{1.0f, 0.62f, 0.42f, 1.0f};
-const Vec4 kLegalMoveTint{0.78f, 0.62f, 1.0f, 1.0f};
+const Vec4 kRecentMoveTint{1.0f, 0.52f, 0.34f, 1.0f};
+const Vec4 kLegalMoveTint{0.74f, 0.56f, 1.0f, 1.0f};
 
 std::optional<CameraState> ParseCamera(const std::string& name) {
   if (name == "white") return CameraState::White;
@@ -439,7 +439,7 @@ void WindowApp::CollectOverlayItems(std::vector<platform::DrawItem>& items) {
   if (!king) return;
   // A red glow under the king in check, pulsing while the banner shows.
   const float t = _check->ShownFor();
-  const float pulse = 0.55f + 0.45f * std::sin(t * 6.0f);
+  const float pulse = 0.75f + 0.25f * std::sin(t * 6.0f);
   platform::DrawItem glow;
   glow.mesh = _assets->GlowMesh();
   glow.material = _assets->GlowMaterial();
@@ -612,6 +612,10 @@ bool WindowApp::Customize(const std::string& what, const std::string& value, std
       return false;
     }
     _camera->RotateTo(*state, true, false);
+    // The edge labels read from the side the camera looks from.
+    if (auto* model = _customization->CurrentBoard();
+        model && (*state == CameraState::White || *state == CameraState::Black))
+      model->RotateMarkup(*state == CameraState::White ? PieceColor::White : PieceColor::Black);
     // Scripts look at the result at once.
     _camera->movementGamePlay.Complete();
     _camera->rotateGamePlay.Complete();

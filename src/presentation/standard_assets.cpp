@@ -138,14 +138,14 @@ StandardAssets::StandardAssets(AssetCatalog& catalog) : _catalog(catalog) {
   }
   _lettersMesh = catalog.AddMesh("labels/letters", PlaneXZ(8, 0.6f));
   _digitsMesh = catalog.AddMesh("labels/digits", PlaneXZ(0.6f, 8));
-  _glowMesh = catalog.AddMesh("glow", PlaneXZ(1.6f, 1.6f));
+  _glowMesh = catalog.AddMesh("glow", PlaneXZ(1.9f, 1.9f));
   {
-    const int tex = catalog.AddTexture("glow", [] { return RadialGlow(128, 1.8f); });
+    const int tex = catalog.AddTexture("glow", [] { return RadialGlow(128, 1.3f); });
     Material glow;
     glow.texture = tex;
     glow.unlit = true;
-    glow.blend = platform::BlendMode::Additive;
-    glow.baseColor = Vec4(1, 0.2f, 0.1f, 0.9f);
+    glow.blend = platform::BlendMode::Transparent;
+    glow.baseColor = Vec4(0.95f, 0.12f, 0.06f, 0.9f);
     _glowMaterial = catalog.AddMaterial("glow/check", glow);
   }
 

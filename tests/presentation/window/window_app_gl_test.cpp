@@ -61,13 +61,37 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     }
     EXPECT_EQ(root.Board()._getPieceOn("e2"), nullptr);
 
-    // The last move's squares show their tint over the board's own look.
+    // A picked-up piece colours its targets over the board's own look: black's d7 pawn reaches
+    // d6 (a light square), and b6 (light too) stays plain.
     const auto shot = TempPng("window");
-    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
-    const auto e3 = window.SquareScreenPosition(44);
-    EXPECT_TRUE(e3);
-    const platform::Vec4 tinted = PixelAt(shot, e3->x, e3->y);
-    EXPECT_GT(tinted.r, tinted.b + 0.1f);
+    const auto d7 = window.SquareScreenPosition(11);
+    const auto d6 = window.SquareScreenPosition(19);
+    const auto b6 = window.SquareScreenPosition(17);
+    EXPECT_TRUE(d7 && d6 && b6);
+    if (d7 && d6 && b6) {
+      SDL_WarpMouseInWindow(nullptr, static_cast<int>(d7->x), static_cast<int>(d7->y - 8));
+      SDL_Event press{};
+      press.type = SDL_MOUSEBUTTONDOWN;
+      press.button.button = SDL_BUTTON_LEFT;
+      press.button.state = SDL_PRESSED;
+      press.button.x = static_cast<Sint32>(d7->x);
+      press.button.y = static_cast<Sint32>(d7->y - 8);
+      SDL_PushEvent(&press);
+      window.RenderFrame();
+      root.Loop().Step();
+      EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+      EXPECT_NE(root.Board()._downPiece, nullptr);
+      const platform::Vec4 target = PixelAt(shot, d6->x, d6->y);
+      const platform::Vec4 plain = PixelAt(shot, b6->x, b6->y);
+      EXPECT_GT(glm::length(platform::Vec3(target) - platform::Vec3(plain)), 0.1f);
+      EXPECT_LT(target.g, plain.g);
+      SDL_Event release = press;
+      release.type = SDL_MOUSEBUTTONUP;
+      release.button.state = SDL_RELEASED;
+      SDL_PushEvent(&release);
+      window.RenderFrame();
+      root.Loop().Step();
+    }
 
     // 2D: the top view with the chess glyphs; an empty square stays plain.
     EXPECT_TRUE(window.Customize("dimension", "2d", error)) << error;
