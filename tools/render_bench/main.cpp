@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   CLI::App app{"Velmora Chess renderer benchmark"};
   int width = 1920, height = 1080, frames = 300, msaa = 4;
-  bool shadows = true, moving = true;
+  bool shadows = true, moving = true, orbit = false;
   std::string room = "Library", board = "Wood", pieces = "Wood", view = "white", screenshot;
   app.add_option("--width", width);
   app.add_option("--height", height);
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   app.add_option("--msaa", msaa, "multisample count (0 = none)");
   app.add_option("--shadows", shadows, "shadow map on (1) or off (0)");
   app.add_option("--moving", moving, "move a piece every frame, so the shadow map is redrawn");
+  app.add_option("--orbit", orbit, "turn the camera every frame (everything is redrawn)");
   app.add_option("--room", room);
   app.add_option("--board", board);
   app.add_option("--pieces", pieces);
@@ -153,6 +154,12 @@ int main(int argc, char** argv) {
       // A knight hops in place, so casters change every frame.
       demo.pieces[1]->SetLocalPosition(demo.pieces[1]->LocalPosition() * Vec3(1, 0, 1) +
                                        Vec3(0, 0.3f * static_cast<float>(f % 20) / 20.0f, 0));
+    }
+    if (orbit && !twoD) {
+      const Vec3 c(0, -0.65f, 0);
+      const Quat turn = glm::angleAxis(glm::radians(0.5f), Vec3(0, 1, 0));
+      cameraObject.SetPosition(c + turn * (cameraObject.Position() - c));
+      cameraObject.SetRotation(turn * cameraObject.Rotation());
     }
     items.clear();
     CollectDrawItems(scene, items);

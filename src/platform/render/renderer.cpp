@@ -327,6 +327,7 @@ Renderer::~Renderer() {
   if (_frameFbo) glDeleteFramebuffers(1, &_frameFbo);
   FreeTarget(_patchFbo, _patchColor, _patchDepth);
   FreeTarget(_patchResolveFbo, _patchResolveColor, _patchResolveDepth);
+  FreeTarget(_lowFbo, _lowColor, _lowDepth);
 }
 
 bool Renderer::Init(std::string& error) {
@@ -766,6 +767,8 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
     if (caster) casterKey += h * 0x2545F4914F6CDD1Dull + 1;
   }
   const bool sameCamera = _valid && std::memcmp(&_lastViewProj, &viewProj, sizeof viewProj) == 0;
+  // The camera moved since a valid frame of the same size: a frame of a flight or an orbit.
+  const bool cameraMoving = _valid && !sameCamera;
   std::vector<Drawn> now;
   now.reserve(entries.size());
   for (const Entry& e : entries)
@@ -782,7 +785,14 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
     return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                 std::max(a.y1, b.y1)};
   };
-  if (!sameCamera) {
+  bool lowResolution = false;
+  if (cameraMoving) {
+    // While the camera moves every pixel changes; draw at half resolution and sharpen the
+    // first frame it rests.
+    lowResolution = true;
+    multisample = false;
+    _unrefined = Rect{0, 0, width, height};
+  } else if (!sameCamera) {
     _unrefined = {};
   } else if (!empty(dirty) && _msaaActive) {
     multisample = false;
@@ -832,7 +842,10 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
       DrawShadowPass(casters);
       _shadowKey = casterKey;
     }
-    DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height, multisample);
+    if (lowResolution)
+      DrawLowResolution(camera, opaque, transparent, shadowsOn, width, height);
+    else
+      DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height, multisample);
   }
   Present(dirty, anything, width, height);
 }
@@ -860,13 +873,37 @@ void Renderer::EnsurePatch(int width, int height) {
   }
 }
 
+void Renderer::DrawLowResolution(const CameraView& camera,
+                                 const std::vector<const DrawItem*>& opaque,
+                                 const std::vector<const DrawItem*>& transparent, bool shadowsOn,
+                                 int width, int height) {
+  const int lw = std::max(1, width / 2), lh = std::max(1, height / 2);
+  if (!_lowFbo || _lowW != lw || _lowH != lh) {
+    FreeTarget(_lowFbo, _lowColor, _lowDepth);
+    Target t;
+    MakeTarget(t, 0, lw, lh);
+    _lowFbo = t.fbo;
+    _lowColor = t.color;
+    _lowDepth = t.depth;
+    _lowW = lw;
+    _lowH = lh;
+  }
+  _drawTarget = _lowFbo;
+  DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, lw, lh}, lw, lh, false);
+  _drawTarget = 0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+  glBlitFramebuffer(0, 0, lw, lh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
 void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const DrawItem*>& opaque,
                          const std::vector<const DrawItem*>& transparent, bool shadowsOn,
                          const Rect& dirty, int width, int height, bool multisample) {
   const int dw = dirty.x1 - dirty.x0, dh = dirty.y1 - dirty.y0;
   // A small change is drawn into a target of its own size through a projection narrowed to
   // its rectangle: the cost of a frame follows the area that changed, not the window.
-  const bool patch = static_cast<long>(dw) * dh * 3 < static_cast<long>(width) * height;
+  const bool patch =
+      !_drawTarget && static_cast<long>(dw) * dh * 3 < static_cast<long>(width) * height;
   CameraView camera = fullCamera;
   if (patch) {
     EnsurePatch(dw, dh);
@@ -880,7 +917,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
     glViewport(0, 0, dw, dh);
     glDisable(GL_SCISSOR_TEST);
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, _msFbo ? _msFbo : _frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _drawTarget ? _drawTarget : _msFbo ? _msFbo : _frameFbo);
     glViewport(0, 0, width, height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(dirty.x0, dirty.y0, dw, dh);
@@ -950,7 +987,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
                       GL_NEAREST);
     // The full-size targets no longer match the kept frame here: the next full redraw renews
     // them, and partial ones only ever go through the patch.
-  } else if (_msFbo) {
+  } else if (_msFbo && !_drawTarget) {
     // Resolve only the redrawn area into the kept frame.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);

@@ -157,6 +157,9 @@ class Renderer {
                  int width, int height, bool multisample);
   void Present(const Rect& dirty, bool redrawn, int width, int height);
   void EnsurePatch(int width, int height);
+  void DrawLowResolution(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
+                         const std::vector<const DrawItem*>& transparent, bool shadowsOn, int width,
+                         int height);
   void EnsureTargets(int width, int height);
   void EnsureShadowMap();
   void DrawShadowPass(const std::vector<const DrawItem*>& casters);
@@ -184,6 +187,10 @@ class Renderer {
   std::uint32_t _patchFbo = 0, _patchColor = 0, _patchDepth = 0;
   std::uint32_t _patchResolveFbo = 0, _patchResolveColor = 0, _patchResolveDepth = 0;
   int _patchW = 0, _patchH = 0, _patchSamples = -1;
+  std::uint32_t _lowFbo = 0, _lowColor = 0, _lowDepth = 0;
+  int _lowW = 0, _lowH = 0;
+  // When set, the full-frame path draws here (the half-resolution frame of a moving camera).
+  std::uint32_t _drawTarget = 0;
   // Area drawn without multisampling while it moved, smoothed once it rests.
   Rect _unrefined;
   int _targetW = 0, _targetH = 0, _msaaActive = 0;
