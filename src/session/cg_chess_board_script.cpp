@@ -281,6 +281,8 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
   if (_promotionTypeOverridden) _abstractBoard->ChangePromotedBotType(_promotionTypeEnemy);
   _livePieces.clear();
   _deadPieces.clear();
+  // Records of another game must not be replayed on this one.
+  if (reviewBoard) reviewBoard->ResetMoves();
   _startTime = Now();
   _loggedMoves = 0;
   movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
