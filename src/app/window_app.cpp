@@ -31,6 +31,7 @@ namespace {
 using platform::Vec2;
 using platform::Vec3;
 using platform::Vec4;
+using presentation::BoardType;
 using presentation::CameraState;
 using presentation::Dimension;
 
@@ -111,6 +112,7 @@ class WindowApp : public IWindowDriver {
   bool _minimized = false;
   bool _skipText = false;
   bool _firstFrameDrawn = false;
+  bool _menuShown = false;
 };
 
 // [SECTION] start-up
@@ -200,8 +202,8 @@ void WindowApp::BuildScene() {
   hooks.twistColorTo = [this](PieceColor c, bool save) { _root.Board().TwistColorTo(c, save); };
   hooks.clearMaterialSetted = [this] { _root.Board().IsMaterialSetted = false; };
   hooks.isCustomization = [] { return MenuFlags::IsCustomization; };
-  hooks.playMusic = [](presentation::TypeEnvironment room) {
-    spdlog::debug("music of {}", presentation::TypeEnvironmentName(room));
+  hooks.playMusic = [this](presentation::TypeEnvironment room) {
+    if (_options.playRoomMusic) _options.playRoomMusic(static_cast<int>(room));
   };
   _customization = std::make_unique<presentation::Customization>(objects, *_boardRoot, _camera,
                                                                  std::move(hooks));
@@ -385,6 +387,25 @@ void WindowApp::PollGestures() {
 // [SECTION] following the session
 void WindowApp::FollowSession() {
   cgChessBoardScript& board = _root.Board();
+  // The menu shows the board from the pre-game view with both sides' labels; a game looks
+  // from the player's side (or from above in 2D).
+  if (MenuFlags::ActiveMenu != _menuShown) {
+    _menuShown = MenuFlags::ActiveMenu;
+    BoardType* model = _customization->CurrentBoard();
+    if (_menuShown) {
+      if (!MenuFlags::IsCustomization) _camera->RotateTo(CameraState::Precustom, true);
+      if (model) model->RotateMarkup(PieceColor::None);
+    } else {
+      const PieceColor side = board.FirstMoveInCurrentGame() == PieceColor::Black
+                                  ? PieceColor::Black
+                                  : PieceColor::White;
+      _camera->RotateTo(_dimension == Dimension::TwoD ? CameraState::TwoD
+                        : side == PieceColor::Black   ? CameraState::Black
+                                                      : CameraState::White,
+                        true);
+      if (model) model->RotateMarkup(side);
+    }
+  }
   // The session mirrors the models' parent for black by turning y around; in this scene y is
   // up, so the same mirror is the board's depth.
   if (_pieceRoot && _pieceRoot->LocalScale().y < 0) _pieceRoot->SetLocalScale(Vec3(1, 1, -1));
@@ -507,6 +528,7 @@ void WindowApp::Frame(platform::Image* capture) {
   const platform::CameraView view = platform::ViewOf(_root.MainCamera());
   _renderer.Render(view, _items, _window->DrawableWidth(), _window->DrawableHeight());
   _imgui.NewFrame();
+  if (_options.drawUi) _options.drawUi();
   DrawOverlay();
   _console.Draw();
   _imgui.Render();
@@ -584,6 +606,10 @@ bool WindowApp::Drag(float fromX, float fromY, float toX, float toY, std::string
 }
 
 std::optional<IWindowDriver::Point> WindowApp::SquareScreenPosition(int square) {
+  // Whoever asks where a square is on screen (a script about to press it) wants the settled
+  // view, not a point on a camera flight.
+  _camera->movementGamePlay.Complete();
+  _camera->rotateGamePlay.Complete();
   const auto squares = _root.Board().getSquares();
   if (square < 0 || square >= static_cast<int>(squares.size())) return std::nullopt;
   const auto p = _root.MainCamera().WorldToScreenPoint(

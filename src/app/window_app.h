@@ -49,6 +49,11 @@ struct WindowAppOptions {
   // Multisample count (0 = none); the shadow map on or off.
   int msaa = 4;
   bool shadows = true;
+  // The screens' drawing, run inside every frame's user-interface pass (after the board).
+  std::function<void()> drawUi;
+  // The room's music, from the third room choice on (the first two come from loading the
+  // saved choices at start); the value is the room's TypeEnvironment number.
+  std::function<void(int room)> playRoomMusic;
 };
 
 // Opens the window over `root` (built with the real clock) and plays until the window is

@@ -13,7 +13,16 @@
 
 namespace platform {
 
+namespace {
+ImGuiLayer* gCurrent = nullptr;
+}
+
+ImGuiLayer* ImGuiLayer::Current() {
+  return gCurrent;
+}
+
 ImGuiLayer::~ImGuiLayer() {
+  if (gCurrent == this) gCurrent = nullptr;
   if (!_ready) return;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -95,6 +104,7 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
     if (!f) f = _fonts[0];
   io.FontDefault = _fonts[0];
   _ready = true;
+  gCurrent = this;
   return true;
 }
 
