@@ -113,6 +113,10 @@ class WindowApp : public IWindowDriver {
   bool _skipText = false;
   bool _firstFrameDrawn = false;
   bool _menuShown = false;
+  std::vector<Vec2> _previousTouches;
+  // The tie-break and armageddon banners slide like the draw banner.
+  presentation::DrawEffect* _tieBreak = nullptr;
+  presentation::DrawEffect* _armageddon = nullptr;
 };
 
 // [SECTION] start-up
@@ -238,8 +242,12 @@ void WindowApp::BuildEffects() {
   _draw = &make.operator()<presentation::DrawEffect>("DrawEffect");
   _win = &make.operator()<presentation::WinEffect>("WinEffect");
   _thinking = &make.operator()<presentation::ThinkingEffect>("ThinkingEffect");
+  _tieBreak = &make.operator()<presentation::DrawEffect>("TayBreakEffect");
+  _armageddon = &make.operator()<presentation::DrawEffect>("ArmagedonEffect");
   for (presentation::SlideBanner* banner : {static_cast<presentation::SlideBanner*>(_draw),
-                                            static_cast<presentation::SlideBanner*>(_win)}) {
+                                            static_cast<presentation::SlideBanner*>(_win),
+                                            static_cast<presentation::SlideBanner*>(_tieBreak),
+                                            static_cast<presentation::SlideBanner*>(_armageddon)}) {
     banner->rectWidth = 640;
     banner->startPos = -banner->rectWidth / 2;
     banner->Owner().SetLocalPosition(Vec3(banner->startPos, 0, 0));
@@ -373,10 +381,9 @@ void WindowApp::PollGestures() {
       deltas.push_back(Vec2(0));
     }
   }
-  static std::vector<Vec2> previous;
-  if (touches.size() == previous.size())
-    for (std::size_t i = 0; i < touches.size(); ++i) deltas[i] = touches[i] - previous[i];
-  previous = touches;
+  if (touches.size() == _previousTouches.size())
+    for (std::size_t i = 0; i < touches.size(); ++i) deltas[i] = touches[i] - _previousTouches[i];
+  _previousTouches = touches;
   _camera->_zoom.Update(touches, deltas, *_camera);
   if (_wheel != 0) {
     _camera->Scroll(_wheel * 0.1f);
@@ -422,6 +429,8 @@ void WindowApp::FollowSession() {
   if (played(board._gameOverEffect)) _mate->Play();
   if (!board._gameOverEffect.IsPlaying() && _mate->IsPlayed()) _mate->Stop();
   if (played(board._drawEffect)) _draw->Play();
+  if (played(board._tayBreak)) _tieBreak->Play();
+  if (played(board._armageddonEffect)) _armageddon->Play();
   const bool thinking = board.ThinkingEffect.IsPlaying() || board.ThinkingEffectPlayer.IsPlaying();
   if (thinking && !_thinking->Owner().ActiveSelf()) _thinking->Play();
   if (!thinking && _thinking->Owner().ActiveSelf()) _thinking->Stop();
@@ -502,6 +511,11 @@ void WindowApp::DrawOverlay() {
     banner("DRAW", _draw->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
   if (_win->Owner().ActiveSelf())
     banner("YOU WIN", _win->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
+  if (_tieBreak->Owner().ActiveSelf())
+    banner("TIE-BREAK", _tieBreak->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
+  if (_armageddon->Owner().ActiveSelf())
+    banner("ARMAGEDDON", _armageddon->Owner().LocalPosition().x, h * 0.4f, 1,
+           IM_COL32(235, 120, 90, 255), title);
   if (_thinking->Owner().ActiveSelf()) {
     ImFont* font = _imgui.Font(platform::UiFont::BodyLarge);
     // Measure with three dots so the pill does not jump as they come and go.

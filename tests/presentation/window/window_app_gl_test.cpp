@@ -120,6 +120,28 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     }
     EXPECT_TRUE(window.Customize("dimension", "3d", error)) << error;
 
+    // The session's draw effect slides the draw banner to the middle of the screen.
+    root.Board()._drawEffect.Play();
+    for (int i = 0; i < 70; ++i) {
+      root.Loop().Step();
+      window.RenderFrame();
+    }
+    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    {
+      std::string err;
+      const platform::Image image = platform::LoadImage(shot.string(), err);
+      // Around the middle at 40 % of the height: the banner's dark panel and gold letters.
+      float darkest = 3, goldest = -1;
+      for (int y = 200; y <= 280; y += 4)
+        for (int x = 400; x <= 560; x += 4) {
+          const platform::Vec4 c = image.Get(x, y);
+          darkest = std::min(darkest, c.r + c.g + c.b);
+          goldest = std::max(goldest, c.r - c.b);
+        }
+      EXPECT_LT(darkest, 0.5f);
+      EXPECT_GT(goldest, 0.25f);  // the letters (the board alone is no darker than 1.1)
+    }
+
     // Unknown names are refused with a reason.
     EXPECT_FALSE(window.Customize("room", "Kitchen", error));
     EXPECT_NE(error.find("Kitchen"), std::string::npos);
