@@ -85,6 +85,11 @@ class WindowApp : public IWindowDriver {
   void CollectOverlayItems(std::vector<platform::DrawItem>& items);
   void SetDimension(Dimension dimension);
   cgChessPieceScript* KingInCheck() const;
+  // The side the board is shown for: the player's colour, white while no game has one.
+  PieceColor PlayerSide() const {
+    return _root.Board().FirstMoveInCurrentGame() == PieceColor::Black ? PieceColor::Black
+                                                                       : PieceColor::White;
+  }
 
   GameRoot& _root;
   WindowAppOptions _options;
@@ -169,8 +174,10 @@ void WindowApp::BuildScene() {
   if (!_boardRoot) _boardRoot = &scene.CreateObject("Board");
   _pieceRoot = _boardRoot->FindChild("chessPieceHolder");
   // Captured pieces file beside the board, on the table.
-  board.whiteDeadPiecesLocation = Vec3(-5.6f, 0.0f, board.whiteDeadPiecesLocation.z);
-  board.blackDeadPiecesLocation = Vec3(5.6f, 0.0f, board.blackDeadPiecesLocation.z);
+  board.whiteDeadPiecesLocation =
+      Vec3(-5.6f, presentation::kTableTop, board.whiteDeadPiecesLocation.z);
+  board.blackDeadPiecesLocation =
+      Vec3(5.6f, presentation::kTableTop, board.blackDeadPiecesLocation.z);
 
   _assets = std::make_unique<presentation::StandardAssets>(_catalog);
   presentation::CustomizationObjects objects =
@@ -188,7 +195,7 @@ void WindowApp::BuildScene() {
   _camera->cameraTransform = &camera.Owner();
   _camera->tweens = &_root.Loop().GetTweens();
   _camera->nextFrame = [this](std::function<void()> fn) { _root.Loop().NextFrame(std::move(fn)); };
-  _camera->_chessBoard.firstMoveColor = [this] { return _root.Board().FirstMoveInCurrentGame(); };
+  _camera->_chessBoard.firstMoveColor = [this] { return PlayerSide(); };
   _camera->_chessBoard.boardHeight = [this] { return _boardRoot->Position().y; };
   _camera->_chessBoard.pieceHeldWithRotation = [this] {
     return _root.Board()._downPiece != nullptr && _root.Board().Rotation;
@@ -202,7 +209,7 @@ void WindowApp::BuildScene() {
   _camera->Initialize();
 
   presentation::CustomizationHooks hooks;
-  hooks.firstMoveColor = [this] { return _root.Board().FirstMoveInCurrentGame(); };
+  hooks.firstMoveColor = [this] { return PlayerSide(); };
   hooks.twistColorTo = [this](PieceColor c, bool save) { _root.Board().TwistColorTo(c, save); };
   hooks.clearMaterialSetted = [this] { _root.Board().IsMaterialSetted = false; };
   hooks.isCustomization = [] { return MenuFlags::IsCustomization; };

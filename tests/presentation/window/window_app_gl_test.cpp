@@ -138,8 +138,8 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
           darkest = std::min(darkest, c.r + c.g + c.b);
           goldest = std::max(goldest, c.r - c.b);
         }
-      EXPECT_LT(darkest, 0.5f);
-      EXPECT_GT(goldest, 0.25f);  // the letters (the board alone is no darker than 1.1)
+      EXPECT_LT(darkest, 0.5f);  // the board alone is no darker than about 1.1
+      EXPECT_GT(goldest, 0.25f);
     }
 
     // Unknown names are refused with a reason.
