@@ -102,7 +102,6 @@ class WindowApp : public IWindowDriver {
   std::unique_ptr<presentation::Customization> _customization;
   presentation::CameraRotate* _camera = nullptr;
   platform::SceneObject* _boardRoot = nullptr;
-  platform::SceneObject* _pieceRoot = nullptr;
   presentation::CheckEffect* _check = nullptr;
   presentation::CheckMate* _mate = nullptr;
   presentation::DrawEffect* _draw = nullptr;
@@ -118,6 +117,7 @@ class WindowApp : public IWindowDriver {
   bool _skipText = false;
   bool _firstFrameDrawn = false;
   bool _menuShown = false;
+  PieceColor _shownSide = PieceColor::White;
   std::vector<Vec2> _previousTouches;
   // The tie-break and armageddon banners slide like the draw banner.
   presentation::DrawEffect* _tieBreak = nullptr;
@@ -172,7 +172,6 @@ void WindowApp::BuildScene() {
     if (p->threeDPieceHolder) holders.push_back(p->threeDPieceHolder);
   _boardRoot = board.chessSquareHolder ? board.chessSquareHolder->Parent() : scene.Find("Board");
   if (!_boardRoot) _boardRoot = &scene.CreateObject("Board");
-  _pieceRoot = _boardRoot->FindChild("chessPieceHolder");
   // Captured pieces file beside the board, on the table.
   board.whiteDeadPiecesLocation =
       Vec3(-5.6f, presentation::kTableTop, board.whiteDeadPiecesLocation.z);
@@ -403,8 +402,9 @@ void WindowApp::FollowSession() {
   cgChessBoardScript& board = _root.Board();
   // The menu shows the board from the pre-game view with both sides' labels; a game looks
   // from the player's side (or from above in 2D).
-  if (MenuFlags::ActiveMenu != _menuShown) {
+  if (MenuFlags::ActiveMenu != _menuShown || (!_menuShown && PlayerSide() != _shownSide)) {
     _menuShown = MenuFlags::ActiveMenu;
+    _shownSide = PlayerSide();
     BoardType* model = _customization->CurrentBoard();
     if (_menuShown) {
       if (!MenuFlags::IsCustomization) _camera->RotateTo(CameraState::Precustom, true);
@@ -420,9 +420,6 @@ void WindowApp::FollowSession() {
       if (model) model->RotateMarkup(side);
     }
   }
-  // The session mirrors the models' parent for black by turning y around; in this scene y is
-  // up, so the same mirror is the board's depth.
-  if (_pieceRoot && _pieceRoot->LocalScale().y < 0) _pieceRoot->SetLocalScale(Vec3(1, 1, -1));
   const Dimension wanted =
       _root.Ui().dimension == GameDimension::TwoD ? Dimension::TwoD : Dimension::ThreeD;
   if (wanted != _dimension) SetDimension(wanted);

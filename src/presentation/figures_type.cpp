@@ -84,7 +84,13 @@ void FiguresType::Fire(Dimension dimension, PieceColor pieceColor) {
       }
       if (auto* look = child->GetComponent<platform::Renderable>())
         look->materialId = sprite->Texture;
-      child->SetLocalScale(platform::Vec3(s, t, t));
+      // The black player's top view is turned half around; under a parent that mirrors the
+      // board's depth the horizontal mirror turns the sprite with it. Without one the sprite
+      // turns itself, or it would stand upside down.
+      const bool depthMirrored = holder->Parent() && holder->Parent()->Parent() &&
+                                 holder->Parent()->Parent()->WorldMatrix()[2][2] < 0;
+      const float tz = s < 0 && !depthMirrored ? -t : t;
+      child->SetLocalScale(platform::Vec3(s, t, tz));
     }
   }
 }

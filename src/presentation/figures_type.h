@@ -32,7 +32,8 @@ class FiguresType : public platform::Component {
   int spriteMesh = -1;
 
   // Shows every piece in `dimension`, seen by a player of `pieceColor` (the 2D sprites of a
-  // black player are the exchanged colours, mirrored).
+  // black player are the exchanged colours, mirrored so that they stand upright in the view
+  // turned for black).
   void Fire(Dimension dimension, PieceColor pieceColor);
   void Close();
   // The 2D scale factor and its sign rule (the wood set's sprites are drawn larger).

@@ -123,13 +123,13 @@ TEST_F(SceneFixture, TwoDSpritesAreExchangedAndMirroredForTheBlackPlayer) {
     TypeBoard set;
     PieceColor player;
     const char* spriteOfWhiteRook;
-    float sx, s;
+    float sx, s, sz;
   };
   const Case cases[] = {
-      {TypeBoard::Glass, PieceColor::White, "WhiteRook2D", 1, 1},
-      {TypeBoard::Glass, PieceColor::Black, "BlackRook2D", -1, 1},
-      {TypeBoard::Wood, PieceColor::White, "WhiteRook2D", 1.2f, 1.2f},
-      {TypeBoard::Wood, PieceColor::Black, "BlackRook2D", -1.2f, 1.2f},
+      {TypeBoard::Glass, PieceColor::White, "WhiteRook2D", 1, 1, 1},
+      {TypeBoard::Glass, PieceColor::Black, "BlackRook2D", -1, 1, -1},
+      {TypeBoard::Wood, PieceColor::White, "WhiteRook2D", 1.2f, 1.2f, 1.2f},
+      {TypeBoard::Wood, PieceColor::Black, "BlackRook2D", -1.2f, 1.2f, -1.2f},
   };
   // Piece 24 stands on a1: the white rook.
   for (const Case& c : cases) {
@@ -143,8 +143,12 @@ TEST_F(SceneFixture, TwoDSpritesAreExchangedAndMirroredForTheBlackPlayer) {
     EXPECT_EQ(look->GetComponent<platform::Renderable>()->materialId, expected);
     EXPECT_FLOAT_EQ(look->LocalScale().x, c.sx);
     EXPECT_FLOAT_EQ(look->LocalScale().y, c.s);
-    EXPECT_FLOAT_EQ(look->LocalScale().z, c.s);
+    EXPECT_FLOAT_EQ(look->LocalScale().z, c.sz);
   }
+  // Under pieces whose parent mirrors the board's depth, the horizontal mirror is enough.
+  demo.pieceRoot->SetLocalScale(Vec3(1, 1, -1));
+  objects.sets[static_cast<int>(TypeBoard::Glass)]->Fire(Dimension::TwoD, PieceColor::Black);
+  EXPECT_FLOAT_EQ(Shown(demo.holders[24])->LocalScale().z, 1);
   EXPECT_EQ(ExchangeColorName("BlackQueen2D"), "WhiteQueen2D");
 }
 
