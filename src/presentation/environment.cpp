@@ -103,7 +103,7 @@ class RoomKit {
       Block("Ceiling", Vec3(halfX * 2, 0.5f, halfZ * 2), Vec3(0, y + height, 0), ceiling, 0.05f);
   }
   // A square table under the board with four legs.
-  void Table(int top, int legs, float half = 7.5f, bool round = false) {
+  void Table(int top, int legs, float half = 6.8f, bool round = false) {
     if (round) {
       Put("TableTop", Mesh("TableTop", Cylinder(half, 0.7f, 48)), top,
           Vec3(0, kTableTop - 0.7f, 0));
@@ -273,9 +273,9 @@ Lighting BuildLibrary(RoomKit& k, bool grand) {
           "tablewood",
           [] { return WoodTexture(256, Vec3(0.36f, 0.2f, 0.1f), Vec3(0.2f, 0.1f, 0.05f), 9, 41); }),
       0.35f);
-  k.Table(oak, oak, 8);
+  k.Table(oak, oak, 7);
   const int leather = k.Mat("leather", Lin(0.1f, 0.25f, 0.16f), -1, 0.5f);
-  k.Block("Blotter", Vec3(14, 0.05f, 14), Vec3(0, kTableTop - 0.04f, 0), leather);
+  k.Block("Blotter", Vec3(12.4f, 0.05f, 12.4f), Vec3(0, kTableTop - 0.04f, 0), leather);
   const int brass = k.Mat("brass", Lin(0.85f, 0.65f, 0.3f), -1, 0.25f, 1);
   const int green = k.Mat("lampglass", Lin(0.1f, 0.5f, 0.25f), -1, 0.2f);
   // A banker's lamp on a side table by the far shelves.
@@ -435,7 +435,7 @@ Lighting BuildCaffe(RoomKit& k) {
                                                           Vec3(0.18f, 0.09f, 0.05f), 8, 65);
                                      }),
                            0.4f);
-  k.Table(walnut, iron, 8.5f, true);
+  k.Table(walnut, iron, 7.6f, true);
   // The counter, cups, little tables and warm pendant lamps.
   const int counter = k.Mat("counter", Vec3(1),
                             k.Texture("counterwood",
@@ -518,7 +518,7 @@ Lighting BuildConcertHall(RoomKit& k, bool conference) {
   const int black = k.Mat(
       "tablecloth", conference ? Lin(0.85f, 0.85f, 0.82f) : Lin(0.05f, 0.05f, 0.05f), -1, 0.8f);
   const int legs = k.Mat("legs", Lin(0.1f, 0.1f, 0.1f), -1, 0.4f, 1);
-  k.Table(black, legs, 8);
+  k.Table(black, legs, 7);
   const int seat =
       k.Mat("seats", conference ? Lin(0.15f, 0.15f, 0.18f) : Lin(0.5f, 0.05f, 0.06f), -1, 0.8f);
   if (conference) {
@@ -617,9 +617,9 @@ Lighting BuildClassRoom(RoomKit& k) {
   for (float x : {-22.0f, 0.0f, 22.0f})
     k.Picture("Window", window, Vec3(x, 12, 37.6f), 16, 22, false);
   const int globe = k.Mat("globe", Lin(0.2f, 0.4f, 0.65f), -1, 0.3f);
-  k.Put("Globe", k.Mesh("Globe", Sphere(2.2f, 12, 16)), globe, Vec3(6.5f, kTableTop + 3.6f, -6.5f));
+  k.Put("Globe", k.Mesh("Globe", Sphere(2.2f, 12, 16)), globe, Vec3(30, kFloor + 16.2f, -10));
   k.Put("GlobeStand", k.Mesh("GlobeStand", Cylinder(0.9f, 1.4f, 12)), metal,
-        Vec3(6.5f, kTableTop, -6.5f));
+        Vec3(30, kFloor + 12.8f, -10));
   const int panel = k.Glow("ceilinglight", Vec3(1.0f, 1.0f, 0.97f));
   for (float x : {-18.0f, 18.0f})
     k.Block("CeilingLight", Vec3(20, 0.3f, 4), Vec3(x, kFloor + 49.4f, 0), panel);

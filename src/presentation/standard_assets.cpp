@@ -75,11 +75,45 @@ Image PaintSprite(int code) {
   if (!font) return img;
   const int kind = code > 0 ? code : -code;
   const bool white = code > 0;
-  // The solid glyph is the silhouette; a rim of it in the outline colour, the inside in the
-  // body colour, and a soft shadow under both.
-  Image shape(size, size);
-  font->DrawGlyphCentered(shape, Glyph(kind, true), 108, size / 2.0f, size / 2.0f + 2,
+  // The silhouette: both glyphs drawn together, then every pixel not reachable from the border
+  // through empty ones (some faces leave counters open in the solid glyph).
+  Image drawn(size, size);
+  font->DrawGlyphCentered(drawn, Glyph(kind, true), 108, size / 2.0f, size / 2.0f + 2,
                           Vec4(1, 1, 1, 1));
+  font->DrawGlyphCentered(drawn, Glyph(kind, false), 108, size / 2.0f, size / 2.0f + 2,
+                          Vec4(1, 1, 1, 1));
+  std::vector<std::uint8_t> outside(static_cast<std::size_t>(size) * size, 0);
+  std::vector<int> stack;
+  auto push = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= size || y >= size) return;
+    const std::size_t i = static_cast<std::size_t>(y) * size + x;
+    if (outside[i] || drawn.At(x, y)[3] >= 128) return;
+    outside[i] = 1;
+    stack.push_back(static_cast<int>(i));
+  };
+  for (int i = 0; i < size; ++i) {
+    push(i, 0);
+    push(i, size - 1);
+    push(0, i);
+    push(size - 1, i);
+  }
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const int x = i % size, y = i / size;
+    push(x + 1, y);
+    push(x - 1, y);
+    push(x, y + 1);
+    push(x, y - 1);
+  }
+  Image shape(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      std::uint8_t* p = shape.At(x, y);
+      p[0] = p[1] = p[2] = 255;
+      // Inside pixels are solid; the border keeps the glyph's own smooth edge.
+      p[3] = outside[static_cast<std::size_t>(y) * size + x] ? drawn.At(x, y)[3] : 255;
+    }
   const Image inner = Erode(shape, white ? 3 : 2);
   Composite(img, shape, Vec4(0, 0, 0, 0.35f), 3, 4);
   Composite(img, shape, white ? Vec4(0.12f, 0.1f, 0.09f, 1) : Vec4(0.86f, 0.75f, 0.48f, 1));
@@ -92,14 +126,15 @@ Image PaintLabels(const std::string& text, bool vertical, Vec3 color) {
   const int n = static_cast<int>(text.size());
   Image img(vertical ? cell : cell * n, vertical ? cell * n : cell);
   std::string error;
-  auto font = platform::FontRaster::Open(platform::GaramondPath(), error);
+  // Old-style figures read "1" as "I": the digits come from the sans face.
+  auto font = platform::FontRaster::Open(
+      vertical ? platform::LatoPath(false) : platform::GaramondPath(), error);
   if (!font) return img;
   for (int i = 0; i < n; ++i) {
     const float cx = vertical ? cell / 2.0f : cell * (i + 0.5f);
     const float cy = vertical ? cell * (i + 0.5f) : cell / 2.0f;
-    const std::string ch(1, text[static_cast<std::size_t>(i)]);
     const char32_t c = static_cast<char32_t>(text[static_cast<std::size_t>(i)]);
-    font->DrawGlyphCentered(img, c, 70, cx, cy, Vec4(color, 1));
+    font->DrawGlyphCentered(img, c, vertical ? 58 : 70, cx, cy, Vec4(color, 1));
   }
   return img;
 }
@@ -182,7 +217,7 @@ StandardAssets::StandardAssets(AssetCatalog& catalog) : _catalog(catalog) {
       pieceMat("glass/white", Vec4(0.85f, 0.92f, 1.0f, 0.36f), 0.04f, 0, 1.2f, true, -1),
       pieceMat("glass/black", Vec4(0.02f, 0.02f, 0.03f, 0.88f), 0.05f, 0, 0.3f, true, -1)};
   _pieceMaterials[M] = {
-      pieceMat("metal/white", Vec4(Lin(0.92f, 0.92f, 0.94f), 1), 0.22f, 1, 0, false, brushed),
+      pieceMat("metal/white", Vec4(Lin(0.8f, 0.81f, 0.84f), 1), 0.24f, 1, 0, false, brushed),
       pieceMat("metal/black", Vec4(Lin(0.42f, 0.3f, 0.2f), 1), 0.3f, 1, 0, false, brushed)};
   _pieceMaterials[W] = {pieceMat("wood/white", Vec4(1), 0.42f, 0, 0.1f, false, woodLight),
                         pieceMat("wood/black", Vec4(1), 0.42f, 0, 0.1f, false, woodDark)};

@@ -135,7 +135,10 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   color += diffuse * ambient * mix(0.6, 1.0, shadow);
   vec3 r = reflect(-v, n);
-  vec3 env = mix(uEnvHorizon, uEnvTop, clamp(r.y, 0.0, 1.0)) * (1.5 + uMetallic);
+  // Above the horizon the room's sky colours, below it the darker floor: metals read by that contrast.
+  vec3 env = r.y >= 0.0 ? mix(uEnvHorizon, uEnvTop, r.y)
+                        : mix(uEnvHorizon, uAmbientGround, clamp(-r.y * 2.5, 0.0, 1.0));
+  env *= 1.2 + 0.5 * uMetallic;
   // See-through surfaces reflect by their own opacity (dark glass stays dark).
   color += env * fresnel * mix(1.0, 0.35, rough) * mix(1.0, albedo.a, uTransparent);
   float rim = pow(1.0 - nv, 3.0) * uRim;
