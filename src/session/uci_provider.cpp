@@ -130,6 +130,12 @@ std::string UciProvider::BookToString(AiBook aiBook) {
 }
 
 void UciProvider::MessageReceived(const std::string& line) {
+  // The engine library reports what it refused, and a missing engine, this way;
+  // the player sees it in the console instead of a game that silently waits.
+  if (line.rfind("info string error", 0) == 0) {
+    spdlog::error("engine: {}", line.substr(sizeof("info string ") - 1));
+    return;
+  }
   if (line == "bestmove 0000" || line.find("bestmove") == std::string::npos) return;
   std::vector<std::string> tokens;
   size_t start = 0;

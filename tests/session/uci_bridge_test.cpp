@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/log.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -147,6 +148,23 @@ TEST_F(UciBridgeTest, RepliesBecomeMovesAndOtherLinesAreDropped) {
       EXPECT_EQ(replies[0].blackBestMove, "") << c.line;
     }
   }
+}
+
+TEST_F(UciBridgeTest, EngineErrorsReachTheLogAsErrors) {
+  InitLog(LogOptions{.dataDir = {}, .toStderr = false});
+  std::vector<LogLine> errors;
+  const int listener = AddLogListener([&](const LogLine& line) {
+    if (line.level == LogLevel::Error) errors.push_back(line);
+  });
+  auto provider = Make();
+  provider->MessageReceived(
+      "info string error: no UCI engine found (install stockfish or set the engine path)");
+  provider->MessageReceived("info depth 3 score cp 10 pv e2e4");
+  RemoveLogListener(listener);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message,
+            "engine: error: no UCI engine found (install stockfish or set the engine path)");
+  EXPECT_TRUE(replies.empty());
 }
 
 TEST_F(UciBridgeTest, EachFrameTakesAtMostOneLineInOrder) {
