@@ -59,6 +59,11 @@ class WindowApp : public IWindowDriver {
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
     _root.Input().SetBlocker({});
+    // The scene outlives the window: nothing of it may call back into this object.
+    if (_customization)
+      for (presentation::Environment* room : _customization->Objects().rooms)
+        room->skySink = nullptr;
+    if (_camera) _camera->Owner().RemoveComponent(*_camera);
   }
 
   bool Open(std::string& error);
