@@ -193,7 +193,7 @@ class CameraRotate : public platform::Component {
   float _frameTime = 1.0f / 60.0f;
 };
 
-// Unity-style critically damped smoothing of `current` toward `target`.
+// Critically damped smoothing of `current` toward `target`.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
 
 // Places the five viewpoints around a board centred at `center` the way the camera expects them
