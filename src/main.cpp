@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include "app/game_root.h"
+#include "app/play_panel.h"
 #include "app/script_runner.h"
 #include "app/window_app.h"
 #include "platform/log.h"
@@ -95,12 +97,19 @@ int main(int argc, char** argv) {
     GameRoot root(options);
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
-      if (!scriptFile.empty())
+      WindowAppOptions windowOptions;
+      std::optional<PlayPanel> panel;
+      if (!scriptFile.empty()) {
         script = [&](IWindowDriver& window) {
           ScriptRunner runner(root, &window, std::cout);
           return runner.RunFile(scriptFile);
         };
-      status = RunWindowed(root, WindowAppOptions{}, script);
+      } else {
+        // A script plays the game itself; only a player at the window gets the play panel.
+        panel.emplace(root);
+        windowOptions.drawUi = [&panel] { panel->Draw(); };
+      }
+      status = RunWindowed(root, windowOptions, script);
       if (status != 0 && scriptFile.empty())
         std::cerr << "velmora: no window could be opened (see the log); --headless runs "
                      "without one\n";

@@ -13,12 +13,12 @@
 #include <spdlog/spdlog.h>
 
 #include "app/game_root.h"
+#include "app/play_actions.h"
 #include "app/window_app.h"
 #include "platform/chess_extensions.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
-#include "session/saver_board.h"
 
 namespace {
 
@@ -161,19 +161,6 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!ParseNumber(v)) return "X and Y must be numbers";
   }
   return {};
-}
-
-const char* OutcomeWord(const std::optional<GameOutcome>& o) {
-  if (!o) return "none";
-  switch (*o) {
-    case GameOutcome::Win:
-      return "win";
-    case GameOutcome::Lose:
-      return "loss";
-    case GameOutcome::Draw:
-      return "draw";
-  }
-  return "none";
 }
 
 std::string CoordinateMoves(cgBoard& board) {
@@ -365,38 +352,19 @@ void ScriptRunner::PointerTap(float x, float y) {
 // [SECTION] Game commands
 
 ScriptRunner::Outcome ScriptRunner::NewGame(const ScriptCommand& c) {
-  cgMenuScript& menu = _root.Menu();
-  const bool black = c.args[0] == "black";
-  bool pvp = false;
-  std::optional<int> level;
+  play::NewGameChoice choice;
+  choice.colour = c.args[0] == "black" ? PieceColor::Black : PieceColor::White;
   for (std::size_t i = 1; i < c.args.size(); ++i) {
-    if (c.args[i] == "pvp") pvp = true;
-    if (c.args[i] == "opponent") level = ParseInt(c.args[++i]);
+    if (c.args[i] == "pvp") choice.playerVsPlayer = true;
+    if (c.args[i] == "opponent") choice.level = ParseInt(c.args[++i]);
   }
-  menu.OpenMainPanel();
-  if (level) {
-    OpponentData opponent = menu.activeOpponent;
-    opponent.Name = fmt::format("Level {}", *level);
-    opponent.Level = *level;
-    menu.SetActiveOpponent(opponent);
-  }
-  if (pvp) {
-    if (black)
-      menu.SetBlackAndWhiteColorPlayer();
-    else
-      menu.SetWhiteAndBlackColorPlayer();
-  } else if (black) {
-    menu.SetBlackColorPlayer(false, false);
-  } else {
-    menu.SetWhiteColorPlayer(false, false, true);
-  }
-  menu.Play(false);
-  // The headless game shows no tutorial: the engine may make its first move at once.
-  _root.Board().TryMoveEngine();
+  play::StartGame(_root, choice);
   Settle();
   return {true,
           fmt::format("ok new-game {}{}", c.args[0],
-                      pvp ? " pvp" : fmt::format(" engine level {}", menu.activeOpponent.Level)),
+                      choice.playerVsPlayer
+                          ? " pvp"
+                          : fmt::format(" engine level {}", _root.Menu().activeOpponent.Level)),
           {}};
 }
 
@@ -430,8 +398,7 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
   std::string note;
   if (_root.Promotion().IsOpen()) {
     if (uci.size() == 5) {
-      const int code = uci[4] == 'q' ? 5 : uci[4] == 'r' ? 2 : uci[4] == 'b' ? 4 : 3;
-      _root.Promotion().SetFigure(code, _root.Promotion().WhitePromotion);
+      play::Promote(_root, uci[4]);
     } else {
       note = " (promotion popup open)";
     }
@@ -485,10 +452,9 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
 
 ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
   cgChessBoardScript& board = _root.Board();
-  if (!board.whiteTurnToMove || !board.playerCanMove() || board._isGameOver)
-    return {false, "error hint: it is not the player's turn", {}};
+  if (!play::PlayerMayAskHint(_root)) return {false, "error hint: it is not the player's turn", {}};
   bool shown = false;
-  _root.Menu().SuggestMove([&shown] { shown = true; });
+  play::AskHint(_root, [&shown] { shown = true; });
   if (!Advance(kEngineTimeout, [&shown] { return shown; }))
     return {false, "FAIL hint: no suggestion within 120 s", {}};
   auto squares = board.LastSuggestion();
@@ -498,31 +464,23 @@ ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
-  PromotionView& popup = _root.Promotion();
-  if (!popup.IsOpen()) return {false, "error promote: the promotion popup is not open", {}};
-  const char k = c.args[0][0];
-  const int code = k == 'q' ? 5 : k == 'r' ? 2 : k == 'b' ? 4 : 3;
-  popup.SetFigure(code, popup.WhitePromotion);
+  if (!play::Promote(_root, c.args[0][0]))
+    return {false, "error promote: the promotion popup is not open", {}};
   Settle();
   return {true, fmt::format("ok promote {}", c.args[0]), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Undo(const ScriptCommand&) {
   cgChessBoardScript& board = _root.Board();
-  if (board._isGameOver || board._startGameOver) return {false, "error undo: the game is over", {}};
   const int before = board.movesMade;
-  _root.Menu().RevertLastMove();
+  if (!play::TakeBack(_root)) return {false, "error undo: the game is over", {}};
   // The take-back lock lasts 0.5 s; a following undo must find it open again.
   Advance(0.6);
   return {true, fmt::format("ok undo {}", before - board.movesMade), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
-  if (board._isGameOver || board._startGameOver)
-    return {false, "error resign: the game is over", {}};
-  _root.Menu().Pause();
-  _root.Menu().Resign();
+  if (!play::Resign(_root)) return {false, "error resign: the game is over", {}};
   Settle();
   return {true, "ok resign", {}};
 }
@@ -544,7 +502,7 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
           false, fmt::format("FAIL expect fen: expected \"{}\", got \"{}\"", expected, actual), {}};
     return {true, "ok expect fen", {}};
   }
-  const std::string actual = OutcomeWord(board.Outcome());
+  const std::string actual = play::OutcomeWord(board.Outcome());
   if (actual != c.args[1])
     return {false,
             fmt::format("FAIL expect result: expected {}, got {}{}", c.args[1], actual,
@@ -564,8 +522,9 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   if (what == "fen") return {true, "fen " + board.AbstractBoard().GetFullFen(), {}};
   if (what == "moves") return {true, "moves " + CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "result") {
-    std::string text = fmt::format("result {}", OutcomeWord(board.Outcome()));
-    if (board.Outcome()) text += " " + board.EndReason() + " " + board.ResultText();
+    const play::GameResult result = play::CurrentResult(_root);
+    std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
+    if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
   }
   if (what == "pgn") {
@@ -591,10 +550,7 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {
-  if (!Prefs().HasKey(SaverBoard::Board)) return {false, "error continue: no saved game", {}};
-  _root.Menu().OpenMainPanel();
-  _root.Menu().Play(true);
-  _root.Board().TryMoveEngine();
+  if (!play::ContinueGame(_root)) return {false, "error continue: no saved game", {}};
   Settle();
   return {true, fmt::format("ok continue {} moves", _root.Board().movesMade), {}};
 }

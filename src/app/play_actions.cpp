@@ -1,0 +1,144 @@
+#include "app/play_actions.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/game_root.h"
+#include "platform/prefs.h"
+#include "session/saver_board.h"
+
+namespace play {
+
+void SetEngineLevel(GameRoot& root, int level) {
+  cgMenuScript& menu = root.Menu();
+  OpponentData opponent = menu.activeOpponent;
+  opponent.Level = std::clamp(level, kMinLevel, kMaxLevel);
+  opponent.Name = fmt::format("Level {}", opponent.Level);
+  menu.SetActiveOpponent(opponent);
+}
+
+void StartGame(GameRoot& root, const NewGameChoice& choice) {
+  cgMenuScript& menu = root.Menu();
+  const bool black = choice.colour == PieceColor::Black;
+  menu.OpenMainPanel();
+  if (choice.level) SetEngineLevel(root, *choice.level);
+  if (choice.playerVsPlayer) {
+    if (black)
+      menu.SetBlackAndWhiteColorPlayer();
+    else
+      menu.SetWhiteAndBlackColorPlayer();
+  } else if (black) {
+    menu.SetBlackColorPlayer(false, false);
+  } else {
+    menu.SetWhiteColorPlayer(false, false, true);
+  }
+  menu.Play(false);
+  // No tutorial is shown before the first move: the engine may open the game at once.
+  root.Board().TryMoveEngine();
+}
+
+bool HasStoredGame() {
+  return Prefs().HasKey(SaverBoard::Board);
+}
+
+bool ContinueGame(GameRoot& root) {
+  if (!HasStoredGame()) return false;
+  root.Menu().OpenMainPanel();
+  root.Menu().Play(true);
+  root.Board().TryMoveEngine();
+  return true;
+}
+
+void OpenMainMenu(GameRoot& root) {
+  root.Menu().OpenMainPanel();
+}
+
+bool LeaveFinishedGame(GameRoot& root) {
+  // Before the end screen is up, a fresh board would be stored over the finished game as if it
+  // were one to continue; the end screen's own button clears it first.
+  if (!root.Board()._isGameOver) return false;
+  root.GameOver().MainMenu();
+  return true;
+}
+
+bool GameFinished(GameRoot& root) {
+  return root.Board()._isGameOver || root.Board()._startGameOver;
+}
+
+bool PlayerMayAskHint(GameRoot& root) {
+  cgChessBoardScript& board = root.Board();
+  return board.whiteTurnToMove && board.playerCanMove() && !board._isGameOver;
+}
+
+bool HintAvailable(GameRoot& root) {
+  return PlayerMayAskHint(root) && !root.Board()._startGameOver &&
+         root.Menu().HintButtonInteractable && !root.Board().Paused;
+}
+
+void AskHint(GameRoot& root, std::function<void()> onShown) {
+  root.Menu().SuggestMove(std::move(onShown));
+}
+
+bool TakeBackAvailable(GameRoot& root) {
+  const SessionUi& ui = root.Ui();
+  return !GameFinished(root) && root.Board().movesMade > 0 && root.Menu()._canRevert &&
+         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().Paused;
+}
+
+bool TakeBack(GameRoot& root) {
+  if (GameFinished(root)) return false;
+  root.Menu().RevertLastMove();
+  return true;
+}
+
+bool Resign(GameRoot& root) {
+  if (GameFinished(root)) return false;
+  root.Menu().Pause();
+  root.Menu().Resign();
+  return true;
+}
+
+bool Promote(GameRoot& root, char piece) {
+  PromotionView& popup = root.Promotion();
+  if (!popup.IsOpen()) return false;
+  int code = 0;
+  switch (piece) {
+    case 'q':
+      code = 5;
+      break;
+    case 'r':
+      code = 2;
+      break;
+    case 'b':
+      code = 4;
+      break;
+    case 'n':
+      code = 3;
+      break;
+    default:
+      return false;
+  }
+  popup.SetFigure(code, popup.WhitePromotion);
+  return true;
+}
+
+GameResult CurrentResult(GameRoot& root) {
+  const cgChessBoardScript& board = root.Board();
+  return {board.Outcome(), board.EndReason(), board.ResultText()};
+}
+
+const char* OutcomeWord(const std::optional<GameOutcome>& outcome) {
+  if (!outcome) return "none";
+  switch (*outcome) {
+    case GameOutcome::Win:
+      return "win";
+    case GameOutcome::Lose:
+      return "loss";
+    case GameOutcome::Draw:
+      return "draw";
+  }
+  return "none";
+}
+
+}  // namespace play
