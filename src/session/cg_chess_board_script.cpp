@@ -15,6 +15,14 @@
 
 namespace {
 
+// Where a square stands on the board: files along x, ranks along z (rank 8 at
+// -z); mirrored puts rank 1 at -z instead.
+platform::Vec3 SquareLocalPosition(int index, bool mirrored) {
+  const float row = static_cast<float>(index / 8) - 3.5f;
+  const float column = static_cast<float>(index % 8) - 3.5f;
+  return {column, 0.0f, mirrored ? -row : row};
+}
+
 const char* ColorName(PieceColor color) {
   switch (color) {
     case PieceColor::White:
@@ -71,8 +79,7 @@ void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
     auto& object =
         _scene.CreateObject(names.SquareNames[static_cast<size_t>(index)], chessSquareHolder);
     object.SetLayer(kSquareLayer);
-    object.SetLocalPosition(
-        {static_cast<float>(column) - 3.5f, 0.0f, static_cast<float>(row) - 3.5f});
+    object.SetLocalPosition(SquareLocalPosition(index, false));
     const bool light = (row + column) % 2 == 0;
     auto& sprite = object.AddComponent<platform::Renderable>();
     sprite.color = light ? kLightSquare : kDarkSquare;
@@ -350,6 +357,17 @@ void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
   if (_modelsFigures)
     _modelsFigures->SetLocalScale(pieceColor != PieceColor::White ? platform::Vec3(1, -1, 1)
                                                                   : platform::Vec3(1, 1, 1));
+  // The player always has the abstract white side. For the black look the board
+  // is shown as its mirror image across the ranks, so the player's pieces stand
+  // on black's home ranks with the king on e8 as seen from black's side; only the
+  // squares' places change, so colliders, names and the models' shapes stay sound.
+  const bool mirrored = pieceColor != PieceColor::White;
+  // The squares were created in index order (a8 first).
+  for (std::size_t index = 0; index < _squares.size(); ++index)
+    _squares[index]->Owner().SetLocalPosition(
+        SquareLocalPosition(static_cast<int>(index), mirrored));
+  for (cgChessPieceScript* piece : _livePieces)
+    if (!piece->dead && piece->Square()) piece->StartAtSquare(piece->Square());
   if (_livePieces.empty()) return;
   auto firstActiveMaterial = [](cgChessPieceScript* piece) {
     platform::SceneObject* holder = piece->threeDPieceHolder;

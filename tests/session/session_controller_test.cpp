@@ -130,6 +130,30 @@ TEST(SessionTwistColorTo, TwiceLooksLikeOnceAndMaterialsAreCapturedOnce) {
   EXPECT_EQ(materials(), white);
 }
 
+// The player always has the abstract white side; the black look must show a real
+// black position: the player's king on the rank nearest black's side, on the same
+// file as in the white look, so queen and king keep their sides as in chess.
+TEST(SessionTwistColorTo, TheBlackLookMirrorsTheRanksAndKeepsTheFiles) {
+  SessionHarness h(false);
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  auto at = [&](const std::string& square) {
+    return h.board->_getPieceOn(square)->Owner().Position();
+  };
+  const platform::Vec3 whiteKing = at("e1"), blackKing = at("e8"), whiteQueen = at("d1");
+  h.board->TwistColorTo(PieceColor::Black, false);
+  EXPECT_FLOAT_EQ(at("e1").z, blackKing.z);
+  EXPECT_FLOAT_EQ(at("e8").z, whiteKing.z);
+  EXPECT_FLOAT_EQ(at("e1").x, whiteKing.x);
+  EXPECT_FLOAT_EQ(at("d1").x, whiteQueen.x);
+  for (cgSquareScript* square : h.board->getSquares()) {
+    if (square->uniqueName == "e1") {
+      EXPECT_FLOAT_EQ(square->Owner().Position().z, blackKing.z);
+    }
+  }
+  h.board->TwistColorTo(PieceColor::White, false);
+  EXPECT_FLOAT_EQ(at("e1").z, whiteKing.z);
+}
+
 TEST(SessionTime, BackgroundTimeDoesNotCountAsPlayingTime) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
