@@ -1,0 +1,252 @@
+// The menu steps shared by the script runner and the play panel, and the panel's own state (its
+// phases, the remembered engine level, the result it shows), all without a window.
+#include <gtest/gtest.h>
+
+#include "app/game_root.h"
+#include "app/play_actions.h"
+#include "app/play_panel.h"
+#include "platform/prefs.h"
+#include "rules/cg_notation.h"
+#include "session/saver_board.h"
+
+namespace {
+
+class PlayActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPrefs(PrefsStore::InMemory());
+    GameRootOptions options;
+    options.startEngine = false;
+    root = std::make_unique<GameRoot>(options);
+  }
+  void Play(const char* uci) {
+    cgChessBoardScript& board = root->Board();
+    auto m = cgNotation::ParseCoordinateMove(board.AbstractBoard(), uci);
+    ASSERT_TRUE(m) << uci;
+    board.MakeMove(*m, false, false, false, false);
+  }
+  void StartWhite() {
+    play::NewGameChoice choice;
+    choice.level = 2;
+    play::StartGame(*root, choice);
+  }
+  std::unique_ptr<GameRoot> root;
+};
+
+TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {
+  struct Case {
+    PieceColor colour;
+    std::optional<int> level;
+    bool pvp;
+    BoardMode mode;
+    int expectedLevel;
+  };
+  const Case cases[] = {
+      {PieceColor::White, 4, false, BoardMode::PlayerVsEngine, 4},
+      {PieceColor::Black, 12, false, BoardMode::PlayerVsEngine, 12},
+      // Out of range levels are held to the offered ones.
+      {PieceColor::White, 40, false, BoardMode::PlayerVsEngine, play::kMaxLevel},
+      // No level keeps the opponent of the previous game.
+      {PieceColor::White, std::nullopt, false, BoardMode::PlayerVsEngine, play::kMaxLevel},
+      {PieceColor::Black, std::nullopt, true, BoardMode::PlayerVsPlayer, play::kMaxLevel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour " << static_cast<int>(c.colour) << " level "
+                                    << c.level.value_or(-1) << " pvp " << c.pvp);
+    Prefs().SetString(SaverBoard::Board, "left from an earlier game");
+    play::StartGame(*root, {c.colour, c.level, c.pvp});
+    EXPECT_EQ(root->Board().Mode, c.mode);
+    EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), c.colour);
+    EXPECT_EQ(root->Menu().activeOpponent.Level, c.expectedLevel);
+    EXPECT_FALSE(MenuFlags::ActiveMenu);
+    EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
+    EXPECT_FALSE(play::HasStoredGame());
+    EXPECT_EQ(root->Board().movesMade, 0);
+  }
+}
+
+TEST_F(PlayActionsTest, ContinueNeedsAStoredGameAndBringsItBackAfterTheMenu) {
+  EXPECT_FALSE(play::ContinueGame(*root));
+  EXPECT_TRUE(MenuFlags::ActiveMenu) << "nothing stored: the menu stays";
+
+  StartWhite();
+  for (const char* m : {"e2e4", "e7e5", "g1f3"}) Play(m);
+  const std::string fen = root->Board().AbstractBoard().GetFullFen();
+  play::OpenMainMenu(*root);
+  EXPECT_TRUE(MenuFlags::ActiveMenu);
+  ASSERT_TRUE(play::HasStoredGame());
+  ASSERT_TRUE(play::ContinueGame(*root));
+  EXPECT_FALSE(MenuFlags::ActiveMenu);
+  EXPECT_EQ(root->Board().movesMade, 3);
+  EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(), fen);
+}
+
+TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
+  StartWhite();
+  EXPECT_FALSE(play::TakeBackAvailable(*root)) << "no move yet";
+  for (const char* m : {"e2e4", "e7e5"}) Play(m);
+  EXPECT_TRUE(play::TakeBackAvailable(*root));
+  ASSERT_TRUE(play::TakeBack(*root));
+  EXPECT_EQ(root->Board().movesMade, 0);
+  Play("d2d4");
+  EXPECT_FALSE(play::TakeBackAvailable(*root)) << "the lock of the last take-back";
+  root->Loop().RunFor(0.6);
+  EXPECT_TRUE(play::TakeBackAvailable(*root));
+
+  ASSERT_TRUE(play::Resign(*root));
+  EXPECT_FALSE(play::TakeBackAvailable(*root));
+  EXPECT_FALSE(play::TakeBack(*root));
+  EXPECT_EQ(root->Board().movesMade, 1);
+}
+
+TEST_F(PlayActionsTest, HintOnlyOnThePlayersTurnOfARunningGame) {
+  StartWhite();
+  EXPECT_TRUE(play::PlayerMayAskHint(*root));
+  EXPECT_TRUE(play::HintAvailable(*root));
+  Play("e2e4");
+  EXPECT_FALSE(play::PlayerMayAskHint(*root)) << "the engine's turn";
+  EXPECT_FALSE(play::HintAvailable(*root));
+  Play("e7e5");
+  EXPECT_TRUE(play::HintAvailable(*root));
+  root->Menu().HintButtonInteractable = false;  // a suggestion on its way
+  EXPECT_TRUE(play::PlayerMayAskHint(*root));
+  EXPECT_FALSE(play::HintAvailable(*root));
+  root->Menu().HintButtonInteractable = true;
+  play::Resign(*root);
+  EXPECT_FALSE(play::HintAvailable(*root));
+}
+
+TEST_F(PlayActionsTest, ResignEndsOnceAndTheFinishedGameLeavesForAFreshMenu) {
+  StartWhite();
+  for (const char* m : {"f2f3", "e7e5"}) Play(m);
+  EXPECT_FALSE(play::LeaveFinishedGame(*root)) << "the game is still running";
+  ASSERT_TRUE(play::Resign(*root));
+  EXPECT_FALSE(play::Resign(*root)) << "the game is over already";
+  const play::GameResult result = play::CurrentResult(*root);
+  EXPECT_EQ(result.outcome, GameOutcome::Lose);
+  EXPECT_EQ(result.reason, "resignation");
+  EXPECT_EQ(result.score, "0-1");
+  EXPECT_STREQ(play::OutcomeWord(result.outcome), "loss");
+
+  ASSERT_TRUE(play::LeaveFinishedGame(*root));
+  EXPECT_TRUE(MenuFlags::ActiveMenu);
+  EXPECT_FALSE(play::HasStoredGame());
+  EXPECT_FALSE(play::CurrentResult(*root).outcome);
+  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_STREQ(play::OutcomeWord(std::nullopt), "none");
+}
+
+TEST_F(PlayActionsTest, AfterCheckmateTheMenuWaitsForTheEndScreenAndKeepsNothingToContinue) {
+  StartWhite();
+  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) Play(m);
+  const play::GameResult result = play::CurrentResult(*root);
+  EXPECT_EQ(result.outcome, GameOutcome::Lose);
+  EXPECT_EQ(result.reason, "checkmate");
+  EXPECT_EQ(result.score, "0-1");
+  // While the end effects play, a fresh board would be stored over the finished game as one
+  // to continue.
+  EXPECT_FALSE(play::LeaveFinishedGame(*root));
+  root->Loop().RunFor(3.0);
+  ASSERT_TRUE(play::LeaveFinishedGame(*root));
+  EXPECT_TRUE(MenuFlags::ActiveMenu);
+  EXPECT_FALSE(play::HasStoredGame());
+  EXPECT_FALSE(play::ContinueGame(*root));
+}
+
+TEST_F(PlayActionsTest, PromoteAnswersOnlyAnOpenPopup) {
+  EXPECT_FALSE(play::Promote(*root, 'q'));
+  play::StartGame(*root, {PieceColor::White, std::nullopt, true});
+  for (const char* m : {"a2a4", "h7h5", "a4a5", "h5h4", "a5a6", "h4h3", "a6b7", "h3g2"}) Play(m);
+  // The popup opens for a pawn the player carries to the last rank.
+  const platform::Vec2 from = root->PieceScreenPoint(9);  // b7
+  const platform::Vec2 to = root->SquareScreenPoint(0);   // a8
+  root->Input().Press({from.x, from.y});
+  root->Loop().Step();
+  for (int i = 1; i <= 6; ++i) {
+    const float t = static_cast<float>(i) / 6;
+    root->Input().MoveTo({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    root->Loop().Step();
+  }
+  root->Input().Release({to.x, to.y});
+  root->Loop().RunFor(0.5);
+  ASSERT_TRUE(root->Promotion().IsOpen());
+  EXPECT_FALSE(play::Promote(*root, 'x'));
+  EXPECT_TRUE(root->Promotion().IsOpen());
+  EXPECT_TRUE(play::Promote(*root, 'n'));
+  EXPECT_FALSE(root->Promotion().IsOpen());
+  root->Loop().RunFor(0.5);
+  EXPECT_EQ(root->Board().AbstractBoard().GetFullFen().substr(0, 8), "Nnbqkbnr");
+}
+
+// [SECTION] the panel
+
+TEST_F(PlayActionsTest, PanelPressesRunAtTheNextStepAndFollowTheGameThroughItsPhases) {
+  PlayPanel panel(*root);
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
+  panel.SetLevel(6);
+  panel.PlayAs(PieceColor::White);
+  panel.PlayAs(PieceColor::Black);  // a second press before the first has run: ignored
+  EXPECT_TRUE(panel.ActionPending());
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
+  root->Loop().Step();
+  EXPECT_FALSE(panel.ActionPending());
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Playing);
+  EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), PieceColor::White);
+  EXPECT_EQ(root->Menu().activeOpponent.Level, 6);
+
+  // New game during a game: back to the menu with the game kept to continue.
+  Play("e2e4");
+  panel.NewGame();
+  root->Loop().Step();
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
+  EXPECT_TRUE(play::HasStoredGame());
+  panel.SetLevel(9);
+  panel.ContinueStored();
+  root->Loop().Step();
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Playing);
+  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Menu().activeOpponent.Level, 9);
+
+  panel.Resign();
+  root->Loop().Step();
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Finished);
+  panel.NewGame();
+  root->Loop().Step();
+  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
+  EXPECT_FALSE(play::HasStoredGame());
+}
+
+TEST_F(PlayActionsTest, PanelLevelIsRememberedAndHeldToTheOfferedLevels) {
+  EXPECT_EQ(PlayPanel(*root).Level(), PlayPanel::kDefaultLevel);
+  PlayPanel panel(*root);
+  panel.SetLevel(11);
+  EXPECT_EQ(Prefs().GetInt(PlayPanel::kLevelKey, -1), 11);
+  EXPECT_EQ(PlayPanel(*root).Level(), 11);
+  panel.SetLevel(99);
+  EXPECT_EQ(panel.Level(), play::kMaxLevel);
+  Prefs().SetInt(PlayPanel::kLevelKey, -5);  // a hand-edited store
+  EXPECT_EQ(PlayPanel(*root).Level(), play::kMinLevel);
+}
+
+TEST(PlayPanelResult, TextsFollowTheOutcomeReasonAndScore) {
+  struct Case {
+    play::GameResult result;
+    const char* headline;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {{GameOutcome::Win, "checkmate", "1-0"}, "You won!", "Checkmate \xC2\xB7 1-0"},
+      {{GameOutcome::Lose, "resignation", "0-1"}, "You lost!", "Resignation \xC2\xB7 0-1"},
+      {{GameOutcome::Draw, "threefold-repetition", "1/2-1/2"},
+       "It's a draw!",
+       "Threefold repetition \xC2\xB7 1/2-1/2"},
+      {{GameOutcome::Draw, "", "1/2-1/2"}, "It's a draw!", "1/2-1/2"},
+      {{std::nullopt, "", ""}, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlayPanel::ResultHeadline(c.result), c.headline);
+    EXPECT_EQ(PlayPanel::ResultDetail(c.result), c.detail);
+  }
+}
+
+}  // namespace
