@@ -15,6 +15,10 @@ namespace {
 
 const ImVec4 kGold(0.843f, 0.733f, 0.459f, 1.0f);
 const ImVec4 kDimText(1, 1, 1, 0.6f);
+// The body font's size at a scale of 1 (a 1080-pixel-high window).
+constexpr float kBodyFontSize = 20;
+// The panel's title is drawn smaller than the screens' titles.
+constexpr float kTitleShare = 0.85f;
 
 ImFont* FontOr(platform::UiFont font) {
   platform::ImGuiLayer* layer = platform::ImGuiLayer::Current();
@@ -145,10 +149,23 @@ std::optional<PlayPanel::Rect> PlayPanel::ButtonRect(std::string_view label) con
 
 // [SECTION] drawing
 
+void PlayPanel::ChooseButtonFont(std::initializer_list<const char*> labels, float width) {
+  // One face for a group of buttons: the large one when every label fits, else the body face.
+  _buttonFont = FontOr(platform::UiFont::BodyLarge);
+  ImGui::PushFont(_buttonFont);
+  bool fits = true;
+  for (const char* label : labels)
+    fits = fits && ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x <= width;
+  ImGui::PopFont();
+  if (!fits) _buttonFont = FontOr(platform::UiFont::Body);
+}
+
 bool PlayPanel::Button(const char* label, float width, float height, bool enabled) {
+  ImGui::PushFont(_buttonFont ? _buttonFont : FontOr(platform::UiFont::BodyLarge));
   ImGui::BeginDisabled(!enabled || _pending);
   const bool pressed = ImGui::Button(label, ImVec2(width, height));
   ImGui::EndDisabled();
+  ImGui::PopFont();
   const ImVec2 a = ImGui::GetItemRectMin();
   const ImVec2 b = ImGui::GetItemRectMax();
   _buttons[label] = {a.x, a.y, b.x - a.x, b.y - a.y};
@@ -164,11 +181,17 @@ void PlayPanel::Draw() {
   _buttons.clear();
   const ImGuiIO& io = ImGui::GetIO();
   const float scale = std::clamp(io.DisplaySize.y / 1080.0f, 0.7f, 2.0f);
+  const float fontScale = FontOr(platform::UiFont::Body)->FontSize / kBodyFontSize;
+  const float textScale = std::min(1.0f, scale / std::max(0.1f, fontScale));
   ImFont* title = FontOr(platform::UiFont::Title);
-  const float titleWidth = title->CalcTextSizeA(title->FontSize, FLT_MAX, 0, "VELMORA CHESS").x;
-  const float width = std::max(300.0f * scale, titleWidth + 24 * scale);
+  const float titleScale = textScale * kTitleShare;
+  const float titleWidth =
+      title->CalcTextSizeA(title->FontSize * titleScale, FLT_MAX, 0, "VELMORA CHESS").x;
+  // As narrow as the title allows: the board's near corner comes close to the panel in small
+  // windows.
+  const float width = std::max(250.0f * scale, titleWidth);
 
-  const float margin = 20 * scale;
+  const float margin = 12 * scale;
   ImGui::SetNextWindowPos(ImVec2(margin, margin));
   ImGui::SetNextWindowSizeConstraints(
       ImVec2(0, 0), ImVec2(FLT_MAX, std::max(1.0f, io.DisplaySize.y - 2 * margin)));
@@ -178,10 +201,15 @@ void PlayPanel::Draw() {
   const ImGuiWindowFlags flags =
       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing;
+      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
+      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
   if (ImGui::Begin("##play-panel", nullptr, flags)) {
+    // The fonts were made for the window's first size; a smaller window shrinks the text too.
+    ImGui::SetWindowFontScale(textScale);
     ImGui::PushFont(title);
+    ImGui::SetWindowFontScale(titleScale);
     CentredText("VELMORA CHESS", width, kGold);
+    ImGui::SetWindowFontScale(textScale);
     ImGui::PopFont();
     ImGui::Separator();
     ImGui::Dummy(ImVec2(width, 2 * scale));
@@ -211,20 +239,23 @@ void PlayPanel::Draw() {
 }
 
 void PlayPanel::DrawSetup(float width, float scale) {
-  const float tall = 56 * scale;
-  ImGui::PushFont(FontOr(platform::UiFont::BodyLarge));
+  const float tall = 52 * scale;
+  ChooseButtonFont({"Play as White", "Play as Black", "Continue"}, width);
   if (Button("Play as White", width, tall, true)) PlayAs(PieceColor::White);
   if (Button("Play as Black", width, tall, true)) PlayAs(PieceColor::Black);
-  ImGui::PopFont();
 
-  ImGui::Dummy(ImVec2(width, 4 * scale));
-  ImGui::TextColored(kDimText, "Engine level");
+  ImGui::Dummy(ImVec2(width, 2 * scale));
+  const char* strength = _level <= 3    ? "Gentle"
+                         : _level <= 10 ? "Club player"
+                         : _level <= 18 ? "Strong"
+                                        : "Master";
+  ImGui::TextColored(kDimText, "Engine level \xC2\xB7 %s", strength);
   const std::string value = std::to_string(_level);
   ImGui::SameLine(ImGui::GetStyle().WindowPadding.x + width - ImGui::CalcTextSize(value.c_str()).x);
   ImGui::TextColored(kGold, "%s", value.c_str());
   int level = _level;
   ImGui::SetNextItemWidth(width);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12 * scale, 12 * scale));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12 * scale, 8 * scale));
   ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 22 * scale);
   const bool changed = ImGui::SliderInt("##level", &level, play::kMinLevel, play::kMaxLevel, "",
                                         ImGuiSliderFlags_AlwaysClamp);
@@ -232,19 +263,10 @@ void PlayPanel::DrawSetup(float width, float scale) {
   if (changed) _level = level;
   // Stored once the handle is let go, not on every frame of the drag.
   if (ImGui::IsItemDeactivatedAfterEdit()) SetLevel(_level);
-  ImGui::TextColored(kDimText, "%s",
-                     _level <= 3    ? "Gentle"
-                     : _level <= 10 ? "Club player"
-                     : _level <= 18 ? "Strong"
-                                    : "Master");
 
   if (play::HasStoredGame()) {
-    ImGui::Dummy(ImVec2(width, 4 * scale));
-    ImGui::Separator();
     ImGui::Dummy(ImVec2(width, 2 * scale));
-    ImGui::PushFont(FontOr(platform::UiFont::BodyLarge));
     if (Button("Continue", width, tall, true)) ContinueStored();
-    ImGui::PopFont();
   }
 }
 
@@ -261,14 +283,13 @@ void PlayPanel::DrawPlaying(float width, float scale) {
 
   const float tall = 52 * scale;
   const float half = (width - ImGui::GetStyle().ItemSpacing.x) / 2;
-  ImGui::PushFont(FontOr(platform::UiFont::BodyLarge));
+  ChooseButtonFont({"Hint", "Take back", "Resign", "New game", "Yes, resign", "Keep playing"},
+                   half);
   if (Button("Hint", half, tall, play::HintAvailable(_root))) Hint();
   ImGui::SameLine();
   if (Button("Take back", half, tall, play::TakeBackAvailable(_root))) TakeBack();
   if (_confirmResign) {
-    ImGui::PopFont();
     ImGui::TextColored(kGold, "Resign this game?");
-    ImGui::PushFont(FontOr(platform::UiFont::BodyLarge));
     if (Button("Yes, resign", half, tall, !play::GameFinished(_root))) {
       _confirmResign = false;
       Resign();
@@ -281,7 +302,6 @@ void PlayPanel::DrawPlaying(float width, float scale) {
     ImGui::SameLine();
     if (Button("New game", half, tall, true)) NewGame();
   }
-  ImGui::PopFont();
 }
 
 void PlayPanel::DrawFinished(float width, float scale) {
@@ -290,23 +310,21 @@ void PlayPanel::DrawFinished(float width, float scale) {
   CentredText(ResultHeadline(result).c_str(), width, kGold);
   ImGui::PopFont();
   CentredText(ResultDetail(result).c_str(), width, kDimText);
-  ImGui::Dummy(ImVec2(width, 4 * scale));
-  ImGui::PushFont(FontOr(platform::UiFont::BodyLarge));
+  ImGui::Dummy(ImVec2(width, 2 * scale));
+  ChooseButtonFont({"New game"}, width);
   // The end screen comes up once the end effects have played; leaving before would skip it.
-  if (Button("New game", width, 56 * scale, _root.Board()._isGameOver)) NewGame();
-  ImGui::PopFont();
+  if (Button("New game", width, 52 * scale, _root.Board()._isGameOver)) NewGame();
 }
 
 void PlayPanel::DrawPromotion(float width, float scale) {
   ImGui::TextColored(kGold, "Promote the pawn to");
   const float tall = 52 * scale;
   const float half = (width - ImGui::GetStyle().ItemSpacing.x) / 2;
-  ImGui::PushFont(FontOr(platform::UiFont::BodyLarge));
+  ChooseButtonFont({"Queen", "Rook", "Bishop", "Knight"}, half);
   if (Button("Queen", half, tall, true)) Promote('q');
   ImGui::SameLine();
   if (Button("Rook", half, tall, true)) Promote('r');
   if (Button("Bishop", half, tall, true)) Promote('b');
   ImGui::SameLine();
   if (Button("Knight", half, tall, true)) Promote('n');
-  ImGui::PopFont();
 }

@@ -4,6 +4,8 @@
 // through the same menu steps as the script runner (app/play_actions.h).
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "app/play_actions.h"
 
 class GameRoot;
+struct ImFont;
 
 class PlayPanel {
  public:
@@ -62,6 +65,7 @@ class PlayPanel {
 
  private:
   void Queue(std::function<void()> action);
+  void ChooseButtonFont(std::initializer_list<const char*> labels, float width);
   bool Button(const char* label, float width, float height, bool enabled);
   void DrawSetup(float width, float scale);
   void DrawPlaying(float width, float scale);
@@ -72,6 +76,7 @@ class PlayPanel {
   int _level = kDefaultLevel;
   bool _pending = false;
   bool _confirmResign = false;
+  ImFont* _buttonFont = nullptr;
   std::optional<Rect> _panelRect;
   std::map<std::string, Rect, std::less<>> _buttons;
 };
