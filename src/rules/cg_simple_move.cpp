@@ -1,5 +1,17 @@
 #include "rules/cg_simple_move.h"
 
+namespace {
+
+// The fields every copy and conversion of a record carries over.
+void CopyRecordFields(const cgSimpleMove& source, cgSimpleMove& copy) {
+  copy.capturedType = source.capturedType;
+  copy.val = source.val;
+  copy.bestResponse = source.bestResponse;
+  copy.queened = source.queened;
+}
+
+}  // namespace
+
 cgSimpleMove::cgSimpleMove(uint8_t from_, uint8_t to_, int posVal)
     : from(from_), to(to_), positionalVal(static_cast<int8_t>(posVal)) {}
 
@@ -10,20 +22,14 @@ std::string cgSimpleMove::ToString() const {
 
 std::shared_ptr<cgSimpleMove> cgSimpleMove::duplicate() const {
   auto copy = std::make_shared<cgSimpleMove>(from, to, positionalVal);
-  copy->capturedType = capturedType;
-  copy->val = val;
-  copy->bestResponse = bestResponse;
-  copy->queened = queened;
+  CopyRecordFields(*this, *copy);
   copy->PromotedType = PromotedType;
   return copy;
 }
 
 std::shared_ptr<cgEnPassantMove> cgSimpleMove::toEnPassant() const {
   auto copy = std::make_shared<cgEnPassantMove>(from, to, positionalVal, attackingSquare);
-  copy->capturedType = capturedType;
-  copy->val = val;
-  copy->bestResponse = bestResponse;
-  copy->queened = queened;
+  CopyRecordFields(*this, *copy);
   copy->PromotedType = PromotedType;
   copy->enPassant = enPassant;
   return copy;
@@ -31,10 +37,7 @@ std::shared_ptr<cgEnPassantMove> cgSimpleMove::toEnPassant() const {
 
 std::shared_ptr<cgCastlingMove> cgSimpleMove::toCastling() const {
   auto copy = std::make_shared<cgCastlingMove>(from, to, positionalVal, CastlingFrom, CastlingTo);
-  copy->capturedType = capturedType;
-  copy->val = val;
-  copy->bestResponse = bestResponse;
-  copy->queened = queened;
+  CopyRecordFields(*this, *copy);
   copy->PromotedType = PromotedType;
   copy->enPassant = enPassant;
   return copy;
@@ -45,11 +48,8 @@ cgCastlingMove::cgCastlingMove(uint8_t from_, uint8_t to_, int posVal, uint8_t s
 
 std::shared_ptr<cgSimpleMove> cgCastlingMove::duplicate() const {
   auto copy = std::make_shared<cgCastlingMove>(from, to, positionalVal, secondFrom, secondTo);
-  copy->capturedType = capturedType;
+  CopyRecordFields(*this, *copy);
   copy->CastlingPiece = CastlingPiece;
-  copy->val = val;
-  copy->bestResponse = bestResponse;
-  copy->queened = queened;
   return copy;
 }
 
@@ -58,10 +58,7 @@ cgEnPassantMove::cgEnPassantMove(uint8_t from_, uint8_t to_, int posval, uint8_t
 
 std::shared_ptr<cgSimpleMove> cgEnPassantMove::duplicate() const {
   auto copy = std::make_shared<cgEnPassantMove>(from, to, positionalVal, attackingSquare);
-  copy->capturedType = capturedType;
-  copy->val = val;
-  copy->bestResponse = bestResponse;
-  copy->queened = queened;
+  CopyRecordFields(*this, *copy);
   copy->enPassant = enPassant;
   return copy;
 }
