@@ -3,28 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/game_root.h"
+#include "game_root_fixture.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "session/saver_board.h"
 
 namespace {
 
-class AppMenuTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    GameRootOptions options;
-    options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
-  }
-  void Play(const char* uci) {
-    cgChessBoardScript& board = root->Board();
-    auto m = cgNotation::ParseCoordinateMove(board.AbstractBoard(), uci);
-    ASSERT_TRUE(m) << uci;
-    board.MakeMove(*m, false, false, false, false);
-  }
-  std::unique_ptr<GameRoot> root;
-};
+using AppMenuTest = GameRootTest;
 
 TEST_F(AppMenuTest, TakeBackRemovesTwoHalfMovesWithWhiteToMoveOneOtherwiseAndLocksForHalfASecond) {
   cgMenuScript& menu = root->Menu();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_root.h"
+#include "game_root_fixture.h"
 #include "app/play_actions.h"
 #include "app/play_panel.h"
 #include "platform/prefs.h"
@@ -11,26 +12,13 @@
 
 namespace {
 
-class PlayActionsTest : public ::testing::Test {
+class PlayActionsTest : public GameRootTest {
  protected:
-  void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    GameRootOptions options;
-    options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
-  }
-  void Play(const char* uci) {
-    cgChessBoardScript& board = root->Board();
-    auto m = cgNotation::ParseCoordinateMove(board.AbstractBoard(), uci);
-    ASSERT_TRUE(m) << uci;
-    board.MakeMove(*m, false, false, false, false);
-  }
   void StartWhite() {
     play::NewGameChoice choice;
     choice.level = 2;
     play::StartGame(*root, choice);
   }
-  std::unique_ptr<GameRoot> root;
 };
 
 TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {

@@ -1,0 +1,28 @@
+// A composition root without the engine on an in-memory store, and a way to play
+// coordinate moves on its board as the session would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/game_root.h"
+#include "platform/prefs.h"
+#include "rules/cg_notation.h"
+
+class GameRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPrefs(PrefsStore::InMemory());
+    GameRootOptions options;
+    options.startEngine = false;
+    root = std::make_unique<GameRoot>(options);
+  }
+  void Play(const char* uci) {
+    cgChessBoardScript& board = root->Board();
+    auto m = cgNotation::ParseCoordinateMove(board.AbstractBoard(), uci);
+    ASSERT_TRUE(m) << uci;
+    board.MakeMove(*m, false, false, false, false);
+  }
+  std::unique_ptr<GameRoot> root;
+};
