@@ -109,16 +109,3 @@ class RecordingSound : public ISoundPlayer {
   std::vector<SoundType> played;
 };
 
-// No tournament is running: every game is a single game.
-class NoTournament : public ITournamentHooks {
- public:
-  bool IsStarted() const override { return false; }
-  void WinPart() override {}
-  void LosePart() override {}
-  void DrawPart() override {}
-  void LeaveBoard() override {}
-  void Save(bool) override {}
-  void PauseTimer() override {}
-  void ResumeTimer() override {}
-  int TieBreakBanner() const override { return 0; }
-};

@@ -65,6 +65,20 @@ class ITournamentHooks {
   virtual int TieBreakBanner() const = 0;
 };
 
+// No tournament is running: every game is a single game.
+class NoTournament : public ITournamentHooks {
+ public:
+  bool IsStarted() const override { return false; }
+  void WinPart() override {}
+  void LosePart() override {}
+  void DrawPart() override {}
+  void LeaveBoard() override {}
+  void Save(bool) override {}
+  void PauseTimer() override {}
+  void ResumeTimer() override {}
+  int TieBreakBanner() const override { return 0; }
+};
+
 // Statistics, opponent record and analytics of a game.
 class ISessionRecords {
  public:

@@ -82,18 +82,10 @@ class FakeUi : public ISessionUi {
 };
 
 // Bound but not started: the colour the player chose counts for single games.
-class FakeTournament : public ITournamentHooks {
+class FakeTournament : public NoTournament {
  public:
   bool started = false;
   bool IsStarted() const override { return started; }
-  void WinPart() override {}
-  void LosePart() override {}
-  void DrawPart() override {}
-  void LeaveBoard() override {}
-  void Save(bool) override {}
-  void PauseTimer() override {}
-  void ResumeTimer() override {}
-  int TieBreakBanner() const override { return 0; }
 };
 
 // Records the engine's input; the engine never answers.

@@ -122,20 +122,6 @@ class FakeSound : public ISoundPlayer {
   }
 };
 
-// Bound, not started: the colour chosen for single games counts.
-class IdleTournament : public ITournamentHooks {
- public:
-  bool IsStarted() const override { return false; }
-  void WinPart() override {}
-  void LosePart() override {}
-  void DrawPart() override {}
-  void LeaveBoard() override {}
-  void Save(bool) override {}
-  void PauseTimer() override {}
-  void ResumeTimer() override {}
-  int TieBreakBanner() const override { return 0; }
-};
-
 // The menu's colour choice and take-back, as the real menu does them.
 class FakeMenu : public IMenuHooks {
  public:
@@ -302,7 +288,7 @@ class SessionHarness {
   FakeUi ui;
   FakeRecords records;
   FakeSound sound;
-  IdleTournament tournament;
+  NoTournament tournament;  // bound, not started: the chosen colour counts
   FakeMenu menu;
   std::unique_ptr<cgChessBoardScript> board;
   std::unique_ptr<PromotionView> promotion;
