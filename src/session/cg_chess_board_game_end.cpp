@@ -60,12 +60,16 @@ void cgChessBoardScript::EndGame(bool whiteWins, bool blackWins) {
     _gameOver(whiteWins, blackWins, false);
 }
 
+void cgChessBoardScript::SetInsufficientMaterial() {
+  _drawResult = DrawResult::ByInsufficientMaterial();
+  _endReason = "insufficient-material";
+}
+
 bool cgChessBoardScript::LeftKings() {
   for (cgChessPieceScript* piece : _livePieces)
     if (KindOf(piece->Code()) != kKing) return false;
   spdlog::info("Only kings on the desk");
-  _drawResult = DrawResult::ByInsufficientMaterial();
-  _endReason = "insufficient-material";
+  SetInsufficientMaterial();
   return true;
 }
 
@@ -82,8 +86,7 @@ bool cgChessBoardScript::LeftKingsAndKnight() {
   if (others != 0) return false;
   spdlog::info("Only kings and knight on the desk");
   if (knights != 1) return false;
-  _drawResult = DrawResult::ByInsufficientMaterial();
-  _endReason = "insufficient-material";
+  SetInsufficientMaterial();
   return true;
 }
 
@@ -109,8 +112,7 @@ bool cgChessBoardScript::LeftKingsAndBishop() {
   const bool draw =
       bishops == 1 || (onBlack >= 2 && onWhite == 0) || (onBlack == 0 && onWhite >= 2);
   if (!draw) return false;
-  _drawResult = DrawResult::ByInsufficientMaterial();
-  _endReason = "insufficient-material";
+  SetInsufficientMaterial();
   return true;
 }
 

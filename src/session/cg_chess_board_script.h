@@ -141,6 +141,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] Game end
   bool _checkGameOver(bool effect);
+  // Records a draw by insufficient material as the game end to come.
+  void SetInsufficientMaterial();
   bool LeftKings();
   bool LeftKingsAndKnight();
   bool LeftKingsAndBishop();
