@@ -9,6 +9,7 @@
 #include "app/game_root.h"
 #include "platform/prefs.h"
 #include "platform/render/imgui_layer.h"
+#include "session/played_game.h"
 #include "session/session_hooks.h"
 
 namespace {
@@ -29,17 +30,6 @@ void CentredText(const char* text, float width, const ImVec4& colour) {
   const float w = ImGui::CalcTextSize(text).x;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - w) / 2));
   ImGui::TextColored(colour, "%s", text);
-}
-
-std::string ReasonWords(const std::string& reason) {
-  if (reason == "checkmate") return "Checkmate";
-  if (reason == "stalemate") return "Stalemate";
-  if (reason == "insufficient-material") return "Insufficient material";
-  if (reason == "fifty-move") return "Fifty-move rule";
-  if (reason == "threefold-repetition") return "Threefold repetition";
-  if (reason == "resignation") return "Resignation";
-  if (reason == "debug") return "Ended by the console";
-  return reason;
 }
 
 }  // namespace
@@ -120,25 +110,13 @@ void PlayPanel::Promote(char piece) {
   Queue([this, piece] { play::Promote(_root, piece); });
 }
 
+// The texts are the session's, so every screen that shows a result says the same.
 std::string PlayPanel::ResultHeadline(const play::GameResult& result) {
-  if (!result.outcome) return {};
-  switch (*result.outcome) {
-    case GameOutcome::Win:
-      return "You won!";
-    case GameOutcome::Lose:
-      return "You lost!";
-    case GameOutcome::Draw:
-      return "It's a draw!";
-  }
-  return {};
+  return PlayedResult{result.outcome, result.reason, result.score}.Headline();
 }
 
 std::string PlayPanel::ResultDetail(const play::GameResult& result) {
-  if (!result.outcome) return {};
-  const std::string reason = ReasonWords(result.reason);
-  if (reason.empty()) return result.score;
-  if (result.score.empty()) return reason;
-  return reason + " \xC2\xB7 " + result.score;
+  return PlayedResult{result.outcome, result.reason, result.score}.Detail();
 }
 
 std::optional<PlayPanel::Rect> PlayPanel::ButtonRect(std::string_view label) const {

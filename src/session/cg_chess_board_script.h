@@ -128,8 +128,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void OnBestMoveCalculated();
   void OnBestMoveCalculated(const Uci::Move& obj);
   // The position line sent to the engine after "position fen ": the game's initial position
-  // (all six fields) followed by "moves" and the coordinate moves made.
+  // (all six fields) followed by "moves" and the coordinate moves made, as played on the
+  // screen (see PlayedGame).
   std::string BuildUciString();
+  // An engine's coordinate reply (about the game as played) as a move of the abstract board.
+  std::string EngineReplyMove(const std::string& reply) const;
   void Hint(std::function<void()> callback);
   void _suggestMove(const cgSimpleMove& move);
   void AutoMove();

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/game_root.h"
-#include "game_root_fixture.h"
 #include "app/play_actions.h"
 #include "app/play_panel.h"
+#include "game_root_fixture.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
+#include "session/played_game.h"
 #include "session/saver_board.h"
 
 namespace {
@@ -214,6 +215,36 @@ TEST_F(PlayActionsTest, PanelLevelIsRememberedAndHeldToTheOfferedLevels) {
   EXPECT_EQ(panel.Level(), play::kMaxLevel);
   Prefs().SetInt(PlayPanel::kLevelKey, -5);  // a hand-edited store
   EXPECT_EQ(PlayPanel(*root).Level(), play::kMinLevel);
+}
+
+TEST_F(PlayActionsTest, AGameAsBlackIsReportedAsPlayedOnTheScreen) {
+  // The player has the abstract white side drawn as black: the abstract moves f7f6 e2e4 g7g5
+  // d1h5 are 1. f3 e5 2. g4 Qh4# on the screen, a win for Black.
+  play::StartGame(*root, {PieceColor::Black, 2, false});
+  for (const char* m : {"f7f6", "e2e4", "g7g5", "d1h5"}) Play(m);
+  const play::GameResult result = play::CurrentResult(*root);
+  EXPECT_EQ(result.outcome, GameOutcome::Win);
+  EXPECT_EQ(result.reason, "checkmate");
+  EXPECT_EQ(result.score, "0-1");
+  const PlayedResult shown = CurrentPlayedResult(root->Board());
+  EXPECT_EQ(shown.Headline(), "You won!");
+  EXPECT_EQ(shown.Detail(), "Checkmate \xC2\xB7 0-1");
+  const std::string pgn = play::GamePgn(*root);
+  EXPECT_NE(pgn.find("[White \"Engine\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Black \"Player\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Result \"0-1\"]"), std::string::npos) << pgn;
+  EXPECT_EQ(pgn.find("SetUp"), std::string::npos) << "a game from the start needs no FEN";
+  EXPECT_NE(pgn.find("1. f3 e5 2. g4 Qh4# 0-1"), std::string::npos) << pgn;
+}
+
+TEST_F(PlayActionsTest, AResignationAsBlackGivesWhiteThePoint) {
+  play::StartGame(*root, {PieceColor::Black, 2, false});
+  for (const char* m : {"e7e5", "d2d4"}) Play(m);
+  ASSERT_TRUE(play::Resign(*root));
+  const play::GameResult result = play::CurrentResult(*root);
+  EXPECT_EQ(result.outcome, GameOutcome::Lose);
+  EXPECT_EQ(result.score, "1-0");
+  EXPECT_NE(play::GamePgn(*root).find("1. e4 d5 1-0"), std::string::npos) << play::GamePgn(*root);
 }
 
 TEST(PlayPanelResult, TextsFollowTheOutcomeReasonAndScore) {
