@@ -415,7 +415,11 @@ ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
-  Advance(*ParseNumber(c.args[0]));
+  // A window on the real clock waits as it does for a player: it draws only what changes.
+  if (_window && _root.Loop().Mode() == platform::ClockMode::Real)
+    _window->Idle(*ParseNumber(c.args[0]));
+  else
+    Advance(*ParseNumber(c.args[0]));
   return {true, fmt::format("ok wait {}", c.args[0]), {}};
 }
 

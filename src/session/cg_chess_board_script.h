@@ -194,6 +194,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void FindAndHintMoves(cgChessPieceScript* piece);
   void RevertStartColorSquares(bool onlyLastMove);
   void RevertStartColorSquares(const platform::Vec4& color);
+  // The squares of a shown suggestion get their own colour back (the suggestion is kept).
+  void ClearSuggestionColors() { RevertStartColorSquares(_suggestionColor); }
   void _setDeadPiece(cgChessPieceScript* cp, bool effect);
   void SortDeadPiece(std::vector<cgChessPieceScript*> deadPieces, cgChessPieceScript* deadPiece,
                      bool white, bool effect);

@@ -39,6 +39,9 @@ class ImGuiLayer {
 
  private:
   bool _ready = false;
+  Vec2 _eventMouse{0, 0};
+  bool _haveEventMouse = false;
+  bool _buttonHeld[3] = {false, false, false};
   ImFont* _fonts[6] = {};
 };
 
