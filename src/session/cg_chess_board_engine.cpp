@@ -93,7 +93,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     if (!_isGameOver && !_startGameOver && _aIMode == AIMode::Engine) TryMoveEngine();
     return;
   }
-  if (PromotionOpen() || MenuFlags::ActiveMenu) return;
+  if (PromotionOpen() || MenuFlags().ActiveMenu) return;
   StartEngineDelay(EngineReplyMove(obj.whiteBestMove));
 }
 
@@ -199,7 +199,7 @@ void cgChessBoardScript::AutoMove() {
 
 void cgChessBoardScript::LetMoveAfterBrackets() {
   TryMoveEngine();
-  if (!MenuFlags::IsPaused && !MenuFlags::ActiveMenu && _services.ui)
+  if (!MenuFlags().IsPaused && !MenuFlags().ActiveMenu && _services.ui)
     _services.ui->ShowNextRoundBanner();
 }
 
