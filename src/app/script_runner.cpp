@@ -374,7 +374,10 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
     auto b = _window->SquareScreenPosition(to);
     std::string error;
     if (!a || !b) return {false, fmt::format("error move {}: square not on screen", uci), {}};
-    if (!_window->Drag(a->x, a->y, b->x, b->y, error))
+    // The press goes where the piece is seen (the square's centre may be behind the piece in
+    // front of it), as in the headless run.
+    const platform::Vec2 grip = _root.PieceScreenPoint(from);
+    if (!_window->Drag(grip.x, grip.y, b->x, b->y, error))
       return {false, fmt::format("error move {}: {}", uci, error), {}};
     Advance(0.1);
   } else {

@@ -1,9 +1,15 @@
-# Runs one game script headless on a fresh data folder and checks the exit status and,
-# optionally, that the output matches a pattern.
-#   cmake -DVELMORA=... -DSCRIPT=... -DDATA=... -DEXPECT_EXIT=0 [-DEXPECT_OUTPUT=regex] -P run_script.cmake
+# Runs one game script on a fresh data folder, headless or (with XVFB_RUN) in a window under
+# Xvfb, and checks the exit status and, optionally, that the output matches a pattern.
+#   cmake -DVELMORA=... -DSCRIPT=... -DDATA=... -DEXPECT_EXIT=0 [-DEXPECT_OUTPUT=regex]
+#         [-DXVFB_RUN=/usr/bin/xvfb-run] -P run_script.cmake
 file(REMOVE_RECURSE "${DATA}")
+if(XVFB_RUN)
+  set(_run "${XVFB_RUN}" -a -s "-screen 0 1600x900x24" "${VELMORA}")
+else()
+  set(_run "${VELMORA}" --headless)
+endif()
 execute_process(
-  COMMAND "${VELMORA}" --headless --data-dir "${DATA}" --script "${SCRIPT}"
+  COMMAND ${_run} --data-dir "${DATA}" --script "${SCRIPT}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
