@@ -250,10 +250,13 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   _outcome.reset();
   _endReason.clear();
   _drawResult.reset();
+  // The end of the last game disabled the in-game buttons (take-back among them); a new game
+  // gets them back.
+  if (_services.ui) _services.ui->SetGameButtonsInteractable(true);
   _squares = getSquares();
   if (mode != BoardMode::Undefined) Mode = mode;
   SetPieceColor_(color);
-  spdlog::info("{}", board->boardToNeatString());
+  spdlog::debug("{}", board->boardToNeatString());
   setBoardTo(board, nullptr, tryMoveBot);
   if (swapColor && _services.menu) {
     const PieceColor first = hasTournamentKey ? _firstMoveTournament : _firstMoveGame;

@@ -247,6 +247,21 @@ TEST_F(PlayActionsTest, AResignationAsBlackGivesWhiteThePoint) {
   EXPECT_NE(play::GamePgn(*root).find("1. e4 d5 1-0"), std::string::npos) << play::GamePgn(*root);
 }
 
+TEST_F(PlayActionsTest, TakeBackWorksAgainInTheGameAfterAResignation) {
+  play::StartGame(*root, {PieceColor::Black, 2, false});
+  for (const char* m : {"e7e5", "d2d4"}) Play(m);
+  ASSERT_TRUE(play::Resign(*root));
+  EXPECT_FALSE(play::TakeBackAvailable(*root));
+  root->Loop().RunFor(3.0);
+  ASSERT_TRUE(play::LeaveFinishedGame(*root));
+  play::StartGame(*root, {PieceColor::White, 2, false});
+  for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6"}) Play(m);
+  root->Loop().RunFor(1.0);
+  EXPECT_TRUE(play::TakeBackAvailable(*root));
+  ASSERT_TRUE(play::TakeBack(*root));
+  EXPECT_EQ(root->Board().movesMade, 2);
+}
+
 TEST(PlayPanelResult, TextsFollowTheOutcomeReasonAndScore) {
   struct Case {
     play::GameResult result;
