@@ -66,8 +66,10 @@ void RunHeadless(platform::FrameLoop& loop) {
 void RouteRulesLog() {
   SetRulesLogSink([](RulesLogLevel level, RulesLogColor, const std::string& text) {
     switch (level) {
+      // The rules core's own lines are traces of its steps (castling counters, promotions,
+      // the legality test's log): for a maintainer, not the story of a game.
       case RulesLogLevel::Info:
-        spdlog::info("{}", text);
+        spdlog::debug("{}", text);
         break;
       case RulesLogLevel::Warning:
         spdlog::warn("{}", text);

@@ -112,7 +112,7 @@ void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
 cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
   auto parsed = cgNotation::ParseCoordinateMove(*_abstractBoard, text);
   if (!parsed) {
-    spdlog::error("engine move {} refused: {}", text, parsed.error());
+    spdlog::warn("engine move {} refused: {}", text, parsed.error());
     return nullptr;
   }
   cgMovePtr record = *parsed;
@@ -134,8 +134,8 @@ cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
 void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
   if (_illegalReplies < kEngineRetries) {
     ++_illegalReplies;
-    spdlog::error("engine reply \"{}\" is not a legal move here; asking again ({} of {})", why,
-                  _illegalReplies, kEngineRetries);
+    spdlog::warn("engine reply \"{}\" is not a legal move here; asking again ({} of {})", why,
+                 _illegalReplies, kEngineRetries);
     MakeUciMove();
     return;
   }
