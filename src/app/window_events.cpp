@@ -65,8 +65,8 @@ void WindowEvents::Handle(const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN) {
     _downThisBatch.push_back(e.key.keysym.sym);
     // Asked before the event reaches the user interface: whether a text field had the keyboard
-    // in the frame the user saw.
-    const bool uiWantsKeys = _imgui.WantsKeyboard();
+    // in the frame the user saw (screens with keyboard navigation still get their keys here).
+    const bool uiWantsKeys = _imgui.WantsTextInput();
     _imgui.ProcessEvent(e);
     if (!uiWantsKeys && e.key.repeat == 0) {
       const std::string name = SDL_GetKeyName(e.key.keysym.sym);

@@ -165,6 +165,10 @@ bool ImGuiLayer::BlocksPointer(const Vec2& point) const {
   return ImGui::GetIO().WantCaptureMouse && ImGui::IsAnyItemActive();
 }
 
+bool ImGuiLayer::WantsTextInput() const {
+  return _ready && ImGui::GetIO().WantTextInput;
+}
+
 bool ImGuiLayer::WantsKeyboard() const {
   return _ready && ImGui::GetIO().WantCaptureKeyboard;
 }

@@ -34,6 +34,8 @@ class ImGuiLayer {
   // is not the board's.
   bool BlocksPointer(const Vec2& point) const;
   bool WantsKeyboard() const;
+  // A text field has the keyboard (keyboard navigation alone does not count).
+  bool WantsTextInput() const;
   // The layer of the open window (null without one): the screens take their fonts from it.
   static ImGuiLayer* Current();
 
