@@ -198,8 +198,7 @@ void BoardView::FollowSession() {
   cgChessBoardScript& board = _root.Board();
   // The menu shows the board from the pre-game view with both sides' labels; a game looks
   // from the player's side (or from above in 2D).
-  if (_root.Menu().flags.ActiveMenu != _menuShown ||
-      (!_menuShown && PlayerSide() != _shownSide)) {
+  if (_root.Menu().flags.ActiveMenu != _menuShown || (!_menuShown && PlayerSide() != _shownSide)) {
     _menuShown = _root.Menu().flags.ActiveMenu;
     _shownSide = PlayerSide();
     BoardType* model = _customization->CurrentBoard();
@@ -245,6 +244,10 @@ void BoardView::SetDimension(Dimension dimension) {
     _camera->RotateTo(PlayerSide() == PieceColor::Black ? CameraState::Black : CameraState::White,
                       true);
   }
+}
+
+void BoardView::FlyCamera(const std::string& preset) {
+  if (const auto state = ParseCamera(preset)) _camera->RotateTo(*state, false, false);
 }
 
 void BoardView::ResetView() {

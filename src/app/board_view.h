@@ -50,6 +50,10 @@ class BoardView {
   // follows, an effect shows, a piece glides.
   bool Animating() const;
 
+  presentation::CameraRotate& Camera() { return *_camera; }
+  // Flies the camera to a preset by name (white, black, custom, precustom, 2d); unknown names
+  // are ignored.
+  void FlyCamera(const std::string& preset);
   // Back to the player's view at the default distance (the Home key).
   void ResetView();
   // The window's look by name; see IWindowDriver::Customize.

@@ -10,6 +10,7 @@
 #include "app/banner_overlay.h"
 #include "app/board_view.h"
 #include "app/game_root.h"
+#include "app/ui/screens/customize_view.h"
 #include "app/window_driver.h"
 #include "app/window_events.h"
 #include "platform/console.h"
@@ -18,6 +19,7 @@
 #include "platform/render/imgui_layer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/ui_textures.h"
 #include "platform/render/window.h"
 #include "session/cg_chess_board_script.h"
 
@@ -41,6 +43,7 @@ class WindowApp {
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
     _root.Input().SetBlocker({});
+    _root.UiServices().scene = {};
     _root.Loop().SetWakeUp({});
   }
 
@@ -52,6 +55,8 @@ class WindowApp {
 
  private:
   void RegisterCommands();
+  // Gives the screens their hold on the 3D scene (customisation, camera, pictures).
+  void BindUiScene();
   void Frame(platform::Image* capture);
   void UpdateViewport();
   void OnWindowKey(SDL_Keycode key);
@@ -63,6 +68,7 @@ class WindowApp {
   std::unique_ptr<platform::Window> _window;
   platform::Renderer _renderer;
   platform::ImGuiLayer _imgui;
+  platform::UiTextures _uiTextures;
   platform::ConsoleWindow _console;
   std::unique_ptr<WindowEvents> _events;
   std::unique_ptr<BoardView> _view;
@@ -106,6 +112,7 @@ bool WindowApp::Open(std::string& error) {
   _overlay = std::make_unique<BannerOverlay>(*_view, _imgui);
   if (!_view->Build(error)) return false;
   RegisterCommands();
+  BindUiScene();
   _root.Input().SetBlocker([this](const platform::Vec2& p) { return _imgui.BlocksPointer(p); });
   _subscriptions.push_back(_root.Loop().OnUpdate([this] { _view->Update(_events->TakeWheel()); }));
   // Work posted by another thread (the engine's reply) wakes a sleeping window.
@@ -145,6 +152,36 @@ void WindowApp::RegisterCommands() {
   Console().Register("pieces", "pieces Glass|Metal|Wood|SecondWood|Plastic", reply("pieces"));
   Console().Register("room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...",
                      reply("room"));
+}
+
+void WindowApp::BindUiScene() {
+  ui::SceneHooks& scene = _root.UiServices().scene;
+  auto set = [this](const char* what, std::string value) {
+    std::string error;
+    if (!_view->Customize(what, value, error)) spdlog::warn("{} {}: {}", what, value, error);
+  };
+  scene.showBoard = [set](int i) {
+    set("board", std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));
+  };
+  scene.showPieces = [set](int i) {
+    set("pieces",
+        std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));
+  };
+  scene.showRoom = [set](int i) {
+    set("room", std::string(presentation::TypeEnvironmentName(
+                    static_cast<presentation::TypeEnvironment>(i))));
+  };
+  scene.setDimension = [set](bool twoD) { set("dimension", twoD ? "2d" : "3d"); };
+  scene.cameraPreset = [this](const std::string& preset) { _view->FlyCamera(preset); };
+  scene.zoomIn = [this] { _view->Camera().Zoom(); };
+  scene.zoomOut = [this] { _view->Camera().Unzoom(); };
+  scene.rotationEnabled = [this] { return _view->Camera().EnableRotation(); };
+  scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
+  scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
+  scene.texture = [this](const std::string& path) { return _uiTextures.Get(path); };
+  // The stored board, pieces and room now have a scene to show them.
+  if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))
+    customize->LoadSelections();
 }
 
 void WindowApp::OnWindowKey(SDL_Keycode key) {

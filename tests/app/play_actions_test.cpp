@@ -1,10 +1,9 @@
-// The menu steps shared by the script runner and the play panel, and the panel's own state (its
-// phases, the remembered engine level, the result it shows), all without a window.
+// The menu steps shared by the script runner and the screens, and the results they show, all
+// without a window.
 #include <gtest/gtest.h>
 
 #include "app/game_root.h"
 #include "app/play_actions.h"
-#include "app/play_panel.h"
 #include "game_root_fixture.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
@@ -167,56 +166,6 @@ TEST_F(PlayActionsTest, PromoteAnswersOnlyAnOpenPopup) {
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen().substr(0, 8), "Nnbqkbnr");
 }
 
-// [SECTION] the panel
-
-TEST_F(PlayActionsTest, PanelPressesRunAtTheNextStepAndFollowTheGameThroughItsPhases) {
-  PlayPanel panel(*root);
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  panel.SetLevel(6);
-  panel.PlayAs(PieceColor::White);
-  panel.PlayAs(PieceColor::Black);  // a second press before the first has run: ignored
-  EXPECT_TRUE(panel.ActionPending());
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  root->Loop().Step();
-  EXPECT_FALSE(panel.ActionPending());
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Playing);
-  EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), PieceColor::White);
-  EXPECT_EQ(root->Menu().activeOpponent.Level, 6);
-
-  // New game during a game: back to the menu with the game kept to continue.
-  Play("e2e4");
-  panel.NewGame();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  EXPECT_TRUE(play::HasStoredGame());
-  panel.SetLevel(9);
-  panel.ContinueStored();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Playing);
-  EXPECT_EQ(root->Board().movesMade, 1);
-  EXPECT_EQ(root->Menu().activeOpponent.Level, 9);
-
-  panel.Resign();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Finished);
-  panel.NewGame();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  EXPECT_FALSE(play::HasStoredGame());
-}
-
-TEST_F(PlayActionsTest, PanelLevelIsRememberedAndHeldToTheOfferedLevels) {
-  EXPECT_EQ(PlayPanel(*root).Level(), PlayPanel::kDefaultLevel);
-  PlayPanel panel(*root);
-  panel.SetLevel(11);
-  EXPECT_EQ(Prefs().GetInt(PlayPanel::kLevelKey, -1), 11);
-  EXPECT_EQ(PlayPanel(*root).Level(), 11);
-  panel.SetLevel(99);
-  EXPECT_EQ(panel.Level(), play::kMaxLevel);
-  Prefs().SetInt(PlayPanel::kLevelKey, -5);  // a hand-edited store
-  EXPECT_EQ(PlayPanel(*root).Level(), play::kMinLevel);
-}
-
 TEST_F(PlayActionsTest, AGameAsBlackIsReportedAsPlayedOnTheScreen) {
   // The player has the abstract white side drawn as black: the abstract moves f7f6 e2e4 g7g5
   // d1h5 are 1. f3 e5 2. g4 Qh4# on the screen, a win for Black.
@@ -262,14 +211,14 @@ TEST_F(PlayActionsTest, TakeBackWorksAgainInTheGameAfterAResignation) {
   EXPECT_EQ(root->Board().movesMade, 2);
 }
 
-TEST(PlayPanelResult, TextsFollowTheOutcomeReasonAndScore) {
+TEST(PlayedResultTexts, FollowTheOutcomeReasonAndScore) {
   struct Case {
-    play::GameResult result;
+    PlayedResult result;
     const char* headline;
     const char* detail;
   };
   const Case cases[] = {
-      {{GameOutcome::Win, "checkmate", "1-0"}, "You won!", "Checkmate \xC2\xB7 1-0"},
+      {{GameOutcome::Win, "checkmate", "0-1"}, "You won!", "Checkmate \xC2\xB7 0-1"},
       {{GameOutcome::Lose, "resignation", "0-1"}, "You lost!", "Resignation \xC2\xB7 0-1"},
       {{GameOutcome::Draw, "threefold-repetition", "1/2-1/2"},
        "It's a draw!",
@@ -278,8 +227,8 @@ TEST(PlayPanelResult, TextsFollowTheOutcomeReasonAndScore) {
       {{std::nullopt, "", ""}, "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PlayPanel::ResultHeadline(c.result), c.headline);
-    EXPECT_EQ(PlayPanel::ResultDetail(c.result), c.detail);
+    EXPECT_EQ(c.result.Headline(), c.headline);
+    EXPECT_EQ(c.result.Detail(), c.detail);
   }
 }
 

@@ -8,12 +8,19 @@ if(XVFB_RUN)
 else()
   set(_run "${VELMORA}" --headless)
 endif()
-execute_process(
-  COMMAND ${_run} --data-dir "${DATA}" --script "${SCRIPT}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err
-  TIMEOUT 280)
+# Parallel xvfb-run -a calls may race for the same display number; such a start is retried.
+foreach(_attempt RANGE 2)
+  execute_process(
+    COMMAND ${_run} --data-dir "${DATA}" --script "${SCRIPT}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    TIMEOUT 280)
+  if(NOT XVFB_RUN OR NOT err MATCHES "Xvfb failed to start|no display found|cannot open the window")
+    break()
+  endif()
+  file(REMOVE_RECURSE "${DATA}")
+endforeach()
 message("${out}")
 if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
   message("${err}")
