@@ -238,12 +238,23 @@ void BoardView::FollowSession() {
 void BoardView::SetDimension(Dimension dimension) {
   _dimension = dimension;
   _customization->SetFigureTypeWith(_customization->CurrentFigure, dimension);
+  ShowRoomFor(dimension);
   if (dimension == Dimension::TwoD) {
     _camera->RotateTo(CameraState::TwoD, true, false);
+    // The top view turns with the player's colour; the edge labels read from that side.
+    if (auto* model = _customization->CurrentBoard()) model->RotateMarkup(PlayerSide());
   } else {
     _camera->RotateTo(PlayerSide() == PieceColor::Black ? CameraState::Black : CameraState::White,
                       true);
   }
+}
+
+void BoardView::ShowRoomFor(Dimension dimension) {
+  // The top view has a plain backdrop of its own: the room's walls and floor seen from above
+  // are only odd shapes around the board.
+  if (presentation::Environment* room = _customization->CurrentRoom())
+    if (room->Owner().ActiveSelf() != (dimension != Dimension::TwoD))
+      room->Owner().SetActive(dimension != Dimension::TwoD);
 }
 
 void BoardView::FlyCamera(const std::string& preset) {
@@ -330,10 +341,15 @@ bool BoardView::Customize(const std::string& what, const std::string& value, std
       return false;
     }
     _camera->RotateTo(*state, true, false);
-    // The edge labels read from the side the camera looks from.
-    if (auto* model = _customization->CurrentBoard();
-        model && (*state == CameraState::White || *state == CameraState::Black))
-      model->RotateMarkup(*state == CameraState::White ? PieceColor::White : PieceColor::Black);
+    // The edge labels read from the side the camera looks from; the top view turns with the
+    // player's colour.
+    if (auto* model = _customization->CurrentBoard()) {
+      if (*state == CameraState::White || *state == CameraState::Black)
+        model->RotateMarkup(*state == CameraState::White ? PieceColor::White : PieceColor::Black);
+      else if (*state == CameraState::TwoD)
+        model->RotateMarkup(PlayerSide());
+    }
+    ShowRoomFor(*state == CameraState::TwoD ? Dimension::TwoD : _dimension);
     // Scripts look at the result at once.
     _camera->movementGamePlay.Complete();
     _camera->rotateGamePlay.Complete();
@@ -372,6 +388,7 @@ bool BoardView::Customize(const std::string& what, const std::string& value, std
       return false;
     }
     _customization->SetEnvironment(*type, false);
+    ShowRoomFor(_dimension);
     return _catalog.Sync(_renderer, error);
   }
   error = "unknown setting " + what;

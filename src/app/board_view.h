@@ -79,6 +79,8 @@ class BoardView {
   void FollowSession();
   void PollGestures(float wheelSteps);
   void SetDimension(presentation::Dimension dimension);
+  // The room shows around the 3D board only.
+  void ShowRoomFor(presentation::Dimension dimension);
   cgChessPieceScript* KingInCheck() const;
   // The side the board is shown for: the player's colour, white while no game has one.
   PieceColor PlayerSide() const;

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/prefs.h"
 #include "presentation/camera_rotate.h"
+#include "presentation/environment.h"
 #include "session/cg_chess_piece_script.h"
 #include "session/cg_square_script.h"
 
@@ -194,6 +195,58 @@ TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowAndHomeResetsIt) {
     Frames(root, window, 60);
     EXPECT_NEAR(camera->tiltAngle, tilt, 1.0f);
     EXPECT_NEAR(camera->lookAngle, look, 1.0f);
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  root.Shutdown();
+}
+
+// Names of the drawn edge labels (the board models' letter and digit rows shown now).
+std::vector<std::string> ShownLabels(GameRoot& root) {
+  std::vector<std::string> out;
+  root.BoardScene().ForEachObject([&](platform::SceneObject& o) {
+    const std::string& n = o.Name();
+    if ((n.find("Letters") != std::string::npos || n.find("Digit") != std::string::npos) &&
+        o.ActiveInHierarchy())
+      out.push_back(n);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool RoomShown(GameRoot& root) {
+  bool shown = false;
+  root.BoardScene().ForEachObject([&](platform::SceneObject& o) {
+    if (o.GetComponent<presentation::Environment>() && o.ActiveInHierarchy()) shown = true;
+  });
+  return shown;
+}
+
+TEST(WindowInputGl, TheTopViewReadsFromThePlayersSideOverAPlainBackdrop) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRoot root(NoEngine());
+  const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
+    root.Menu().OpenMainPanel();
+    root.Menu().SetWhiteAndBlackColorPlayer();
+    root.Menu().Play(false);
+    Frames(root, window, 5);
+    std::string error;
+    EXPECT_TRUE(window.Customize("camera", "white", error)) << error;
+    EXPECT_TRUE(window.Customize("camera", "2d", error)) << error;
+    const std::vector<std::string> white = ShownLabels(root);
+    EXPECT_FALSE(white.empty());
+    EXPECT_FALSE(RoomShown(root)) << "the top view has its own backdrop";
+    // Looking from black's side first must not leave black's labels in the white top view.
+    EXPECT_TRUE(window.Customize("camera", "black", error)) << error;
+    EXPECT_TRUE(RoomShown(root));
+    EXPECT_NE(ShownLabels(root), white);
+    EXPECT_TRUE(window.Customize("camera", "2d", error)) << error;
+    EXPECT_EQ(ShownLabels(root), white);
+    EXPECT_TRUE(window.Customize("dimension", "2d", error)) << error;
+    EXPECT_FALSE(RoomShown(root));
+    EXPECT_EQ(ShownLabels(root), white);
+    EXPECT_TRUE(window.Customize("dimension", "3d", error)) << error;
+    EXPECT_TRUE(RoomShown(root));
     return 0;
   });
   EXPECT_EQ(rc, 0);
