@@ -54,6 +54,14 @@ class UciProvider {
     return OnBestMoveCalculated.Add(std::move(callback));
   }
   void RemoveBestMoveListener(int id) { OnBestMoveCalculated.Remove(id); }
+  // Called when a search this provider asked for ends without a move ("bestmove 0000"): the
+  // engine refused its own reply, stopped, or there is none.
+  int AddNoMoveListener(std::function<void()> callback) {
+    return OnNoMoveCalculated.Add(std::move(callback));
+  }
+  void RemoveNoMoveListener(int id) { OnNoMoveCalculated.Remove(id); }
+  // A search was asked for and has not been answered yet.
+  bool SearchPending() const { return _searchPending; }
 
   const std::string& BookDirectory() const { return _bookDirectory; }
 
@@ -61,6 +69,7 @@ class UciProvider {
   static Uci::UciBehavior* uciBehavior;
   std::string messageString;
   Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
+  Uci::UciEvent<> OnNoMoveCalculated;
 
  private:
   void Send(const std::string& command);
@@ -68,6 +77,7 @@ class UciProvider {
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
   int _messageSubscription = -1;
+  bool _searchPending = false;
 };
 
 namespace Uci {

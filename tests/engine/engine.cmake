@@ -19,3 +19,9 @@ if(TARGET books)
       -DPOLYGLOT=${POLYGLOT_EXE} "-DNAMES=${VELMORA_BOOK_NAMES}"
       -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_books.cmake)
 endif()
+
+# Misbehaving engines (tests/engine/fakes) the library and the session are tried against.
+if(TARGET engine_tests)
+  target_compile_definitions(engine_tests PRIVATE
+    VELMORA_FAKE_ENGINES="${CMAKE_CURRENT_LIST_DIR}/fakes")
+endif()
