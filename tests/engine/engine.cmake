@@ -10,7 +10,8 @@ if(TARGET kt)
 endif()
 
 if(TARGET books)
-  if(TARGET engine_tests)
+  # The sanitizer build runs the engine tests only; it need not build the books.
+  if(TARGET engine_tests AND NOT VELMORA_SANITIZE)
     add_dependencies(engine_tests books)
   endif()
   find_program(POLYGLOT_EXE polyglot PATHS /usr/games)

@@ -177,7 +177,8 @@ TEST_F(StatisticDataTest, UnknownMembersAreIgnoredAndMissingOnesKeepDefaults) {
   EXPECT_EQ(data._loses, 2);
   EXPECT_EQ(data.Time, 5);
   EXPECT_EQ(data._wins, 0);
-  EXPECT_EQ(data.GameplayTimesString, "");
+  // A missing playing time is the first start's: zero.
+  EXPECT_EQ(data.GameplayTimesString, "00:00:00");
   EXPECT_EQ(data.PlayingTimeLabel(), "00:00:00");
 }
 
