@@ -356,8 +356,7 @@ bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
 
 bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>& done) {
   platform::FrameLoop& loop = _root.Loop();
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     if (loop.QuitRequested()) return false;

@@ -3,8 +3,8 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <string>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 

@@ -225,23 +225,23 @@ KtEngine::LaunchResult KtEngine::LaunchOnce(const std::string& path) {
     if (_process) _process->Kill();
     _process.reset();
     std::string name = _engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ";
-    _unavailable = "info string error: the engine " + name + "at " + Echo(path) +
-                   " is not working: " + why;
+    _unavailable =
+        "info string error: the engine " + name + "at " + Echo(path) + " is not working: " + why;
     return LaunchResult::Failed;
   };
   if (!_process->Start(path)) return notWorking("it could not be started");
   _engineOptions.Clear();
   _engineName.clear();
-  const auto seconds =
-      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(_settings.handshakeTimeout)
-                         .count());
+  const auto seconds = std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(_settings.handshakeTimeout).count());
   Send("uci");
   Wait hello = WaitForEngine("uciok", _settings.handshakeTimeout);
   if (hello == Wait::Ended) return notWorking("it stopped before answering uciok");
   if (hello == Wait::TimedOut) return notWorking("no uciok within " + seconds + " s");
 
   std::vector<std::pair<std::string, std::string>> options;
-  if (_engineOptions.Find("Threads")) options.emplace_back("Threads", std::to_string(_settings.threads));
+  if (_engineOptions.Find("Threads"))
+    options.emplace_back("Threads", std::to_string(_settings.threads));
   if (const UciOption* hash = _engineOptions.Find("Hash")) {
     long long mb = std::clamp<long long>(_settings.hashMb, std::max<long long>(1, hash->min),
                                          std::max<long long>(1, hash->max));

@@ -37,7 +37,7 @@ class KtEngine {
   struct Settings {
     std::string engine;  // path or command name; empty means stockfish
     int threads = 1;
-    int hashMb = 16;     // at most MaxHashMb()
+    int hashMb = 16;    // at most MaxHashMb()
     unsigned seed = 0;  // 0 draws a fresh seed
     // An engine that has not answered uciok and readyok by then is not used.
     std::chrono::milliseconds handshakeTimeout{10'000};

@@ -43,14 +43,16 @@ StatisticData StatisticData::Load(PrefsStore& store) {
 
   store.SetString(kStatisticBackupKey, text);
   if (!read.error.empty()) {
-    spdlog::error("Statistics under \"{}\" do not read ({}): {}; starting from zeros. The "
-                  "original is kept under \"{}\".",
-                  kStatisticKey, read.error, CutForLog(text), kStatisticBackupKey);
+    spdlog::error(
+        "Statistics under \"{}\" do not read ({}): {}; starting from zeros. The "
+        "original is kept under \"{}\".",
+        kStatisticKey, read.error, CutForLog(text), kStatisticBackupKey);
     return fresh;
   }
-  spdlog::error("Statistics under \"{}\": member(s) {} did not read and start again from zero; "
-                "the rest is kept. The original is kept under \"{}\".",
-                kStatisticKey, Joined(read.badMembers), kStatisticBackupKey);
+  spdlog::error(
+      "Statistics under \"{}\": member(s) {} did not read and start again from zero; "
+      "the rest is kept. The original is kept under \"{}\".",
+      kStatisticKey, Joined(read.badMembers), kStatisticBackupKey);
   return std::move(read.value);
 }
 

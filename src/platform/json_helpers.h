@@ -162,8 +162,8 @@ LenientRead<T> LenientFromJsonText(std::string_view text, T defaults) {
       throw std::invalid_argument(std::string("expected an object for ") + #Type);            \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VELMORA_JSON_FROM_MEMBER_, __VA_ARGS__))         \
   }                                                                                           \
-  [[maybe_unused]] inline void velmora_read_members(                                          \
-      const nlohmann::json& velmoraJson_, Type& velmoraRecord_,                               \
-      std::vector<std::string>& velmoraBad_) {                                                \
+  [[maybe_unused]] inline void velmora_read_members(const nlohmann::json& velmoraJson_,       \
+                                                    Type& velmoraRecord_,                     \
+                                                    std::vector<std::string>& velmoraBad_) {  \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VELMORA_JSON_READ_MEMBER_, __VA_ARGS__))         \
   }

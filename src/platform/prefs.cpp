@@ -220,9 +220,10 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
                     sqlite3_column_bytes(row, 0));
     const int kind = sqlite3_column_int(row, 1);
     const int stored = sqlite3_column_type(row, 2);
-    const bool matches = (kind == kIntKind && stored == SQLITE_INTEGER) ||
-                         (kind == kFloatKind && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) ||
-                         (kind == kStringKind && stored == SQLITE_TEXT);
+    const bool matches =
+        (kind == kIntKind && stored == SQLITE_INTEGER) ||
+        (kind == kFloatKind && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) ||
+        (kind == kStringKind && stored == SQLITE_TEXT);
     if (!matches) {
       // The typed reading below would turn these bytes into a 0 or an empty text; they are kept
       // as they are, so that a reader can back them up.

@@ -15,8 +15,9 @@
 // "[-][d.]hh:mm:ss[.fffffff]": the day count only from one day on, the fraction only when there
 // is one.
 std::string FormatSavedTimeSpan(SaverBoard::TimeSpan span);
-// Reads the text FormatSavedTimeSpan writes (one or two digits per unit, one to seven fraction digits);
-// nothing for any other text, for a negative span, or for one longer than ten million days.
+// Reads the text FormatSavedTimeSpan writes (one or two digits per unit, one to seven fraction
+// digits); nothing for any other text, for a negative span, or for one longer than ten million
+// days.
 std::optional<SaverBoard::TimeSpan> ParseSavedTimeSpan(std::string_view text);
 
 // The JSON text of a saved game: SaveData's members in order, each move with every public field

@@ -15,7 +15,8 @@ struct UciProviderOptions {
   // The engine program for the library to run; empty: $VELMORA_ENGINE, then
   // the engine_path setting, then stockfish. Its threads and hash (MB) come
   // from $VELMORA_ENGINE_THREADS / $VELMORA_ENGINE_HASH or the engine_threads /
-  // engine_hash settings (default 1 thread, 16 MB).
+  // engine_hash settings (default 1 thread, 16 MB; the hash at most a quarter
+  // of the machine's memory).
   std::string enginePath;
   // Called once with the callback to run when the application quits.
   std::function<void(std::function<void()>)> registerQuit;

@@ -111,8 +111,7 @@ TEST(KtFakeEngineTest, AnOverlongLineIsDroppedWithOneErrorLine) {
   fake.engine.Push("position startpos");
   fake.engine.Push("go depth 20");
   std::vector<std::string> lines = fake.ReadUntil("bestmove");
-  EXPECT_EQ(CountStarting(lines, "info string error: the engine wrote a line longer than 65536"),
-            1)
+  EXPECT_EQ(CountStarting(lines, "info string error: the engine wrote a line longer than 65536"), 1)
       << testing::PrintToString(lines);
 }
 

@@ -26,12 +26,9 @@ TEST(TimeSpanText, FormatsAndReadsTheStoredForm) {
     const char* text;
   };
   const Case cases[] = {
-      {TimeSpan::zero(), "00:00:00"},
-      {1h + 2min + 3s + 500ms, "01:02:03.5000000"},
-      {24h + 2h + 3min + 4s, "1.02:03:04"},
-      {25h + 10min, "1.01:10:00"},
-      {Ticks(1), "00:00:00.0000001"},
-      {24h * 400 + 23h + 59min + 59s, "400.23:59:59"},
+      {TimeSpan::zero(), "00:00:00"},       {1h + 2min + 3s + 500ms, "01:02:03.5000000"},
+      {24h + 2h + 3min + 4s, "1.02:03:04"}, {25h + 10min, "1.01:10:00"},
+      {Ticks(1), "00:00:00.0000001"},       {24h * 400 + 23h + 59min + 59s, "400.23:59:59"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -53,10 +50,9 @@ TEST(TimeSpanText, ReadsShorterFormsAndRejectsTheRest) {
   EXPECT_EQ(ParseTimeSpan("3"), 72h);
   EXPECT_EQ(ParseTimeSpan("1:05"), 1h + 5min);
   EXPECT_EQ(ParseTimeSpan(" 0:0:7.25 "), 7s + 250ms);
-  for (const char* bad :
-       {"", "abc", "24:00:00", "00:60:00", "00:00:60", "1.", "1:", "00:00:00.", "00:00:00.12345678",
-        "1:2:3:4", "00:00:00x", "--1", "999999999.00:00:00", "-00:01:30", "99999999.00:00:00",
-        "10000000.00:00:01"}) {
+  for (const char* bad : {"", "abc", "24:00:00", "00:60:00", "00:00:60", "1.", "1:", "00:00:00.",
+                          "00:00:00.12345678", "1:2:3:4", "00:00:00x", "--1", "999999999.00:00:00",
+                          "-00:01:30", "99999999.00:00:00", "10000000.00:00:01"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ParseTimeSpan(bad), std::nullopt);
   }

@@ -84,14 +84,13 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fakes, SessionFakeEngineTest,
-    ::testing::Values(FakeGame{"IllegalReply", "illegal_reply.sh", false},
-                      FakeGame{"ExitAtGo", "exit_at_go.sh", false},
-                      FakeGame{"Silent", "silent.sh", false},
-                      FakeGame{"EndlessOutput", "endless_output.sh", false},
-                      FakeGame{"RefusesAnOption", "refuses_hash.sh", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fakes, SessionFakeEngineTest,
+                         ::testing::Values(FakeGame{"IllegalReply", "illegal_reply.sh", false},
+                                           FakeGame{"ExitAtGo", "exit_at_go.sh", false},
+                                           FakeGame{"Silent", "silent.sh", false},
+                                           FakeGame{"EndlessOutput", "endless_output.sh", false},
+                                           FakeGame{"RefusesAnOption", "refuses_hash.sh", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace session_test

@@ -60,8 +60,7 @@ class StoredValuesTest : public ::testing::TestWithParam<StoredCase> {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3)", -1, &insert,
-                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
     sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int kind = row == Row::Text ? 2 : row == Row::FloatKindWithText ? 1 : 0;
     sqlite3_bind_int(insert, 2, kind);
@@ -95,77 +94,78 @@ void ExpectStatsBackup(PrefsStore& store, const std::string& original) {
 // Built when the tests are registered, after static initialisation.
 std::vector<StoredCase> StatisticCases() {
   return {
-    {"StatisticsOneMemberOfTheWrongType", "temp", Row::Text,
-     R"({"_wins":7,"_draws":"three","_loses":2,"GameplayTimesString":"01:00:00","Time":4})",
-     [](PrefsStore& store, const std::string& original) {
-       StatisticData stats = StatisticData::Load(store);
-       EXPECT_EQ(stats._wins, 7);
-       EXPECT_EQ(stats._draws, 0);
-       EXPECT_EQ(stats._loses, 2);
-       EXPECT_EQ(stats.Time, 4);
-       EXPECT_EQ(stats.GamePlayTime(), TimeSpan(1h));
-       ExpectStatsBackup(store, original);
-       // The next change writes the mended record; the backup stays.
-       stats.Update(StatisticMetrics::Draw, TimeSpan::zero(), store);
-       StatisticData again = StatisticData::Load(store);
-       EXPECT_EQ(again._wins, 7);
-       EXPECT_EQ(again._draws, 1);
-       ExpectStatsBackup(store, original);
-     }},
-    {"StatisticsCounterBeyond32Bits", "temp", Row::Text, R"({"_wins":4294967296,"_loses":3})",
-     [](PrefsStore& store, const std::string& original) {
-       StatisticData stats = StatisticData::Load(store);
-       EXPECT_EQ(stats._wins, 0);
-       EXPECT_EQ(stats._loses, 3);
-       ExpectStatsBackup(store, original);
-     }},
-    {"StatisticsCounterAtItsLargestValueStaysThere", "temp", Row::Text,
-     R"({"_wins":2147483647,"_bots":2147483647})",
-     [](PrefsStore& store, const std::string&) {
-       StatisticData::Load(store).Update(StatisticMetrics::Win, TimeSpan::zero(), store);
-       StatisticData::Load(store).Update(StatisticMetrics::BotsPlayed, TimeSpan::zero(), store);
-       StatisticData stats = StatisticData::Load(store);
-       EXPECT_EQ(stats._wins, std::numeric_limits<std::int32_t>::max());
-       EXPECT_EQ(stats._bots, std::numeric_limits<std::int32_t>::max());
-       EXPECT_EQ(stats.GamesPlayed(), std::numeric_limits<std::int32_t>::max());
-       EXPECT_FALSE(store.HasKey(kStatisticBackupKey));
-     }},
-    {"StatisticsDurationBeyondTenMillionDays", "temp", Row::Text,
-     R"({"_wins":1,"GameplayTimesString":"99999999.00:00:00"})",
-     [](PrefsStore& store, const std::string& original) {
-       StatisticData stats = StatisticData::Load(store);
-       EXPECT_EQ(stats._wins, 1);
-       EXPECT_EQ(stats.GameplayTimesString, "00:00:00");
-       ExpectStatsBackup(store, original);
-     }},
-    {"StatisticsNegativeDuration", "temp", Row::Text, R"({"GameplayTimesString":"-01:00:00"})",
-     [](PrefsStore& store, const std::string&) {
-       EXPECT_EQ(StatisticData::Load(store).GamePlayTime(), TimeSpan::zero());
-     }},
-    {"StatisticsPlayingTimeSaturates", "temp", Row::Text,
-     R"({"GameplayTimesString":"9999999.23:59:59"})",
-     [](PrefsStore& store, const std::string&) {
-       StatisticData::Load(store).Update(StatisticMetrics::GameplayTime, TimeSpan(24h * 3), store);
-       EXPECT_EQ(StatisticData::Load(store).GamePlayTime(), kMaxStoredTimeSpan);
-     }},
-    {"StatisticsStoredAsANumber", "temp", Row::IntKindWithInteger, "5",
-     [](PrefsStore& store, const std::string& original) {
-       StatisticData stats = StatisticData::Load(store);
-       EXPECT_EQ(stats._wins, 0);
-       ExpectStatsBackup(store, original);
-     }},
-    {"StatisticsHugeUnreadableValueIsNotCopiedIntoTheLog", "temp", Row::Text,
-     "[" + std::string(1 << 20, 'x'),
-     [](PrefsStore& store, const std::string& original) {
-       InitLog({});
-       ClearConsoleLog();
-       EXPECT_EQ(StatisticData::Load(store)._wins, 0);
-       ExpectStatsBackup(store, original);
-       std::vector<LogLine> lines = ConsoleLogLines();
-       ASSERT_FALSE(lines.empty());
-       for (const LogLine& line : lines) EXPECT_LT(line.message.size(), 1000u);
-       EXPECT_NE(lines.back().message.find("(1048577 characters)"), std::string::npos);
-     }},
+      {"StatisticsOneMemberOfTheWrongType", "temp", Row::Text,
+       R"({"_wins":7,"_draws":"three","_loses":2,"GameplayTimesString":"01:00:00","Time":4})",
+       [](PrefsStore& store, const std::string& original) {
+         StatisticData stats = StatisticData::Load(store);
+         EXPECT_EQ(stats._wins, 7);
+         EXPECT_EQ(stats._draws, 0);
+         EXPECT_EQ(stats._loses, 2);
+         EXPECT_EQ(stats.Time, 4);
+         EXPECT_EQ(stats.GamePlayTime(), TimeSpan(1h));
+         ExpectStatsBackup(store, original);
+         // The next change writes the mended record; the backup stays.
+         stats.Update(StatisticMetrics::Draw, TimeSpan::zero(), store);
+         StatisticData again = StatisticData::Load(store);
+         EXPECT_EQ(again._wins, 7);
+         EXPECT_EQ(again._draws, 1);
+         ExpectStatsBackup(store, original);
+       }},
+      {"StatisticsCounterBeyond32Bits", "temp", Row::Text, R"({"_wins":4294967296,"_loses":3})",
+       [](PrefsStore& store, const std::string& original) {
+         StatisticData stats = StatisticData::Load(store);
+         EXPECT_EQ(stats._wins, 0);
+         EXPECT_EQ(stats._loses, 3);
+         ExpectStatsBackup(store, original);
+       }},
+      {"StatisticsCounterAtItsLargestValueStaysThere", "temp", Row::Text,
+       R"({"_wins":2147483647,"_bots":2147483647})",
+       [](PrefsStore& store, const std::string&) {
+         StatisticData::Load(store).Update(StatisticMetrics::Win, TimeSpan::zero(), store);
+         StatisticData::Load(store).Update(StatisticMetrics::BotsPlayed, TimeSpan::zero(), store);
+         StatisticData stats = StatisticData::Load(store);
+         EXPECT_EQ(stats._wins, std::numeric_limits<std::int32_t>::max());
+         EXPECT_EQ(stats._bots, std::numeric_limits<std::int32_t>::max());
+         EXPECT_EQ(stats.GamesPlayed(), std::numeric_limits<std::int32_t>::max());
+         EXPECT_FALSE(store.HasKey(kStatisticBackupKey));
+       }},
+      {"StatisticsDurationBeyondTenMillionDays", "temp", Row::Text,
+       R"({"_wins":1,"GameplayTimesString":"99999999.00:00:00"})",
+       [](PrefsStore& store, const std::string& original) {
+         StatisticData stats = StatisticData::Load(store);
+         EXPECT_EQ(stats._wins, 1);
+         EXPECT_EQ(stats.GameplayTimesString, "00:00:00");
+         ExpectStatsBackup(store, original);
+       }},
+      {"StatisticsNegativeDuration", "temp", Row::Text, R"({"GameplayTimesString":"-01:00:00"})",
+       [](PrefsStore& store, const std::string&) {
+         EXPECT_EQ(StatisticData::Load(store).GamePlayTime(), TimeSpan::zero());
+       }},
+      {"StatisticsPlayingTimeSaturates", "temp", Row::Text,
+       R"({"GameplayTimesString":"9999999.23:59:59"})",
+       [](PrefsStore& store, const std::string&) {
+         StatisticData::Load(store).Update(StatisticMetrics::GameplayTime, TimeSpan(24h * 3),
+                                           store);
+         EXPECT_EQ(StatisticData::Load(store).GamePlayTime(), kMaxStoredTimeSpan);
+       }},
+      {"StatisticsStoredAsANumber", "temp", Row::IntKindWithInteger, "5",
+       [](PrefsStore& store, const std::string& original) {
+         StatisticData stats = StatisticData::Load(store);
+         EXPECT_EQ(stats._wins, 0);
+         ExpectStatsBackup(store, original);
+       }},
+      {"StatisticsHugeUnreadableValueIsNotCopiedIntoTheLog", "temp", Row::Text,
+       "[" + std::string(1 << 20, 'x'),
+       [](PrefsStore& store, const std::string& original) {
+         InitLog({});
+         ClearConsoleLog();
+         EXPECT_EQ(StatisticData::Load(store)._wins, 0);
+         ExpectStatsBackup(store, original);
+         std::vector<LogLine> lines = ConsoleLogLines();
+         ASSERT_FALSE(lines.empty());
+         for (const LogLine& line : lines) EXPECT_LT(line.message.size(), 1000u);
+         EXPECT_NE(lines.back().message.find("(1048577 characters)"), std::string::npos);
+       }},
   };
 }
 INSTANTIATE_TEST_SUITE_P(Statistics, StoredValuesTest, ::testing::ValuesIn(StatisticCases()),
@@ -189,45 +189,45 @@ std::string BackupKey() {
 
 std::vector<StoredCase> SavedGameCases() {
   return {
-    {"SavedGameRowOfKindIntegerHoldingItsText", std::string(SaverBoard::Board),
-     Row::IntKindWithText, ShortGame(),
-     [](PrefsStore& store, const std::string& original) {
-       SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
-       EXPECT_FALSE(load.ok());
-       EXPECT_EQ(load.replay.size(), 3u);
-       EXPECT_EQ(store.GetString(BackupKey()), original);
-       EXPECT_TRUE(store.HoldsString(SaverBoard::Board)) << "rewritten as a text";
-     }},
-    {"SavedGameRowOfKindFloatHoldingText", std::string(SaverBoard::Board),
-     Row::FloatKindWithText, "not a game",
-     [](PrefsStore& store, const std::string& original) {
-       SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
-       EXPECT_FALSE(load.headerRead);
-       EXPECT_EQ(store.GetString(BackupKey()), original);
-       EXPECT_FALSE(store.HasKey(SaverBoard::Board));
-     }},
-    {"SavedGameRowHoldingANumber", std::string(SaverBoard::Board), Row::IntKindWithInteger, "1",
-     [](PrefsStore& store, const std::string&) {
-       LoadStoredGame(store, SaverBoard::Board);
-       EXPECT_EQ(store.GetString(BackupKey()), "1");
-     }},
-    {"SavedGameWithNoReadableMoveStartsWithWhite", std::string(SaverBoard::Board), Row::Text,
-     R"({"Moves":[{},{}],"Mode":0})",
-     [](PrefsStore& store, const std::string& original) {
-       SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
-       EXPECT_TRUE(load.headerRead);
-       EXPECT_TRUE(load.replay.empty());
-       EXPECT_FALSE(load.data.BlackFirstMove);
-       EXPECT_TRUE(load.data.MoveWhite);
-       EXPECT_EQ(store.GetString(BackupKey()), original);
-     }},
-    {"SavedGameDurationBeyondTenMillionDays", std::string(SaverBoard::Board), Row::Text,
-     R"({"Moves":[],"Mode":0,"BlackFirstMove":false,"_durationGameString":"99999999.00:00:00"})",
-     [](PrefsStore& store, const std::string&) {
-       SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
-       EXPECT_TRUE(load.headerRead);
-       EXPECT_EQ(load.data.DurationGame(), SaverBoard::TimeSpan::zero());
-     }},
+      {"SavedGameRowOfKindIntegerHoldingItsText", std::string(SaverBoard::Board),
+       Row::IntKindWithText, ShortGame(),
+       [](PrefsStore& store, const std::string& original) {
+         SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
+         EXPECT_FALSE(load.ok());
+         EXPECT_EQ(load.replay.size(), 3u);
+         EXPECT_EQ(store.GetString(BackupKey()), original);
+         EXPECT_TRUE(store.HoldsString(SaverBoard::Board)) << "rewritten as a text";
+       }},
+      {"SavedGameRowOfKindFloatHoldingText", std::string(SaverBoard::Board), Row::FloatKindWithText,
+       "not a game",
+       [](PrefsStore& store, const std::string& original) {
+         SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
+         EXPECT_FALSE(load.headerRead);
+         EXPECT_EQ(store.GetString(BackupKey()), original);
+         EXPECT_FALSE(store.HasKey(SaverBoard::Board));
+       }},
+      {"SavedGameRowHoldingANumber", std::string(SaverBoard::Board), Row::IntKindWithInteger, "1",
+       [](PrefsStore& store, const std::string&) {
+         LoadStoredGame(store, SaverBoard::Board);
+         EXPECT_EQ(store.GetString(BackupKey()), "1");
+       }},
+      {"SavedGameWithNoReadableMoveStartsWithWhite", std::string(SaverBoard::Board), Row::Text,
+       R"({"Moves":[{},{}],"Mode":0})",
+       [](PrefsStore& store, const std::string& original) {
+         SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
+         EXPECT_TRUE(load.headerRead);
+         EXPECT_TRUE(load.replay.empty());
+         EXPECT_FALSE(load.data.BlackFirstMove);
+         EXPECT_TRUE(load.data.MoveWhite);
+         EXPECT_EQ(store.GetString(BackupKey()), original);
+       }},
+      {"SavedGameDurationBeyondTenMillionDays", std::string(SaverBoard::Board), Row::Text,
+       R"({"Moves":[],"Mode":0,"BlackFirstMove":false,"_durationGameString":"99999999.00:00:00"})",
+       [](PrefsStore& store, const std::string&) {
+         SavedGameLoad load = LoadStoredGame(store, SaverBoard::Board);
+         EXPECT_TRUE(load.headerRead);
+         EXPECT_EQ(load.data.DurationGame(), SaverBoard::TimeSpan::zero());
+       }},
   };
 }
 INSTANTIATE_TEST_SUITE_P(SavedGames, StoredValuesTest, ::testing::ValuesIn(SavedGameCases()),
