@@ -122,6 +122,11 @@ void cgChessBoardScript::OnNoMoveCalculated() {
     fastMove_DEBUG = false;
     if (_services.menu) _services.menu->RestoreEngineOptions();
   }
+  // The position may have changed meanwhile (a take-back): then there is nothing to ask.
+  const bool engineTurn = Mode == BoardMode::EngineVsEngine ||
+                          (Mode == BoardMode::EngineVsPlayer && whiteTurnToMove) ||
+                          (Mode == BoardMode::PlayerVsEngine && !whiteTurnToMove);
+  if (!engineTurn) return;
   AskEngineAgainOrGiveUp("0000");
 }
 
