@@ -67,6 +67,10 @@ struct FailingSearch {
   const char* error;
 };
 
+void PrintTo(const FailingSearch& c, std::ostream* os) {
+  *os << c.engine;
+}
+
 class KtFailingSearchTest : public ::testing::TestWithParam<FailingSearch> {};
 
 // Whatever goes wrong in a search, the caller gets an error line saying what, then

@@ -39,6 +39,10 @@ struct FakeGame {
   bool engineMoves;  // false: the turn comes back with the notice
 };
 
+void PrintTo(const FakeGame& c, std::ostream* os) {
+  *os << c.engine;
+}
+
 class SessionFakeEngineTest : public ::testing::TestWithParam<FakeGame> {};
 
 TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
