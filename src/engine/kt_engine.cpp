@@ -208,6 +208,9 @@ bool KtEngine::Launch() {
     _unavailable.clear();
     return true;
   }
+  if (_unavailable.empty())
+    _unavailable = "info string error: the engine at " + Echo(path) +
+                   " stopped at every option it was given";
   _launchFailedAt = std::chrono::steady_clock::now();
   return false;
 }
