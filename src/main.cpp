@@ -17,6 +17,7 @@
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/startup_loader.h"
 #include "app/ui/router.h"
 #include "app/window_app.h"
 #include "platform/log.h"
@@ -148,6 +149,9 @@ int main(int argc, char** argv) {
           return runner.RunFile(scriptFile);
         };
       }
+      // A player at the window sees the loading bar while the game's files are checked.
+      std::optional<StartupLoader> loader;
+      if (scriptFile.empty()) loader.emplace(root.Loop(), root.Router());
       windowOptions.drawUi = [&root] { root.DrawScreens(); };
       windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
       windowOptions.uiNeedsFrame = [&root] { return root.Router().Animating(); };

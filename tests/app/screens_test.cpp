@@ -8,6 +8,7 @@
 #include "app/game_root.h"
 #include "app/script_runner.h"
 #include "app/ui/persisted_controls.h"
+#include "app/ui/popups/loader_view.h"
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/rich_text.h"
 #include "app/ui/screens/gameplay_view.h"
@@ -320,6 +321,23 @@ TEST(RichText, ColourRunsAndPlainText) {
   EXPECT_EQ(ui::PlainText("{0}<sup><sprite=0></sup>"), "{0}");
   EXPECT_EQ(ui::PlainText("a <b>bold</b> <color=nonsense>word</color>"), "a bold word");
   EXPECT_EQ(ui::PlainText("3 < 4"), "3 < 4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupLoaderBar, ShowsForTheDelayAndFillsByWorkAndTime) {
+  ui::Loader fast(1.0f);
+  // The work is done at once; the bar still shows until a second has passed.
+  for (int frame = 0; frame < 9; ++frame) EXPECT_FALSE(fast.Step(0.9f, 0.1f)) << frame;
+  EXPECT_NEAR(fast.Fill(), (0.9f + 0.8f) * 0.5f, 1e-4);
+  EXPECT_FALSE(fast.Step(0.9f, 0.1f));
+  EXPECT_TRUE(fast.Step(0.9f, 0.1f));
+  ui::Loader slow(1.0f);
+  for (int frame = 0; frame < 30; ++frame) EXPECT_FALSE(slow.Step(0.3f, 0.1f));
+  EXPECT_LE(slow.Fill(), 1.0f);
+  EXPECT_TRUE(slow.Step(0.9f, 0.1f)) << "work done and the delay long past";
 }
 
 }  // namespace
