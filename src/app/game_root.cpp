@@ -6,6 +6,7 @@
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/warning.h"
 #include "platform/physics.h"
+#include "platform/player_notices.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -56,6 +57,11 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.sound = &_sound;
   _uiServices.analytics = &_analytics;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
+  // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
+  // damaged saved game, from start-up on) is shown as the router's notice.
+  _subscriptions.push_back(_loop.OnUpdate([this] {
+    for (const PlayerNotice& notice : Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+  }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
 
