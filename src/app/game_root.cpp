@@ -3,10 +3,9 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/physics.h"
-
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/warning.h"
+#include "platform/physics.h"
 #include "platform/player_notices.h"
 #include "session/uci_provider.h"
 
