@@ -18,6 +18,8 @@ struct Injection {
   std::function<bool(GameRoot&)> set;
 };
 
+void PrintTo(const Injection& i, std::ostream* os) { *os << i.consumer << "." << i.field; }
+
 class Wiring : public ::testing::TestWithParam<Injection> {
  protected:
   static void SetUpTestSuite() {
