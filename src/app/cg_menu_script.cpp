@@ -17,6 +17,17 @@ cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::F
 
 void cgMenuScript::Init() {
   OpenMainPanel();
+  // The start sound waits two frames, until the screens have drawn once.
+  _loop.NextFrame([this] {
+    _loop.NextFrame([this] {
+      if (musicManager) musicManager->PlaySound(presentation::SoundType::GameStart);
+    });
+  });
+}
+
+void cgMenuScript::PlayShownRoomMusic() {
+  if (musicManager)
+    musicManager->PlayMusic(shownRoom ? shownRoom() : presentation::TypeEnvironment::Room);
 }
 
 void cgMenuScript::SetActiveOpponent(const OpponentData& opponent) {
@@ -32,6 +43,7 @@ void cgMenuScript::RestoreEngineOptions() {
 
 void cgMenuScript::OpenMainPanel() {
   _board.ResetThreadMove();
+  if (musicManager) musicManager->PlayMusic(presentation::TypeEnvironment::Room);
   MenuFlags::IsCustomization = false;
   MenuFlags::ActiveMenu = true;
   MenuFlags::IsPaused = false;
@@ -55,6 +67,7 @@ void cgMenuScript::Play(bool continueGame) {
     if (_board.movesMade != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
+    PlayShownRoomMusic();
     SaverBoard::LoadBoard(_board, false);
     SetStateBackground(false);
   } else {
@@ -80,6 +93,7 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   if (_reviewBoard) _reviewBoard->ResetMoves();
   _board.Unpause();
   SetStateBackground(false);
+  PlayShownRoomMusic();
   if (init)
     _board.Init(false, fresh, currentBoardMode, _board.FirstMoveGame(),
                 ChessUtils::GetBool("Tutorial", false), changeColor);

@@ -8,6 +8,7 @@
 
 #include "opponents/opponent_data.h"
 #include "platform/frame_loop.h"
+#include "presentation/music_manager.h"
 #include "session/board_mode.h"
 #include "session/session_hooks.h"
 
@@ -60,6 +61,12 @@ class cgMenuScript : public IMenuHooks {
   bool firstOpen = true;
   bool BackgroundShown = true;
   bool HintButtonInteractable = true;
+  // The sound; null plays nothing. `shownRoom` is the room on screen (the window's
+  // customisation); unset, the menu's own room.
+  presentation::MusicManager* musicManager = nullptr;
+  std::function<presentation::TypeEnvironment()> shownRoom;
+  // The music of the room on screen.
+  void PlayShownRoomMusic();
 
  private:
   cgChessBoardScript& _board;

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/paths.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -19,6 +20,15 @@ GameRoot::GameRoot(GameRootOptions options)
   _input.SetRaycast(100.0f);
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
+
+  _mixer = _options.audioDevice ? platform::OpenAudioDevice()
+                                : std::make_unique<platform::NullAudioMixer>();
+  std::filesystem::path audioDir = _options.audioDir;
+  if (audioDir.empty()) audioDir = FindAsset("audio").value_or("audio");
+  _music = std::make_unique<presentation::MusicManager>(*_mixer, audioDir);
+  _sound = std::make_unique<SessionSound>(*_music);
+  _soundClick.musicManager = _music.get();
+  _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
@@ -75,9 +85,9 @@ GameRoot::GameRoot(GameRootOptions options)
 
   _ui = std::make_unique<SessionUi>(*_views, *_popups);
   _promotion->popupStateMachine = _popups.get();
-  _promotion->musicManager = &_sound;
+  _promotion->musicManager = _sound.get();
   _promotion->gameplayView = _ui.get();
-  _gameOver->_musicManager = &_sound;
+  _gameOver->_musicManager = _sound.get();
 
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
   _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
@@ -91,11 +101,12 @@ GameRoot::GameRoot(GameRootOptions options)
   services.tournament = &_tournament;
   services.ui = _ui.get();
   services.records = _records.get();
-  services.musicManager = &_sound;
+  services.musicManager = _sound.get();
   services.promotion = _promotion;
   services.gameOver = _gameOver;
   _board->Inject(services);
   _board->reviewBoard = _review;
+  _menu->musicManager = _music.get();
   _menu->Init();
 }
 

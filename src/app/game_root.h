@@ -33,6 +33,11 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // True plays through the sound device (falling back to silence without one); false keeps a
+  // null mixer that only records what was asked (headless runs, tests).
+  bool audioDevice = false;
+  // Folder of the generated clips; empty: "audio" under the asset folders.
+  std::filesystem::path audioDir;
 };
 
 class GameRoot {
@@ -54,7 +59,10 @@ class GameRoot {
   cgGameOverScript& GameOver() { return *_gameOver; }
   UciProvider* Engine() { return _engine.get(); }
   RecordingAnalytics& Analytics() { return _analytics; }
-  RecordingSound& Sound() { return _sound; }
+  presentation::MusicManager& Sound() { return *_music; }
+  platform::IAudioMixer& AudioMixer() { return *_mixer; }
+  // What buttons and toggles call for their click sound.
+  presentation::IClickSound& ClickSound() { return _soundClick; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
 
@@ -73,7 +81,10 @@ class GameRoot {
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
   RecordingAnalytics _analytics;
-  RecordingSound _sound;
+  std::unique_ptr<platform::IAudioMixer> _mixer;
+  std::unique_ptr<presentation::MusicManager> _music;
+  std::unique_ptr<SessionSound> _sound;
+  presentation::SoundClick _soundClick;
   NoTournament _tournament;
   std::vector<std::unique_ptr<IView>> _ownedViews;
   std::vector<std::unique_ptr<IPopup>> _ownedPopups;

@@ -43,7 +43,7 @@ const CommandInfo kCommands[] = {
     {"undo", 0, 0, "undo", false},
     {"resign", 0, 0, "resign", false},
     {"expect", 2, -1, "expect fen FEN | expect result win|loss|draw|none [REASON]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|log N", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -144,10 +144,11 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (a.size() != 2) return "print log needs N";
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
-    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result") {
+    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
+               what == "sound") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result or log N";
+      return "print fen, pgn, moves, result, sound or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -525,6 +526,16 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     const play::GameResult result = play::CurrentResult(_root);
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
+    return {true, text, {}};
+  }
+  if (what == "sound") {
+    const presentation::MusicManager& sound = _root.Sound();
+    std::string text = "sound";
+    for (presentation::SoundType type : sound.RecentSounds())
+      text += " " + std::string(presentation::SoundTypeName(type));
+    if (sound.RecentSounds().empty()) text += " none";
+    const std::string music = sound.PlayingMusicClip();
+    text += " music " + (music.empty() ? std::string("none") : music);
     return {true, text, {}};
   }
   if (what == "pgn") {

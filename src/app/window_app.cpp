@@ -59,6 +59,7 @@ class WindowApp : public IWindowDriver {
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
     _root.Input().SetBlocker({});
+    _root.Menu().shownRoom = {};
     // The scene outlives the window: nothing of it may call back into this object.
     if (_customization)
       for (presentation::Environment* room : _customization->Objects().rooms)
@@ -222,6 +223,9 @@ void WindowApp::BuildScene() {
   };
   _customization = std::make_unique<presentation::Customization>(objects, *_boardRoot, _camera,
                                                                  std::move(hooks));
+  _root.Menu().shownRoom = [this] {
+    return _customization->CurrentRoomType().value_or(presentation::TypeEnvironment::Room);
+  };
   _customization->SetEnvironment(presentation::TypeEnvironment::Room, false);
   _customization->SetBoardType(presentation::TypeBoard::Wood);
   _customization->SetFiguresType(presentation::TypeBoard::Wood);
