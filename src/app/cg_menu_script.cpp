@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/session_adapters.h"
 #include "platform/chess_extensions.h"
 #include "platform/chess_utils_prefs.h"
@@ -17,12 +20,40 @@ cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::F
 
 void cgMenuScript::Init() {
   OpenMainPanel();
-  // The start sound waits two frames, until the screens have drawn once.
+  // The stored volumes and the start sound wait two frames, until the screens have drawn once.
   _loop.NextFrame([this] {
     _loop.NextFrame([this] {
+      LoadVolume();
       if (musicManager) musicManager->PlaySound(presentation::SoundType::GameStart);
     });
   });
+}
+
+void cgMenuScript::OnMusicSliderChanged(float value) {
+  musicSliderValue = std::isnan(value) ? kVolumeSliderMin
+                                       : std::clamp(value, kVolumeSliderMin, kVolumeSliderMax);
+  if (musicManager) musicManager->SetMusicVolume(musicSliderValue);
+  SaveMusic();
+}
+
+void cgMenuScript::OnSFXSliderChanged(float value) {
+  sfxSliderValue = std::isnan(value) ? kVolumeSliderMin
+                                     : std::clamp(value, kVolumeSliderMin, kVolumeSliderMax);
+  if (musicManager) musicManager->SetSFXVolume(sfxSliderValue);
+  SaveSFX();
+}
+
+void cgMenuScript::SaveSFX() {
+  Prefs().SetFloat("SoundVolume", sfxSliderValue);
+}
+
+void cgMenuScript::SaveMusic() {
+  Prefs().SetFloat("MusicVolume", musicSliderValue);
+}
+
+void cgMenuScript::LoadVolume() {
+  OnMusicSliderChanged(Prefs().GetFloat("MusicVolume", kVolumeSliderDefault));
+  OnSFXSliderChanged(Prefs().GetFloat("SoundVolume", kVolumeSliderDefault));
 }
 
 void cgMenuScript::PlayShownRoomMusic() {

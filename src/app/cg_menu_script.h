@@ -70,6 +70,22 @@ class cgMenuScript : public IMenuHooks {
   // The music of the room on screen.
   void PlayShownRoomMusic();
 
+  // The settings popup's two volume sliders. Their values stay inside kVolumeSliderMin..
+  // kVolumeSliderMax: the level is a logarithm of them, so the bottom stays above 0.
+  static constexpr float kVolumeSliderMin = 0.0001f;
+  static constexpr float kVolumeSliderMax = 10.0f;
+  static constexpr float kVolumeSliderDefault = 9.5f;
+  float musicSliderValue = kVolumeSliderDefault;
+  float sfxSliderValue = kVolumeSliderDefault;
+  // A slider moved: its level goes to the sound manager, then its value to the store.
+  void OnMusicSliderChanged(float value);
+  void OnSFXSliderChanged(float value);
+  // Store the slider values under "SoundVolume" and "MusicVolume".
+  void SaveSFX();
+  void SaveMusic();
+  // Sets both sliders from the store (9.5 when absent), which applies them to the sound.
+  void LoadVolume();
+
  private:
   cgChessBoardScript& _board;
   SessionUi& _ui;
