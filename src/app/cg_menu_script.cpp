@@ -30,15 +30,15 @@ void cgMenuScript::Init() {
 }
 
 void cgMenuScript::OnMusicSliderChanged(float value) {
-  musicSliderValue = std::isnan(value) ? kVolumeSliderMin
-                                       : std::clamp(value, kVolumeSliderMin, kVolumeSliderMax);
+  musicSliderValue =
+      std::isnan(value) ? kVolumeSliderMin : std::clamp(value, kVolumeSliderMin, kVolumeSliderMax);
   if (musicManager) musicManager->SetMusicVolume(musicSliderValue);
   SaveMusic();
 }
 
 void cgMenuScript::OnSFXSliderChanged(float value) {
-  sfxSliderValue = std::isnan(value) ? kVolumeSliderMin
-                                     : std::clamp(value, kVolumeSliderMin, kVolumeSliderMax);
+  sfxSliderValue =
+      std::isnan(value) ? kVolumeSliderMin : std::clamp(value, kVolumeSliderMin, kVolumeSliderMax);
   if (musicManager) musicManager->SetSFXVolume(sfxSliderValue);
   SaveSFX();
 }

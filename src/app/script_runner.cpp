@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include "app/game_root.h"
@@ -530,13 +531,15 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   }
   if (what == "sound") {
     const presentation::MusicManager& sound = _root.Sound();
-    std::string text = "sound";
+    std::vector<std::string_view> names;
     for (presentation::SoundType type : sound.RecentSounds())
-      text += " " + std::string(presentation::SoundTypeName(type));
-    if (sound.RecentSounds().empty()) text += " none";
+      names.push_back(presentation::SoundTypeName(type));
     const std::string music = sound.PlayingMusicClip();
-    text += " music " + (music.empty() ? std::string("none") : music);
-    return {true, text, {}};
+    return {true,
+            fmt::format("sound {} music {}",
+                        names.empty() ? "none" : fmt::format("{}", fmt::join(names, " ")),
+                        music.empty() ? "none" : music),
+            {}};
   }
   if (what == "pgn") {
     cgNotation notation(board.AbstractBoard());

@@ -25,8 +25,8 @@ constexpr std::size_t kFrameBytes = 4;  // 16-bit stereo
 class AudioDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file = fs::temp_directory_path() /
-           ("velmora_disk_audio_" + std::to_string(::getpid()) + ".raw");
+    file =
+        fs::temp_directory_path() / ("velmora_disk_audio_" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     InstallPrefs(PrefsStore::InMemory());

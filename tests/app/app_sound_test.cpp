@@ -35,8 +35,8 @@ TEST_F(AppSoundTest, TheStartSoundFollowsTwoFramesAfterTheMenuAndItsMusic) {
 }
 
 TEST_F(AppSoundTest, PrintSoundNamesTheLastSoundsAndTheMusic) {
-  const std::string out = RunScript(
-      "new-game white pvp\nmove e2e4\nmove d7d5\nmove e4d5\nprint sound\nquit\n");
+  const std::string out =
+      RunScript("new-game white pvp\nmove e2e4\nmove d7d5\nmove e4d5\nprint sound\nquit\n");
   EXPECT_NE(out.find("line 5: sound GameStart MoveOpponent MoveSelf Capture music _office"),
             std::string::npos)
       << out;

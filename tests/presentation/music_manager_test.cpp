@@ -58,20 +58,20 @@ TEST_P(RoomMusicTest, EachRoomPlaysItsClipLooping) {
             std::filesystem::path("/audio") / (std::string(GetParam().clip) + ".ogg"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rooms, RoomMusicTest,
-    ::testing::Values(RoomCase{TypeEnvironment::Room, "_office"},
-                      RoomCase{TypeEnvironment::Library, "_generalLibrary"},
-                      RoomCase{TypeEnvironment::SecondLibrary, "_library"},
-                      RoomCase{TypeEnvironment::Office, "_loftOffice"},
-                      RoomCase{TypeEnvironment::LoftOffice, "_loftOffice"},
-                      RoomCase{TypeEnvironment::Caffe, "_coffeeShop"},
-                      RoomCase{TypeEnvironment::ConcertHall, "_concertHall"},
-                      RoomCase{TypeEnvironment::ClassRoom, "_classRoom"},
-                      RoomCase{TypeEnvironment::ConferenceHall, "_concertHall"}),
-    [](const auto& info) {
-      return std::string(presentation::TypeEnvironmentName(info.param.room));
-    });
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomMusicTest,
+                         ::testing::Values(RoomCase{TypeEnvironment::Room, "_office"},
+                                           RoomCase{TypeEnvironment::Library, "_generalLibrary"},
+                                           RoomCase{TypeEnvironment::SecondLibrary, "_library"},
+                                           RoomCase{TypeEnvironment::Office, "_loftOffice"},
+                                           RoomCase{TypeEnvironment::LoftOffice, "_loftOffice"},
+                                           RoomCase{TypeEnvironment::Caffe, "_coffeeShop"},
+                                           RoomCase{TypeEnvironment::ConcertHall, "_concertHall"},
+                                           RoomCase{TypeEnvironment::ClassRoom, "_classRoom"},
+                                           RoomCase{TypeEnvironment::ConferenceHall,
+                                                    "_concertHall"}),
+                         [](const auto& info) {
+                           return std::string(presentation::TypeEnvironmentName(info.param.room));
+                         });
 
 struct RoomSequence {
   const char* name;
@@ -101,9 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoomSequence{"ConferenceAndConcertHallShare",
                      {TypeEnvironment::ConferenceHall, TypeEnvironment::ConcertHall},
                      {"_concertHall"}},
-        RoomSequence{"SameRoomTwice",
-                     {TypeEnvironment::Caffe, TypeEnvironment::Caffe},
-                     {"_coffeeShop"}},
+        RoomSequence{
+            "SameRoomTwice", {TypeEnvironment::Caffe, TypeEnvironment::Caffe}, {"_coffeeShop"}},
         RoomSequence{"BackToTheMenu",
                      {TypeEnvironment::Room, TypeEnvironment::Caffe, TypeEnvironment::Room},
                      {"_office", "_coffeeShop", "_office"}}),
@@ -140,17 +139,16 @@ TEST_P(SoundTypeTest, EverySoundReachesItsOwnSource) {
   EXPECT_FALSE(manager.Source(type).IsPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSounds, SoundTypeTest, ::testing::Range(0, presentation::kSoundTypeCount),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(AllSounds, SoundTypeTest,
+                         ::testing::Range(0, presentation::kSoundTypeCount), [](const auto& info) {
                            return std::string(
                                presentation::SoundTypeName(static_cast<SoundType>(info.param)));
                          });
 
 TEST_F(MusicManagerTest, TheTableKeepsItsValuesAndOrder) {
-  const char* names[] = {"Check",    "MoveSelf",      "MoveOpponent",  "Capture",   "Castle",
-                         "Promote",  "Click",         "GameWin",       "GameWinFemale",
-                         "GameLoose", "GameDraw",     "NewTournament", "WorldChampion",
-                         "GameStart", "GameEnd"};
+  const char* names[] = {"Check",    "MoveSelf",      "MoveOpponent",  "Capture",       "Castle",
+                         "Promote",  "Click",         "GameWin",       "GameWinFemale", "GameLoose",
+                         "GameDraw", "NewTournament", "WorldChampion", "GameStart",     "GameEnd"};
   for (int i = 0; i < presentation::kSoundTypeCount; ++i)
     EXPECT_EQ(presentation::SoundTypeName(static_cast<SoundType>(i)), names[i]) << i;
 }
@@ -195,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VolumeCase{10.0f, 20.0f}, VolumeCase{1.0f, 0.0f}, VolumeCase{9.5f, 19.554f},
                       VolumeCase{0.1f, -20.0f}, VolumeCase{0.0001f, -80.0f},
                       // log10 of these is -inf or NaN: the bottom of the range is silence.
-                      VolumeCase{0.0f, -80.0f}, VolumeCase{-3.0f, -80.0f},
-                      VolumeCase{NAN, -80.0f},
+                      VolumeCase{0.0f, -80.0f}, VolumeCase{-3.0f, -80.0f}, VolumeCase{NAN, -80.0f},
                       // Past the top the mixer's maximum holds.
                       VolumeCase{50.0f, 20.0f}));
 

@@ -1,0 +1,81 @@
+// The sound's cost on the main loop: one frame of the music manager while the room's music
+// streams and effects start, on the real SDL mixer (the dummy driver where no device is set).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/paths.h"
+#include "presentation/music_manager.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_SoundFrame(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto mixer = platform::OpenAudioDevice();
+  const auto dir = FindAsset("audio");
+  if (!dir) {
+    state.SkipWithError("no generated audio (build the audio target)");
+    return;
+  }
+  presentation::MusicManager manager(*mixer, *dir);
+  manager.SetMusicVolume(9.5f);
+  manager.SetSFXVolume(9.5f);
+  manager.PlayMusic(presentation::TypeEnvironment::Caffe);
+  // A move sound every half second of 60 frames a second.
+  const int effectEvery = state.range(0);
+  int frame = 0;
+  const double cpuBefore = ProcessCpuSeconds();
+  for (auto _ : state) {
+    if (effectEvery > 0 && frame % effectEvery == 0)
+      manager.PlaySound(frame % (2 * effectEvery) ? presentation::SoundType::MoveOpponent
+                                                  : presentation::SoundType::Capture);
+    manager.Update();
+    ++frame;
+  }
+  state.counters["process_cpu_s"] = ProcessCpuSeconds() - cpuBefore;
+  state.SetLabel(mixer->Name());
+}
+BENCHMARK(BM_SoundFrame)->Arg(0)->Arg(30)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The audio thread's share: the process's CPU while music and an effect play for two seconds
+// of wall time, as a fraction of one core.
+void BM_MixerThreadLoad(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto mixer = platform::OpenAudioDevice();
+  const auto dir = FindAsset("audio");
+  if (!dir) {
+    state.SkipWithError("no generated audio (build the audio target)");
+    return;
+  }
+  presentation::MusicManager manager(*mixer, *dir);
+  manager.SetMusicVolume(9.5f);
+  manager.SetSFXVolume(9.5f);
+  manager.PlayMusic(presentation::TypeEnvironment::ConcertHall);
+  double load = 0;
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    int frame = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+      if (frame++ % 30 == 0) manager.PlaySound(presentation::SoundType::MoveSelf);
+      manager.Update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    load = (ProcessCpuSeconds() - before) / 2.0;
+  }
+  state.counters["cores"] = load;
+  state.SetLabel(mixer->Name());
+}
+BENCHMARK(BM_MixerThreadLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
