@@ -2,13 +2,32 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/ui/screens/customize_view.h"
+#include "app/ui/warning.h"
 #include "platform/paths.h"
 #include "session/uci_provider.h"
+
+namespace {
+
+std::unique_ptr<platform::IAudioMixer> OpenMixer(const GameRootOptions& options) {
+  if (options.audioDevice) return platform::OpenAudioDevice();
+  return std::make_unique<platform::NullAudioMixer>();
+}
+
+std::filesystem::path AudioDir(const GameRootOptions& options) {
+  if (!options.audioDir.empty()) return options.audioDir;
+  return FindAsset("audio").value_or("audio");
+}
+
+}  // namespace
 
 GameRoot::GameRoot(GameRootOptions options)
     : _options(std::move(options)),
       _loop(_options.clock),
-      _scene(std::make_unique<platform::Scene>("cgBoard")) {
+      _scene(std::make_unique<platform::Scene>("cgBoard")),
+      _mixer(OpenMixer(_options)),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
   cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -21,13 +40,6 @@ GameRoot::GameRoot(GameRootOptions options)
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
 
-  _mixer = _options.audioDevice ? platform::OpenAudioDevice()
-                                : std::make_unique<platform::NullAudioMixer>();
-  std::filesystem::path audioDir = _options.audioDir;
-  if (audioDir.empty()) audioDir = FindAsset("audio").value_or("audio");
-  _music = std::make_unique<presentation::MusicManager>(*_mixer, audioDir);
-  _sound = std::make_unique<SessionSound>(*_music);
-  _soundClick.musicManager = _music.get();
   _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
@@ -46,50 +58,53 @@ GameRoot::GameRoot(GameRootOptions options)
   _board = std::make_unique<cgChessBoardScript>(*_scene, boardRoot);
   if (!_engine) _board->SetAIMode(AIMode::Natural);
 
-  // Screens and popups under one UI root, in the order the machines show them.
+  // The session's own models of the end screen, the review and the promotion choice; the
+  // screens of the router show them.
   platform::SceneObject& ui = _scene->CreateObject("UI");
-  platform::SceneObject& screens = ui.CreateChild("Screens");
-  platform::SceneObject& popups = ui.CreateChild("Popups");
-  std::vector<IView*> viewList;
-  for (UIViewState state :
-       {UIViewState::Menu, UIViewState::Tournament, UIViewState::ResultTournament,
-        UIViewState::NewTournament, UIViewState::ChooseLocationTournament, UIViewState::Gameplay,
-        UIViewState::Pause, UIViewState::NewGame, UIViewState::PreGameCustomize,
-        UIViewState::Customize}) {
-    _ownedViews.push_back(
-        std::make_unique<SimpleView>(screens.CreateChild(UIViewStateName(state)), state));
-    viewList.push_back(_ownedViews.back().get());
-  }
-  auto gameOver = std::make_unique<cgGameOverScript>(screens.CreateChild("GameOver"));
-  _gameOver = gameOver.get();
-  viewList.push_back(_gameOver);
-  _ownedViews.push_back(std::move(gameOver));
-  auto review = std::make_unique<ReviewBoardView>(screens.CreateChild("ReviewBoard"), *_board);
-  _review = review.get();
-  viewList.push_back(_review);
-  _ownedViews.push_back(std::move(review));
-  _views = std::make_unique<UIViewStateMachine>(viewList);
+  platform::SceneObject& models = ui.CreateChild("Models");
+  _gameOver = std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"));
+  _review = std::make_unique<ReviewBoardView>(models.CreateChild("ReviewBoard"), *_board);
+  _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
 
-  std::vector<IPopup*> popupList;
-  auto promotion = std::make_unique<PromotionView>(popups.CreateChild("Promotion"), *_board);
-  _promotion = promotion.get();
-  popupList.push_back(_promotion);
-  _ownedPopups.push_back(std::move(promotion));
-  for (PopupType type :
-       {PopupType::None, PopupType::Settings, PopupType::Brackest, PopupType::VisualBrackest}) {
-    _ownedPopups.push_back(
-        std::make_unique<SimplePopup>(popups.CreateChild(PopupTypeName(type)), type));
-    popupList.push_back(_ownedPopups.back().get());
-  }
-  _popups = std::make_unique<::PopupStateMachine>(popupList);
+  _uiServices.loop = &_loop;
+  _uiServices.board = _board.get();
+  _uiServices.gameOver = _gameOver.get();
+  _uiServices.review = _review.get();
+  _uiServices.promotion = _promotion.get();
+  _uiServices.sound = &_sound;
+  _uiServices.analytics = &_analytics;
+  _router = std::make_unique<ui::Router>(ui, _uiServices);
+  _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
+  _uiServices.sessionUi = _ui.get();
 
-  _ui = std::make_unique<SessionUi>(*_views, *_popups);
-  _promotion->popupStateMachine = _popups.get();
-  _promotion->musicManager = _sound.get();
+  _promotion->popupStateMachine = _ui.get();
+  _promotion->musicManager = &_sound;
   _promotion->gameplayView = _ui.get();
-  _gameOver->_musicManager = _sound.get();
+  _gameOver->_musicManager = &_sound;
+  _gameOver->showInfo = [this](const std::string& title, const std::string& text) {
+    Warning& warning = _router->Question();
+    warning.SetData(title, text, Answer([] {}, "OK"));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
-  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
+  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
+  _menu->AttachUi(_router.get());
+  _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
+  // The volume sliders and the rooms' music.
+  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
+  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
+  // The room on screen is the customisation screen's choice (the window shows what it chose).
+  _menu->shownRoom = [this]() -> std::optional<int> {
+    if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
+      return customize->Room().Index();
+    return std::nullopt;
+  };
+  _menu->playRoomMusic = [this](int room) {
+    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
+  _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
 
   SessionServices services;
@@ -101,19 +116,26 @@ GameRoot::GameRoot(GameRootOptions options)
   services.tournament = &_tournament;
   services.ui = _ui.get();
   services.records = _records.get();
-  services.musicManager = _sound.get();
-  services.promotion = _promotion;
-  services.gameOver = _gameOver;
+  services.musicManager = &_sound;
+  services.promotion = _promotion.get();
+  services.gameOver = _gameOver.get();
   _board->Inject(services);
-  _board->reviewBoard = _review;
-  _menu->musicManager = _music.get();
+  _board->reviewBoard = _review.get();
+  if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
+    customize->LoadSelections();
   _menu->Init();
 }
 
 GameRoot::~GameRoot() {
   Shutdown();
   for (auto& s : _subscriptions) s.Dispose();
+  _menu.reset();
+  _router.reset();
   _board.reset();
+}
+
+void GameRoot::DrawScreens() {
+  _router->Frame(true, &_clickSound);
 }
 
 void GameRoot::Shutdown() {

@@ -11,6 +11,9 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
+#include "app/ui/router.h"
+#include "app/ui/ui_services.h"
+#include "app/ui/ui_state_machine.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -20,7 +23,6 @@
 #include "session/cg_game_over_script.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
-#include "session/ui_state_machine.h"
 
 class UciProvider;
 
@@ -57,18 +59,24 @@ class GameRoot {
   PromotionView& Promotion() { return *_promotion; }
   ReviewBoardView& Review() { return *_review; }
   cgGameOverScript& GameOver() { return *_gameOver; }
+  ui::Router& Router() { return *_router; }
+  ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
   RecordingAnalytics& Analytics() { return _analytics; }
   presentation::MusicManager& Sound() { return *_music; }
   platform::IAudioMixer& AudioMixer() { return *_mixer; }
-  // What buttons and toggles call for their click sound.
-  presentation::IClickSound& ClickSound() { return _soundClick; }
-  IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
-  IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
+  // What the widgets call for their click and toggle sounds.
+  ui::IClickSound& ClickSound() { return _clickSound; }
+  IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
+  IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
   platform::Vec2 PieceScreenPoint(int square);
+
+  // One frame of the screens in the window (drawn with Dear ImGui); their clicked actions run
+  // after it.
+  void DrawScreens();
 
   // Stops the engine; the composition root's last step before the process ends.
   void Shutdown();
@@ -83,19 +91,30 @@ class GameRoot {
   RecordingAnalytics _analytics;
   std::unique_ptr<platform::IAudioMixer> _mixer;
   std::unique_ptr<presentation::MusicManager> _music;
-  std::unique_ptr<SessionSound> _sound;
-  presentation::SoundClick _soundClick;
+  // The session's and the screens' sounds, on the music manager.
+  SessionSound _sound;
   NoTournament _tournament;
-  std::vector<std::unique_ptr<IView>> _ownedViews;
-  std::vector<std::unique_ptr<IPopup>> _ownedPopups;
-  std::unique_ptr<UIViewStateMachine> _views;
-  std::unique_ptr<::PopupStateMachine> _popups;
-  std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgChessBoardScript> _board;
+  std::unique_ptr<cgGameOverScript> _gameOver;
+  std::unique_ptr<ReviewBoardView> _review;
+  std::unique_ptr<PromotionView> _promotion;
+  ui::UiServices _uiServices;
+  // The widgets' click and toggle sounds.
+  class WidgetSounds : public ui::IClickSound {
+   public:
+    explicit WidgetSounds(presentation::MusicManager& manager)
+        : _click(&manager), _toggle(&manager) {}
+    void Click() override { _click.Click(); }
+    void Toggle() override { _toggle.OnValueChanged(true); }
+
+   private:
+    presentation::SoundClick _click;
+    presentation::SoundToggle _toggle;
+  };
+  WidgetSounds _clickSound{*_music};
+  std::unique_ptr<ui::Router> _router;
+  std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
-  PromotionView* _promotion = nullptr;
-  ReviewBoardView* _review = nullptr;
-  cgGameOverScript* _gameOver = nullptr;
   std::vector<platform::Disposable> _subscriptions;
 };

@@ -1,6 +1,6 @@
 // The game's sound: the fifteen short sounds, the music of the room the board stands in, and
 // the two volume settings applied to the audio mixer. One instance lives as long as the board
-// scene; the buttons' click sound reaches it through IClickSound.
+// scene; buttons and toggles click through SoundClick and SoundToggle.
 #pragma once
 
 #include <array>
@@ -72,13 +72,6 @@ class AudioSource {
   platform::VoiceId _voice = 0;
 };
 
-// What buttons and toggles call for their click.
-class IClickSound {
- public:
-  virtual ~IClickSound() = default;
-  virtual void Click() = 0;
-};
-
 class MusicManager {
  public:
   // Clips are read from `audioDir` ("<name>.ogg"); a missing file plays nothing.
@@ -146,10 +139,10 @@ class MusicManager {
 float SliderToDb(float volume);
 
 // A button's click sound.
-class SoundClick : public IClickSound {
+class SoundClick {
  public:
   explicit SoundClick(MusicManager* manager = nullptr) : musicManager(manager) {}
-  void Click() override;
+  void Click();
   MusicManager* musicManager;
 };
 

@@ -122,7 +122,7 @@ TEST_F(AudioDeviceMovesTest, MovesAreHeardWhenPlayedAndMutingWritesSilence) {
   const std::size_t captureAt = Written();
   Play("e4d5");
   Run(0.8);
-  root->Menu().OnSFXSliderChanged(0.0f);
+  root->Menu().SetVolumeFX(0.0f);
   Run(0.1);
   const std::size_t mutedAt = Written();
   Play("d8d5");

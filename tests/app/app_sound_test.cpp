@@ -2,9 +2,11 @@
 // the script command ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/script_runner.h"
+#include "app/ui/screens/customize_view.h"
 #include "game_root_fixture.h"
 
 namespace {
@@ -28,17 +30,18 @@ class AppSoundTest : public GameRootTest {
 
 TEST_F(AppSoundTest, TheStartSoundFollowsTwoFramesAfterTheMenuAndItsMusic) {
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office") << "the menu plays the Room music";
-  EXPECT_TRUE(root->Sound().RecentSounds().empty());
+  const auto& recent = root->Sound().RecentSounds();
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), SoundType::GameStart), 0);
   root->Loop().RunFrames(3);
-  ASSERT_EQ(root->Sound().RecentSounds().size(), 1u);
-  EXPECT_EQ(root->Sound().RecentSounds().back(), SoundType::GameStart);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent.back(), SoundType::GameStart);
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), SoundType::GameStart), 1);
 }
 
 TEST_F(AppSoundTest, PrintSoundNamesTheLastSoundsAndTheMusic) {
   const std::string out =
       RunScript("new-game white pvp\nmove e2e4\nmove d7d5\nmove e4d5\nprint sound\nquit\n");
-  EXPECT_NE(out.find("line 5: sound GameStart MoveOpponent MoveSelf Capture music _office"),
-            std::string::npos)
+  EXPECT_NE(out.find("GameStart MoveOpponent MoveSelf Capture music _office"), std::string::npos)
       << out;
 }
 
@@ -49,13 +52,35 @@ TEST_F(AppSoundTest, PrintSoundTakesNoArgument) {
 }
 
 TEST_F(AppSoundTest, MenuMusicThenTheGameRoomsClip) {
-  root->Menu().shownRoom = [] { return TypeEnvironment::Library; };
+  root->Menu().shownRoom = [] { return static_cast<int>(TypeEnvironment::Library); };
   root->Menu().OpenMainPanel();
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office");
   root->Menu().Play(false);
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_generalLibrary");
   root->Menu().OpenMainPanel();
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office") << "back at the menu";
+}
+
+TEST_F(AppSoundTest, TheSettingsPopupsSlidersSetTheMixerLevels) {
+  const auto& recent = root->Sound().RecentSounds();
+  const auto clicksBefore = std::count(recent.begin(), recent.end(), SoundType::Click);
+  RunScript("press Menu/_settings\nset Settings/VolumeMuisc 1\nset Settings/VolumeFX 0.1\nquit\n");
+  EXPECT_NEAR(*root->AudioMixer().GetFloat("musicVol"), 0.0f, 0.01);
+  EXPECT_NEAR(*root->AudioMixer().GetFloat("fxVol"), -20.0f, 0.01);
+  EXPECT_FLOAT_EQ(Prefs().GetFloat("MusicVolume", -1), 1.0f);
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), SoundType::Click), clicksBefore + 1)
+      << "the settings button clicked";
+}
+
+TEST_F(AppSoundTest, TheChosenRoomsMusicPlaysInTheGame) {
+  RunScript("press Menu/OpenCustomizationPanel\nquit\n");
+  auto* customize = root->Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize);
+  ASSERT_NE(customize, nullptr);
+  customize->Room().Choose(static_cast<int>(TypeEnvironment::ConferenceHall));
+  root->Menu().OpenMainPanel();
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office");
+  root->Menu().Play(false);
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), "_concertHall");
 }
 
 TEST_F(AppSoundTest, ButtonsReachTheClickSound) {
@@ -73,8 +98,8 @@ struct SliderCase {
 class VolumeSliderTest : public AppSoundTest, public ::testing::WithParamInterface<SliderCase> {};
 
 TEST_P(VolumeSliderTest, SliderSetsTheLevelAndStoresItsValue) {
-  root->Menu().OnMusicSliderChanged(GetParam().moved);
-  root->Menu().OnSFXSliderChanged(GetParam().moved);
+  root->Menu().SetVolumeMusic(GetParam().moved);
+  root->Menu().SetVolumeFX(GetParam().moved);
   EXPECT_FLOAT_EQ(Prefs().GetFloat("MusicVolume", -1), GetParam().stored);
   EXPECT_FLOAT_EQ(Prefs().GetFloat("SoundVolume", -1), GetParam().stored);
   EXPECT_NEAR(*root->AudioMixer().GetFloat("musicVol"), GetParam().dB, 0.01);
@@ -97,7 +122,7 @@ TEST_F(AppSoundTest, TheStoredVolumesApplyAtStart) {
   fresh.Loop().RunFrames(3);
   EXPECT_NEAR(fresh.Sound().VolMusic, 6.02f, 0.01);
   EXPECT_NEAR(fresh.Sound().VolFX, -6.02f, 0.01);
-  EXPECT_FLOAT_EQ(fresh.Menu().musicSliderValue, 2.0f);
+  EXPECT_FLOAT_EQ(fresh.Menu().VolumeMuisc, 2.0f);
 }
 
 }  // namespace

@@ -248,8 +248,7 @@ TEST_F(MusicManagerTest, MutedFlagsOutliveTheManager) {
 TEST_F(MusicManagerTest, ButtonsAndTogglesClick) {
   presentation::SoundClick click(&manager);
   presentation::SoundToggle toggle(&manager);
-  presentation::IClickSound& hook = click;
-  hook.Click();
+  click.Click();
   toggle.OnValueChanged(true);
   toggle.OnValueChanged(false);
   ASSERT_EQ(manager.RecentSounds().size(), 3u);

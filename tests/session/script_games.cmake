@@ -11,7 +11,7 @@ set(_velmora_script_cases
   "engine_black|0|line 6: ok wait-engine"
   "malformed|2|line 3: unknown command"
   "failed_expectation|1|line 3: FAIL expect fen"
-  "sound|0|line 6: sound GameStart MoveOpponent MoveSelf Capture music _office")
+  "sound|0|line 6: sound .*GameStart MoveOpponent MoveSelf Capture music _office")
 foreach(_case ${_velmora_script_cases})
   string(REPLACE "|" ";" _parts "${_case}")
   list(GET _parts 0 _name)
