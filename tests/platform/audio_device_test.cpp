@@ -16,8 +16,8 @@ TEST(AudioDevice, WithoutADeviceTheGameRunsSilentOnTheNullMixer) {
   EXPECT_TRUE(mixer->SetFloat("musicVol", -10.0f));
   EXPECT_FLOAT_EQ(*mixer->GetFloat("musicVol"), -10.0f);
   EXPECT_FALSE(mixer->SetFloat("masterVol", 0.0f));
-  const platform::VoiceId v = mixer->Play({"_moveSelf", "/nowhere/_moveSelf.ogg"},
-                                          platform::AudioBus::Effects, false);
+  const platform::VoiceId v =
+      mixer->Play({"_moveSelf", "/nowhere/_moveSelf.ogg"}, platform::AudioBus::Effects, false);
   EXPECT_TRUE(mixer->IsPlaying(v));
   mixer->Stop(v);
   EXPECT_FALSE(mixer->IsPlaying(v));

@@ -232,7 +232,8 @@ bool WriteOgg(const std::filesystem::path& file, const Buffer& b, float quality,
   return true;
 }
 
-std::optional<Buffer> ReadOgg(const std::filesystem::path& file, std::string& error) {
+std::optional<Buffer> ReadOgg(const std::filesystem::path& file, std::string& error,
+                              double maxSeconds) {
   OggVorbis_File vf;
   if (ov_fopen(file.c_str(), &vf) != 0) {
     error = "not an Ogg Vorbis file: " + file.string();
@@ -242,7 +243,8 @@ std::optional<Buffer> ReadOgg(const std::filesystem::path& file, std::string& er
   Buffer b;
   b.channels = vi->channels;
   b.rate = static_cast<int>(vi->rate);
-  for (;;) {
+  const std::size_t limit = maxSeconds > 0 ? static_cast<std::size_t>(maxSeconds * b.rate) : 0;
+  while (limit == 0 || b.Frames() < limit) {
     float** pcm = nullptr;
     int section = 0;
     const long n = ov_read_float(&vf, &pcm, 4096, &section);

@@ -41,8 +41,10 @@ double DbToGain(double dB);
 // Writes Ogg Vorbis at `quality` (-0.1..1). `tags` are extra comment fields ("KEY=value").
 bool WriteOgg(const std::filesystem::path& file, const Buffer& b, float quality,
               const std::vector<std::string>& tags, std::string& error);
-// Reads a whole Ogg Vorbis file; nullopt with a reason on failure.
-std::optional<Buffer> ReadOgg(const std::filesystem::path& file, std::string& error);
+// Reads an Ogg Vorbis file (its first `maxSeconds` when above 0); nullopt with a reason on
+// failure.
+std::optional<Buffer> ReadOgg(const std::filesystem::path& file, std::string& error,
+                              double maxSeconds = 0);
 // The comment fields of an Ogg Vorbis file.
 std::vector<std::string> ReadOggTags(const std::filesystem::path& file);
 

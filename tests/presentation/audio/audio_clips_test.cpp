@@ -84,12 +84,25 @@ TEST_P(AudioClipTest, LengthAndLevelFitItsUse) {
   }
 }
 
+// The first seconds of a clip, enough to tell it from the others.
+const audio::Buffer& Opening(const std::string& name) {
+  static std::map<std::string, audio::Buffer> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    std::string error;
+    auto b = audio::ReadOgg(kDir / (name + ".ogg"), error, 10.0);
+    EXPECT_TRUE(b) << error;
+    it = cache.emplace(name, b ? std::move(*b) : audio::Buffer{}).first;
+  }
+  return it->second;
+}
+
 TEST_P(AudioClipTest, DiffersFromEveryOtherClip) {
   const ClipCase c = GetParam();
-  const std::vector<double> mine = Mono(Clip(c.name), 10.0);
+  const std::vector<double> mine = Mono(Opening(c.name), 10.0);
   for (const ClipCase& other : kClips) {
     if (std::string(other.name) == c.name) continue;
-    const std::vector<double> theirs = Mono(Clip(other.name), 10.0);
+    const std::vector<double> theirs = Mono(Opening(other.name), 10.0);
     const std::size_t n = std::min(mine.size(), theirs.size());
     double dot = 0, a = 0, b = 0;
     for (std::size_t i = 0; i < n; ++i) {
