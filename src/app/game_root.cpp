@@ -1,5 +1,6 @@
 #include "app/game_root.h"
 
+#include <imgui.h>
 #include <spdlog/spdlog.h>
 
 #include "app/ui/screens/customize_view.h"
