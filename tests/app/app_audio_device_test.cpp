@@ -152,4 +152,38 @@ TEST_F(AudioDeviceMusicTest, RoomMusicPlaysAtTheMusicLevel) {
   EXPECT_GT(Peak(s, from, to), 500) << "the menu's music is playing";
 }
 
+// RMS of frames [first, first + count), in dB of full scale.
+double RmsDb(const std::vector<std::int16_t>& s, std::size_t first, std::size_t count) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = first * 2; i < std::min(s.size(), (first + count) * 2); ++i, ++n)
+    sum += static_cast<double>(s[i]) * s[i];
+  return n && sum > 0 ? 10.0 * std::log10(sum / static_cast<double>(n) / (32768.0 * 32768.0))
+                      : -120.0;
+}
+
+TEST_F(AudioDeviceMusicTest, ARoomChangeFadesTheMusicOverInsteadOfCuttingIt) {
+  if (root->AudioMixer().Name() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
+  Run(1.8);
+  const std::size_t changeAt = Written();
+  root->Sound().PlayMusic(presentation::TypeEnvironment::Caffe);
+  Run(2.2);
+  const std::size_t end = Written();
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), "_coffeeShop");
+  root.reset();
+  const std::vector<std::int16_t> s = ReadSamples(file);
+  ASSERT_GE(s.size() / 2, end);
+  const std::size_t window = kRate / 20;
+  const double before = RmsDb(s, changeAt - window, window);
+  EXPECT_GT(before, -45.0) << "the menu's music was playing";
+  // A cut would drop at once; the fade keeps the old music going for a while.
+  EXPECT_GT(RmsDb(s, changeAt + kRate / 10, window), before - 8.0);
+  // About a second later the old music is gone and the new one is only beginning.
+  double quietest = 0;
+  for (std::size_t at = changeAt + kRate * 7 / 10; at < changeAt + kRate * 3 / 2; at += kRate / 100)
+    quietest = std::min(quietest, RmsDb(s, at, kRate / 50));
+  EXPECT_LT(quietest, before - 15.0) << "the hand-over between the two pieces";
+  EXPECT_GT(RmsDb(s, end - kRate / 2, kRate / 2), -45.0) << "the cafe's music plays";
+}
+
 }  // namespace
