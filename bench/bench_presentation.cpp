@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "platform/paths.h"
@@ -19,6 +21,12 @@ double ProcessCpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_SoundFrame(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   auto mixer = platform::OpenAudioDevice();
@@ -31,7 +39,9 @@ void BM_SoundFrame(benchmark::State& state) {
   manager.SetMusicVolume(9.5f);
   manager.SetSFXVolume(9.5f);
   manager.PlayMusic(presentation::TypeEnvironment::Caffe);
-  // A move sound every half second of 60 frames a second.
+  // A move sound every `effectEvery` frames (0: none). The loop runs far faster than the sound,
+  // so after the first sixteen the channels are full and a start is refused: this is the
+  // update's own cost; BM_MixerThreadLoad measures frames in real time.
   const int effectEvery = state.range(0);
   int frame = 0;
   const double cpuBefore = ProcessCpuSeconds();
@@ -47,8 +57,9 @@ void BM_SoundFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundFrame)->Arg(0)->Arg(30)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The audio thread's share: the process's CPU while music and an effect play for two seconds
-// of wall time, as a fraction of one core.
+// Two seconds of 60 frames a second with the music streaming and a move sound every half
+// second: the main thread's time per frame, and the whole process's CPU (the mixing thread
+// included) as a fraction of one core.
 void BM_MixerThreadLoad(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   auto mixer = platform::OpenAudioDevice();
@@ -62,18 +73,30 @@ void BM_MixerThreadLoad(benchmark::State& state) {
   manager.SetSFXVolume(9.5f);
   manager.PlayMusic(presentation::TypeEnvironment::ConcertHall);
   double load = 0;
+  double mainSeconds = 0;
+  double slowest = 0;
+  int frame = 0;
   for (auto _ : state) {
     const double before = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    int frame = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-      if (frame++ % 30 == 0) manager.PlaySound(presentation::SoundType::MoveSelf);
+      // The main thread's share of a frame: the sound requests and the mixer's update.
+      const double t0 = ThreadCpuSeconds();
+      if (frame % 30 == 0)
+        manager.PlaySound(frame % 60 ? presentation::SoundType::MoveSelf
+                                     : presentation::SoundType::Capture);
       manager.Update();
+      const double spent = ThreadCpuSeconds() - t0;
+      mainSeconds += spent;
+      slowest = std::max(slowest, spent);
+      ++frame;
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     load = (ProcessCpuSeconds() - before) / 2.0;
   }
   state.counters["cores"] = load;
+  state.counters["main_ms_per_frame"] = frame ? mainSeconds * 1000.0 / frame : 0.0;
+  state.counters["main_ms_slowest"] = slowest * 1000.0;
   state.SetLabel(mixer->Name());
 }
 BENCHMARK(BM_MixerThreadLoad)->Iterations(1)->Unit(benchmark::kMillisecond);

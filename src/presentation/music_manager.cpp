@@ -114,6 +114,7 @@ MusicManager::MusicManager(platform::IAudioMixer& mixer, const std::filesystem::
                        audioDir / (std::string(kSounds[i].clip) + ".ogg")};
     _sources.emplace_back(mixer, platform::AudioBus::Effects, false);
     _sources.back().SetClip(&_effectClips[i]);
+    _mixer.Preload(_effectClips[i]);
   }
   for (std::size_t i = 0; i < kMusicClips.size(); ++i)
     _musicClips[i] = {std::string(kMusicClips[i]),

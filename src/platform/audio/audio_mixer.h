@@ -46,6 +46,8 @@ class IAudioMixer {
   // fades out (about a second) and the new one fades in. Returns 0 when the clip cannot be
   // played (a missing or unreadable file: logged once per clip).
   virtual VoiceId Play(const AudioClip& clip, AudioBus bus, bool loop) = 0;
+  // Decodes an effect ahead of its first use, so that playing it costs a frame nothing.
+  virtual void Preload(const AudioClip& clip) { (void)clip; }
   // Stops a voice with a short fade (no click); a finished or unknown voice is ignored.
   virtual void Stop(VoiceId voice) = 0;
   virtual bool IsPlaying(VoiceId voice) const = 0;
@@ -106,8 +108,9 @@ struct AudioDeviceOptions {
   // Samples per device buffer: about 21 ms at 48 kHz.
   int bufferSamples = 1024;
   int effectChannels = 16;
-  // Fade of the music on a change of stream, and of a stopped effect.
+  // Fade of the music on a change of stream and when it is stopped, and of a stopped effect.
   int musicFadeMs = 1000;
+  int musicStopFadeMs = 250;
   int effectFadeMs = 12;
 };
 

@@ -58,7 +58,7 @@ class SdlAudioMixer : public IAudioMixer {
       }
       if (voice == _musicVoice) {
         _musicVoice = 0;
-        if (Mix_PlayingMusic()) Mix_FadeOutMusic(_options.effectFadeMs * 20);
+        if (Mix_PlayingMusic()) Mix_FadeOutMusic(_options.musicStopFadeMs);
       }
       return;
     }
@@ -114,15 +114,20 @@ class SdlAudioMixer : public IAudioMixer {
       spdlog::warn("audio: cannot play {} ({}): {}", clip.name, clip.file.string(), Mix_GetError());
   }
 
-  VoiceId PlayEffect(const AudioClip& clip, bool loop) {
+  void Preload(const AudioClip& clip) override { Chunk(clip); }
+
+  Mix_Chunk* Chunk(const AudioClip& clip) {
     const std::string key = clip.file.string();
     auto it = _chunks.find(key);
     if (it == _chunks.end()) it = _chunks.emplace(key, Mix_LoadWAV(key.c_str())).first;
-    if (!it->second) {
-      LogMissing(clip);
-      return 0;
-    }
-    const int channel = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    if (!it->second) LogMissing(clip);
+    return it->second;
+  }
+
+  VoiceId PlayEffect(const AudioClip& clip, bool loop) {
+    Mix_Chunk* chunk = Chunk(clip);
+    if (!chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= static_cast<int>(_channelVoice.size())) {
       spdlog::debug("audio: no free channel for {}", clip.name);
       return 0;
