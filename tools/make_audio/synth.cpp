@@ -485,10 +485,11 @@ Piece Office() {
     ArpeggioBar(s, at, Chord(k, root, 4, 0), 0, 0.5, 4, 58, rng);
     s.Add(at, 3.95, 1, Chord(k, root, 3, -1)[0], 50);
     for (int n : Chord(k, root, 3, 0)) s.Add(at, 3.95, 1, n, 44);
-    const int bass = k.Note(root) - 24;
-    s.Add(at, 1.4, 2, bass, 74);
-    s.Add(at + 2, 1.0, 2, bar % 2 ? bass + 7 : bass, 66);
-    s.Add(at + 3.5, 0.4, 2, bass + 12, 52);
+    // The bass keeps to the chord: its root, fifth and octave in the key (scale degrees).
+    auto bass = [&](int step) { return k.Note(root + step) - 24; };
+    s.Add(at, 1.4, 2, bass(0), 74);
+    s.Add(at + 2, 1.0, 2, bar % 2 ? bass(4) : bass(0), 66);
+    s.Add(at + 3.5, 0.4, 2, bass(7), 52);
   };
   return p;
 }
@@ -561,11 +562,11 @@ Piece LoftOffice() {
     for (double off : {0.0, 1.5, 2.5})
       for (int n : c)
         s.Add(at + off, off == 0.0 ? 1.3 : 0.8, 0, n, 50 + static_cast<int>(5 * rng.Sym()));
-    const int bass = k.Note(root) - 24;
-    s.Add(at, 0.9, 1, bass, 82);
-    s.Add(at + 1.5, 0.4, 1, bass, 64);
-    s.Add(at + 2, 0.9, 1, bass + 7, 72);
-    s.Add(at + 3.5, 0.4, 1, bar % 2 ? bass + 10 : bass + 12, 60);
+    auto bass = [&](int step) { return k.Note(root + step) - 24; };
+    s.Add(at, 0.9, 1, bass(0), 82);
+    s.Add(at + 1.5, 0.4, 1, bass(0), 64);
+    s.Add(at + 2, 0.9, 1, bass(4), 72);
+    s.Add(at + 3.5, 0.4, 1, bar % 2 ? bass(6) : bass(7), 60);
     DrumGroove(s, at, rng, bar % 4 == 3);
   };
   return p;
@@ -592,11 +593,10 @@ Piece CoffeeShop() {
     for (double off : hits)
       for (std::size_t i : {std::size_t{1}, std::size_t{3}})
         s.Add(at + off, 0.6, 0, c[i] + 12, 56 + static_cast<int>(6 * rng.Sym()));
-    // A walking bass: root, a chord tone, a scale tone, and a step into the next root.
-    const int bass = k.Note(root) - 24;
-    const int walk[] = {0, 4, 7, rng.Chance(0.5) ? 9 : 5};
+    // A walking bass in the key: root, third, fifth, and a sixth or fourth leading on.
+    const int walk[] = {0, 2, 4, rng.Chance(0.5) ? 5 : 3};
     for (int b = 0; b < 4; ++b)
-      s.Add(at + b, 0.9, 1, bass + walk[b], 78 + static_cast<int>(6 * rng.Sym()));
+      s.Add(at + b, 0.9, 1, k.Note(root + walk[b]) - 24, 78 + static_cast<int>(6 * rng.Sym()));
     for (int b = 0; b < 4; ++b) {
       s.Add(at + b, 0.4, kDrums, kRide, 58 + static_cast<int>(5 * rng.Sym()));
       if (b % 2) {
