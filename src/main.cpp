@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
 
   GameRootOptions options;
   options.enginePath = enginePath;
+  // Only a window plays through the sound device; headless runs keep the recording null mixer.
+  options.audioDevice = !headless;
   // Headless scripts run on the virtual clock; a window and a free-running game on real time.
   options.clock =
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
@@ -143,6 +145,9 @@ int main(int argc, char** argv) {
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
       WindowAppOptions windowOptions;
+      windowOptions.playRoomMusic = [&root](int room) {
+        root.Sound().PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+      };
       if (!scriptFile.empty()) {
         script = [&](IWindowDriver& window) {
           ScriptRunner runner(root, &window, std::cout);
