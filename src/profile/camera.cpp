@@ -139,7 +139,9 @@ std::vector<std::filesystem::path> V4l2CameraProvider::CaptureDevices() const {
   return out;
 }
 
-bool V4l2CameraProvider::HasCamera() { return !CaptureDevices().empty(); }
+bool V4l2CameraProvider::HasCamera() {
+  return !CaptureDevices().empty();
+}
 
 Result<std::unique_ptr<ICamera>> V4l2CameraProvider::Open() {
   std::string errors;

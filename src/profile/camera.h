@@ -46,8 +46,8 @@ class V4l2CameraProvider final : public ICameraProvider {
 };
 
 // Opens one V4L2 device for capture in RGB (libv4l converts what the device sends).
-Result<std::unique_ptr<ICamera>> OpenV4l2Camera(const std::filesystem::path& device, int width = 640,
-                                                int height = 480);
+Result<std::unique_ptr<ICamera>> OpenV4l2Camera(const std::filesystem::path& device,
+                                                int width = 640, int height = 480);
 
 // Converts a frame of packed RGB rows (`stride` bytes apart) into RGBA.
 RgbaImage RgbToRgba(const std::uint8_t* rgb, int width, int height, std::size_t stride);

@@ -18,9 +18,8 @@ namespace {
 
 bool HasNameCharacter(std::string_view text) {
   // Only ASCII can pass the rule, so looking at single bytes is enough.
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return IsNameCharacter(static_cast<unsigned char>(c));
-  });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -76,7 +75,9 @@ void NameController::Refresh() {
   for (TextField* field : _textsInputName) field->SetText(shown);
 }
 
-bool NameController::FirstOpen() const { return _prefs.GetInt(kFirstOpenKey, 0) == 1; }
+bool NameController::FirstOpen() const {
+  return _prefs.GetInt(kFirstOpenKey, 0) == 1;
+}
 
 void NameController::SetFirstOpen() {
   if (!_prefs.SetInt(kFirstOpenKey, 1)) spdlog::warn("FirstOpen could not be stored");

@@ -29,7 +29,9 @@ void LogVerdict(int pos, bool accepted) {
 
 }  // namespace
 
-bool IsNameCharacter(char32_t ch) { return IsAsciiLetterOrDigit(Normalize(ch)); }
+bool IsNameCharacter(char32_t ch) {
+  return IsAsciiLetterOrDigit(Normalize(ch));
+}
 
 std::size_t CountCharacters(std::string_view utf8) {
   std::size_t count = 0;

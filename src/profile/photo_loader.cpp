@@ -12,9 +12,12 @@
 
 std::string_view PermissionStateName(PermissionState state) {
   switch (state) {
-    case PermissionState::Denied: return "Denied";
-    case PermissionState::Granted: return "Granted";
-    case PermissionState::ShouldAsk: return "ShouldAsk";
+    case PermissionState::Denied:
+      return "Denied";
+    case PermissionState::Granted:
+      return "Granted";
+    case PermissionState::ShouldAsk:
+      return "ShouldAsk";
   }
   return "Denied";
 }
@@ -56,7 +59,9 @@ std::optional<RgbaImage> PhotoLoader::LoadPlayerIcon() {
   return std::move(*image);
 }
 
-void PhotoLoader::SetPlayerIcons() { SetPlayerIcons(LoadPlayerIcon()); }
+void PhotoLoader::SetPlayerIcons() {
+  SetPlayerIcons(LoadPlayerIcon());
+}
 
 void PhotoLoader::SetPlayerIcons(std::optional<RgbaImage> texture) {
   _isDefault = !texture || texture->Empty();
@@ -70,10 +75,13 @@ void PhotoLoader::AddIcon(Icon& icon) {
   if (_userSprite) icon.SetIcon(_userSprite);
 }
 
-void PhotoLoader::RemoveIcon(Icon& icon) { std::erase(_icons, &icon); }
+void PhotoLoader::RemoveIcon(Icon& icon) {
+  std::erase(_icons, &icon);
+}
 
 void PhotoLoader::ChooseVartiantPhoto() {
-  _host.AskQuestion("CHOOSE", "Choose source photo!", {"UPLOAD IMAGE", [this] { LoadFromGallery(); }},
+  _host.AskQuestion("CHOOSE", "Choose source photo!",
+                    {"UPLOAD IMAGE", [this] { LoadFromGallery(); }},
                     {"TAKE A PHOTO", [this] { TakePhoto(); }});
 }
 
@@ -93,8 +101,8 @@ void PhotoLoader::TakePhoto() {
       _permissions.Request({std::string(kCameraPermission), std::string(kStoragePermission)});
   const PermissionState camera = result.size() > 0 ? result[0] : PermissionState::Denied;
   const PermissionState storage = result.size() > 1 ? result[1] : PermissionState::Denied;
-  spdlog::info("{}:{}\n{}: {}", kCameraPermission, PermissionStateName(camera),
-               kStoragePermission, PermissionStateName(storage));
+  spdlog::info("{}:{}\n{}: {}", kCameraPermission, PermissionStateName(camera), kStoragePermission,
+               PermissionStateName(storage));
   if (camera == PermissionState::Denied) {
     ShowPopupAccess(true, storage == PermissionState::Denied);
   } else if (camera == PermissionState::Granted && storage == PermissionState::Granted) {

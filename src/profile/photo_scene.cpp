@@ -21,8 +21,8 @@ void PhotoScene::Start(SourcePhoto source) {
   _lastAlert.clear();
   _preview.reset();
   if (source == SourcePhoto::Camera) {
-    auto camera = _cameras ? _cameras->Open()
-                           : Result<std::unique_ptr<ICamera>>::Fail("no camera was found");
+    auto camera =
+        _cameras ? _cameras->Open() : Result<std::unique_ptr<ICamera>>::Fail("no camera was found");
     spdlog::info("Permission result: {}", camera ? "Granted" : "Denied");
     if (!camera) {
       // Nothing to show: say why and go back.

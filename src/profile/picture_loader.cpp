@@ -30,8 +30,7 @@ Result<PictureHeader> Sized(PictureFormat format, long long width, long long hei
   if (width <= 0 || height <= 0) return Result<PictureHeader>::Fail("the picture has no size");
   if (width > (1 << 30) || height > (1 << 30))
     return Result<PictureHeader>::Fail("the picture's size is not readable");
-  return Result<PictureHeader>::Ok(
-      {format, static_cast<int>(width), static_cast<int>(height)});
+  return Result<PictureHeader>::Ok({format, static_cast<int>(width), static_cast<int>(height)});
 }
 
 Result<PictureHeader> ProbePng(std::span<const std::uint8_t> b) {
@@ -56,8 +55,8 @@ Result<PictureHeader> ProbeJpeg(std::span<const std::uint8_t> b) {
     if (marker == 0xD9 || marker == 0xDA) break;  // end or scan before any frame header
     const std::size_t length = Be16(b.data() + i + 2);
     if (length < 2) return Result<PictureHeader>::Fail("the JPEG file is damaged");
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (i + 9 > b.size() || length < 7)
         return Result<PictureHeader>::Fail("the JPEG file is damaged");
@@ -71,8 +70,7 @@ Result<PictureHeader> ProbeJpeg(std::span<const std::uint8_t> b) {
 Result<PictureHeader> ProbeBmp(std::span<const std::uint8_t> b) {
   if (b.size() < 26) return Result<PictureHeader>::Fail("the BMP file has no header");
   const std::uint32_t headerSize = Le32(b.data() + 14);
-  if (headerSize == 12)
-    return Sized(PictureFormat::Bmp, Le16(b.data() + 18), Le16(b.data() + 20));
+  if (headerSize == 12) return Sized(PictureFormat::Bmp, Le16(b.data() + 18), Le16(b.data() + 20));
   if (headerSize < 40 || b.size() < 26)
     return Result<PictureHeader>::Fail("the BMP file has an unknown header");
   const long long width = static_cast<std::int32_t>(Le32(b.data() + 18));
@@ -105,10 +103,14 @@ Result<PictureHeader> ProbeWebP(std::span<const std::uint8_t> b) {
 
 const char* SdlType(PictureFormat format) {
   switch (format) {
-    case PictureFormat::Png: return "PNG";
-    case PictureFormat::Jpeg: return "JPG";
-    case PictureFormat::Bmp: return "BMP";
-    case PictureFormat::WebP: return "WEBP";
+    case PictureFormat::Png:
+      return "PNG";
+    case PictureFormat::Jpeg:
+      return "JPG";
+    case PictureFormat::Bmp:
+      return "BMP";
+    case PictureFormat::WebP:
+      return "WEBP";
   }
   return "";
 }
@@ -147,8 +149,7 @@ bool IsPictureFileName(const std::filesystem::path& file) {
 }
 
 Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
-  if (bytes.size() > limits.maxFileBytes)
-    return Result<RgbaImage>::Fail(TooLarge(limits));
+  if (bytes.size() > limits.maxFileBytes) return Result<RgbaImage>::Fail(TooLarge(limits));
   Result<PictureHeader> header = ProbePicture(bytes);
   if (!header) return Result<RgbaImage>::Fail(header.error());
   if (header->width > limits.maxSide || header->height > limits.maxSide)
@@ -218,14 +219,17 @@ Result<PictureHeader> ProbePictureFile(const std::filesystem::path& file) {
 namespace {
 
 Sint64 VectorSize(SDL_RWops* rw) {
-  return static_cast<Sint64>(static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1)->size());
+  return static_cast<Sint64>(
+      static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1)->size());
 }
 Sint64 VectorSeek(SDL_RWops* rw, Sint64 offset, int whence) {
   // The encoder only appends; telling the position is all it asks.
   if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return VectorSize(rw);
   return SDL_SetError("seek not supported");
 }
-size_t VectorRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t VectorRead(SDL_RWops*, void*, size_t, size_t) {
+  return 0;
+}
 size_t VectorWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1);
   const auto* p = static_cast<const std::uint8_t*>(data);

@@ -35,7 +35,8 @@ Result<PictureHeader> ProbePicture(std::span<const std::uint8_t> bytes);
 bool IsPictureFileName(const std::filesystem::path& file);
 
 // Checks the limits on the header, then decodes to RGBA.
-Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits = {});
+Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes,
+                                const PictureLimits& limits = {});
 // Checks the file's size before reading it, then DecodePicture.
 Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLimits& limits = {});
 // The header of a file (reads only its first bytes).

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string Errno(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
@@ -118,8 +120,7 @@ RgbaImage DefaultPortrait() {
                                  static_cast<float>(y) + 0.5f - size / 2);
       const float ring = std::clamp(1.5f - std::abs(d - (size / 2 - 5.0f)), 0.0f, 1.0f);
       std::uint8_t* p = image.At(x, y);
-      for (int k = 0; k < 3; ++k)
-        p[k] = static_cast<std::uint8_t>(mix(p[k], gold[k], ring));
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(mix(p[k], gold[k], ring));
     }
   }
   return image;

@@ -57,8 +57,7 @@ RgbaImage ResampleAndCrop(const RgbaImage& source, int width, int height) {
       const std::uint8_t* c = source.At(x1s[jj], y0);
       const std::uint8_t* d = source.At(x1s[jj], y1);
       std::uint8_t* o = out.At(j, i);
-      for (int k = 0; k < 4; ++k)
-        o[k] = Lerp(Lerp(a[k], b[k], ty), Lerp(c[k], d[k], ty), txs[jj]);
+      for (int k = 0; k < 4; ++k) o[k] = Lerp(Lerp(a[k], b[k], ty), Lerp(c[k], d[k], ty), txs[jj]);
     }
   }
   return out;
@@ -79,7 +78,8 @@ RgbaImage ShrinkToMaxSize(const RgbaImage& source, int maxSize) {
   std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
   for (int i = 0; i < h; ++i) {
     const int y0 = static_cast<int>(static_cast<long long>(i) * source.height / h);
-    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(i + 1) * source.height / h));
+    const int y1 =
+        std::max(y0 + 1, static_cast<int>(static_cast<long long>(i + 1) * source.height / h));
     std::fill(sums.begin(), sums.end(), 0u);
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* row = source.At(0, y);
