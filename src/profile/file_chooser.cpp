@@ -88,9 +88,9 @@ void ThumbnailWorker::Run() {
     _busy = true;
     lock.unlock();
     Done done{file, std::nullopt};
-    if (auto picture = LoadPicture(file, _limits)) {
+    if (auto picture = LoadPicture(file, _limits, _size * 2)) {
       // Fill the square: the same cut as the portrait, at thumbnail size.
-      done.image = ResampleAndCrop(ShrinkToMaxSize(*picture, _size * 2), _size, _size);
+      done.image = ResampleAndCrop(*picture, _size, _size);
     }
     lock.lock();
     _finished.push_back(std::move(done));

@@ -81,9 +81,7 @@ void PhotoScene::OnPicked(PickResult result) {
   } else if (!result.items.empty()) {
     // Several picks would each replace the last: only the last one is kept, written once.
     const std::filesystem::path& file = result.items.back();
-    auto picture = LoadPicture(file, _limits);
-    if (picture) picture = Result<RgbaImage>::Ok(ShrinkToMaxSize(*picture, kPhotoMaxSize));
-    Save(picture);
+    Save(LoadPicture(file, _limits, kPhotoMaxSize));
   }
   Return();
 }

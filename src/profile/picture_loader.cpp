@@ -148,7 +148,8 @@ bool IsPictureFileName(const std::filesystem::path& file) {
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".webp";
 }
 
-Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                                int maxSize) {
   if (bytes.size() > limits.maxFileBytes) return Result<RgbaImage>::Fail(TooLarge(limits));
   Result<PictureHeader> header = ProbePicture(bytes);
   if (!header) return Result<RgbaImage>::Fail(header.error());
@@ -167,21 +168,31 @@ Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const Pictu
     SDL_FreeSurface(loaded);
     return Result<RgbaImage>::Fail("the decoded picture has an unexpected size");
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return Result<RgbaImage>::Fail(std::string("cannot convert: ") + SDL_GetError());
-  RgbaImage image(rgba->w, rgba->h);
-  SDL_LockSurface(rgba);
-  const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-  const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4;
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(image.At(0, y), src + static_cast<std::size_t>(y) * rgba->pitch, rowBytes);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  // Byte-ordered RGB and RGBA (what the JPEG and PNG decoders give) are read as they are;
+  // anything else is converted first.
+  SDL_Surface* surface = loaded;
+  int bytesPerPixel = 0;
+  if (loaded->format->format == SDL_PIXELFORMAT_RGB24) {
+    bytesPerPixel = 3;
+  } else if (loaded->format->format == SDL_PIXELFORMAT_RGBA32) {
+    bytesPerPixel = 4;
+  } else {
+    surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!surface) return Result<RgbaImage>::Fail(std::string("cannot convert: ") + SDL_GetError());
+    bytesPerPixel = 4;
+  }
+  SDL_LockSurface(surface);
+  RgbaImage image =
+      ShrinkPixels(static_cast<const std::uint8_t*>(surface->pixels), surface->w, surface->h,
+                   static_cast<std::size_t>(surface->pitch), bytesPerPixel, maxSize);
+  SDL_UnlockSurface(surface);
+  SDL_FreeSurface(surface);
   return Result<RgbaImage>::Ok(std::move(image));
 }
 
-Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLimits& limits) {
+Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLimits& limits,
+                              int maxSize) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec))
     return Result<RgbaImage>::Fail("no such file: " + file.string());
@@ -204,7 +215,7 @@ Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLi
           static_cast<std::streamsize>(bytes.size() - head));
   if (static_cast<std::size_t>(in.gcount()) != bytes.size() - head)
     return Result<RgbaImage>::Fail("cannot read " + file.string());
-  return DecodePicture(bytes, limits);
+  return DecodePicture(bytes, limits, maxSize);
 }
 
 Result<PictureHeader> ProbePictureFile(const std::filesystem::path& file) {

@@ -34,11 +34,13 @@ Result<PictureHeader> ProbePicture(std::span<const std::uint8_t> bytes);
 // The file name extensions the chooser lists (lower case, with the dot).
 bool IsPictureFileName(const std::filesystem::path& file);
 
-// Checks the limits on the header, then decodes to RGBA.
+// Checks the limits on the header, then decodes to RGBA. With `maxSize` > 0 the picture is
+// shrunk while it is converted so that neither side exceeds it (as ShrinkToMaxSize).
 Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes,
-                                const PictureLimits& limits = {});
+                                const PictureLimits& limits = {}, int maxSize = 0);
 // Checks the file's size before reading it, then DecodePicture.
-Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLimits& limits = {});
+Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLimits& limits = {},
+                              int maxSize = 0);
 // The header of a file (reads only its first bytes).
 Result<PictureHeader> ProbePictureFile(const std::filesystem::path& file);
 

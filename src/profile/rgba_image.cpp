@@ -64,36 +64,64 @@ RgbaImage ResampleAndCrop(const RgbaImage& source, int width, int height) {
 }
 
 RgbaImage ShrinkToMaxSize(const RgbaImage& source, int maxSize) {
-  const int longest = std::max(source.width, source.height);
-  if (source.Empty() || maxSize <= 0 || longest <= maxSize) return source;
+  if (source.Empty() || maxSize <= 0 || std::max(source.width, source.height) <= maxSize)
+    return source;
+  return ShrinkPixels(source.pixels.data(), source.width, source.height,
+                      static_cast<std::size_t>(source.width) * 4, 4, maxSize);
+}
+
+namespace {
+
+template <int Bpp>
+RgbaImage ShrinkPixelsOf(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+                         int maxSize) {
+  const int longest = std::max(width, height);
+  if (maxSize <= 0 || longest <= maxSize) {
+    RgbaImage out(width, height);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+      std::uint8_t* o = out.At(0, y);
+      for (int x = 0; x < width; ++x, row += Bpp, o += 4) {
+        o[0] = row[0];
+        o[1] = row[1];
+        o[2] = row[2];
+        o[3] = Bpp == 4 ? row[3] : 255;
+      }
+    }
+    return out;
+  }
   const double f = static_cast<double>(maxSize) / longest;
-  const int w = std::max(1, static_cast<int>(std::lround(source.width * f)));
-  const int h = std::max(1, static_cast<int>(std::lround(source.height * f)));
+  const int w = std::max(1, static_cast<int>(std::lround(width * f)));
+  const int h = std::max(1, static_cast<int>(std::lround(height * f)));
   RgbaImage out(w, h);
-  // Column spans are the same for every row: work them out once.
+  // Each new pixel averages the block of source pixels it covers; the column bounds are the
+  // same for every row.
   std::vector<int> xStart(static_cast<std::size_t>(w) + 1);
   for (int j = 0; j <= w; ++j)
-    xStart[static_cast<std::size_t>(j)] =
-        static_cast<int>(static_cast<long long>(j) * source.width / w);
+    xStart[static_cast<std::size_t>(j)] = static_cast<int>(static_cast<long long>(j) * width / w);
   std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
   for (int i = 0; i < h; ++i) {
-    const int y0 = static_cast<int>(static_cast<long long>(i) * source.height / h);
-    const int y1 =
-        std::max(y0 + 1, static_cast<int>(static_cast<long long>(i + 1) * source.height / h));
+    const int y0 = static_cast<int>(static_cast<long long>(i) * height / h);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(i + 1) * height / h));
     std::fill(sums.begin(), sums.end(), 0u);
     for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row = source.At(0, y);
+      const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
       for (int j = 0; j < w; ++j) {
         const int xa = xStart[static_cast<std::size_t>(j)];
         const int xb = std::max(xa + 1, xStart[static_cast<std::size_t>(j) + 1]);
-        std::uint32_t* s = &sums[static_cast<std::size_t>(j) * 4];
-        for (int x = xa; x < xb; ++x) {
-          const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-          s[0] += p[0];
-          s[1] += p[1];
-          s[2] += p[2];
-          s[3] += p[3];
+        std::uint32_t r = 0, g = 0, b = 0, a = 0;
+        for (const std::uint8_t* p = row + static_cast<std::size_t>(xa) * Bpp;
+             p < row + static_cast<std::size_t>(xb) * Bpp; p += Bpp) {
+          r += p[0];
+          g += p[1];
+          b += p[2];
+          if constexpr (Bpp == 4) a += p[3];
         }
+        std::uint32_t* s = &sums[static_cast<std::size_t>(j) * 4];
+        s[0] += r;
+        s[1] += g;
+        s[2] += b;
+        s[3] += a;
       }
     }
     for (int j = 0; j < w; ++j) {
@@ -102,8 +130,18 @@ RgbaImage ShrinkToMaxSize(const RgbaImage& source, int maxSize) {
       const std::uint32_t count = static_cast<std::uint32_t>((xb - xa) * (y1 - y0));
       std::uint8_t* o = out.At(j, i);
       const std::uint32_t* s = &sums[static_cast<std::size_t>(j) * 4];
-      for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((s[k] + count / 2) / count);
+      for (int k = 0; k < 3; ++k) o[k] = static_cast<std::uint8_t>((s[k] + count / 2) / count);
+      o[3] = Bpp == 4 ? static_cast<std::uint8_t>((s[3] + count / 2) / count) : 255;
     }
   }
   return out;
+}
+
+}  // namespace
+
+RgbaImage ShrinkPixels(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+                       int bytesPerPixel, int maxSize) {
+  if (!pixels || width <= 0 || height <= 0) return {};
+  return bytesPerPixel == 3 ? ShrinkPixelsOf<3>(pixels, width, height, pitch, maxSize)
+                            : ShrinkPixelsOf<4>(pixels, width, height, pitch, maxSize);
 }

@@ -33,3 +33,8 @@ RgbaImage ResampleAndCrop(const RgbaImage& source, int width, int height);
 // Shrinks `source` so that neither side exceeds `maxSize`, averaging the pixels each new pixel
 // covers; a picture that already fits is returned as it is.
 RgbaImage ShrinkToMaxSize(const RgbaImage& source, int maxSize);
+
+// The same from rows of 8-bit pixels in R, G, B(, A) byte order, `pitch` bytes apart, with 3
+// or 4 bytes a pixel (3: opaque). Also a plain conversion to RGBA when the picture fits.
+RgbaImage ShrinkPixels(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+                       int bytesPerPixel, int maxSize);
