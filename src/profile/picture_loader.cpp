@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 namespace {
 
@@ -229,54 +230,56 @@ Result<PictureHeader> ProbePictureFile(const std::filesystem::path& file) {
 
 namespace {
 
-Sint64 VectorSize(SDL_RWops* rw) {
-  return static_cast<Sint64>(
-      static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1)->size());
+void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
-Sint64 VectorSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-  // The encoder only appends; telling the position is all it asks.
-  if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return VectorSize(rw);
-  return SDL_SetError("seek not supported");
-}
-size_t VectorRead(SDL_RWops*, void*, size_t, size_t) {
-  return 0;
-}
-size_t VectorWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1);
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  out->insert(out->end(), p, p + size * count);
-  return count;
-}
-int VectorClose(SDL_RWops* rw) {
-  SDL_FreeRW(rw);
-  return 0;
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
+              std::size_t size) {
+  PutBe32(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size) out.insert(out.end(), data, data + size);
+  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
+  PutBe32(out, static_cast<std::uint32_t>(crc));
 }
 
 }  // namespace
 
 Result<std::vector<std::uint8_t>> EncodePng(const RgbaImage& image) {
+  // A plain PNG: 8-bit RGBA, each row filtered with "Up" (photos compress well with it and
+  // it costs one subtraction a byte), zlib at a fast level (the file is small either way).
   using R = Result<std::vector<std::uint8_t>>;
-  if (image.Empty()) return R::Fail("no picture to encode");
-  InitImageLibrary();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 32,
-      image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return R::Fail(std::string("cannot encode: ") + SDL_GetError());
-  std::vector<std::uint8_t> bytes;
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) {
-    SDL_FreeSurface(surface);
-    return R::Fail(std::string("cannot encode: ") + SDL_GetError());
+  if (image.Empty() ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    return R::Fail("no picture to encode");
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+  std::vector<std::uint8_t> filtered((rowBytes + 1) * static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    std::uint8_t* o = filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1);
+    const std::uint8_t* row = image.At(0, y);
+    if (y == 0) {
+      o[0] = 0;
+      std::memcpy(o + 1, row, rowBytes);
+      continue;
+    }
+    const std::uint8_t* above = image.At(0, y - 1);
+    o[0] = 2;
+    for (std::size_t i = 0; i < rowBytes; ++i)
+      o[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
   }
-  rw->size = VectorSize;
-  rw->seek = VectorSeek;
-  rw->read = VectorRead;
-  rw->write = VectorWrite;
-  rw->close = VectorClose;
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = &bytes;
-  const int rc = IMG_SavePNG_RW(surface, rw, 1);
-  SDL_FreeSurface(surface);
-  if (rc != 0 || bytes.empty()) return R::Fail(std::string("cannot encode: ") + IMG_GetError());
-  return R::Ok(std::move(bytes));
+  uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
+  std::vector<std::uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()),
+                3) != Z_OK)
+    return R::Fail("cannot encode: compression failed");
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutBe32(header, static_cast<std::uint32_t>(image.width));
+  PutBe32(header, static_cast<std::uint32_t>(image.height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
+  PutChunk(out, "IHDR", header.data(), header.size());
+  PutChunk(out, "IDAT", packed.data(), packedSize);
+  PutChunk(out, "IEND", nullptr, 0);
+  return R::Ok(std::move(out));
 }
