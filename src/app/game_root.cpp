@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/prefs.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -66,7 +67,8 @@ GameRoot::GameRoot(GameRootOptions options)
   popupList.push_back(_promotion);
   _ownedPopups.push_back(std::move(promotion));
   for (PopupType type :
-       {PopupType::None, PopupType::Settings, PopupType::Brackest, PopupType::VisualBrackest}) {
+       {PopupType::None, PopupType::Login, PopupType::Settings, PopupType::Brackest,
+        PopupType::VisualBrackest}) {
     _ownedPopups.push_back(
         std::make_unique<SimplePopup>(popups.CreateChild(PopupTypeName(type)), type));
     popupList.push_back(_ownedPopups.back().get());
@@ -81,6 +83,8 @@ GameRoot::GameRoot(GameRootOptions options)
 
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
   _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
+  _profile = std::make_unique<PlayerProfile>(Prefs(), *_views, *_popups);
+  _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
 
   SessionServices services;
   services.loop = &_loop;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cg_menu_script.h"
+#include "app/player_profile.h"
 #include "app/session_adapters.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
@@ -57,6 +58,8 @@ class GameRoot {
   RecordingSound& Sound() { return _sound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
+  // The player's name and portrait.
+  PlayerProfile& Profile() { return *_profile; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -83,6 +86,7 @@ class GameRoot {
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<PlayerProfile> _profile;
   PromotionView* _promotion = nullptr;
   ReviewBoardView* _review = nullptr;
   cgGameOverScript* _gameOver = nullptr;

@@ -43,7 +43,7 @@ const CommandInfo kCommands[] = {
     {"undo", 0, 0, "undo", false},
     {"resign", 0, 0, "resign", false},
     {"expect", 2, -1, "expect fen FEN | expect result win|loss|draw|none [REASON]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|profile|log N", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -61,6 +61,8 @@ const CommandInfo kCommands[] = {
      "ConferenceHall",
      true},
     {"drag", 4, 4, "drag X Y X Y", true},
+    {"type", 2, -1, "type ID TEXT", false},
+    {"photo", 1, -1, "photo FILE|camera", false},
 };
 
 const CommandInfo* FindCommand(std::string_view name) {
@@ -144,10 +146,11 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (a.size() != 2) return "print log needs N";
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
-    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result") {
+    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
+               what == "profile") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result or log N";
+      return "print fen, pgn, moves, result, profile or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -266,6 +269,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
       {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
       {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
+      {"type", [this](const ScriptCommand& c) { return Type(c); }},
+      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -520,6 +525,7 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
   const std::string& what = c.args[0];
   if (what == "fen") return {true, "fen " + board.AbstractBoard().GetFullFen(), {}};
+  if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "moves") return {true, "moves " + CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "result") {
     const play::GameResult result = play::CurrentResult(_root);

@@ -27,12 +27,20 @@ class TextField {
   void SetCaretPosition(int position);
 
   void SetValidator(Validator validator) { _validator = std::move(validator); }
-  // A character typed by the player at the caret, through the validator; true when inserted.
+  // The player enters the field: its whole text is selected, so the first character typed
+  // replaces it (as touch keyboards do).
+  void Focus();
+  bool AllSelected() const { return _allSelected; }
+  // A character typed by the player at the caret (or over the selection), through the
+  // validator; true when inserted.
   bool Type(char32_t ch);
-  // Removes the character before the caret.
+  // Removes the character before the caret, or the selection.
   void Backspace();
   // The player leaves the field (Enter, focus lost): raises EndEdit with the text.
-  void EndEdit() { EndEditEvent.Raise(_text); }
+  void EndEdit() {
+    _allSelected = false;
+    EndEditEvent.Raise(_text);
+  }
 
   // Shown on screen; Enable raises Enabled (components refresh themselves then).
   bool IsEnabled() const { return _enabled; }
@@ -46,6 +54,7 @@ class TextField {
  private:
   std::string _text;
   int _caret = 0;
+  bool _allSelected = false;
   bool _enabled = false;
   Validator _validator;
 };
@@ -53,3 +62,5 @@ class TextField {
 // UTF-8 helpers of the field (character indices, not bytes).
 std::size_t Utf8Offset(std::string_view text, int characterIndex);
 std::string EncodeUtf8(char32_t ch);
+// The code points of a UTF-8 text; each byte of a broken sequence reads as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
