@@ -14,6 +14,7 @@ struct RgbaImage {
   RgbaImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4) {}
 
   bool Empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const RgbaImage&) const = default;
   std::uint8_t* At(int x, int y) {
     return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
   }
