@@ -4,7 +4,9 @@
 
 #include "platform/render/gl.h"
 
-ProfileTexture::~ProfileTexture() { Release(); }
+ProfileTexture::~ProfileTexture() {
+  Release();
+}
 
 ProfileTexture::ProfileTexture(ProfileTexture&& other) noexcept
     : _texture(std::exchange(other._texture, 0)),
@@ -39,8 +41,8 @@ void ProfileTexture::Show(const RgbaImage& image, int version) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image.pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   _version = version;
   _width = image.width;
