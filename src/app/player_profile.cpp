@@ -56,13 +56,11 @@ int PlayerProfile::TypeInto(TextField& field, std::string_view utf8) {
 
 void PlayerProfile::ShowLogin() {
   _popups.Fire(PopupType::Login);
-  _loginName.Enable();
 }
 
 void PlayerProfile::Play() {
   _loginName.EndEdit();
   _names.SetFirstOpen();
-  _loginName.Disable();
   _popups.Fire(PopupType::None);
 }
 
@@ -87,23 +85,30 @@ void PlayerProfile::ShowAlert(const std::string& title, const std::string& messa
   spdlog::info("Alert: {} / {}", title, message);
   _alert = AlertMessage{title, message};
   _alertHistory.push_back(*_alert);
+  if (alertPopup) alertPopup(*_alert);
 }
 
 void PlayerProfile::StoreStartOptions() {
   IPopup* popup = _popups.CurrentState();
   IView* view = _views.CurrentState();
   StartOptionPopup = popup ? popup->Type() : PopupType::None;
-  StartOptionState = view ? view->Type() : UIViewState::None;
+  StartOptionState = view ? view->Type() : UIViewState::Menu;
+  if (storeStartOptions) storeStartOptions(StartOptionPopup, StartOptionState);
 }
 
 void PlayerProfile::LoadPhotoScene(SourcePhoto source) {
+  // The photo scene stands in for the board scene's popups until it returns.
   _activeScene = GameScene::Photo;
+  _popups.Fire(PopupType::None);
   _scene.Enable();
   _scene.Start(source);
+  if (_activeScene == GameScene::Photo && _scene.GetState() == PhotoScene::State::CameraPreview)
+    _popups.Fire(PopupType::PhotoScene);
 }
 
 void PlayerProfile::OpenPicker(std::function<void(PickResult)> done) {
   _pickerDone = std::move(done);
+  _popups.Fire(PopupType::FileChooser);
   if (_chooser.Folder().empty()) {
     if (auto opened = _chooser.Open(FileChooser::PicturesFolder()); !opened)
       spdlog::warn("The chooser cannot open the Pictures folder: {}", opened.error());
@@ -131,7 +136,7 @@ void PlayerProfile::ReturnToBoardScene() {
   _photos.SetPlayerIcons();
   _views.Fire(StartOptionState);
   _popups.Fire(StartOptionPopup);
-  if (StartOptionPopup == PopupType::Login) _loginName.Enable();
+  if (clearStartOptions) clearStartOptions();
 }
 
 std::string PlayerProfile::Summary() {

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ui/ui_state_machine.h"
 #include "profile/camera.h"
 #include "profile/file_chooser.h"
 #include "profile/name_controller.h"
 #include "profile/photo_loader.h"
 #include "profile/photo_scene.h"
-#include "session/ui_state_machine.h"
 
 class PrefsStore;
 
@@ -78,8 +78,13 @@ class PlayerProfile final : public IPhotoHost, public IPhotoSceneHost {
   void DismissAlert() { _alert.reset(); }
   // Every alert shown, oldest first (the script's replies and tests read them).
   const std::vector<AlertMessage>& AlertHistory() const { return _alertHistory; }
-  // When set, questions go to the game's question popup instead of Question().
+  // When set, questions go to the game's question popup instead of Question(), and alerts
+  // to the game's alert popup as well.
   std::function<void(const ProfileQuestion&)> questionPopup;
+  std::function<void(const AlertMessage&)> alertPopup;
+  // The menu controller keeps the popup and screen to come back to; these tell it.
+  std::function<void(PopupType, UIViewState)> storeStartOptions;
+  std::function<void()> clearStartOptions;
 
   // [Photo scene] The chooser's answer while it is open (the screen or the script gives it).
   bool PickerOpen() const { return static_cast<bool>(_pickerDone); }
@@ -89,7 +94,7 @@ class PlayerProfile final : public IPhotoHost, public IPhotoSceneHost {
 
   // The popup and screen the player left for the photo scene.
   PopupType StartOptionPopup = PopupType::None;
-  UIViewState StartOptionState = UIViewState::None;
+  UIViewState StartOptionState = UIViewState::Menu;
 
   // [IPhotoHost, IPhotoSceneHost]
   void AskQuestion(const std::string& title, const std::string& text, Choice first,

@@ -31,8 +31,8 @@ void ProfileTexture::Release() {
   _version = -1;
 }
 
-void ProfileTexture::Show(const RgbaImage& image, int version) {
-  if (image.Empty()) return;
+void ProfileTexture::Show(const std::uint8_t* rgba, int width, int height, int version) {
+  if (!rgba || width <= 0 || height <= 0) return;
   if (_texture && version == _version) return;
   if (!_texture) glGenTextures(1, &_texture);
   glBindTexture(GL_TEXTURE_2D, _texture);
@@ -41,10 +41,22 @@ void ProfileTexture::Show(const RgbaImage& image, int version) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   glBindTexture(GL_TEXTURE_2D, 0);
   _version = version;
-  _width = image.width;
-  _height = image.height;
+  _width = width;
+  _height = height;
+}
+
+std::uintptr_t ProfileTextures::Get(const std::string& key, int width, int height,
+                                    const std::uint8_t* rgba, int version) {
+  if (!rgba || width <= 0 || height <= 0) return 0;
+  const bool thumbnail = key.starts_with("thumb:");
+  if (thumbnail && !_textures.count(key) && ++_thumbnails > 300) {
+    std::erase_if(_textures, [](const auto& e) { return e.first.starts_with("thumb:"); });
+    _thumbnails = 1;
+  }
+  ProfileTexture& t = _textures[key];
+  t.Show(rgba, width, height, version);
+  return t.Id();
 }

@@ -6,6 +6,7 @@
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/ui/router.h"
 
 namespace {
 
@@ -34,8 +35,18 @@ std::string AllArguments(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Type(const ScriptCommand& c) {
   const std::string& id = c.args[0];
   TextField* field = _root.Profile().FindField(id);
-  if (!field) return {false, fmt::format("error type {}: no text field {}", id, id), {}};
   const std::string text = RestAfterFirstArgument(c);
+  if (!field) {
+    // Another screen's text field: its widget filters each character as it is set.
+    for (const ui::Widget& w : _root.Router().VisibleWidgets())
+      if (w.id == id && w.kind == ui::WidgetKind::TextField) {
+        auto set = _root.Router().Set(id, text);
+        if (!set) return {false, fmt::format("error type {}: {}", id, set.error()), {}};
+        Settle();
+        return {true, fmt::format("ok type {}", id), {}};
+      }
+    return {false, fmt::format("error type {}: no text field {}", id, id), {}};
+  }
   const int offered = static_cast<int>(DecodeUtf8(text).size());
   const int accepted = _root.Profile().TypeInto(*field, text);
   Settle();

@@ -9,6 +9,8 @@
 #include "app/game_root.h"
 #include "app/player_profile.h"
 #include "app/script_runner.h"
+#include "app/ui/router.h"
+#include "app/ui/warning.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "profile/picture_loader.h"
@@ -48,11 +50,15 @@ class AppProfileTest : public ::testing::Test {
 
 TEST_F(AppProfileTest, PlayInTheLoginPopupStoresFirstOpenAndClosesAllPopups) {
   PlayerProfile& profile = root->Profile();
-  profile.ShowLogin();
+  ui::Router& router = root->Router();
+  router.Popups().Fire(PopupType::Login);
   EXPECT_EQ(CurrentPopup(), PopupType::Login);
   EXPECT_EQ(profile.LoginNameField().Text(), "PLAYER");
-  profile.TypeInto(profile.LoginNameField(), "rook5");
-  profile.Play();
+  // The field as the screen declares it: each character through the name rule.
+  ASSERT_TRUE(router.Set("Login/_inputName", "rook 5!").ok());
+  EXPECT_EQ(profile.LoginNameField().Text(), "rook5");
+  ASSERT_TRUE(router.Press("Login/_play").ok());
+  root->Loop().RunFrames(1);
   EXPECT_EQ(Prefs().GetInt("FirstOpen"), 1);
   EXPECT_EQ(CurrentPopup(), PopupType::None);
   EXPECT_EQ(profile.Names().Name(), "ROOK5");
@@ -60,24 +66,45 @@ TEST_F(AppProfileTest, PlayInTheLoginPopupStoresFirstOpenAndClosesAllPopups) {
 
 TEST_F(AppProfileTest, CancelledPickReturnsToTheLoginPopupWithThePortraitUnchanged) {
   PlayerProfile& profile = root->Profile();
-  root->ViewStateMachine().Fire(UIViewState::Menu);
-  profile.ShowLogin();
-  profile.Photos().ChooseVartiantPhoto();
-  ASSERT_TRUE(profile.Question());
-  EXPECT_EQ(profile.Question()->answers[0].text, "UPLOAD IMAGE");
-  profile.AnswerQuestion(0);
+  ui::Router& router = root->Router();
+  auto press = [&](const char* id) {
+    auto pressed = router.Press(id);
+    ASSERT_TRUE(pressed.ok()) << id << ": " << pressed.error();
+    root->Loop().RunFrames(2);
+  };
+  router.Views().Fire(UIViewState::Menu);
+  router.Popups().Fire(PopupType::Login);
+  press("Login/_iconButton");
+  ASSERT_TRUE(router.QuestionShown());
+  EXPECT_EQ(router.Question().TitleLabel(), "CHOOSE");
+  EXPECT_EQ(router.Question().AnswerButton(0).Label(), "UPLOAD IMAGE");
+  EXPECT_EQ(router.Question().AnswerButton(1).Label(), "TAKE A PHOTO");
+  press("Warning/FirstAnswer");
   EXPECT_EQ(profile.ActiveScene(), GameScene::Photo);
-  ASSERT_TRUE(profile.PickerOpen());
-  EXPECT_EQ(profile.StartOptionPopup, PopupType::Login);
-  EXPECT_EQ(profile.StartOptionState, UIViewState::Menu);
+  EXPECT_EQ(CurrentPopup(), PopupType::FileChooser);
+  EXPECT_EQ(root->Menu().StartOptionPopup, PopupType::Login);
+  EXPECT_EQ(root->Menu().StartOptionState, UIViewState::Menu);
 
-  profile.AnswerPicker({});  // the player closes the chooser
+  press("FileChooser/_cancel");
   EXPECT_EQ(profile.ActiveScene(), GameScene::Board);
   EXPECT_EQ(CurrentPopup(), PopupType::Login);
-  EXPECT_EQ(root->ViewStateMachine().CurrentState()->Type(), UIViewState::Menu);
+  EXPECT_EQ(router.CurrentScreen(), UIViewState::Menu);
+  EXPECT_EQ(root->Menu().StartOptionPopup, PopupType::None);
   EXPECT_TRUE(profile.Photos().ShowsDefault());
   EXPECT_FALSE(std::filesystem::exists(PortraitFile(dir.path())));
-  EXPECT_FALSE(profile.Alert());
+  EXPECT_FALSE(router.QuestionShown());
+}
+
+TEST_F(AppProfileTest, NoCameraShowsTheAlertOverTheLoginPopup) {
+  if (V4l2CameraProvider().HasCamera()) GTEST_SKIP() << "this machine has a camera";
+  ui::Router& router = root->Router();
+  router.Popups().Fire(PopupType::Login);
+  ASSERT_TRUE(router.Press("Login/_takePhoto").ok());
+  root->Loop().RunFrames(1);
+  ASSERT_TRUE(router.QuestionShown());
+  EXPECT_EQ(router.Question().TitleLabel(), "No camera was found.");
+  EXPECT_EQ(CurrentPopup(), PopupType::Login);
+  EXPECT_EQ(root->Profile().ActiveScene(), GameScene::Board);
 }
 
 TEST_F(AppProfileTest, PickedPictureReplacesThePortraitEverywhere) {

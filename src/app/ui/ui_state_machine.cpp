@@ -1,4 +1,4 @@
-#include "session/ui_state_machine.h"
+#include "app/ui/ui_state_machine.h"
 
 #include <array>
 #include <string_view>
@@ -52,6 +52,10 @@ std::string PopupTypeName(PopupType type) {
       return "ResultWorldTournament";
     case PopupType::None:
       return "None";
+    case PopupType::PhotoScene:
+      return "PhotoScene";
+    case PopupType::FileChooser:
+      return "FileChooser";
   }
   return std::to_string(static_cast<int>(type));
 }
@@ -60,6 +64,10 @@ namespace state_machine_detail {
 
 void LogMissingElement(const platform::SceneObject& child) {
   spdlog::warn("State machine: \"{}\" carries no element and is left out", child.Path());
+}
+
+void LogUnknownKind(int kind) {
+  spdlog::error("State machine: no element carries kind {}; the current one stays shown", kind);
 }
 
 }  // namespace state_machine_detail
