@@ -15,6 +15,8 @@ void FileChooserView::Draw(UiFrame& ui) {
   PlayerProfile* profile = _services.profile;
   if (!profile) return;
   FileChooser& chooser = profile->Chooser();
+  // The photo scene covers the board scene.
+  ui.Backdrop();
   PanelPlacement placement;
   placement.width = 1100;
   ui.BeginPanel("chooser", placement);

@@ -40,7 +40,7 @@ void LoginView::Draw(UiFrame& ui) {
       "_iconButton", "CHANGE PORTRAIT", [profile] { profile->Photos().ChooseVartiantPhoto(); },
       quiet);
   ButtonOptions half;
-  half.width = 256;
+  half.width = 240;
   ui.Button(
       "_takePhoto", "TAKE A PHOTO", [profile] { profile->Photos().TakePhoto(); }, half);
   ui.SameLine();

@@ -9,6 +9,8 @@ void PhotoSceneView::Draw(UiFrame& ui) {
   PlayerProfile* profile = _services.profile;
   if (!profile) return;
   PhotoScene& scene = profile->Scene();
+  // The photo scene covers the board scene.
+  ui.Backdrop();
   PanelPlacement placement;
   placement.width = 900;
   ui.BeginPanel("camera", placement);
