@@ -296,6 +296,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPickCase{"missing", "", "", {}, nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(PhotoSceneTest, AWriteThatFailsIsAnAlertNotASuccess) {
+  ASSERT_TRUE(SavePictureFile(PatternImage(300, 300), dir / "me.png"));
+  // Something that is not a file stands where the portrait goes.
+  std::filesystem::create_directories(Portrait() / "x");
+  scene.Start(SourcePhoto::Gallery);
+  host.picker({"", {dir / "me.png"}});
+  EXPECT_FALSE(scene.Saved());
+  ASSERT_EQ(host.alerts.size(), 1u);
+  EXPECT_EQ(host.alerts[0].title, "Load Image");
+  EXPECT_NE(host.alerts[0].message.find("cannot replace"), std::string::npos)
+      << host.alerts[0].message;
+  EXPECT_EQ(host.returned, 1);
+}
+
 TEST_F(PhotoSceneTest, CameraPreviewThenCaptureStoresTheNewestFrame) {
   cameras.frames.push_back(SolidImage(640, 480, 1, 2, 3));
   scene.Start(SourcePhoto::Camera);
