@@ -1,5 +1,6 @@
 #include "app/game_root.h"
 
+#include <imgui.h>
 #include <spdlog/spdlog.h>
 
 #include "app/ui/popups/login_view.h"

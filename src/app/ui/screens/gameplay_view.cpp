@@ -229,8 +229,7 @@ void GameplayView::Draw(UiFrame& ui) {
   if (!twoD) {
     const bool locked = _services.scene.rotationEnabled && !_services.scene.rotationEnabled();
     ui.Button(
-        "_freezCamera", locked ? "UNLOCK CAMERA" : "LOCK CAMERA", [&menu] { menu.LockCamera(); },
-        b);
+        "_freezCamera", locked ? "FREE VIEW" : "LOCK VIEW", [&menu] { menu.LockCamera(); }, b);
   }
   if (_zoomInteractable || _zoomAlpha > 0.01f) {
     ButtonOptions zoom = b;
