@@ -95,6 +95,18 @@ TEST_F(AppProfileTest, CancelledPickReturnsToTheLoginPopupWithThePortraitUnchang
   EXPECT_FALSE(router.QuestionShown());
 }
 
+TEST_F(AppProfileTest, EscapeInTheChooserCancelsThePick) {
+  ui::Router& router = root->Router();
+  router.Popups().Fire(PopupType::Login);
+  root->Profile().Photos().LoadFromGallery();
+  ASSERT_EQ(CurrentPopup(), PopupType::FileChooser);
+  EXPECT_TRUE(router.Key("Escape"));
+  root->Loop().RunFrames(2);
+  EXPECT_EQ(root->Profile().ActiveScene(), GameScene::Board);
+  EXPECT_FALSE(root->Profile().PickerOpen());
+  EXPECT_EQ(CurrentPopup(), PopupType::Login);
+}
+
 TEST_F(AppProfileTest, NoCameraShowsTheAlertOverTheLoginPopup) {
   if (V4l2CameraProvider().HasCamera()) GTEST_SKIP() << "this machine has a camera";
   ui::Router& router = root->Router();

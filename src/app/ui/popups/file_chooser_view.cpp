@@ -4,8 +4,18 @@
 
 #include "app/player_profile.h"
 #include "app/ui/ui_services.h"
+#include "platform/frame_loop.h"
 
 namespace ui {
+
+void FileChooserView::OnClose() {
+  PlayerProfile* profile = _services.profile;
+  if (!profile || !profile->PickerOpen() || !_services.loop) return;
+  // Not while the popup machine is still firing: the answer fires popups of its own.
+  _services.loop->NextFrame([profile] {
+    if (profile->PickerOpen()) profile->AnswerPicker({});
+  });
+}
 
 void FileChooserView::Open(const std::filesystem::path& folder) {
   if (_services.profile->Chooser().Open(folder)) _page = 0;

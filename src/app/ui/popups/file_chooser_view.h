@@ -23,6 +23,8 @@ class FileChooserView : public Popup {
 
  protected:
   void OnFire() override { _page = 0; }
+  // Closed from outside (Escape) while choosing: the choice is cancelled.
+  void OnClose() override;
 
  private:
   void Open(const std::filesystem::path& folder);

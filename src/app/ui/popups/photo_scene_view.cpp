@@ -2,8 +2,16 @@
 
 #include "app/player_profile.h"
 #include "app/ui/ui_services.h"
+#include "platform/frame_loop.h"
 
 namespace ui {
+
+void PhotoSceneView::OnClose() {
+  PlayerProfile* profile = _services.profile;
+  if (!profile || !_services.loop) return;
+  if (profile->Scene().GetState() != PhotoScene::State::CameraPreview) return;
+  _services.loop->NextFrame([profile] { profile->Scene().CancelCamera(); });
+}
 
 void PhotoSceneView::Draw(UiFrame& ui) {
   PlayerProfile* profile = _services.profile;

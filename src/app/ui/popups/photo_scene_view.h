@@ -12,6 +12,10 @@ class PhotoSceneView : public Popup {
   void Draw(UiFrame& ui) override;
   // The preview changes every frame while it runs.
   bool Animating() const override { return IsShown(); }
+
+ protected:
+  // Closed from outside (Escape) while the preview runs: the camera is cancelled.
+  void OnClose() override;
 };
 
 }  // namespace ui
