@@ -2,7 +2,14 @@
 // scene with the chooser and the camera, and the way back to the board scene.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "../platform/core_temp_dir.h"
 #include "platform/log.h"
@@ -346,14 +353,52 @@ TEST_F(PhotoSceneTest, CameraWithoutAPictureAlertsAndReturnsWithThePortraitKept)
   EXPECT_EQ(host.alerts.size(), 2u);
 }
 
+// A v4l2loopback device shows what is written to it: a producer thread writes frames of one
+// colour for a few seconds, as a streaming program would.
+class LoopbackProducer {
+ public:
+  explicit LoopbackProducer(const std::filesystem::path& device) {
+    _fd = ::open(device.c_str(), O_RDWR);
+    if (_fd < 0) return;
+    v4l2_format format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_OUTPUT;
+    format.fmt.pix.width = 640;
+    format.fmt.pix.height = 480;
+    format.fmt.pix.pixelformat = V4L2_PIX_FMT_RGB24;
+    format.fmt.pix.field = V4L2_FIELD_NONE;
+    format.fmt.pix.bytesperline = 640 * 3;
+    format.fmt.pix.sizeimage = 640 * 480 * 3;
+    if (::ioctl(_fd, VIDIOC_S_FMT, &format) != 0) return;
+    _thread = std::thread([this] {
+      std::vector<std::uint8_t> frame(640 * 480 * 3, 0);
+      for (std::size_t i = 0; i < frame.size(); i += 3) frame[i] = 200;
+      for (int n = 0; n < 150 && !_stop; ++n) {
+        if (::write(_fd, frame.data(), frame.size()) < 0) break;
+        usleep(20000);
+      }
+    });
+  }
+  ~LoopbackProducer() {
+    _stop = true;
+    if (_thread.joinable()) _thread.join();
+    if (_fd >= 0) ::close(_fd);
+  }
+
+ private:
+  int _fd = -1;
+  std::atomic<bool> _stop{false};
+  std::thread _thread;
+};
+
 TEST(V4l2CameraTest, LoopbackDeviceGivesFramesElseTheNoCameraAlert) {
   V4l2CameraProvider provider;
   CoreTempDir dir;
   FakeHost host;
   DesktopPermissions permissions;
   PhotoLoader loader(PortraitFile(dir.path()), host, permissions, &provider);
-  loader.TakePhoto();
-  if (!provider.HasCamera()) {
+  const auto devices = provider.CaptureDevices();
+  if (devices.empty()) {
+    loader.TakePhoto();
     ASSERT_EQ(host.alerts.size(), 1u);
     EXPECT_EQ(host.alerts[0].title, "No camera was found.");
     EXPECT_TRUE(host.scenes.empty());
@@ -362,8 +407,13 @@ TEST(V4l2CameraTest, LoopbackDeviceGivesFramesElseTheNoCameraAlert) {
     WriteBytes(dir / "video0", {0});
     EXPECT_FALSE(V4l2CameraProvider(dir / "video0").HasCamera());
     EXPECT_FALSE(OpenV4l2Camera(dir / "video0").ok());
+    auto notVideo = OpenV4l2Camera("/dev/null");
+    ASSERT_FALSE(notVideo.ok());
+    EXPECT_NE(notVideo.error().find("/dev/null"), std::string::npos) << notVideo.error();
     return;
   }
+  LoopbackProducer producer(devices.front());
+  loader.TakePhoto();
   ASSERT_EQ(host.scenes, std::vector<SourcePhoto>{SourcePhoto::Camera});
   PhotoScene scene(PortraitFile(dir.path()), host, &provider);
   scene.Start(SourcePhoto::Camera);
