@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/library_recorder.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -81,6 +82,11 @@ GameRoot::GameRoot(GameRootOptions options)
 
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
   _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
+  _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
+                                          : GameLibrary::Open(_options.libraryFile);
+  _records->onGameComplete = [this](bool tournament) {
+    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament);
+  };
 
   SessionServices services;
   services.loop = &_loop;

@@ -18,6 +18,7 @@
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
+#include "session/game_library.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
 #include "session/ui_state_machine.h"
@@ -33,6 +34,8 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // The game library's file; empty keeps the library in memory (tests).
+  std::filesystem::path libraryFile;
 };
 
 class GameRoot {
@@ -53,6 +56,7 @@ class GameRoot {
   ReviewBoardView& Review() { return *_review; }
   cgGameOverScript& GameOver() { return *_gameOver; }
   UciProvider* Engine() { return _engine.get(); }
+  GameLibrary& Library() { return *_library; }
   RecordingAnalytics& Analytics() { return _analytics; }
   RecordingSound& Sound() { return _sound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
@@ -83,6 +87,7 @@ class GameRoot {
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<GameLibrary> _library;
   PromotionView* _promotion = nullptr;
   ReviewBoardView* _review = nullptr;
   cgGameOverScript* _gameOver = nullptr;

@@ -1,0 +1,35 @@
+// The game library on the composition root: a finished game is stored once, as played.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/script_runner.h"
+#include "game_root_fixture.h"
+#include "rules/cg_notation.h"
+
+namespace {
+
+TEST(AppGameLibrary, AFinishedGameIsStoredOnceWithItsResultAndReason) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRootOptions options;
+  options.startEngine = false;
+  GameRoot root(options);
+  std::ostringstream out;
+  ScriptRunner runner(root, nullptr, out);
+  auto parsed = ScriptRunner::Parse(
+      "new-game white pvp\nmove f2f3\nmove e7e5\nmove g2g4\nmove d8h4\nwait 3\n");
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
+  ASSERT_EQ(root.Library().Count(), 1);
+  const LibraryGame game = root.Library().List().front();
+  EXPECT_EQ(game.result, "0-1");
+  EXPECT_EQ(game.reason, "checkmate");
+  EXPECT_EQ(game.playerColor, "white");
+  EXPECT_EQ(game.moves, 2);
+  auto read = cgNotation::ReadPgn(game.pgn);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->board->GetFen(), root.Board().AbstractBoard().GetFen());
+  EXPECT_NE(game.pgn.find("[Termination \"checkmate\"]"), std::string::npos) << game.pgn;
+}
+
+}  // namespace
