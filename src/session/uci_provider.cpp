@@ -136,6 +136,10 @@ void UciProvider::MessageReceived(const std::string& line) {
     spdlog::error("engine: {}", line.substr(sizeof("info string ") - 1));
     return;
   }
+  if (line.rfind("info string book move", 0) == 0) {
+    _lastMoveFromBook = true;
+    return;
+  }
   if (line == "bestmove 0000" || line.find("bestmove") == std::string::npos) return;
   std::vector<std::string> tokens;
   size_t start = 0;
@@ -151,5 +155,7 @@ void UciProvider::MessageReceived(const std::string& line) {
   Uci::Move move;
   move.whiteBestMove = tokens[1];
   move.figure = tokens.size() > 2 ? tokens[2] : "";
+  move.fromBook = _lastMoveFromBook;
+  _lastMoveFromBook = false;
   OnBestMoveCalculated.Raise(move);
 }
