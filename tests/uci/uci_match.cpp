@@ -9,6 +9,7 @@
 // Exit status 0 when everything held, 1 with a FAIL line otherwise.
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -301,6 +302,8 @@ int Match(const std::string& program, const std::string& opponent, int games, lo
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A program that has quit must fail its test through a check here, not end this one.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 2 && a[0] == "conformance") return Conformance(a[1]);
   if (a.size() == 6 && a[0] == "match")
