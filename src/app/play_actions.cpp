@@ -1,4 +1,5 @@
 #include "app/play_actions.h"
+#include "app/ui/screens/gameplay_view.h"
 
 #include <algorithm>
 
@@ -35,8 +36,15 @@ void StartGame(GameRoot& root, const NewGameChoice& choice) {
     menu.SetWhiteColorPlayer(false, false, true);
   }
   menu.Play(false);
-  // No tutorial is shown before the first move: the engine may open the game at once.
-  root.Board().TryMoveEngine();
+  DismissTutorial(root);
+}
+
+void DismissTutorial(GameRoot& root) {
+  auto* gameplay = root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay);
+  if (gameplay && gameplay->IsShowingTutorial())
+    gameplay->CloseTutorial();  // as the player's "GOT IT" does: the engine may then move
+  else
+    root.Board().TryMoveEngine();
 }
 
 bool HasStoredGame() {
@@ -47,7 +55,7 @@ bool ContinueGame(GameRoot& root) {
   if (!HasStoredGame()) return false;
   root.Menu().OpenMainPanel();
   root.Menu().Play(true);
-  root.Board().TryMoveEngine();
+  DismissTutorial(root);
   return true;
 }
 
