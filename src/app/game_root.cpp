@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
+#include "app/keyboard_play.h"
 #include "app/library_recorder.h"
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/warning.h"
@@ -81,6 +82,15 @@ GameRoot::GameRoot(GameRootOptions options)
   _records->onGameComplete = [this](bool tournament) {
     RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament);
   };
+  _uiServices.library = _library.get();
+  _uiServices.enginePath = _options.enginePath;
+  _keyboard = std::make_unique<KeyboardPlay>(*this);
+  _uiServices.keyboard = _keyboard.get();
+  _uiServices.squareScreenPoint = [this](int square) {
+    const platform::Vec2 p = SquareScreenPoint(square);
+    return std::pair<float, float>(p.x, p.y);
+  };
+  _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
 
   SessionServices services;
   services.loop = &_loop;

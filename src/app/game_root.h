@@ -26,6 +26,7 @@
 #include "session/review_board_view.h"
 
 class UciProvider;
+class KeyboardPlay;
 
 struct GameRootOptions {
   platform::ClockMode clock = platform::ClockMode::Virtual;
@@ -61,6 +62,7 @@ class GameRoot {
   ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
   GameLibrary& Library() { return *_library; }
+  KeyboardPlay& Keyboard() { return *_keyboard; }
   RecordingAnalytics& Analytics() { return _analytics; }
   RecordingSound& Sound() { return _sound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
@@ -108,5 +110,6 @@ class GameRoot {
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
   std::unique_ptr<GameLibrary> _library;
+  std::unique_ptr<KeyboardPlay> _keyboard;
   std::vector<platform::Disposable> _subscriptions;
 };

@@ -65,9 +65,69 @@ bool KeyboardPlay::PlaySquares(int from, int to, char promotion) {
   return true;
 }
 
+// [SECTION] Keys
+
+bool KeyboardPlay::Key(const std::string& name) {
+  using A = SquareCursor::Arrow;
+  if (name == "Left" || name == "Right" || name == "Up" || name == "Down") {
+    MoveCursor(name == "Left"    ? A::Left
+               : name == "Right" ? A::Right
+               : name == "Up"    ? A::Up
+                                 : A::Down);
+    return true;
+  }
+  if (name == "Space") {
+    _cursorShown = true;
+    ActivateCursor();
+    return true;
+  }
+  if (name == "Return" || name == "Enter") {
+    if (!_field.Empty()) {
+      SubmitTyped();
+    } else {
+      _cursorShown = true;
+      ActivateCursor();
+    }
+    return true;
+  }
+  if (name == "Backspace") {
+    _field.Backspace();
+    return true;
+  }
+  if (name == "Escape") {
+    if (_field.Empty() && _field.Message().empty() && !_cursor.Held()) return false;
+    _field.Clear();
+    _cursor.Release();
+    return true;
+  }
+  if (name.rfind("Text ", 0) == 0) {
+    bool typed = false;
+    for (char c : name.substr(5)) typed = _field.Type(c) || typed;
+    return typed;
+  }
+  if (name == "F6") {
+    SpeakLastMove();
+    return true;
+  }
+  static const char* kKinds[] = {"F7", "F8", "F9", "F10", "F11", "F12"};
+  static const int kKindCodes[] = {6, 5, 2, 4, 3, 1};
+  for (int i = 0; i < 6; ++i) {
+    if (name == kKinds[i]) {
+      SpeakPieces(kKindCodes[i]);
+      return true;
+    }
+  }
+  return false;
+}
+
 // [SECTION] Square cursor
 
 void KeyboardPlay::MoveCursor(SquareCursor::Arrow arrow) {
+  if (!_cursorShown) {
+    // The first press shows the cursor where it stands.
+    _cursorShown = true;
+    return;
+  }
   _cursor.Move(arrow, !_root.Board()._humanPlayerIsWhite());
 }
 

@@ -24,8 +24,18 @@ class KeyboardPlay {
   // queen when 0). False, and nothing changes, when the session does not take the move.
   bool PlaySquares(int from, int to, char promotion = 0);
 
+  // [SECTION] Keys
+  // A key on the gameplay screen: arrows move the cursor, Space picks up and puts down,
+  // Return plays the typed move (or acts as Space), Backspace and Escape edit the typed text,
+  // "Text <characters>" types, F6 speaks the last move, F7..F12 where the kings, queens,
+  // rooks, bishops, knights and pawns stand. False when the key means nothing here (Escape
+  // with nothing typed pauses the game).
+  bool Key(const std::string& name);
+
   // [SECTION] Square cursor
   SquareCursor& Cursor() { return _cursor; }
+  // The keyboard has moved the cursor since the game began, so it is drawn.
+  bool CursorShown() const { return _cursorShown; }
   void MoveCursor(SquareCursor::Arrow arrow);
   // Space or Enter on the board.
   void ActivateCursor();
@@ -54,6 +64,7 @@ class KeyboardPlay {
   GameRoot& _root;
   TypedMoveField _field;
   SquareCursor _cursor;
+  bool _cursorShown = false;
   std::unique_ptr<SpeechService> _speech;
   int _spokenMoves = 0;
   bool _spokeResult = false;

@@ -71,6 +71,8 @@ class WindowApp : public IWindowDriver {
 
   bool Open(std::string& error);
   void PumpEvents();
+  // Keys and typed text for the screens (the gameplay screen plays moves from them).
+  void ForwardKey(const SDL_Event& e);
   bool Minimized() const { return _minimized; }
 
   // [IWindowDriver]
@@ -291,6 +293,24 @@ void WindowApp::RegisterCommands() {
 }
 
 // [SECTION] events
+void WindowApp::ForwardKey(const SDL_Event& e) {
+  if (e.type == SDL_TEXTINPUT) {
+    _root.Router().Key(std::string("Text ") + e.text.text);
+    return;
+  }
+  static const std::map<SDL_Keycode, const char*> kNames = {
+      {SDLK_ESCAPE, "Escape"},  {SDLK_RETURN, "Return"},
+      {SDLK_KP_ENTER, "Enter"}, {SDLK_BACKSPACE, "Backspace"},
+      {SDLK_SPACE, "Space"},    {SDLK_LEFT, "Left"},
+      {SDLK_RIGHT, "Right"},    {SDLK_UP, "Up"},
+      {SDLK_DOWN, "Down"},      {SDLK_F6, "F6"},
+      {SDLK_F7, "F7"},          {SDLK_F8, "F8"},
+      {SDLK_F9, "F9"},          {SDLK_F10, "F10"},
+      {SDLK_F11, "F11"},        {SDLK_F12, "F12"}};
+  auto it = kNames.find(e.key.keysym.sym);
+  if (it != kNames.end()) _root.Router().Key(it->second);
+}
+
 void WindowApp::PumpEvents() {
   platform::PointerInput& input = _root.Input();
   platform::FrameLoop& loop = _root.Loop();
@@ -307,6 +327,9 @@ void WindowApp::PumpEvents() {
       continue;
     }
     _imgui.ProcessEvent(e);
+    if ((e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) && !_console.open &&
+        !ImGui::GetIO().WantTextInput)
+      ForwardKey(e);
     switch (e.type) {
       case SDL_QUIT:
         loop.RequestQuit();
