@@ -9,7 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // What a reply takes to reach the client after the search is stopped (process hops, pipes).
-constexpr auto kReplyMargin = 40ms;
+constexpr auto kReplyMargin = 60ms;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
