@@ -4,6 +4,7 @@
 // the tests all start from here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -112,4 +113,5 @@ class GameRoot {
   std::unique_ptr<GameLibrary> _library;
   std::unique_ptr<KeyboardPlay> _keyboard;
   std::vector<platform::Disposable> _subscriptions;
+  std::uint64_t _noticeCursor = 0;
 };

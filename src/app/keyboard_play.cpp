@@ -4,6 +4,7 @@
 #include "app/play_actions.h"
 #include "rules/cg_notation.h"
 #include "session/move_speech.h"
+#include "session/played_game.h"
 #include "session/player_toggles.h"
 
 KeyboardPlay::KeyboardPlay(GameRoot& root) : _root(root) {}
@@ -17,12 +18,19 @@ bool KeyboardPlay::SubmitTyped() {
     _field.SetMessage("The game is over");
     return false;
   }
-  auto move = ParseTypedMove(board.AbstractBoard(), _field.Text());
+  // The text names squares of the game on the screen (a player on black sees the abstract
+  // game mirrored).
+  const PlayedGame played = PlayedGame::Of(board);
+  std::unique_ptr<cgBoard> screen = played.Board(board.AbstractBoard());
+  if (!screen) return false;
+  auto move = ParseTypedMove(*screen, _field.Text());
   if (!move) {
     _field.SetMessage(move.error());
     return false;
   }
-  const cgSimpleMove& m = **move;
+  cgSimpleMove m = **move;
+  m.from = static_cast<uint8_t>(played.Square(m.from));
+  m.to = static_cast<uint8_t>(played.Square(m.to));
   char promotion = 0;
   switch (std::abs(m.PromotedType)) {
     case 2:
@@ -168,9 +176,10 @@ void KeyboardPlay::Say(const std::string& text) {
 }
 
 std::string KeyboardPlay::LastMoveText() const {
-  cgBoard& board = _root.Board().AbstractBoard();
-  if (board.moves.empty()) return "";
-  auto before = board.duplicate();
+  std::unique_ptr<cgBoard> board =
+      PlayedGame::Of(_root.Board()).Board(_root.Board().AbstractBoard());
+  if (!board || board->moves.empty()) return "";
+  auto before = board->duplicate();
   cgMovePtr last = before->revert();
   return last ? SpokenMove(*before, *last) : "";
 }
@@ -204,6 +213,8 @@ void KeyboardPlay::SpeakLastMove() {
 }
 
 void KeyboardPlay::SpeakPieces(int kind) {
-  const cgBoard& board = _root.Board().AbstractBoard();
-  Say(SpokenPieces(board, kind, true) + ". " + SpokenPieces(board, kind, false));
+  std::unique_ptr<cgBoard> board =
+      PlayedGame::Of(_root.Board()).Board(_root.Board().AbstractBoard());
+  if (!board) return;
+  Say(SpokenPieces(*board, kind, true) + ". " + SpokenPieces(*board, kind, false));
 }

@@ -6,6 +6,7 @@
 #include "app/ui/ui_services.h"
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
+#include "session/played_game.h"
 #include "session/player_toggles.h"
 #include "session/review_board_view.h"
 
@@ -24,7 +25,16 @@ MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* rev
   if (review)
     for (auto it = review->moves.rbegin(); it != review->moves.rend(); ++it) game.push_back(*it);
   out.currentPly = static_cast<int>(live.moves.size());
-  auto replay = live.duplicate();
+  // Written as the game is seen on the screen (mirrored for a player on black).
+  const PlayedGame played = PlayedGame::Of(board);
+  for (cgMovePtr& m : game) {
+    cgMovePtr shown = m->duplicate();
+    shown->from = static_cast<uint8_t>(played.Square(m->from));
+    shown->to = static_cast<uint8_t>(played.Square(m->to));
+    m = shown;
+  }
+  std::unique_ptr<cgBoard> replay = played.Board(live);
+  if (!replay) return out;
   replay->revertToStart();
   const bool blackFirst = !replay->whiteTurnToMove();
   out.blackFirst = blackFirst;
