@@ -41,8 +41,10 @@ MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* rev
   int number = replay->FullMoveNumber();
   std::string row;
   for (size_t i = 0; i < game.size(); ++i) {
-    cgMovePtr m =
-        cgNotation::ResolveMove(*replay, game[i]->from, game[i]->to, game[i]->PromotedType);
+    // The promotion piece belongs to the side to move on the screen.
+    int promotion = std::abs(game[i]->PromotedType);
+    if (promotion != 0 && !replay->whiteTurnToMove()) promotion = -promotion;
+    cgMovePtr m = cgNotation::ResolveMove(*replay, game[i]->from, game[i]->to, promotion);
     if (!m) break;
     const bool white = replay->whiteTurnToMove();
     const std::string san = cgNotation::ToSan(*replay, *m);
