@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
   GameRootOptions options;
   options.enginePath = enginePath;
   options.libraryFile = data / GameLibrary::kFileName;
+  // Only a window plays through the sound device; headless runs keep the recording null mixer.
+  options.audioDevice = !headless;
   // Headless scripts run on the virtual clock; a window and a free-running game on real time.
   options.clock =
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
@@ -181,6 +183,9 @@ int main(int argc, char** argv) {
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
       WindowAppOptions windowOptions;
+      windowOptions.playRoomMusic = [&root](int room) {
+        root.Sound().PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+      };
       if (!scriptFile.empty()) {
         script = [&](IWindowDriver& window) {
           ScriptRunner runner(root, &window, std::cout);

@@ -5,16 +5,38 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "app/ui/popups/login_view.h"
+#include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
+#include "platform/paths.h"
 #include "platform/physics.h"
 #include "platform/player_notices.h"
+#include "platform/prefs.h"
 #include "session/uci_provider.h"
+
+namespace {
+
+std::unique_ptr<platform::IAudioMixer> OpenMixer(const GameRootOptions& options) {
+  if (options.audioDevice) return platform::OpenAudioDevice();
+  return std::make_unique<platform::NullAudioMixer>();
+}
+
+std::filesystem::path AudioDir(const GameRootOptions& options) {
+  if (!options.audioDir.empty()) return options.audioDir;
+  return FindAsset("audio").value_or("audio");
+}
+
+}  // namespace
 
 GameRoot::GameRoot(GameRootOptions options)
     : _options(std::move(options)),
       _loop(_options.clock),
-      _scene(std::make_unique<platform::Scene>("cgBoard")) {
+      _scene(std::make_unique<platform::Scene>("cgBoard")),
+      _mixer(OpenMixer(_options)),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
   cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -26,6 +48,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _input.SetRaycast(100.0f);
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
+
+  _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
@@ -82,6 +106,12 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
+  // The volume sliders and the rooms' music.
+  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
+  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
+  _menu->playRoomMusic = [this](int room) {
+    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
   _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
   // The scene as the window gives it to the screens; headless these do nothing.
   _menu->showRoom = [this](int room) {
@@ -119,6 +149,9 @@ GameRoot::GameRoot(GameRootOptions options)
     return std::pair<float, float>(p.x, p.y);
   };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
+  _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
+  _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
+  BindProfile();
 
   SessionServices services;
   services.loop = &_loop;
@@ -145,6 +178,44 @@ GameRoot::~GameRoot() {
   _menu.reset();
   _router.reset();
   _board.reset();
+}
+
+void GameRoot::BindProfile() {
+  PlayerProfile& profile = *_profile;
+  _uiServices.profile = &profile;
+  // The profile's questions and alerts are the game's question popup. An answer runs on the
+  // next frame: the popup closes after its answer, and must not close what the answer opens.
+  profile.questionPopup = [this](const ProfileQuestion& q) {
+    auto later = [this](std::function<void()> action) {
+      return [this, action] { _loop.NextFrame(action); };
+    };
+    Warning& warning = _router->Question();
+    warning.SetData(q.title, q.text, Answer(later(q.answers[0].action), q.answers[0].text),
+                    Answer(later(q.answers[1].action), q.answers[1].text));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  profile.alertPopup = [this](const AlertMessage& alert) {
+    Warning& warning = _router->Question();
+    warning.SetData(alert.title, alert.message, Answer([] {}, "OK"));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  profile.storeStartOptions = [this](PopupType popup, UIViewState state) {
+    _menu->StartOptionPopup = popup;
+    _menu->StartOptionState = state;
+  };
+  profile.clearStartOptions = [this] {
+    _menu->StartOptionPopup = PopupType::None;
+    _menu->StartOptionState = UIViewState::Menu;
+  };
+  auto name = [this] { return _profile->Names().Name(); };
+  if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause)) pause->playerName = name;
+  if (auto* stats = _router->PopupAs<ui::StatisticView>(PopupType::Profile)) {
+    stats->playerName = name;
+    stats->portrait = [this] { return ui::PortraitTexture(_uiServices); };
+    stats->choosePhoto = [this] { _profile->Photos().ChooseVartiantPhoto(); };
+  }
 }
 
 void GameRoot::DrawScreens() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cg_menu_script.h"
+#include "app/player_profile.h"
 #include "app/session_adapters.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
@@ -40,6 +41,11 @@ struct GameRootOptions {
   float viewportHeight = 720;
   // The game library's file; empty keeps the library in memory (tests).
   std::filesystem::path libraryFile;
+  // True plays through the sound device (falling back to silence without one); false keeps a
+  // null mixer that only records what was asked (headless runs, tests).
+  bool audioDevice = false;
+  // Folder of the generated clips; empty: "audio" under the asset folders.
+  std::filesystem::path audioDir;
 };
 
 class GameRoot {
@@ -65,9 +71,14 @@ class GameRoot {
   GameLibrary& Library() { return *_library; }
   KeyboardPlay& Keyboard() { return *_keyboard; }
   RecordingAnalytics& Analytics() { return _analytics; }
-  RecordingSound& Sound() { return _sound; }
+  presentation::MusicManager& Sound() { return *_music; }
+  platform::IAudioMixer& AudioMixer() { return *_mixer; }
+  // What the widgets call for their click and toggle sounds.
+  ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
+  // The player's name and portrait.
+  PlayerProfile& Profile() { return *_profile; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -88,7 +99,10 @@ class GameRoot {
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
   RecordingAnalytics _analytics;
-  RecordingSound _sound;
+  std::unique_ptr<platform::IAudioMixer> _mixer;
+  std::unique_ptr<presentation::MusicManager> _music;
+  // The session's and the screens' sounds, on the music manager.
+  SessionSound _sound;
   NoTournament _tournament;
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgGameOverScript> _gameOver;
@@ -96,22 +110,27 @@ class GameRoot {
   std::unique_ptr<PromotionView> _promotion;
   ui::UiServices _uiServices;
   // The widgets' click and toggle sounds.
-  class ClickSound : public ui::IClickSound {
+  class WidgetSounds : public ui::IClickSound {
    public:
-    explicit ClickSound(ISoundPlayer& sound) : _sound(sound) {}
-    void Click() override { _sound.PlaySound(SoundType::Click); }
-    void Toggle() override { _sound.PlaySound(SoundType::Click); }
+    explicit WidgetSounds(presentation::MusicManager& manager)
+        : _click(&manager), _toggle(&manager) {}
+    void Click() override { _click.Click(); }
+    void Toggle() override { _toggle.OnValueChanged(true); }
 
    private:
-    ISoundPlayer& _sound;
+    presentation::SoundClick _click;
+    presentation::SoundToggle _toggle;
   };
-  ClickSound _clickSound{_sound};
+  WidgetSounds _clickSound{*_music};
   std::unique_ptr<ui::Router> _router;
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
   std::unique_ptr<GameLibrary> _library;
   std::unique_ptr<KeyboardPlay> _keyboard;
+  std::unique_ptr<PlayerProfile> _profile;
+  // Connects the profile to the screens, the question popup and the menu.
+  void BindProfile();
   std::vector<platform::Disposable> _subscriptions;
   std::uint64_t _noticeCursor = 0;
 };

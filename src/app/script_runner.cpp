@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include "app/game_root.h"
@@ -54,7 +55,7 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|log N", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -72,6 +73,8 @@ const CommandInfo kCommands[] = {
      "ConferenceHall",
      true},
     {"drag", 4, 4, "drag X Y X Y", true},
+    {"type", 2, -1, "type ID TEXT", false},
+    {"photo", 1, -1, "photo FILE|camera", false},
 };
 
 const CommandInfo* FindCommand(std::string_view name) {
@@ -101,12 +104,13 @@ bool IsUciMove(std::string_view s) {
 }
 
 // Script text in output lines: control characters (a terminal escape sequence among them)
-// are written as \xNN, so a script cannot drive the terminal it reports to.
+// are written as \xNN, so a script cannot drive the terminal it reports to. Tabs stay: they
+// separate the fields of the tab-separated answers and drive nothing.
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
       out += fmt::format("\\x{:02x}", c);
     } else {
       out += static_cast<char>(c);
@@ -180,10 +184,11 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (a.size() != 2) return "print log needs N";
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
-    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result") {
+    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
+               what == "sound" || what == "profile") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result or log N";
+      return "print fen, pgn, moves, result, sound, profile or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -295,6 +300,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
       {"key", [this](const ScriptCommand& c) { return Key(c); }},
       {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
+      {"type", [this](const ScriptCommand& c) { return Type(c); }},
+      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -590,12 +597,25 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   const std::string& what = c.args[0];
   const PlayedGame played = PlayedGame::Of(board);
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "result") {
     const PlayedResult result = CurrentPlayedResult(board);
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
+  }
+  if (what == "sound") {
+    const presentation::MusicManager& sound = _root.Sound();
+    std::vector<std::string_view> names;
+    for (presentation::SoundType type : sound.RecentSounds())
+      names.push_back(presentation::SoundTypeName(type));
+    const std::string music = sound.PlayingMusicClip();
+    return {true,
+            fmt::format("sound {} music {}",
+                        names.empty() ? "none" : fmt::format("{}", fmt::join(names, " ")),
+                        music.empty() ? "none" : music),
+            {}};
   }
   if (what == "pgn") {
     Outcome out{true, "pgn", {}};

@@ -270,6 +270,11 @@ struct ToggleCase {
   bool expected;
 };
 
+// Stable test names and messages: the case's own words, not its bytes.
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+  *os << (c.stored ? c.stored : "(absent)") << (c.defaultState ? ", default on" : ", default off");
+}
+
 class ToggleLoad : public PersistedControls, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
@@ -289,7 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToggleCase{nullptr, true, true}, ToggleCase{nullptr, false, false},
                       ToggleCase{"True", false, true}, ToggleCase{"false", true, false},
                       ToggleCase{"TRUE", false, true}, ToggleCase{"yes", true, true},
-                      ToggleCase{"", false, false}, ToggleCase{"1", false, false}));
+                      ToggleCase{"", false, false}, ToggleCase{"1", false, false}),
+    [](const ::testing::TestParamInfo<ToggleCase>& info) {
+      std::string name = info.param.stored ? std::string("Stored_") + info.param.stored : "Absent";
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name + (info.param.defaultState ? "_DefaultOn" : "_DefaultOff");
+    });
 
 TEST_F(PersistedControls, TheGraphicsSwitchStartsFromItsStoreAndDrivesTheShadows) {
   std::vector<bool> shadows;

@@ -10,7 +10,8 @@ set(_velmora_script_cases
   "engine_white|0|line 8: hint [a-h][1-8] [a-h][1-8]"
   "engine_black|0|line 6: ok wait-engine.*result loss resignation 1-0"
   "malformed|2|line 3: unknown command"
-  "failed_expectation|1|line 3: FAIL expect fen")
+  "failed_expectation|1|line 3: FAIL expect fen"
+  "sound|0|line 6: sound .*GameStart MoveOpponent MoveSelf Capture music _office")
 foreach(_case ${_velmora_script_cases})
   string(REPLACE "|" ";" _parts "${_case}")
   list(GET _parts 0 _name)
