@@ -10,6 +10,7 @@
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
 #include "session/uci_provider.h"
+#include "tournament/tournament_view.h"
 
 cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
                            UciProvider* engineProvider, ReviewBoardView* reviewBoard)
@@ -214,4 +215,41 @@ void cgMenuScript::RestartGame(bool changeColor) {
 void cgMenuScript::EnableGameOverScreen() {
   SetStateBackground(false);
   _ui.ShowScreen(SessionScreen::GameOver);
+}
+
+void cgMenuScript::PlayTournament() {
+  _board.ThinkingEffect.Stop();
+  flags.ActiveMenu = false;
+  SetStateBackground(false);
+  _board.TwistColorTo(_board.FirstMoveTournament() == PieceColor::None ? PieceColor::White
+                                                                       : _board.FirstMoveTournament(),
+                      true);
+  _board.Unpause();
+  _ui.ShowScreen(SessionScreen::Gameplay);
+}
+
+void cgMenuScript::LeaveTournamentBoard() {
+  SaverBoard::SaveBoard(_board, true);
+  if (tournament) {
+    tournament->Save(false);
+    tournament->LeaveBoard();
+  }
+}
+
+void cgMenuScript::OpenNewTournament() {
+  _ui.Views().Fire(UIViewState::NewTournament);
+}
+
+void cgMenuScript::OpenTournament() {
+  _ui.ShowScreen(SessionScreen::Tournament);
+  if (sound) sound->PlaySound(SoundType::NewTournament);
+}
+
+void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
+  const bool white = IsRandomColor ? std::uniform_int_distribution<int>(0, 1)(colorRandom) == 1
+                                   : !PlayerBlack;
+  if (white)
+    SetWhiteColorPlayer(true, true, ignoreFirst);
+  else
+    SetBlackColorPlayer(true, true);
 }

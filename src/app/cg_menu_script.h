@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "opponents/opponent_data.h"
 #include "platform/frame_loop.h"
@@ -15,6 +16,7 @@ class cgChessBoardScript;
 class UciProvider;
 class SessionUi;
 class ReviewBoardView;
+class TournamentView;
 
 class cgMenuScript : public IMenuHooks {
  public:
@@ -50,6 +52,20 @@ class cgMenuScript : public IMenuHooks {
   void SetAlreadyPlayed(bool played) override { AlreadyPlayed = played; }
   void RestoreEngineOptions() override;
   const MenuState& Flags() const override { return flags; }
+
+  // Tournament games; the career itself is the tournament controller's.
+  void PlayTournament();
+  void LeaveTournamentBoard();
+  void OpenNewTournament();
+  void OpenTournament();
+  // The colour of the next tournament game: drawn when IsRandomColor, else black when
+  // PlayerBlack.
+  void SetRandomColorPlayer(bool ignoreFirst);
+  bool IsRandomColor = false;
+  bool PlayerBlack = false;
+  TournamentView* tournament = nullptr;
+  ISoundPlayer* sound = nullptr;
+  std::mt19937 colorRandom{std::random_device{}()};
 
   // The opponent of single games; its engine settings are sent to the engine.
   void SetActiveOpponent(const OpponentData& opponent);

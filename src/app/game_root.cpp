@@ -41,11 +41,11 @@ GameRoot::GameRoot(GameRootOptions options)
   platform::SceneObject& screens = ui.CreateChild("Screens");
   platform::SceneObject& popups = ui.CreateChild("Popups");
   std::vector<IView*> viewList;
+  _tournament.Create(screens, popups);
+  for (auto& view : _tournament.views) viewList.push_back(view.get());
   for (UIViewState state :
-       {UIViewState::Menu, UIViewState::Tournament, UIViewState::ResultTournament,
-        UIViewState::NewTournament, UIViewState::ChooseLocationTournament, UIViewState::Gameplay,
-        UIViewState::Pause, UIViewState::NewGame, UIViewState::PreGameCustomize,
-        UIViewState::Customize}) {
+       {UIViewState::Menu, UIViewState::Gameplay, UIViewState::Pause, UIViewState::NewGame,
+        UIViewState::PreGameCustomize, UIViewState::Customize}) {
     _ownedViews.push_back(
         std::make_unique<SimpleView>(screens.CreateChild(UIViewStateName(state)), state));
     viewList.push_back(_ownedViews.back().get());
@@ -71,6 +71,7 @@ GameRoot::GameRoot(GameRootOptions options)
         std::make_unique<SimplePopup>(popups.CreateChild(PopupTypeName(type)), type));
     popupList.push_back(_ownedPopups.back().get());
   }
+  for (auto& popup : _tournament.popups) popupList.push_back(popup.get());
   _popups = std::make_unique<::PopupStateMachine>(popupList);
 
   _ui = std::make_unique<SessionUi>(*_views, *_popups);
@@ -88,7 +89,11 @@ GameRoot::GameRoot(GameRootOptions options)
   services.camera = _camera;
   services.engine = _engine.get();
   services.menu = _menu.get();
-  services.tournament = &_tournament;
+  _tournament.Connect(*_board, *_menu, *_ui, _loop, _engine.get(), _analytics, _sound,
+                      [this](TournamentSize size) {
+                        if (onTournamentRoom) onTournamentRoom(size);
+                      });
+  services.tournament = _tournament.view;
   services.ui = _ui.get();
   services.records = _records.get();
   services.musicManager = &_sound;

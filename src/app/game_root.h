@@ -11,6 +11,7 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
+#include "app/tournament_wiring.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -57,6 +58,10 @@ class GameRoot {
   RecordingSound& Sound() { return _sound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
+  TournamentView& Tournament() { return *_tournament.view; }
+  TournamentParts& TournamentScreens() { return _tournament; }
+  // Puts a tournament level's room on the board (the window sets it; headless it is logged).
+  std::function<void(TournamentSize)> onTournamentRoom;
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -74,7 +79,7 @@ class GameRoot {
   std::unique_ptr<UciProvider> _engine;
   RecordingAnalytics _analytics;
   RecordingSound _sound;
-  NoTournament _tournament;
+  TournamentParts _tournament;
   std::vector<std::unique_ptr<IView>> _ownedViews;
   std::vector<std::unique_ptr<IPopup>> _ownedPopups;
   std::unique_ptr<UIViewStateMachine> _views;

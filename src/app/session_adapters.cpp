@@ -24,6 +24,14 @@ void SessionUi::ShowScreen(SessionScreen screen) {
   _views.Fire(ToViewState(screen));
 }
 
+void SessionUi::ShowScreenWith(SessionScreen screen, std::function<void()> onShown) {
+  if (!onShown) {
+    ShowScreen(screen);
+    return;
+  }
+  _views.Fire(ToViewState(screen), [onShown](platform::SceneObject&) { onShown(); });
+}
+
 bool SessionUi::IsScreenShown(SessionScreen screen) const {
   const IView* current = _views.CurrentState();
   return current && current->Type() == ToViewState(screen);

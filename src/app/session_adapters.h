@@ -57,6 +57,7 @@ class SessionUi : public ISessionUi {
       : _views(views), _popups(popups) {}
 
   void ShowScreen(SessionScreen screen) override;
+  void ShowScreenWith(SessionScreen screen, std::function<void()> onShown) override;
   bool IsScreenShown(SessionScreen screen) const override;
   void ShowPopup(SessionPopup popup) override;
   SessionPopup CurrentPopup() const override;
@@ -73,6 +74,8 @@ class SessionUi : public ISessionUi {
   void HideDimensionHint() override {}
 
   static UIViewState ToViewState(SessionScreen screen);
+  IStateMachine<IView, UIViewState>& Views() { return _views; }
+  IStateMachine<IPopup, PopupType>& Popups() { return _popups; }
 
   bool tutorialShowing = false;
   bool buttonsInteractable = true;

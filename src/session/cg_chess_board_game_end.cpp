@@ -345,7 +345,8 @@ void cgChessBoardScript::DelayGameOverTournament() {
   else
     _startGameOver = false;
   ResetThreadMove();
-  if (_services.ui) _services.ui->ShowScreen(SessionScreen::Tournament);
+  if (_services.ui)
+    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _gameOverEffect.Stop(); });
   _gameOverEffect.Stop();
 }
 

@@ -134,15 +134,19 @@ class ElementStateMachine : public TInterface {
   virtual void Show(TState& element, const ActiveObjectCallback& callback) = 0;
 
   // One pass in list order: an element of another kind is closed, one of this kind is shown
-  // and becomes current. Elements before the shown one are closed before it opens.
+  // and becomes current. Elements before the shown one are closed before it opens. An element
+  // that fires the machine again while it is being shown ends this pass: the later Fire has
+  // already closed and shown what it needs, and going on would close what it showed.
   template <class ShowFn>
   void FireWith(TType stateType, ShowFn&& show) {
+    const unsigned pass = ++_pass;
     for (TState* element : _states) {
       if (element->Type() != stateType) {
         element->Close();
         continue;
       }
       show(*element);
+      if (_pass != pass) return;
       _currentState = element;
     }
   }
@@ -150,6 +154,7 @@ class ElementStateMachine : public TInterface {
  private:
   std::vector<TState*> _states;
   TState* _currentState = nullptr;
+  unsigned _pass = 0;
 };
 
 // Screens: the callback goes to the screen's own Fire.

@@ -37,6 +37,8 @@ class ITournamentMenu {
   virtual void PlayTournament() = 0;
   virtual void OpenMainPanel() = 0;
   virtual void SetStateBackground(bool state) = 0;
+  // The result screens set the menu's ActiveMenu flag.
+  virtual void SetActiveMenu() {}
 };
 
 // The result of a game at a level score, settled by colour.
