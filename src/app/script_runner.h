@@ -84,6 +84,7 @@ class ScriptRunner {
   Outcome ReviewPrev(const ScriptCommand& c);
   Outcome ReviewNext(const ScriptCommand& c);
   Outcome Dimension(const ScriptCommand& c);
+  Outcome Tournament(const ScriptCommand& c);
   Outcome WindowCommand(const ScriptCommand& c);
 
   // Runs frames for `seconds` of game time or until `done` holds (checked before each frame);

@@ -151,6 +151,17 @@ void TournamentView::AskRestart() {
 
 // [SECTION] Career
 
+void TournamentView::SetLevel(TournamentSkill level) {
+  _skill = level;
+  if (!tournament || tournament->Location != TournamentSize::Local ||
+      tournament->CurrentRound != 0 || !tournament->Point.empty() || tournament->Skill == level)
+    return;
+  tournament->Skill = level;
+  const int engineLevel = SkillMatrix::GetLevel(TournamentSize::Local, level, _random);
+  for (OpponentData& p : tournament->Players) p.Level = engineLevel;
+  Save(false);
+}
+
 void TournamentView::BeginCareer() {
   if (tournament) return;
   LocalTournament local;

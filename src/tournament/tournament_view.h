@@ -95,7 +95,9 @@ class TournamentView : public IView, public ITournamentHooks {
   const std::string& NameLabel() const { return _nameLabel; }
 
   // [SECTION] Career
-  void SetLevel(TournamentSkill level) { _skill = level; }
+  // The difficulty of the next career. A career that has not played a game yet (the local level
+  // made when none was under way) takes it too, so the choice made before the first game counts.
+  void SetLevel(TournamentSkill level);
   TournamentSkill Level() const { return _skill; }
   void StartTournament();
   void WinPart() override { UpdateTournament(1.0f); }
