@@ -25,6 +25,7 @@
 #include "session/cg_chess_piece_script.h"
 #include "session/cg_square_script.h"
 #include "session/session_hooks.h"
+#include "tournament/tournament_effects.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ class WindowApp : public IWindowDriver {
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
     _root.Input().SetBlocker({});
+    _root.onTournamentRoom = nullptr;
     // The scene outlives the window: nothing of it may call back into this object.
     if (_customization)
       for (presentation::Environment* room : _customization->Objects().rooms)
@@ -125,8 +127,10 @@ class WindowApp : public IWindowDriver {
   PieceColor _shownSide = PieceColor::White;
   std::vector<Vec2> _previousTouches;
   // The tie-break and armageddon banners slide like the draw banner.
-  presentation::DrawEffect* _tieBreak = nullptr;
-  presentation::DrawEffect* _armageddon = nullptr;
+  Scripts::Tournament::TayBreakEffect* _tieBreak = nullptr;
+  Scripts::Tournament::ArmagedonEffect* _armageddon = nullptr;
+  Scripts::Tournament::NextRoundEffect* _nextRound = nullptr;
+  int _nextRoundsSeen = 0;
 };
 
 // [SECTION] start-up
@@ -223,6 +227,10 @@ void WindowApp::BuildScene() {
   _customization = std::make_unique<presentation::Customization>(objects, *_boardRoot, _camera,
                                                                  std::move(hooks));
   _customization->SetEnvironment(presentation::TypeEnvironment::Room, false);
+  _root.onTournamentRoom = [this](TournamentSize size) {
+    if (auto room = presentation::ParseTypeEnvironment(TournamentRoomName(size)))
+      _customization->SetEnvironment(*room, true);
+  };
   _customization->SetBoardType(presentation::TypeBoard::Wood);
   _customization->SetFiguresType(presentation::TypeBoard::Wood);
   if (auto* model = _customization->CurrentBoard())
@@ -253,12 +261,20 @@ void WindowApp::BuildEffects() {
   _draw = &make.operator()<presentation::DrawEffect>("DrawEffect");
   _win = &make.operator()<presentation::WinEffect>("WinEffect");
   _thinking = &make.operator()<presentation::ThinkingEffect>("ThinkingEffect");
-  _tieBreak = &make.operator()<presentation::DrawEffect>("TayBreakEffect");
-  _armageddon = &make.operator()<presentation::DrawEffect>("ArmagedonEffect");
+  auto stage = [&]<class T>(const char* name) -> T& {
+    platform::SceneObject& o = scene.CreateObject(name, &root);
+    o.SetActive(false);
+    T& e = o.AddComponent<T>();
+    e.loop = &_root.Loop();
+    return e;
+  };
+  _tieBreak = &stage.operator()<Scripts::Tournament::TayBreakEffect>("TayBreakEffect");
+  _armageddon = &stage.operator()<Scripts::Tournament::ArmagedonEffect>("ArmagedonEffect");
+  _armageddon->endValueText = {0.92f, 0.47f, 0.35f, 1};
+  _nextRound = &stage.operator()<Scripts::Tournament::NextRoundEffect>("NextRoundEffect");
+  _nextRound->screenWidth = [this] { return static_cast<float>(_window->Width()); };
   for (presentation::SlideBanner* banner : {static_cast<presentation::SlideBanner*>(_draw),
-                                            static_cast<presentation::SlideBanner*>(_win),
-                                            static_cast<presentation::SlideBanner*>(_tieBreak),
-                                            static_cast<presentation::SlideBanner*>(_armageddon)}) {
+                                            static_cast<presentation::SlideBanner*>(_win)}) {
     banner->rectWidth = 640;
     banner->startPos = -banner->rectWidth / 2;
     banner->Owner().SetLocalPosition(Vec3(banner->startPos, 0, 0));
@@ -440,6 +456,10 @@ void WindowApp::FollowSession() {
   if (played(board._drawEffect)) _draw->Play();
   if (played(board._tayBreak)) _tieBreak->Play();
   if (played(board._armageddonEffect)) _armageddon->Play();
+  if (_root.Ui().nextRoundBanners > _nextRoundsSeen) {
+    _nextRoundsSeen = _root.Ui().nextRoundBanners;
+    _nextRound->Play();
+  }
   const bool thinking = board.ThinkingEffect.IsPlaying() || board.ThinkingEffectPlayer.IsPlaying();
   if (thinking && !_thinking->Owner().ActiveSelf()) _thinking->Play();
   if (!thinking && _thinking->Owner().ActiveSelf()) _thinking->Stop();
@@ -520,11 +540,26 @@ void WindowApp::DrawOverlay() {
     banner("DRAW", _draw->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
   if (_win->Owner().ActiveSelf())
     banner("YOU WIN", _win->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
-  if (_tieBreak->Owner().ActiveSelf())
-    banner("TIE-BREAK", _tieBreak->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
-  if (_armageddon->Owner().ActiveSelf())
-    banner("ARMAGEDDON", _armageddon->Owner().LocalPosition().x, h * 0.4f, 1,
-           IM_COL32(235, 120, 90, 255), title);
+  // The stage banners fade their panel and text in place.
+  auto stageBanner = [&](const char* text, const Scripts::Tournament::StageBanner& effect) {
+    const float t = effect.ShownFor();
+    const auto back = effect.PopupColour(t);
+    const auto fore = effect.TextColour(t);
+    const auto col = [](const Scripts::Tournament::Colour& c) {
+      return ImGui::ColorConvertFloat4ToU32(
+          ImVec4(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                 std::clamp(c.a, 0.f, 1.f)));
+    };
+    const ImVec2 size = title->CalcTextSizeA(title->FontSize, FLT_MAX, 0, text);
+    const float cx = w / 2, cy = h * 0.4f;
+    const ImVec2 a(cx - size.x / 2 - 60 * scale, cy - size.y / 2 - 18 * scale);
+    const ImVec2 b(cx + size.x / 2 + 60 * scale, cy + size.y / 2 + 18 * scale);
+    dl->AddRectFilled(a, b, col(back), 12 * scale);
+    dl->AddText(title, title->FontSize, ImVec2(cx - size.x / 2, cy - size.y / 2), col(fore), text);
+  };
+  if (_tieBreak->Owner().ActiveSelf()) stageBanner("TIE-BREAK", *_tieBreak);
+  if (_armageddon->Owner().ActiveSelf()) stageBanner("ARMAGEDDON", *_armageddon);
+  if (_nextRound->Owner().ActiveSelf()) banner("NEXT ROUND", _nextRound->X(), h * 0.4f, 1, gold, title);
   if (_thinking->Owner().ActiveSelf()) {
     ImFont* font = _imgui.Font(platform::UiFont::BodyLarge);
     // Measure with three dots so the pill does not jump as they come and go.
