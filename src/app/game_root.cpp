@@ -94,6 +94,9 @@ GameRoot::GameRoot(GameRootOptions options)
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
   services.tournament = _tournament.view;
+  _records->tournamentOpponent = [this]() -> const OpponentData* {
+    return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
+  };
   services.ui = _ui.get();
   services.records = _records.get();
   services.musicManager = &_sound;

@@ -102,13 +102,15 @@ void SessionRecords::AddGameplayTime(double seconds) {
 }
 
 OpponentSummary SessionRecords::ActiveOpponent() const {
+  const OpponentData* tournament = tournamentOpponent ? tournamentOpponent() : nullptr;
+  const OpponentData& o = tournament ? *tournament : _opponent;
   OpponentSummary s;
-  s.Name = _opponent.Name;
-  s.Gender = _opponent.Gender;
-  s.Win = _opponent.Win;
-  s.Lose = _opponent.Lose;
-  s.Draw = _opponent.Draw;
-  s.Level = _opponent.Level;
+  s.Name = o.Name;
+  s.Gender = o.Gender;
+  s.Win = o.Win;
+  s.Lose = o.Lose;
+  s.Draw = o.Draw;
+  s.Level = o.Level;
   return s;
 }
 

@@ -3,6 +3,7 @@
 // the tournament stand-in used until the tournament career is wired in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ class SessionRecords : public ISessionRecords {
   OpponentSummary ActiveOpponent() const override;
   void RecordOpponentResult(GameOutcome outcome) override;
   void GameComplete(bool tournament, const std::string& result) override;
+
+  // The opponent of the tournament game on the board, when there is one.
+  std::function<const OpponentData*()> tournamentOpponent;
 
  private:
   IAnalytics& _analytics;

@@ -423,6 +423,11 @@ void TournamentView::BreakBrackets() {
   if (services.popups) services.popups->Fire(PopupType::None);
 }
 
+void TournamentView::ContinueBrackets() {
+  BreakBrackets();
+  if (services.board) services.board->LetMoveAfterBrackets();
+}
+
 // [SECTION] Pairing
 
 void TournamentView::SetPlayers(int level, int count) {

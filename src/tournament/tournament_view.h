@@ -116,6 +116,9 @@ class TournamentView : public IView, public ITournamentHooks {
   void OpenKnockOutBrackets();
   // The Swiss table's closing: the board takes input again when a game is on, the popup goes.
   void BreakBrackets();
+  // The table's continue button after a game: closes it and lets the game go on (the engine
+  // moves when it is its turn, and the next-round banner shows).
+  void ContinueBrackets();
   // Begins a career at `_skill` when none is under way.
   void BeginCareer();
   // The restart question.
