@@ -2,6 +2,7 @@
 // simulated result, from the local level to the world title (the player winning every game).
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/prefs.h"
@@ -14,8 +15,8 @@ namespace {
 std::vector<OpponentData> Catalogue() {
   std::vector<OpponentData> c;
   for (int i = 0; i < 24; ++i)
-    c.emplace_back("Player" + std::to_string(i), AiPersonality::Default, AiBook::Classical, 5,
-                   "icon", "flag", "Male");
+    c.emplace_back(fmt::format("Player{}", i), AiPersonality::Default, AiBook::Classical, 5, "icon",
+                   "flag", "Male");
   return c;
 }
 
@@ -56,21 +57,19 @@ void BM_CareerThroughController(benchmark::State& state) {
   spdlog::set_level(spdlog::level::warn);
   const bool persist = state.range(0) != 0;
   auto store = PrefsStore::InMemory();
-  platform::Scene scene;
-  platform::SceneObject& object = scene.CreateObject("Tournament");
   const auto catalogue = Catalogue();
   for (auto _ : state) {
     TournamentServices s;
     s.store = store.get();
     s.persist = persist;
-    TournamentView view(object, catalogue, s, 7);
+    TournamentView view(catalogue, s, 7);
     view.LoseTournament();
     view.BeginCareer();
     while (view.tournament) {
       view.StartTournament();
       view.WinPart();
       view.LeaveBoard();
-      view.Fire([](platform::SceneObject&) {});
+      view.Fire([] {});
     }
     benchmark::DoNotOptimize(view.championShown);
   }

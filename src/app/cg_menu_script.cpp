@@ -221,8 +221,9 @@ void cgMenuScript::PlayTournament() {
   _board.ThinkingEffect.Stop();
   flags.ActiveMenu = false;
   SetStateBackground(false);
-  _board.TwistColorTo(_board.FirstMoveTournament() == PieceColor::None ? PieceColor::White
-                                                                       : _board.FirstMoveTournament(),
+  _board.TwistColorTo(_board.FirstMoveTournament() == PieceColor::None
+                          ? PieceColor::White
+                          : _board.FirstMoveTournament(),
                       true);
   _board.Unpause();
   _ui.ShowScreen(SessionScreen::Gameplay);
@@ -246,8 +247,8 @@ void cgMenuScript::OpenTournament() {
 }
 
 void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
-  const bool white = IsRandomColor ? std::uniform_int_distribution<int>(0, 1)(colorRandom) == 1
-                                   : !PlayerBlack;
+  const bool white =
+      IsRandomColor ? std::uniform_int_distribution<int>(0, 1)(colorRandom) == 1 : !PlayerBlack;
   if (white)
     SetWhiteColorPlayer(true, true, ignoreFirst);
   else

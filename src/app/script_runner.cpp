@@ -156,8 +156,9 @@ std::string CheckArguments(const ScriptCommand& c) {
   } else if (n == "tournament") {
     if (a[0] == "skill") {
       if (a.size() != 2) return "tournament skill needs NAME";
-      if (!ParseTournamentSkill(a[1])) return "NAME must be Beginner, Easy, Intermediate, "
-                                                "Advanced, Expert or Master";
+      if (!ParseTournamentSkill(a[1]))
+        return "NAME must be Beginner, Easy, Intermediate, "
+               "Advanced, Expert or Master";
     } else if (a[0] == "start") {
       if (a.size() != 1) return "tournament start takes no more arguments";
     } else {

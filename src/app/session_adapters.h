@@ -115,4 +115,3 @@ class RecordingSound : public ISoundPlayer {
   void PlaySound(SoundType sound) override { played.push_back(sound); }
   std::vector<SoundType> played;
 };
-

@@ -13,7 +13,10 @@ namespace {
 std::string Marks(const std::vector<float>& points) {
   if (points.empty()) return "-";
   std::string text;
-  for (float p : points) text += (text.empty() ? "" : " ") + Tournament::Brackest::MarkText(p);
+  for (float p : points) {
+    if (!text.empty()) text += ' ';
+    text += Tournament::Brackest::MarkText(p);
+  }
   return text;
 }
 

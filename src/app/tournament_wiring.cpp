@@ -9,6 +9,51 @@
 #include "session/cg_chess_board_script.h"
 #include "session/uci_provider.h"
 
+UIViewState TournamentUiPort::ToViewState(TournamentScreen screen) {
+  switch (screen) {
+    case TournamentScreen::Tournament:
+      return UIViewState::Tournament;
+    case TournamentScreen::NewTournament:
+      return UIViewState::NewTournament;
+    case TournamentScreen::ChooseLocationTournament:
+      return UIViewState::ChooseLocationTournament;
+    case TournamentScreen::ResultTournament:
+      return UIViewState::ResultTournament;
+    case TournamentScreen::Gameplay:
+      return UIViewState::Gameplay;
+  }
+  return UIViewState::None;
+}
+
+void TournamentUiPort::ShowScreen(TournamentScreen screen) {
+  _views.Fire(ToViewState(screen));
+}
+
+bool TournamentUiPort::IsScreenShown(TournamentScreen screen) const {
+  const IView* current = _views.CurrentState();
+  return current && current->Type() == ToViewState(screen);
+}
+
+void TournamentUiPort::ShowPopup(TournamentPopup popup) {
+  switch (popup) {
+    case TournamentPopup::None:
+      _popups.Fire(PopupType::None);
+      return;
+    case TournamentPopup::Login:
+      _popups.Fire(PopupType::Login);
+      return;
+    case TournamentPopup::Brackest:
+      _popups.Fire(PopupType::Brackest);
+      return;
+    case TournamentPopup::VisualBrackest:
+      _popups.Fire(PopupType::VisualBrackest);
+      return;
+    case TournamentPopup::ResultWorldTournament:
+      _popups.Fire(PopupType::ResultWorldTournament);
+      return;
+  }
+}
+
 void TournamentMenuPort::ResetTournamentBoard(bool hasTournamentKey) {
   _menu.ResetTournamentBoard(hasTournamentKey);
 }
@@ -71,43 +116,43 @@ std::vector<OpponentData> TournamentCatalogue() {
 }
 
 void TournamentParts::Create(platform::SceneObject& screens, platform::SceneObject& popupsParent) {
-  auto view = std::make_unique<TournamentView>(screens.CreateChild("Tournament"),
-                                               TournamentCatalogue());
-  this->view = view.get();
-  auto result = std::make_unique<ResultTournamentScreen>(screens.CreateChild("ResultTournament"),
-                                                         *view, resultModel);
-  this->result = result.get();
-  auto fresh =
-      std::make_unique<NewTournamentView>(screens.CreateChild("NewTournament"), *view);
-  newTournament = fresh.get();
-  auto choose = std::make_unique<ChooseLocationTournamentView>(
-      screens.CreateChild("ChooseLocationTournament"), *view);
-  chooseLocation = choose.get();
-  auto world = std::make_unique<ResultWorldTournamentView>(
-      popupsParent.CreateChild("ResultWorldTournament"), *view);
-  this->world = world.get();
-  views.push_back(std::move(view));
-  views.push_back(std::move(result));
-  views.push_back(std::move(fresh));
-  views.push_back(std::move(choose));
-  popups.push_back(std::move(world));
+  viewOwned = std::make_unique<TournamentView>(TournamentCatalogue());
+  view = viewOwned.get();
+  resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
+  result = resultOwned.get();
+  newTournamentOwned = std::make_unique<NewTournamentView>(*view);
+  newTournament = newTournamentOwned.get();
+  chooseLocationOwned = std::make_unique<ChooseLocationTournamentView>(*view);
+  chooseLocation = chooseLocationOwned.get();
+  worldOwned = std::make_unique<ResultWorldTournamentView>(*view);
+  world = worldOwned.get();
+  views.push_back(std::make_unique<TournamentScreenElement<TournamentView>>(
+      screens.CreateChild("Tournament"), *view, UIViewState::Tournament));
+  views.push_back(std::make_unique<TournamentScreenElement<ResultTournamentScreen>>(
+      screens.CreateChild("ResultTournament"), *result, UIViewState::ResultTournament));
+  views.push_back(std::make_unique<TournamentScreenElement<NewTournamentView>>(
+      screens.CreateChild("NewTournament"), *newTournament, UIViewState::NewTournament));
+  views.push_back(std::make_unique<TournamentScreenElement<ChooseLocationTournamentView>>(
+      screens.CreateChild("ChooseLocationTournament"), *chooseLocation,
+      UIViewState::ChooseLocationTournament));
+  popups.push_back(std::make_unique<ChampionPopupElement>(
+      popupsParent.CreateChild("ResultWorldTournament"), *world));
   platform::SceneObject& question = popupsParent.CreateChild("Warning");
   warning = &question.AddComponent<Warning>();
   question.SetActive(false);
 }
 
 void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
-                              platform::FrameLoop& loop, UciProvider* engine,
-                              IAnalytics& analytics, ISoundPlayer& sound,
-                              std::function<void(TournamentSize)> putRoom) {
+                              platform::FrameLoop& loop, UciProvider* engine, IAnalytics& analytics,
+                              ISoundPlayer& sound, std::function<void(TournamentSize)> putRoom) {
   menuPort = std::make_unique<TournamentMenuPort>(menu);
   menu.tournament = view;
   menu.sound = &sound;
   TournamentServices& s = view->services;
   s.board = &board;
   s.menu = menuPort.get();
-  s.views = &ui.Views();
-  s.popups = &ui.Popups();
+  uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
+  s.ui = uiPort.get();
   s.warning = warning;
   s.result = &resultModel;
   if (engine)
@@ -121,7 +166,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   s.playerName = [] { return Prefs().GetString("Name", ""); };
   s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
   resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
-  resultModel.showTournament = [&ui] { ui.Views().Fire(UIViewState::Tournament); };
+  resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };
   // The career clock runs while a tournament game is on and the game is not paused.
   subscriptions.push_back(loop.GetTimers().Every(1.0, [this] {
     if (view->IsStarted()) view->GameTimer.Tick();

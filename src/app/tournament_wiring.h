@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "opponents/opponent_data.h"
 #include "platform/frame_loop.h"
 #include "platform/scene.h"
+#include "session/ui_state_machine.h"
 #include "session/warning.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_screens.h"
@@ -36,6 +38,76 @@ class TournamentMenuPort : public ITournamentMenu {
   cgMenuScript& _menu;
 };
 
+// The career's screens and popups over the two machines.
+class TournamentUiPort : public ITournamentUi {
+ public:
+  TournamentUiPort(IStateMachine<IView, UIViewState>& views,
+                   IStateMachine<IPopup, PopupType>& popups)
+      : _views(views), _popups(popups) {}
+  void ShowScreen(TournamentScreen screen) override;
+  bool IsScreenShown(TournamentScreen screen) const override;
+  void ShowPopup(TournamentPopup popup) override;
+  static UIViewState ToViewState(TournamentScreen screen);
+
+ private:
+  IStateMachine<IView, UIViewState>& _views;
+  IStateMachine<IPopup, PopupType>& _popups;
+};
+
+// A career screen as an element of the screen machine: shown means its object is active.
+template <class Model>
+class TournamentScreenElement : public IView {
+ public:
+  TournamentScreenElement(platform::SceneObject& object, Model& model, UIViewState type)
+      : _object(object), _model(model), _type(type) {
+    _object.SetActive(false);
+  }
+  UIViewState Type() const override { return _type; }
+  void Fire(ActiveObjectCallback callback) override {
+    if constexpr (std::is_same_v<Model, TournamentView>) {
+      // The return from a game hands its callback to the career.
+      _model.Fire(callback ? std::function<void()>([this, callback] { callback(_object); })
+                           : std::function<void()>());
+    } else {
+      _model.Fire();
+      if (callback) callback(_object);
+    }
+    _object.SetActive(_model.IsShown());
+  }
+  void Close() override {
+    _model.Close();
+    _object.SetActive(false);
+  }
+
+ private:
+  platform::SceneObject& _object;
+  Model& _model;
+  UIViewState _type;
+};
+
+// The champion's popup as an element of the popup machine.
+class ChampionPopupElement : public IPopup {
+ public:
+  ChampionPopupElement(platform::SceneObject& object, ResultWorldTournamentView& model)
+      : _object(object), _model(model) {
+    _object.SetActive(false);
+  }
+  PopupType Type() const override { return PopupType::ResultWorldTournament; }
+  platform::SceneObject& Fire() override {
+    _model.Fire();
+    _object.SetActive(true);
+    return _object;
+  }
+  void Close() override {
+    _model.Close();
+    _object.SetActive(false);
+  }
+
+ private:
+  platform::SceneObject& _object;
+  ResultWorldTournamentView& _model;
+};
+
 // The characters a field is drawn from: the stored catalogue when there is one, else the
 // characters that come with the game.
 std::vector<OpponentData> TournamentCatalogue();
@@ -50,7 +122,13 @@ struct TournamentParts {
   ResultWorldTournamentView* world = nullptr;
   Warning* warning = nullptr;
   Tournament::Logic::ResultTournamentView resultModel;
+  std::unique_ptr<TournamentView> viewOwned;
+  std::unique_ptr<NewTournamentView> newTournamentOwned;
+  std::unique_ptr<ChooseLocationTournamentView> chooseLocationOwned;
+  std::unique_ptr<ResultTournamentScreen> resultOwned;
+  std::unique_ptr<ResultWorldTournamentView> worldOwned;
   std::unique_ptr<TournamentMenuPort> menuPort;
+  std::unique_ptr<TournamentUiPort> uiPort;
   std::vector<std::unique_ptr<IView>> views;
   std::vector<std::unique_ptr<IPopup>> popups;
   std::vector<platform::Disposable> subscriptions;

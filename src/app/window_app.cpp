@@ -559,7 +559,8 @@ void WindowApp::DrawOverlay() {
   };
   if (_tieBreak->Owner().ActiveSelf()) stageBanner("TIE-BREAK", *_tieBreak);
   if (_armageddon->Owner().ActiveSelf()) stageBanner("ARMAGEDDON", *_armageddon);
-  if (_nextRound->Owner().ActiveSelf()) banner("NEXT ROUND", _nextRound->X(), h * 0.4f, 1, gold, title);
+  if (_nextRound->Owner().ActiveSelf())
+    banner("NEXT ROUND", _nextRound->X(), h * 0.4f, 1, gold, title);
   if (_thinking->Owner().ActiveSelf()) {
     ImFont* font = _imgui.Font(platform::UiFont::BodyLarge);
     // Measure with three dots so the pill does not jump as they come and go.

@@ -94,8 +94,7 @@ void PlayerBrackestTree::SetIcon(const OpponentPicture& icon, const OpponentPict
   _flagShown = true;
 }
 
-void PlayerBrackestTree::UnselectIcon(const OpponentPicture& icon,
-                                      const OpponentPicture& country) {
+void PlayerBrackestTree::UnselectIcon(const OpponentPicture& icon, const OpponentPicture& country) {
   _icon = icon;
   _flag = country;
   _flagShown = false;
@@ -166,9 +165,8 @@ void VisualBrackestView::FindAndDrawPath(PlayerBrackestTree* root, PlayerBrackes
   }
 }
 
-void VisualBrackestView::UnselectFindAndDrawPath(PlayerBrackestTree* root,
-                                                 PlayerBrackestTree* goal, TypeSelect typeDraw,
-                                                 const OpponentPicture& face,
+void VisualBrackestView::UnselectFindAndDrawPath(PlayerBrackestTree* root, PlayerBrackestTree* goal,
+                                                 TypeSelect typeDraw, const OpponentPicture& face,
                                                  const OpponentPicture& flag) {
   std::vector<PlayerBrackestTree*> path;
   if (!FindPath(root, path, goal)) return;

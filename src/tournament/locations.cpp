@@ -28,8 +28,8 @@ void LocationScroller::Init(std::function<void()> onBracketClick) {
 
 void LocationScroller::SelectLocation(int index, const LocationData& data) {
   if (index < 0 || index >= static_cast<int>(_views.size()))
-    throw std::out_of_range(fmt::format("location index {} outside 0..{}", index,
-                                        _views.size() - 1));
+    throw std::out_of_range(
+        fmt::format("location index {} outside 0..{}", index, _views.size() - 1));
   for (int i = 0; i < static_cast<int>(_views.size()); ++i) {
     LocationView& v = _views[static_cast<std::size_t>(i)];
     if (i == index) {

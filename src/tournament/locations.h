@@ -25,9 +25,7 @@ class LocationView {
   void SetState(StateLocationView state, const LocationData& data);
   void Select();
   void Unselect();
-  void SubscribeBrackets(std::function<void()> onClick) {
-    _bracket.push_back(std::move(onClick));
-  }
+  void SubscribeBrackets(std::function<void()> onClick) { _bracket.push_back(std::move(onClick)); }
   // The card's bracket button.
   void PressBracket() const {
     for (const auto& f : _bracket) f();

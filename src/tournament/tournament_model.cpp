@@ -44,8 +44,8 @@ void ReadEnum(const nlohmann::json& json, const char* name, Enum& field, int cou
   if (it == json.end()) return;
   const int value = it->get<int>();
   if (value < 0 || value >= count)
-    throw std::invalid_argument(std::string("\"") + name + "\" out of range: " +
-                                std::to_string(value));
+    throw std::invalid_argument(std::string("\"") + name +
+                                "\" out of range: " + std::to_string(value));
   field = static_cast<Enum>(value);
 }
 

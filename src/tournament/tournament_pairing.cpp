@@ -26,9 +26,10 @@ int ClosestOnPoints(const BaseTournament& t) {
 int SwissPairing(const BaseTournament& t) {
   const int found = FindPotentialOpponent(t);
   if (found >= 0) return found;
-  spdlog::error("Tournament pairing: every member of the {} field has been met; a member is met "
-                "again",
-                TournamentSizeName(t.Location));
+  spdlog::error(
+      "Tournament pairing: every member of the {} field has been met; a member is met "
+      "again",
+      TournamentSizeName(t.Location));
   return ClosestOnPoints(t);
 }
 
@@ -47,8 +48,8 @@ bool Valid(const BaseTournament& t, int index) {
 
 }  // namespace
 
-void SetPlayers(BaseTournament& t, const std::vector<OpponentData>& catalogue, int level,
-                int count, SkillRandom& random) {
+void SetPlayers(BaseTournament& t, const std::vector<OpponentData>& catalogue, int level, int count,
+                SkillRandom& random) {
   if (catalogue.empty()) {
     spdlog::error("Tournament: the opponent catalogue is empty; the {} field stays empty",
                   TournamentSizeName(t.Location));

@@ -16,8 +16,8 @@ using Tournament::Skill::SkillRandom;
 // catalogue shorter than `count` is gone through again, so a field is always full: the same
 // character may then stand in a field more than once, each copy with its own standings. An empty
 // catalogue leaves the field empty (logged as an error).
-void SetPlayers(BaseTournament& t, const std::vector<OpponentData>& catalogue, int level,
-                int count, SkillRandom& random);
+void SetPlayers(BaseTournament& t, const std::vector<OpponentData>& catalogue, int level, int count,
+                SkillRandom& random);
 
 // The player's opponent for the next game, as an index into `Players`; -1 when the field is
 // empty. When no unmet member is left, a member is met again and an error line says so.

@@ -6,21 +6,30 @@
 namespace Tournament::Logic {
 
 TournamentResult Win(std::string title, std::string level) {
-  return {TournamentResult::Kind::Win, std::move(title),
+  return {TournamentResult::Kind::Win,
+          std::move(title),
           "Great job - you qualified for the next tournament!",
-          "You may now continue in the tournament series.", {}, std::move(level)};
+          "You may now continue in the tournament series.",
+          {},
+          std::move(level)};
 }
 
 TournamentResult Lose(std::string title, std::string level) {
-  return {TournamentResult::Kind::Lose, std::move(title),
+  return {TournamentResult::Kind::Lose,
+          std::move(title),
           "You have been eliminated from the tournament series.",
-          "You tried hard but did not qualify for the next tournament.", {}, std::move(level)};
+          "You tried hard but did not qualify for the next tournament.",
+          {},
+          std::move(level)};
 }
 
 TournamentResult WinAll(std::string level) {
-  return {TournamentResult::Kind::WinAll, "WORLD CHESS CHAMPIONSHIP", "YOU'RE THE NEW",
+  return {TournamentResult::Kind::WinAll,
+          "WORLD CHESS CHAMPIONSHIP",
+          "YOU'RE THE NEW",
           "WORLD CHESS CHAMPION!",
-          "Congratulations on becoming the best chess player in the world.", std::move(level)};
+          "Congratulations on becoming the best chess player in the world.",
+          std::move(level)};
 }
 
 std::string NameLabel(const std::string& name) {

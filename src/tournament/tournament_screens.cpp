@@ -1,6 +1,5 @@
 #include "tournament/tournament_screens.h"
 
-
 namespace {
 std::string PlayerName(const TournamentView& t) {
   return t.services.playerName ? t.services.playerName() : std::string();
@@ -9,62 +8,51 @@ std::string PlayerName(const TournamentView& t) {
 
 // [SECTION] NewTournamentView
 
-NewTournamentView::NewTournamentView(platform::SceneObject& object, TournamentView& tournament)
-    : _object(object), _tournament(tournament) {
-  _object.SetActive(false);
-}
+NewTournamentView::NewTournamentView(TournamentView& tournament) : _tournament(tournament) {}
 
-void NewTournamentView::Fire(ActiveObjectCallback callback) {
-  _object.SetActive(true);
+void NewTournamentView::Fire() {
+  _shown = true;
   RefreshName();
-  if (callback) callback(_object);
 }
 
-void NewTournamentView::Close() {
-  _object.SetActive(false);
-}
+void NewTournamentView::Close() {}
 
 void NewTournamentView::RefreshName() {
   _nameLabel = Tournament::Logic::NameLabel(PlayerName(_tournament));
 }
 
 void NewTournamentView::PressContinue() {
-  if (_tournament.services.views)
-    _tournament.services.views->Fire(UIViewState::ChooseLocationTournament);
+  if (_tournament.services.ui)
+    _tournament.services.ui->ShowScreen(TournamentScreen::ChooseLocationTournament);
 }
 
 // [SECTION] ChooseLocationTournamentView
 
-ChooseLocationTournamentView::ChooseLocationTournamentView(platform::SceneObject& object,
-                                                           TournamentView& tournament)
-    : _object(object), _tournament(tournament) {
-  _object.SetActive(false);
+ChooseLocationTournamentView::ChooseLocationTournamentView(TournamentView& tournament)
+    : _tournament(tournament) {
   SetDifficultText(TournamentSkillName(_tournament.Level()));
 }
 
-void ChooseLocationTournamentView::Fire(ActiveObjectCallback callback) {
-  _object.SetActive(true);
+void ChooseLocationTournamentView::Fire() {
+  _shown = true;
   RefreshName();
-  if (callback) callback(_object);
 }
 
-void ChooseLocationTournamentView::Close() {
-  _object.SetActive(false);
-}
+void ChooseLocationTournamentView::Close() {}
 
 void ChooseLocationTournamentView::RefreshName() {
   _nameLabel = Tournament::Logic::NameLabel(PlayerName(_tournament));
 }
 
 void ChooseLocationTournamentView::PressContinue() {
-  if (_tournament.services.views) _tournament.services.views->Fire(UIViewState::Tournament);
+  if (_tournament.services.ui) _tournament.services.ui->ShowScreen(TournamentScreen::Tournament);
 }
 
 void ChooseLocationTournamentView::OnBack() {
   if (_tournament.CurrentTournament()) {
     if (_tournament.services.menu) _tournament.services.menu->OpenMainPanel();
-  } else if (_tournament.services.views) {
-    _tournament.services.views->Fire(UIViewState::NewTournament);
+  } else if (_tournament.services.ui) {
+    _tournament.services.ui->ShowScreen(TournamentScreen::NewTournament);
   }
 }
 
@@ -79,15 +67,12 @@ void ChooseLocationTournamentView::ChooseSkill(TournamentSkill skill) {
 
 // [SECTION] ResultTournamentScreen
 
-ResultTournamentScreen::ResultTournamentScreen(platform::SceneObject& object,
-                                               TournamentView& tournament,
+ResultTournamentScreen::ResultTournamentScreen(TournamentView& tournament,
                                                Tournament::Logic::ResultTournamentView& view)
-    : _object(object), _tournament(tournament), _view(view) {
-  _object.SetActive(false);
-}
+    : _tournament(tournament), _view(view) {}
 
-void ResultTournamentScreen::Fire(ActiveObjectCallback) {
-  _object.SetActive(true);
+void ResultTournamentScreen::Fire() {
+  _shown = true;
   if (_tournament.services.menu) {
     _tournament.services.menu->SetStateBackground(true);
     _tournament.services.menu->SetActiveMenu();
@@ -96,15 +81,14 @@ void ResultTournamentScreen::Fire(ActiveObjectCallback) {
 }
 
 void ResultTournamentScreen::Close() {
-  if (_object.ActiveSelf() && _view.stopWorldChampion) _view.stopWorldChampion();
-  _object.SetActive(false);
+  if (_shown && _view.stopWorldChampion) _view.stopWorldChampion();
   _view.winButtons = false;
   _view.share = false;
   _view.crown = false;
 }
 
 void ResultTournamentScreen::Continue() {
-  if (_tournament.services.views) _tournament.services.views->Fire(UIViewState::Tournament);
+  if (_tournament.services.ui) _tournament.services.ui->ShowScreen(TournamentScreen::Tournament);
 }
 
 void ResultTournamentScreen::PressHome() {
@@ -117,13 +101,10 @@ void ResultTournamentScreen::PressNextTournament() {
 
 // [SECTION] ResultWorldTournamentView
 
-ResultWorldTournamentView::ResultWorldTournamentView(platform::SceneObject& object,
-                                                     TournamentView& tournament)
-    : _object(object), _tournament(tournament) {
-  _object.SetActive(false);
-}
+ResultWorldTournamentView::ResultWorldTournamentView(TournamentView& tournament)
+    : _tournament(tournament) {}
 
-platform::SceneObject& ResultWorldTournamentView::Fire() {
+void ResultWorldTournamentView::Fire() {
   if (_tournament.services.menu) _tournament.services.menu->SetActiveMenu();
   // The career has not been cleared yet: these are the finished career's texts.
   if (_tournament.champion) {
@@ -132,18 +113,16 @@ platform::SceneObject& ResultWorldTournamentView::Fire() {
     time = _tournament.champion->time;
   }
   if (playWinEffect) playWinEffect();
-  _object.SetActive(true);
-  return _object;
+  _shown = true;
 }
 
 void ResultWorldTournamentView::Close() {
-  if (_object.ActiveSelf() && stopWorldChampion) stopWorldChampion();
-  _object.SetActive(false);
+  if (_shown && stopWorldChampion) stopWorldChampion();
 }
 
 void ResultWorldTournamentView::PressHome() {
   if (_tournament.services.menu) _tournament.services.menu->OpenMainPanel();
-  if (_tournament.services.popups) _tournament.services.popups->Fire(PopupType::None);
+  if (_tournament.services.ui) _tournament.services.ui->ShowPopup(TournamentPopup::None);
 }
 
 ResultWorldTournamentView::Rect ResultWorldTournamentView::FitBackground(float width,

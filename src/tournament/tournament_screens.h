@@ -6,39 +6,35 @@
 #include <optional>
 #include <string>
 
-#include "platform/scene.h"
-#include "session/ui_state_machine.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_view.h"
 
 // Screen NewTournament: the player's name and photo, then on to the location choice.
-class NewTournamentView : public IView {
+class NewTournamentView {
  public:
-  NewTournamentView(platform::SceneObject& object, TournamentView& tournament);
-  UIViewState Type() const override { return UIViewState::NewTournament; }
-  void Fire(ActiveObjectCallback callback) override;
-  void Close() override;
+  NewTournamentView(TournamentView& tournament);
+  void Fire();
+  void Close();
   void PressContinue();
   // The player's name changed.
   void RefreshName();
   const std::string& NameLabel() const { return _nameLabel; }
-  bool IsShown() const { return _object.ActiveSelf(); }
+  bool IsShown() const { return _shown; }
 
   std::function<void()> openPhoto;
 
  private:
-  platform::SceneObject& _object;
+  bool _shown = false;
   TournamentView& _tournament;
   std::string _nameLabel;
 };
 
 // Screen ChooseLocationTournament: name, difficulty and the way on to the tournament screen.
-class ChooseLocationTournamentView : public IView {
+class ChooseLocationTournamentView {
  public:
-  ChooseLocationTournamentView(platform::SceneObject& object, TournamentView& tournament);
-  UIViewState Type() const override { return UIViewState::ChooseLocationTournament; }
-  void Fire(ActiveObjectCallback callback) override;
-  void Close() override;
+  ChooseLocationTournamentView(TournamentView& tournament);
+  void Fire();
+  void Close();
   void PressContinue();
   void OnBack();
   void SetDifficultText(const std::string& message);
@@ -47,46 +43,43 @@ class ChooseLocationTournamentView : public IView {
   void RefreshName();
   const std::string& NameLabel() const { return _nameLabel; }
   const std::string& DifficultyLabel() const { return _difficultyLabel; }
-  bool IsShown() const { return _object.ActiveSelf(); }
+  bool IsShown() const { return _shown; }
 
  private:
-  platform::SceneObject& _object;
+  bool _shown = false;
   TournamentView& _tournament;
   std::string _nameLabel;
   std::string _difficultyLabel;
 };
 
 // Screen ResultTournament over the result record the career fills.
-class ResultTournamentScreen : public IView {
+class ResultTournamentScreen {
  public:
-  ResultTournamentScreen(platform::SceneObject& object, TournamentView& tournament,
-                         Tournament::Logic::ResultTournamentView& view);
-  UIViewState Type() const override { return UIViewState::ResultTournament; }
-  void Fire(ActiveObjectCallback callback) override;
-  void Close() override;
+  ResultTournamentScreen(TournamentView& tournament, Tournament::Logic::ResultTournamentView& view);
+  void Fire();
+  void Close();
   void Continue();
   void PressHome();
   void PressNextTournament();
-  bool IsShown() const { return _object.ActiveSelf(); }
+  bool IsShown() const { return _shown; }
   Tournament::Logic::ResultTournamentView& View() { return _view; }
 
  private:
-  platform::SceneObject& _object;
+  bool _shown = false;
   TournamentView& _tournament;
   Tournament::Logic::ResultTournamentView& _view;
 };
 
 // Popup ResultWorldTournament: the champion's name, difficulty and total time.
-class ResultWorldTournamentView : public IPopup {
+class ResultWorldTournamentView {
  public:
   static constexpr float ScreenRatioForTablet = 1.4f;
 
-  ResultWorldTournamentView(platform::SceneObject& object, TournamentView& tournament);
-  PopupType Type() const override { return PopupType::ResultWorldTournament; }
-  platform::SceneObject& Fire() override;
-  void Close() override;
+  ResultWorldTournamentView(TournamentView& tournament);
+  void Fire();
+  void Close();
   void PressHome();
-  bool IsShown() const { return _object.ActiveSelf(); }
+  bool IsShown() const { return _shown; }
 
   // The background's rectangle for a screen of that size: the tablet one (lowered by 850) when
   // width / height is at most 1.4, else the phone one (lowered by 700).
@@ -102,6 +95,6 @@ class ResultWorldTournamentView : public IPopup {
   std::function<void()> stopWorldChampion;
 
  private:
-  platform::SceneObject& _object;
+  bool _shown = false;
   TournamentView& _tournament;
 };

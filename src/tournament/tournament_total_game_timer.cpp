@@ -57,9 +57,10 @@ std::int64_t TournamentTotalGameTimer::Load() {
   if (auto seconds = Parse(text)) {
     _seconds = *seconds;
   } else {
-    spdlog::error("Career clock: stored text \"{}\" is unreadable; kept under \"{}\", the clock "
-                  "starts at 00:00:00",
-                  text, UnreadableKey);
+    spdlog::error(
+        "Career clock: stored text \"{}\" is unreadable; kept under \"{}\", the clock "
+        "starts at 00:00:00",
+        text, UnreadableKey);
     store.SetString(UnreadableKey, text);
     _seconds = 0;
     Save();

@@ -31,14 +31,12 @@ std::string_view CompleteEvent(TournamentSize size) {
 
 // [SECTION] Creation
 
-TournamentView::TournamentView(platform::SceneObject& object, std::vector<OpponentData> catalogue,
-                               TournamentServices servicesIn, unsigned seed)
+TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentServices servicesIn,
+                               unsigned seed)
     : GameTimer(servicesIn.store),
       Data(std::move(catalogue)),
       services(std::move(servicesIn)),
-      _object(object),
       _random(seed) {
-  _object.SetActive(false);
   brackest.playerName = [this] {
     return services.playerName ? services.playerName() : std::string();
   };
@@ -53,12 +51,10 @@ TournamentView::TournamentView(platform::SceneObject& object, std::vector<Oppone
   scroll.Init([this] { OpenBrackets(false); });
   Save(false);
   if (services.persist) {
-    Console().Register("national", "open national tournament", [this](const ConsoleArgs&) {
-      OpenNational();
-    });
-    Console().Register("world", "open world tournament", [this](const ConsoleArgs&) {
-      OpenWorld();
-    });
+    Console().Register("national", "open national tournament",
+                       [this](const ConsoleArgs&) { OpenNational(); });
+    Console().Register("world", "open world tournament",
+                       [this](const ConsoleArgs&) { OpenWorld(); });
     Console().Register("international", "open international tournament",
                        [this](const ConsoleArgs&) { OpenInternational(); });
     Console().Register("ClearPrefs", "delete every stored preference",
@@ -74,10 +70,9 @@ TournamentView::~TournamentView() {
 
 // [SECTION] Screen
 
-void TournamentView::Fire(ActiveObjectCallback callback) {
+void TournamentView::Fire(std::function<void()> callback) {
   auto showScreen = [this] {
     _shown = true;
-    _object.SetActive(true);
     _nameLabel = services.playerName ? services.playerName() : std::string();
     if (services.board) services.board->IsUiActive = true;
     BeginCareer();
@@ -91,14 +86,14 @@ void TournamentView::Fire(ActiveObjectCallback callback) {
   }
   if (IsInternational()) {
     CheckResults();
-    callback(_object);
+    callback();
     if (IsInternational()) StartTournament();
     return;
   }
   if (IsWorldWideChampionship()) {
     // The match is judged before another game is set up: a decided match ends here, and a
     // level score is settled by the colour of the game just drawn.
-    callback(_object);
+    callback();
     CheckResults();
     if (IsWorldWideChampionship()) {
       StartTournament();
@@ -107,7 +102,7 @@ void TournamentView::Fire(ActiveObjectCallback callback) {
     return;
   }
   if (CheckNextRound()) {
-    callback(_object);
+    callback();
     StartTournament();
     CheckResults();
     if (tournament && tournament->CurrentRound < tournament->Rounds) OpenBrackets(true);
@@ -118,7 +113,6 @@ void TournamentView::Fire(ActiveObjectCallback callback) {
 
 void TournamentView::Close() {
   _shown = false;
-  _object.SetActive(false);
   if (services.board) services.board->IsUiActive = false;
 }
 
@@ -131,21 +125,19 @@ void TournamentView::PressLeave() {
 }
 
 void TournamentView::PressBack() {
-  if (services.views) services.views->Fire(UIViewState::ChooseLocationTournament);
+  if (services.ui) services.ui->ShowScreen(TournamentScreen::ChooseLocationTournament);
 }
 
 void TournamentView::AskRestart() {
   if (!services.warning) return;
-  services.warning->SetData(
-      "Warning", "Are you sure you want to restart the tournament?", Answer(
-                                                                         [this] {
-                                                                           LoseTournament();
-                                                                           if (services.menu)
-                                                                             services.menu
-                                                                                 ->OpenMainPanel();
-                                                                         },
-                                                                         "Yes"),
-      Answer([this] { services.warning->Close(); }, "No"));
+  services.warning->SetData("Warning", "Are you sure you want to restart the tournament?",
+                            Answer(
+                                [this] {
+                                  LoseTournament();
+                                  if (services.menu) services.menu->OpenMainPanel();
+                                },
+                                "Yes"),
+                            Answer([this] { services.warning->Close(); }, "No"));
   services.warning->Fire();
 }
 
@@ -179,9 +171,8 @@ void TournamentView::StartTournament() {
     CheckResults();
     if (!IsInternational()) return;
   }
-  if (IsWorldWideChampionship() &&
-      (WorldWideConditionPlayer() || WorldWideConditionBot() ||
-       IsWorldTayBreakBlackWin() != TayBreakWinner::None)) {
+  if (IsWorldWideChampionship() && (WorldWideConditionPlayer() || WorldWideConditionBot() ||
+                                    IsWorldTayBreakBlackWin() != TayBreakWinner::None)) {
     CheckResults();
     return;
   }
@@ -211,8 +202,9 @@ void TournamentView::StartTournament() {
     return;
   }
   if (services.setEngineOptions)
-    services.setEngineOptions(SkillMatrix::GetLevel(tournament->Location, tournament->Skill, _random),
-                              opponent->Personality, opponent->Book);
+    services.setEngineOptions(
+        SkillMatrix::GetLevel(tournament->Location, tournament->Skill, _random),
+        opponent->Personality, opponent->Book);
   if (services.setOpponent) services.setOpponent(opponent->Icon, opponent->Name);
   if (services.menu) services.menu->PlayTournament();
   Close();
@@ -301,13 +293,12 @@ void TournamentView::CheckResults() {
       if (WorldWideConditionPlayer() || IsWorldTayBreakBlackWin() == TayBreakWinner::White) {
         champion = ChampionTexts{
             Tournament::Logic::NameLabel(services.playerName ? services.playerName() : ""),
-            Tournament::Logic::DifficultyLabel(
-                [&] {
-                  std::string s = skill;
-                  std::transform(s.begin(), s.end(), s.begin(),
-                                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-                  return s;
-                }()),
+            Tournament::Logic::DifficultyLabel([&] {
+              std::string s = skill;
+              std::transform(s.begin(), s.end(), s.begin(),
+                             [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+              return s;
+            }()),
             [&] {
               std::string s = "Total time: <color=#D7BB75>" + GameTimer.GetTime() + "</color>";
               std::transform(s.begin(), s.end(), s.begin(),
@@ -316,14 +307,14 @@ void TournamentView::CheckResults() {
             }()};
         lastResult = Tournament::Logic::WinAll(skill);
         championShown = true;
-        if (services.popups) services.popups->Fire(PopupType::ResultWorldTournament);
+        if (services.ui) services.ui->ShowPopup(TournamentPopup::ResultWorldTournament);
         LogEvent(CompleteEvent(TournamentSize::WorldChampionship));
         LoseTournament();
         return;
       }
       if (WorldWideConditionBot() || IsWorldTayBreakBlackWin() == TayBreakWinner::Black) {
-        ShowResult(Tournament::Logic::Lose(TournamentTitle(TournamentSize::WorldChampionship),
-                                           skill));
+        ShowResult(
+            Tournament::Logic::Lose(TournamentTitle(TournamentSize::WorldChampionship), skill));
         LoseTournament();
         return;
       }
@@ -391,7 +382,7 @@ void TournamentView::OpenBrackets(bool isContinue) {
 
 void TournamentView::OpenSwissBrackets(bool isContinue) {
   if (!tournament) return;
-  if (services.popups) services.popups->Fire(PopupType::Brackest);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
   if (services.board) services.board->IsUiActive = true;
   const bool world = IsWorldWideChampionship();
   std::vector<Tournament::Brackest::BrackestPlayerData> rows;
@@ -406,7 +397,7 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
 
 void TournamentView::OpenKnockOutBrackets() {
   if (!tournament) return;
-  if (services.popups) services.popups->Fire(PopupType::VisualBrackest);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
   std::vector<Tournament::Brackest::Visual::BrackestEntry> list;
   list.push_back({1, services.playerPhoto, services.playerFlag});
   // The field's order is the order of the first round's pairs (the player against the first
@@ -417,10 +408,9 @@ void TournamentView::OpenKnockOutBrackets() {
 }
 
 void TournamentView::BreakBrackets() {
-  if (services.views && services.views->CurrentState() &&
-      services.views->CurrentState()->Type() == UIViewState::Gameplay && services.board)
+  if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.board)
     services.board->IsUiActive = false;
-  if (services.popups) services.popups->Fire(PopupType::None);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::None);
 }
 
 void TournamentView::ContinueBrackets() {
@@ -551,12 +541,13 @@ void TournamentView::OpenLose() {
 }
 
 void TournamentView::TotalWin() {
-  ShowResult(Tournament::Logic::WinAll(TournamentSkillName(tournament ? tournament->Skill : _skill)));
+  ShowResult(
+      Tournament::Logic::WinAll(TournamentSkillName(tournament ? tournament->Skill : _skill)));
 }
 
 void TournamentView::ShowResult(const TournamentResult& result) {
   lastResult = result;
-  if (services.views) services.views->Fire(UIViewState::ResultTournament);
+  if (services.ui) services.ui->ShowScreen(TournamentScreen::ResultTournament);
   if (services.result) services.result->Manage(result);
 }
 
@@ -587,8 +578,8 @@ void TournamentView::PutRoom(TournamentSize size) {
 void TournamentView::RefreshStrip() {
   if (!tournament) return;
   const int index = static_cast<int>(tournament->Location);
-  scroll.SelectLocation(index, Scripts::Locations::LocationData(tournament->CurrentRound,
-                                                                tournament->Rounds));
+  scroll.SelectLocation(
+      index, Scripts::Locations::LocationData(tournament->CurrentRound, tournament->Rounds));
   light.SelectIcon(index);
 }
 

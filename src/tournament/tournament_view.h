@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "opponents/opponent_data.h"
-#include "platform/scene.h"
 #include "rules/piece_types.h"
 #include "session/session_hooks.h"
-#include "session/ui_state_machine.h"
 #include "tournament/brackest.h"
 #include "tournament/locations.h"
 #include "tournament/skill_matrix.h"
@@ -41,6 +39,25 @@ class ITournamentMenu {
   virtual void SetActiveMenu() {}
 };
 
+// The screens and popups a career shows, and the UI's side of showing them. Showing a screen
+// hides the others, as the screen machine does.
+enum class TournamentScreen {
+  Tournament,
+  NewTournament,
+  ChooseLocationTournament,
+  ResultTournament,
+  Gameplay,
+};
+enum class TournamentPopup { None, Login, Brackest, VisualBrackest, ResultWorldTournament };
+
+class ITournamentUi {
+ public:
+  virtual ~ITournamentUi() = default;
+  virtual void ShowScreen(TournamentScreen screen) = 0;
+  virtual bool IsScreenShown(TournamentScreen screen) const = 0;
+  virtual void ShowPopup(TournamentPopup popup) = 0;
+};
+
 // The result of a game at a level score, settled by colour.
 enum class TayBreakWinner { White = 0, Black = 1, None = 2 };
 
@@ -49,8 +66,7 @@ enum class TayBreakWinner { White = 0, Black = 1, None = 2 };
 struct TournamentServices {
   cgChessBoardScript* board = nullptr;
   ITournamentMenu* menu = nullptr;
-  IStateMachine<IView, UIViewState>* views = nullptr;
-  IStateMachine<IPopup, PopupType>* popups = nullptr;
+  ITournamentUi* ui = nullptr;
   Warning* warning = nullptr;
   // The store of the career; null: the process-wide one.
   PrefsStore* store = nullptr;
@@ -73,19 +89,18 @@ struct TournamentServices {
   OpponentPicture playerFlag;
 };
 
-class TournamentView : public IView, public ITournamentHooks {
+class TournamentView : public ITournamentHooks {
  public:
   static constexpr std::string_view TournamentProgress = "TournamentKEY";
 
-  TournamentView(platform::SceneObject& object, std::vector<OpponentData> catalogue,
-                 TournamentServices services = {}, unsigned seed = std::random_device{}());
+  explicit TournamentView(std::vector<OpponentData> catalogue, TournamentServices services = {},
+                          unsigned seed = std::random_device{}());
   ~TournamentView() override;
 
   // [SECTION] Screen
-  UIViewState Type() const override { return UIViewState::Tournament; }
   // Without a callback: shown from a menu. With one: the return from a finished tournament game.
-  void Fire(ActiveObjectCallback callback) override;
-  void Close() override;
+  void Fire(std::function<void()> callback = {});
+  void Close();
   bool IsShown() const { return _shown; }
   // The screen's buttons: start, leave (the restart question), back.
   void PressStart();
@@ -207,7 +222,6 @@ class TournamentView : public IView, public ITournamentHooks {
   PieceColor PlayerColor() const;
   void OpenLevel(TournamentSize size);
 
-  platform::SceneObject& _object;
   int _opponent = -1;
   TournamentSkill _skill = TournamentSkill::Beginner;
   bool _isStarted = false;

@@ -2,7 +2,6 @@
 // rules hold at every step and every career ends.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 
 #include "tournament_fixture.h"
@@ -10,30 +9,28 @@
 namespace {
 
 struct Checker {
+  explicit Checker(TournamentView& v) : view(v) {}
   TournamentView& view;
-  std::map<std::pair<int, int>, std::set<int>> metPerLevel;  // (career level, round) unused
   std::set<int> met;
-  int levelGames = 0;
   TournamentSize level = TournamentSize::Local;
-  int byes = 0;
 
   void NewLevel() {
     met.clear();
-    levelGames = 0;
     level = view.tournament->Location;
   }
 
-  ::testing::AssertionResult AfterGame(int opponent, std::size_t fieldGamesBefore) {
+  ::testing::AssertionResult AfterGame(int opponent) {
     const BaseTournament& t = *view.tournament;
     if (t.Location == TournamentSize::International) return ::testing::AssertionSuccess();
     if (t.Location != TournamentSize::WorldChampionship) {
       if (!met.insert(opponent).second)
         return ::testing::AssertionFailure() << "met member " << opponent << " twice";
       // Every member played this round, or one had a bye; everyone has one mark per game.
-      for (const OpponentData& p : t.Players)
+      for (const OpponentData& p : t.Players) {
         if (p.TournamentPoints.size() != static_cast<std::size_t>(t.CurrentRound))
           return ::testing::AssertionFailure() << p.Name << " has " << p.TournamentPoints.size()
                                                << " marks after " << t.CurrentRound << " rounds";
+      }
     }
     // The points handed out this round are one per game (a bye counts as one).
     float total = Total(t.Point);
@@ -45,7 +42,6 @@ struct Checker {
     const std::size_t marks = fieldGames + t.Point.size();
     if (total * 2 != static_cast<float>(marks))
       return ::testing::AssertionFailure() << "standings " << total << " for " << marks << " marks";
-    (void)fieldGamesBefore;
     return ::testing::AssertionSuccess();
   }
 
@@ -56,8 +52,8 @@ struct Checker {
       if (!p.IsPlayerEnemy && Total(p.InternationalPoint) >= static_cast<float>(t.CurrentRound))
         ++alive;
     if (alive != 16 >> t.CurrentRound)
-      return ::testing::AssertionFailure()
-             << alive << " in play in round " << t.CurrentRound << ", expected " << (16 >> t.CurrentRound);
+      return ::testing::AssertionFailure() << alive << " in play in round " << t.CurrentRound
+                                           << ", expected " << (16 >> t.CurrentRound);
     return ::testing::AssertionSuccess();
   }
 };
@@ -79,13 +75,15 @@ TEST_P(CareerProperty, EveryCareerKeepsTheRulesAndEnds) {
     view.LoseTournament();
     view.SetLevel(static_cast<TournamentSkill>(skill));
     view.BeginCareer();
-    Checker check{view};
+    Checker check(view);
     check.NewLevel();
     int games = 0;
     while (view.tournament) {
       ASSERT_LT(++games, 2000) << "career " << career << " does not end";
       if (view.tournament->Location != check.level) check.NewLevel();
-      if (view.tournament->Location == TournamentSize::International) ASSERT_TRUE(check.KnockOut());
+      if (view.tournament->Location == TournamentSize::International) {
+        ASSERT_TRUE(check.KnockOut());
+      }
       f.colour = results() % 2 ? PieceColor::White : PieceColor::Black;
       view.StartTournament();
       if (!view.tournament) break;
@@ -94,9 +92,9 @@ TEST_P(CareerProperty, EveryCareerKeepsTheRulesAndEnds) {
       // A strong player (six wins, two draws, two losses in ten) reaches every level.
       const int r = static_cast<int>(results() % 10);
       view.UpdateTournament(r < 6 ? 1.0f : r < 8 ? 0.5f : 0.0f);
-      ASSERT_TRUE(check.AfterGame(opponent, 0)) << "career " << career;
+      ASSERT_TRUE(check.AfterGame(opponent)) << "career " << career;
       view.LeaveBoard();
-      view.Fire([](platform::SceneObject&) {});
+      view.Fire([] {});
     }
     endings[view.championShown ? "champion" : "out"]++;
   }

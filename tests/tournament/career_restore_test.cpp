@@ -23,7 +23,7 @@ bool Step(CareerFixture& f, int& phase, std::mt19937& results) {
       v.LeaveBoard();
       break;
     case 3:
-      v.Fire([](platform::SceneObject&) {});
+      v.Fire([] {});
       break;
   }
   phase = (phase + 1) % 4;
@@ -60,8 +60,7 @@ TEST(CareerRestore, AKillAtAnyStepLosesNothing) {
     const TournamentSize level =
         f.view->tournament ? f.view->tournament->Location : TournamentSize::Local;
     f.view.reset();  // killed: nothing more is written
-    f.view = std::make_unique<TournamentView>(f.scene.CreateObject("Again"), Catalogue(20),
-                                              f.Services(), 43);
+    f.view = std::make_unique<TournamentView>(Catalogue(20), f.Services(), 43);
     if (before.empty()) {
       // The career had ended: a new one begins at the local level.
       ASSERT_TRUE(f.view->tournament);

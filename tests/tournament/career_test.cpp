@@ -16,8 +16,8 @@ struct FakeMenu : ITournamentMenu {
   void ResetTournamentBoard(bool) override { ++resets; }
   void SetRandomColorPlayer(bool) override {
     if (randomColour && colour)
-      *colour = std::uniform_int_distribution<int>(0, 1)(random) ? PieceColor::White
-                                                                  : PieceColor::Black;
+      *colour =
+          std::uniform_int_distribution<int>(0, 1)(random) ? PieceColor::White : PieceColor::Black;
   }
   void PlayTournament() override { ++games; }
   void OpenMainPanel() override { ++mainPanel; }
@@ -31,8 +31,7 @@ struct Career : CareerFixture {
     view.reset();
     auto s = Services();
     s.menu = &menu;
-    view = std::make_unique<TournamentView>(scene.CreateObject("Tournament"), Catalogue(20), s,
-                                            seed);
+    view = std::make_unique<TournamentView>(Catalogue(20), s, seed);
     return *view;
   }
   // Puts the career at `size` with the player's and the opponent's match points.
@@ -55,15 +54,15 @@ TEST(Career, NewCareerIsALocalFieldOfThreeAtTheSetSkillAndIsStored) {
   EXPECT_TRUE(c.view->tournament);
   c.view->LoseTournament();
   c.view->SetLevel(TournamentSkill::Master);
-  c.view->Fire({});
+  c.view->Fire();
   ASSERT_TRUE(c.view->tournament);
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
   EXPECT_EQ(c.view->tournament->Skill, TournamentSkill::Master);
   EXPECT_EQ(c.view->tournament->Players.size(), 3u);
   c.view->Save(false);
   const auto stored = nlohmann::json::parse(c.store->GetString("TournamentKEY"));
-  for (const char* member : {"Location", "Skill", "Players", "Point", "CurrentRound", "Rounds",
-                             "CurrentPlayer"})
+  for (const char* member :
+       {"Location", "Skill", "Players", "Point", "CurrentRound", "Rounds", "CurrentPlayer"})
     EXPECT_TRUE(stored.contains(member)) << member;
   EXPECT_EQ(stored["Skill"], 5);
   EXPECT_EQ(stored["Rounds"], 3);
@@ -122,7 +121,7 @@ TEST(Career, NationalCompletedWithNoCurrentOpponentStillShowsTheResult) {
   c.view->Save(false);
   c.Make();  // a restart: no current opponent
   ASSERT_EQ(c.view->Opponent(), nullptr);
-  c.view->Fire({});
+  c.view->Fire();
   ASSERT_TRUE(c.view->lastResult);
   EXPECT_EQ(c.view->lastResult->Title, "NATIONAL TOURNAMENT");
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::International);
@@ -189,10 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"LostByTwo", I, {0, 0}, W, "lost", 0},
         MatchCase{"WorldTieBreak", C, {1, 0, 1, 0, 0.5f}, W, "go on", 1},
         MatchCase{"WorldArmageddon", C, {1, 0, 1, 0, 1, 0, 1, 0, 0.5f}, B, "go on", 2},
-        MatchCase{"WorldFiveAllWithWhiteIsChampion", C, {1, 0, 1, 0, 1, 0, 1, 0, 0.5f, 0.5f}, W,
-                  "won", 0},
-        MatchCase{"WorldFiveAllWithBlackLoses", C, {1, 0, 1, 0, 1, 0, 1, 0, 0.5f, 0.5f}, B,
-                  "lost", 0},
+        MatchCase{"WorldFiveAllWithWhiteIsChampion",
+                  C,
+                  {1, 0, 1, 0, 1, 0, 1, 0, 0.5f, 0.5f},
+                  W,
+                  "won",
+                  0},
+        MatchCase{
+            "WorldFiveAllWithBlackLoses", C, {1, 0, 1, 0, 1, 0, 1, 0, 0.5f, 0.5f}, B, "lost", 0},
         MatchCase{"WorldWonByThree", C, {1, 1, 1}, W, "won", 0},
         MatchCase{"InternationalScoresShowNoWorldBanner", C, {1, 0, 0.5f}, W, "go on", 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -210,7 +213,7 @@ TEST(Career, WorldFiveAllCountsTheColourOfTheDrawnGameNotTheNextOne) {
     const int gamesBefore = c.menu.games;
     c.view->DrawPart();
     c.view->LeaveBoard();
-    c.view->Fire([](platform::SceneObject&) {});
+    c.view->Fire([] {});
     EXPECT_TRUE(c.view->championShown) << seed;
     EXPECT_FALSE(c.view->tournament);
     // The decided match sets up no further game.
@@ -225,7 +228,7 @@ TEST(Career, AWorldGameThatDecidesTheMatchSetsUpNoFurtherGame) {
   const int before = c.menu.games;
   c.view->WinPart();
   c.view->LeaveBoard();
-  c.view->Fire([](platform::SceneObject&) {});
+  c.view->Fire([] {});
   EXPECT_EQ(c.menu.games, before);
   EXPECT_TRUE(c.view->championShown);
   EXPECT_EQ(c.events.back(), "World Championship - Complete");
@@ -249,7 +252,7 @@ TEST(Career, AnInternationalMatchDecidedBeforeARestartIsJudgedBeforeAnotherGame)
   c.view->LeaveBoard();
   c.MakeWithMenu();  // killed before the return to the tournament screen
   ASSERT_TRUE(c.view->IsMatchEnded());
-  c.view->Fire({});
+  c.view->Fire();
   ASSERT_TRUE(c.view->tournament);
   EXPECT_EQ(c.view->tournament->CurrentRound, 1);
   EXPECT_TRUE(c.view->tournament->Point.empty());
@@ -318,7 +321,7 @@ TEST(Career, UnreadableStoredCareerIsNoCareer) {
   Career c;
   c.store->SetString("TournamentKEY", "{not json");
   c.view.reset();
-  c.view = std::make_unique<TournamentView>(c.scene.CreateObject("T"), Catalogue(20), c.Services());
+  c.view = std::make_unique<TournamentView>(Catalogue(20), c.Services());
   ASSERT_TRUE(c.view->tournament);
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
   EXPECT_TRUE(c.view->tournament->Point.empty());

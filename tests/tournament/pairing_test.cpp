@@ -1,5 +1,6 @@
 #include "tournament/tournament_pairing.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -68,7 +69,7 @@ TEST_P(FindPotentialOpponentTest, PrefersLevelThenBehindThenAhead) {
   t.CurrentRound = 2;
   t.Point = {c.player};
   for (std::size_t i = 0; i < c.field.size(); ++i)
-    t.Players.push_back(Member("M" + std::to_string(i), {c.field[i].first}, c.field[i].second));
+    t.Players.push_back(Member(fmt::format("M{}", i), {c.field[i].first}, c.field[i].second));
   EXPECT_EQ(pairing::FindPotentialOpponent(t), c.expected);
   EXPECT_EQ(pairing::PickOppenent(t), c.expected < 0 ? 0 : c.expected);
 }
@@ -90,7 +91,7 @@ TEST(SetOpponentPoints, PairsTheFieldInOrderAroundThePlayersOpponent) {
   for (unsigned seed = 0; seed < 30; ++seed) {
     SkillRandom random(seed);
     BaseTournament t = RegionalTorunament(TournamentSkill::Easy);
-    for (int i = 0; i < 11; ++i) t.Players.push_back(Member("M" + std::to_string(i), {}));
+    for (int i = 0; i < 11; ++i) t.Players.push_back(Member(fmt::format("M{}", i), {}));
     pairing::SetOpponentPoints(t, 3, random);
     EXPECT_TRUE(t.Players[3].IsPlayerEnemy);
     EXPECT_TRUE(t.Players[3].TournamentPoints.empty());
@@ -107,7 +108,7 @@ TEST(SetOpponentPoints, PairsTheFieldInOrderAroundThePlayersOpponent) {
 TEST(SetOpponentPoints, AnUnpairedLastMemberGetsAByeOfOnePoint) {
   SkillRandom random(1);
   BaseTournament t = RegionalTorunament(TournamentSkill::Easy);
-  for (int i = 0; i < 4; ++i) t.Players.push_back(Member("M" + std::to_string(i), {}));
+  for (int i = 0; i < 4; ++i) t.Players.push_back(Member(fmt::format("M{}", i), {}));
   pairing::SetOpponentPoints(t, 0, random);
   EXPECT_EQ(t.Players[1].TournamentPoints[0] + t.Players[2].TournamentPoints[0], 1.0f);
   EXPECT_EQ(t.Players[3].TournamentPoints, std::vector<float>{1.0f});
@@ -116,7 +117,7 @@ TEST(SetOpponentPoints, AnUnpairedLastMemberGetsAByeOfOnePoint) {
 TEST(SetInternationalOpponentPoints, SecondRoundPlaysOnlyTheUnbeaten) {
   SkillRandom random(5);
   BaseTournament t = InternationalTournament(TournamentSkill::Easy);
-  for (int i = 0; i < 15; ++i) t.Players.push_back(Member("M" + std::to_string(i), {}));
+  for (int i = 0; i < 15; ++i) t.Players.push_back(Member(fmt::format("M{}", i), {}));
   t.Players[0].IsPlayerEnemy = true;
   for (int i : {1, 4, 5, 8, 10, 11, 13}) t.Players[i].InternationalPoint = {1};
   t.CurrentRound = 1;
@@ -130,5 +131,6 @@ TEST(SetInternationalOpponentPoints, SecondRoundPlaysOnlyTheUnbeaten) {
   EXPECT_TRUE(t.Players[1].TournamentPoints.empty());
   EXPECT_TRUE(t.Players[1].IsPlayerEnemy);
   for (auto [a, b] : std::vector<std::pair<int, int>>{{4, 5}, {8, 10}, {11, 13}})
-    EXPECT_EQ(Total(t.Players[a].InternationalPoint) + Total(t.Players[b].InternationalPoint), 3.0f);
+    EXPECT_EQ(Total(t.Players[a].InternationalPoint) + Total(t.Players[b].InternationalPoint),
+              3.0f);
 }

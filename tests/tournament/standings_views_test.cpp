@@ -1,5 +1,6 @@
 // What the Swiss table, the knock-out tree, the location strip, the result screen and the career
 // clock show.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tournament_fixture.h"
@@ -15,8 +16,7 @@ TEST(SwissTable, RegionalAfterTwoRoundsShowsSixColumnsAndDashes) {
   ASSERT_EQ(view.Rows().size(), 3u);
   EXPECT_EQ(view.Rows()[0].NameLabel, "HERO");
   EXPECT_TRUE(view.Rows()[0].Gold);
-  EXPECT_EQ(view.Rows()[0].MarkCells,
-            (std::vector<std::string>{"1", "0.5", "-", "-", "-", "-"}));
+  EXPECT_EQ(view.Rows()[0].MarkCells, (std::vector<std::string>{"1", "0.5", "-", "-", "-", "-"}));
   EXPECT_EQ(view.Rows()[0].TotalLabel, "1.5");
   EXPECT_FALSE(view.Rows()[1].Gold);
   EXPECT_EQ(view.Rows()[2].TotalLabel, "-");
@@ -64,7 +64,7 @@ TEST(KnockOutTree, ThirdRoundDrawsThePlayerAndTheWinnersUpTheirPaths) {
   Visual::VisualBrackestView tree;
   std::vector<Visual::BrackestEntry> list(16);
   list[0] = {1, "me", "myflag"};
-  for (int i = 1; i < 16; ++i) list[static_cast<std::size_t>(i)] = {0, "p" + std::to_string(i), "f"};
+  for (int i = 1; i < 16; ++i) list[static_cast<std::size_t>(i)] = {0, fmt::format("p{}", i), "f"};
   list[5].Points = 2;
   list[9].Points = 1;
   tree.Init(list, 2);
@@ -77,7 +77,8 @@ TEST(KnockOutTree, ThirdRoundDrawsThePlayerAndTheWinnersUpTheirPaths) {
   EXPECT_EQ(all[5]->Root()->Root()->Selected(), Visual::TypeSelect::Bot);
   EXPECT_EQ(all[9]->Root()->Icon(), "p9");
   EXPECT_EQ(all[7]->Selected(), Visual::TypeSelect::None);
-  EXPECT_EQ(Visual::SelectColor(Visual::TypeSelect::Player), (Visual::Rgba{0.83f, 0.71f, 0.44f, 1}));
+  EXPECT_EQ(Visual::SelectColor(Visual::TypeSelect::Player),
+            (Visual::Rgba{0.83f, 0.71f, 0.44f, 1}));
   EXPECT_EQ(Visual::SelectColor(static_cast<Visual::TypeSelect>(9)), (Visual::Rgba{0, 0, 0, 0}));
   tree.Unselect();
   EXPECT_EQ(all[5]->Root()->Root()->Selected(), Visual::TypeSelect::None);
@@ -102,7 +103,7 @@ TEST(KnockOutTree, NeighbouringPlacesAreTheMatchesThatWerePlayed) {
     f.view->UpdateTournament(1);
     f.view->UpdateTournament(1);
     f.view->LeaveBoard();
-    f.view->Fire([](platform::SceneObject&) {});
+    f.view->Fire([] {});
   }
   const auto& tree = f.view->visualBrackest;
   EXPECT_EQ(tree.Round(), 3);
@@ -182,17 +183,19 @@ TEST_P(ClockRead, ReadsTotalSecondsAndTheOlderForms) {
   store->SetString(TournamentTotalGameTimer::Key, GetParam().stored);
   TournamentTotalGameTimer timer(store.get());
   EXPECT_EQ(timer.Load(), GetParam().seconds);
-  if (GetParam().seconds == 0 && std::string(GetParam().stored) != "0")
+  if (GetParam().seconds == 0 && std::string(GetParam().stored) != "0") {
     EXPECT_EQ(store->GetString(TournamentTotalGameTimer::UnreadableKey), GetParam().stored);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClockRead,
-    ::testing::Values(ClockCase{"Seconds", "3723", 3723}, ClockCase{"Zero", "0", 0},
-                      ClockCase{"OldDateForm", "2020.10.01.01.02.03", 3723},
-                      ClockCase{"OldTimeOfDay", "01:02:03", 3723},
-                      ClockCase{"Garbage", "soon", 0}, ClockCase{"BadHour", "2020.10.01.25.00.00", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClockRead,
+                         ::testing::Values(ClockCase{"Seconds", "3723", 3723},
+                                           ClockCase{"Zero", "0", 0},
+                                           ClockCase{"OldDateForm", "2020.10.01.01.02.03", 3723},
+                                           ClockCase{"OldTimeOfDay", "01:02:03", 3723},
+                                           ClockCase{"Garbage", "soon", 0},
+                                           ClockCase{"BadHour", "2020.10.01.25.00.00", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CareerClock, RunsPastADayAndShowsHours) {
   auto store = PrefsStore::InMemory();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+
+#include <fmt/format.h>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,8 @@
 inline std::vector<OpponentData> Catalogue(int count) {
   std::vector<OpponentData> c;
   for (int i = 0; i < count; ++i) {
-    OpponentData d("Player" + std::to_string(i), AiPersonality::Default, AiBook::Classical, 5,
-                   "icon" + std::to_string(i), "flag" + std::to_string(i), "Male");
+    OpponentData d(fmt::format("Player{}", i), AiPersonality::Default, AiBook::Classical, 5,
+                   fmt::format("icon{}", i), fmt::format("flag{}", i), "Male");
     c.push_back(d);
   }
   return c;
@@ -46,8 +48,7 @@ struct CareerFixture {
 
   TournamentView& Make(int catalogue = 20, unsigned seed = 1, bool persist = true) {
     view.reset();
-    view = std::make_unique<TournamentView>(scene.CreateObject("Tournament"), Catalogue(catalogue),
-                                            Services(persist), seed);
+    view = std::make_unique<TournamentView>(Catalogue(catalogue), Services(persist), seed);
     return *view;
   }
 
@@ -56,6 +57,6 @@ struct CareerFixture {
     view->StartTournament();
     view->UpdateTournament(points);
     view->LeaveBoard();
-    view->Fire([](platform::SceneObject&) {});
+    view->Fire([] {});
   }
 };
