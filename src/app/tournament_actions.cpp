@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/game_root.h"
+#include "app/ui/router.h"
 #include "platform/prefs.h"
 #include "tournament/brackest.h"
 
@@ -48,35 +49,36 @@ bool SetTournamentSkill(GameRoot& root, const std::string& name) {
 }
 
 bool StartTournamentGame(GameRoot& root, std::string& error) {
-  TournamentParts& parts = root.TournamentScreens();
-  TournamentView& t = *parts.view;
-  auto& views = root.ViewStateMachine();
-  auto& popups = root.PopupStateMachine();
+  TournamentView& t = root.Tournament();
+  ui::Router& router = root.Router();
   if (t.IsStarted()) {
     error = "a tournament game is on the board";
     return false;
   }
-  // The main screen's tournament button.
-  if (!Prefs().HasKey("FirstOpen")) {
-    popups.Fire(PopupType::Login);
-    // Confirming the login popup.
+  auto press = [&](const std::string& id) {
+    auto pressed = router.Press(id);
+    if (!pressed) error = pressed.error();
+    return static_cast<bool>(pressed);
+  };
+  if (router.CurrentScreen() != UIViewState::Menu) root.Menu().OpenMainPanel();
+  if (!press("Menu/_tournament")) return false;
+  if (router.CurrentPopup() == PopupType::Login) {
+    // Confirming the login popup, as its confirmation does.
     Prefs().SetInt("FirstOpen", 1);
-    popups.Fire(PopupType::None);
+    router.Popups().Fire(PopupType::None);
   }
-  if (t.Load()) {
-    views.Fire(UIViewState::ChooseLocationTournament);
-  } else {
-    views.Fire(UIViewState::NewTournament);
-    parts.newTournament->PressContinue();
-  }
-  parts.chooseLocation->PressContinue();
-  // Judging on the way in may show a result first; its button leads on to the tournament.
-  if (parts.result->IsShown() && t.CurrentTournament()) parts.result->Continue();
-  if (!t.IsShown()) {
-    error = t.CurrentTournament() ? "the tournament screen is not shown" : "the career has ended";
+  if (router.CurrentScreen() == UIViewState::NewTournament && !press("NewTournament/_continue"))
     return false;
+  if (!press("ChooseLocationTournament/_continue")) return false;
+  // Judging on the way in may show a result first; its button leads on to the tournament.
+  if (router.CurrentScreen() == UIViewState::ResultTournament) {
+    if (!t.CurrentTournament()) {
+      error = "the career has ended";
+      return false;
+    }
+    if (!press("ResultTournament/_nextTournament")) return false;
   }
-  t.PressStart();
+  if (!press("Tournament/_start")) return false;
   if (!t.IsStarted()) {
     error = "no game could be started";
     return false;

@@ -4,6 +4,7 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
+#include "app/ui/warning.h"
 #include "platform/prefs.h"
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
@@ -52,6 +53,14 @@ void TournamentUiPort::ShowPopup(TournamentPopup popup) {
       _popups.Fire(PopupType::ResultWorldTournament);
       return;
   }
+}
+
+void TournamentUiPort::Ask(const std::string& title, const std::string& text,
+                           const std::string& yes, std::function<void()> onYes,
+                           const std::string& no, std::function<void()> onNo) {
+  if (!question) return;
+  question->SetData(title, text, Answer(std::move(onYes), yes), Answer(std::move(onNo), no));
+  question->Fire();
 }
 
 void TournamentMenuPort::ResetTournamentBoard(bool hasTournamentKey) {
@@ -115,7 +124,7 @@ std::vector<OpponentData> TournamentCatalogue() {
   return catalogue;
 }
 
-void TournamentParts::Create(platform::SceneObject& screens, platform::SceneObject& popupsParent) {
+void TournamentParts::Create() {
   viewOwned = std::make_unique<TournamentView>(TournamentCatalogue());
   view = viewOwned.get();
   resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
@@ -126,34 +135,19 @@ void TournamentParts::Create(platform::SceneObject& screens, platform::SceneObje
   chooseLocation = chooseLocationOwned.get();
   worldOwned = std::make_unique<ResultWorldTournamentView>(*view);
   world = worldOwned.get();
-  views.push_back(std::make_unique<TournamentScreenElement<TournamentView>>(
-      screens.CreateChild("Tournament"), *view, UIViewState::Tournament));
-  views.push_back(std::make_unique<TournamentScreenElement<ResultTournamentScreen>>(
-      screens.CreateChild("ResultTournament"), *result, UIViewState::ResultTournament));
-  views.push_back(std::make_unique<TournamentScreenElement<NewTournamentView>>(
-      screens.CreateChild("NewTournament"), *newTournament, UIViewState::NewTournament));
-  views.push_back(std::make_unique<TournamentScreenElement<ChooseLocationTournamentView>>(
-      screens.CreateChild("ChooseLocationTournament"), *chooseLocation,
-      UIViewState::ChooseLocationTournament));
-  popups.push_back(std::make_unique<ChampionPopupElement>(
-      popupsParent.CreateChild("ResultWorldTournament"), *world));
-  platform::SceneObject& question = popupsParent.CreateChild("Warning");
-  warning = &question.AddComponent<Warning>();
-  question.SetActive(false);
 }
 
 void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
-                              platform::FrameLoop& loop, UciProvider* engine, IAnalytics& analytics,
-                              ISoundPlayer& sound, std::function<void(TournamentSize)> putRoom) {
+                              Warning& question, UciProvider* engine, IAnalytics& analytics,
+                              std::function<void(TournamentSize)> putRoom) {
   menuPort = std::make_unique<TournamentMenuPort>(menu);
-  menu.tournament = view;
-  menu.sound = &sound;
+  uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
+  warning = &question;
+  uiPort->question = &question;
   TournamentServices& s = view->services;
   s.board = &board;
   s.menu = menuPort.get();
-  uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
   s.ui = uiPort.get();
-  s.warning = warning;
   s.result = &resultModel;
   if (engine)
     s.setEngineOptions = [engine](int level, AiPersonality personality, AiBook book) {
@@ -167,8 +161,13 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
   resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
   resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };
-  // The career clock runs while a tournament game is on and the game is not paused.
-  subscriptions.push_back(loop.GetTimers().Every(1.0, [this] {
-    if (view->IsStarted()) view->GameTimer.Tick();
-  }));
+  resultModel.playRoomMusic = [&menu] {
+    if (menu.playRoomMusic) menu.playRoomMusic(5);  // the cafe's music
+  };
+  resultModel.playWorldChampion = [&menu] {
+    if (menu.playSound) menu.playSound(SoundType::GameWin);
+  };
+  menu.hasSavedTournament = [this] { return view->Load().has_value(); };
+  ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
+  ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };
 }

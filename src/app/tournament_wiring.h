@@ -4,14 +4,11 @@
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "opponents/opponent_data.h"
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
-#include "session/ui_state_machine.h"
-#include "session/warning.h"
+#include "app/ui/ui_state_machine.h"
+#include "app/ui/warning.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_screens.h"
 #include "tournament/tournament_view.h"
@@ -47,6 +44,10 @@ class TournamentUiPort : public ITournamentUi {
   void ShowScreen(TournamentScreen screen) override;
   bool IsScreenShown(TournamentScreen screen) const override;
   void ShowPopup(TournamentPopup popup) override;
+  void Ask(const std::string& title, const std::string& text, const std::string& yes,
+           std::function<void()> onYes, const std::string& no,
+           std::function<void()> onNo) override;
+  Warning* question = nullptr;
   static UIViewState ToViewState(TournamentScreen screen);
 
  private:
@@ -54,66 +55,11 @@ class TournamentUiPort : public ITournamentUi {
   IStateMachine<IPopup, PopupType>& _popups;
 };
 
-// A career screen as an element of the screen machine: shown means its object is active.
-template <class Model>
-class TournamentScreenElement : public IView {
- public:
-  TournamentScreenElement(platform::SceneObject& object, Model& model, UIViewState type)
-      : _object(object), _model(model), _type(type) {
-    _object.SetActive(false);
-  }
-  UIViewState Type() const override { return _type; }
-  void Fire(ActiveObjectCallback callback) override {
-    if constexpr (std::is_same_v<Model, TournamentView>) {
-      // The return from a game hands its callback to the career.
-      _model.Fire(callback ? std::function<void()>([this, callback] { callback(_object); })
-                           : std::function<void()>());
-    } else {
-      _model.Fire();
-      if (callback) callback(_object);
-    }
-    _object.SetActive(_model.IsShown());
-  }
-  void Close() override {
-    _model.Close();
-    _object.SetActive(false);
-  }
-
- private:
-  platform::SceneObject& _object;
-  Model& _model;
-  UIViewState _type;
-};
-
-// The champion's popup as an element of the popup machine.
-class ChampionPopupElement : public IPopup {
- public:
-  ChampionPopupElement(platform::SceneObject& object, ResultWorldTournamentView& model)
-      : _object(object), _model(model) {
-    _object.SetActive(false);
-  }
-  PopupType Type() const override { return PopupType::ResultWorldTournament; }
-  platform::SceneObject& Fire() override {
-    _model.Fire();
-    _object.SetActive(true);
-    return _object;
-  }
-  void Close() override {
-    _model.Close();
-    _object.SetActive(false);
-  }
-
- private:
-  platform::SceneObject& _object;
-  ResultWorldTournamentView& _model;
-};
-
 // The characters a field is drawn from: the stored catalogue when there is one, else the
 // characters that come with the game.
 std::vector<OpponentData> TournamentCatalogue();
 
-// The controller, its four other screens and the question popup, made under the UI's screens
-// and popups objects.
+// The career's controller and the models of its screens; the router's screens draw them.
 struct TournamentParts {
   TournamentView* view = nullptr;
   NewTournamentView* newTournament = nullptr;
@@ -129,14 +75,11 @@ struct TournamentParts {
   std::unique_ptr<ResultWorldTournamentView> worldOwned;
   std::unique_ptr<TournamentMenuPort> menuPort;
   std::unique_ptr<TournamentUiPort> uiPort;
-  std::vector<std::unique_ptr<IView>> views;
-  std::vector<std::unique_ptr<IPopup>> popups;
-  std::vector<platform::Disposable> subscriptions;
 
-  // Makes the controller and the screens (services still unset).
-  void Create(platform::SceneObject& screens, platform::SceneObject& popupsParent);
+  // Makes the controller (reading the stored career) and the models; services still unset.
+  void Create();
   // Connects them to the rest of the game once the machines, the board and the menu exist.
-  void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
-               platform::FrameLoop& loop, UciProvider* engine, IAnalytics& analytics,
-               ISoundPlayer& sound, std::function<void(TournamentSize)> putRoom);
+  void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
+               UciProvider* engine, IAnalytics& analytics,
+               std::function<void(TournamentSize)> putRoom);
 };

@@ -10,7 +10,6 @@
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
 #include "session/saver_board.h"
-#include "session/warning.h"
 #include "tournament/tournament_pairing.h"
 
 namespace pairing = Tournament::Pairing;
@@ -129,16 +128,14 @@ void TournamentView::PressBack() {
 }
 
 void TournamentView::AskRestart() {
-  if (!services.warning) return;
-  services.warning->SetData("Warning", "Are you sure you want to restart the tournament?",
-                            Answer(
-                                [this] {
-                                  LoseTournament();
-                                  if (services.menu) services.menu->OpenMainPanel();
-                                },
-                                "Yes"),
-                            Answer([this] { services.warning->Close(); }, "No"));
-  services.warning->Fire();
+  if (!services.ui) return;
+  services.ui->Ask(
+      "Warning", "Are you sure you want to restart the tournament?", "Yes",
+      [this] {
+        LoseTournament();
+        if (services.menu) services.menu->OpenMainPanel();
+      },
+      "No", [] {});
 }
 
 // [SECTION] Career
@@ -382,8 +379,7 @@ void TournamentView::OpenBrackets(bool isContinue) {
 
 void TournamentView::OpenSwissBrackets(bool isContinue) {
   if (!tournament) return;
-  if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
-  if (services.board) services.board->IsUiActive = true;
+  // The table is filled before the popup shows it.
   const bool world = IsWorldWideChampionship();
   std::vector<Tournament::Brackest::BrackestPlayerData> rows;
   rows.emplace_back(services.playerName ? services.playerName() : std::string(), tournament->Point,
@@ -393,18 +389,25 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   brackest.Init(rows, tournament->Rounds);
   brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestView::BackButton::Continue
                                     : Tournament::Brackest::BrackestView::BackButton::Back);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
+  if (services.board) services.board->IsUiActive = true;
 }
 
 void TournamentView::OpenKnockOutBrackets() {
   if (!tournament) return;
-  if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
   std::vector<Tournament::Brackest::Visual::BrackestEntry> list;
-  list.push_back({1, services.playerPhoto, services.playerFlag});
+  // A place shows a portrait; a character without one is shown by its name.
+  const std::string player = services.playerName ? services.playerName() : std::string();
+  list.push_back({1, services.playerPhoto.empty() ? (player.empty() ? "YOU" : player)
+                                                  : services.playerPhoto,
+                  services.playerFlag});
   // The field's order is the order of the first round's pairs (the player against the first
   // member, then the others two by two), and the tree's neighbouring places are those pairs.
   for (const OpponentData& p : tournament->Players)
-    list.push_back({static_cast<int>(Total(p.InternationalPoint)), p.Icon, p.Country});
+    list.push_back(
+        {static_cast<int>(Total(p.InternationalPoint)), p.Icon.empty() ? p.Name : p.Icon, p.Country});
   visualBrackest.Init(list, tournament->CurrentRound);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
 }
 
 void TournamentView::BreakBrackets() {

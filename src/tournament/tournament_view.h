@@ -22,7 +22,6 @@
 
 class cgChessBoardScript;
 class PrefsStore;
-class Warning;
 
 // The menu controller's operations a career needs.
 class ITournamentMenu {
@@ -56,6 +55,10 @@ class ITournamentUi {
   virtual void ShowScreen(TournamentScreen screen) = 0;
   virtual bool IsScreenShown(TournamentScreen screen) const = 0;
   virtual void ShowPopup(TournamentPopup popup) = 0;
+  // The question popup with two answers; each answer closes it after its action.
+  virtual void Ask(const std::string& title, const std::string& text, const std::string& yes,
+                   std::function<void()> onYes, const std::string& no,
+                   std::function<void()> onNo) = 0;
 };
 
 // The result of a game at a level score, settled by colour.
@@ -67,7 +70,6 @@ struct TournamentServices {
   cgChessBoardScript* board = nullptr;
   ITournamentMenu* menu = nullptr;
   ITournamentUi* ui = nullptr;
-  Warning* warning = nullptr;
   // The store of the career; null: the process-wide one.
   PrefsStore* store = nullptr;
   // False keeps the career in memory only (simulations).

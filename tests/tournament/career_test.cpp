@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "session/saver_board.h"
-#include "session/warning.h"
 #include "tournament_fixture.h"
 
 namespace {
@@ -260,18 +259,35 @@ TEST(Career, AnInternationalMatchDecidedBeforeARestartIsJudgedBeforeAnotherGame)
 }
 
 TEST(Career, RestartQuestion) {
+  struct FakeUi : ITournamentUi {
+    std::string title, text, yes, no;
+    std::function<void()> onYes, onNo;
+    void ShowScreen(TournamentScreen) override {}
+    bool IsScreenShown(TournamentScreen) const override { return false; }
+    void ShowPopup(TournamentPopup) override {}
+    void Ask(const std::string& t, const std::string& x, const std::string& y,
+             std::function<void()> fy, const std::string& n, std::function<void()> fn) override {
+      title = t;
+      text = x;
+      yes = y;
+      no = n;
+      onYes = std::move(fy);
+      onNo = std::move(fn);
+    }
+  } ui;
   Career c;
   c.MakeWithMenu();
-  Warning* warning = &c.scene.CreateObject("Warning").AddComponent<Warning>();
-  c.view->services.warning = warning;
+  c.view->services.ui = &ui;
   c.view->PressLeave();
-  EXPECT_EQ(warning->Title, "Warning");
-  EXPECT_EQ(warning->Text, "Are you sure you want to restart the tournament?");
-  warning->SecondAnswer->OnAnswer();
+  EXPECT_EQ(ui.title, "Warning");
+  EXPECT_EQ(ui.text, "Are you sure you want to restart the tournament?");
+  EXPECT_EQ(ui.yes, "Yes");
+  EXPECT_EQ(ui.no, "No");
+  ui.onNo();
   EXPECT_TRUE(c.view->tournament);
   EXPECT_EQ(c.menu.mainPanel, 0);
   c.view->PressLeave();
-  warning->FirstAnswer.OnAnswer();
+  ui.onYes();
   EXPECT_FALSE(c.view->tournament);
   EXPECT_EQ(c.menu.mainPanel, 1);
   EXPECT_EQ(c.store->GetString("TournamentKEY", "x"), "");
