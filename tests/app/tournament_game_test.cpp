@@ -3,6 +3,7 @@
 // and brought back after a restart.
 #include <gtest/gtest.h>
 
+#include "app/play_actions.h"
 #include "app/tournament_actions.h"
 #include "game_root_fixture.h"
 #include "session/saver_board.h"
@@ -67,4 +68,20 @@ TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
   EXPECT_EQ(root->Board().FirstMoveTournament(), colour);
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 1u);
+}
+
+TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGame) {
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(play::Resign(*root));
+  TournamentView& t = root->Tournament();
+  ASSERT_TRUE(t.CurrentTournament());
+  EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{0});
+  // Without the end animation the next game is set up at once; it is a tournament game that is
+  // on, so its end is recorded for the career too.
+  EXPECT_TRUE(t.IsStarted());
+  EXPECT_FALSE(root->Board()._isGameOver);
+  root->Board().Win();
+  root->Loop().RunFor(4.0);
+  EXPECT_EQ(t.CurrentTournament()->Point, (std::vector<float>{0, 1}));
 }
