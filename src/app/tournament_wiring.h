@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "opponents/opponent_data.h"
 #include "app/ui/ui_state_machine.h"
 #include "app/ui/warning.h"
+#include "opponents/opponent_data.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_screens.h"
 #include "tournament/tournament_view.h"
@@ -45,8 +45,7 @@ class TournamentUiPort : public ITournamentUi {
   bool IsScreenShown(TournamentScreen screen) const override;
   void ShowPopup(TournamentPopup popup) override;
   void Ask(const std::string& title, const std::string& text, const std::string& yes,
-           std::function<void()> onYes, const std::string& no,
-           std::function<void()> onNo) override;
+           std::function<void()> onYes, const std::string& no, std::function<void()> onNo) override;
   Warning* question = nullptr;
   static UIViewState ToViewState(TournamentScreen screen);
 

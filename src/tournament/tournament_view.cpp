@@ -36,9 +36,7 @@ TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentSe
       Data(std::move(catalogue)),
       services(std::move(servicesIn)),
       _random(seed) {
-  brackest.playerName = [this] {
-    return services.playerName ? services.playerName() : std::string();
-  };
+  brackest.playerName = [this] { return PlayerLabel(); };
   tournament = Load();
   // A match decided just before the program ended is judged against the opponent it was played
   // with, before any further game.
@@ -382,7 +380,7 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   // The table is filled before the popup shows it.
   const bool world = IsWorldWideChampionship();
   std::vector<Tournament::Brackest::BrackestPlayerData> rows;
-  rows.emplace_back(services.playerName ? services.playerName() : std::string(), tournament->Point,
+  rows.emplace_back(PlayerLabel(), tournament->Point,
                     world ? services.playerFlag : OpponentPicture());
   for (const OpponentData& p : tournament->Players)
     rows.emplace_back(p.Name, p.TournamentPoints, world ? p.Country : OpponentPicture());
@@ -397,15 +395,13 @@ void TournamentView::OpenKnockOutBrackets() {
   if (!tournament) return;
   std::vector<Tournament::Brackest::Visual::BrackestEntry> list;
   // A place shows a portrait; a character without one is shown by its name.
-  const std::string player = services.playerName ? services.playerName() : std::string();
-  list.push_back({1, services.playerPhoto.empty() ? (player.empty() ? "YOU" : player)
-                                                  : services.playerPhoto,
+  list.push_back({1, services.playerPhoto.empty() ? PlayerLabel() : services.playerPhoto,
                   services.playerFlag});
   // The field's order is the order of the first round's pairs (the player against the first
   // member, then the others two by two), and the tree's neighbouring places are those pairs.
   for (const OpponentData& p : tournament->Players)
-    list.push_back(
-        {static_cast<int>(Total(p.InternationalPoint)), p.Icon.empty() ? p.Name : p.Icon, p.Country});
+    list.push_back({static_cast<int>(Total(p.InternationalPoint)), p.Icon.empty() ? p.Name : p.Icon,
+                    p.Country});
   visualBrackest.Init(list, tournament->CurrentRound);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
 }
@@ -419,6 +415,11 @@ void TournamentView::BreakBrackets() {
 void TournamentView::ContinueBrackets() {
   BreakBrackets();
   if (services.board) services.board->LetMoveAfterBrackets();
+}
+
+std::string TournamentView::PlayerLabel() const {
+  const std::string name = services.playerName ? services.playerName() : std::string();
+  return name.empty() ? std::string("YOU") : name;
 }
 
 // [SECTION] Pairing

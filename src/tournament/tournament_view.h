@@ -136,6 +136,8 @@ class TournamentView : public ITournamentHooks {
   // The table's continue button after a game: closes it and lets the game go on (the engine
   // moves when it is its turn, and the next-round banner shows).
   void ContinueBrackets();
+  // The player's name in the standings; "YOU" while the player has none.
+  std::string PlayerLabel() const;
   // Begins a career at `_skill` when none is under way.
   void BeginCareer();
   // The restart question.

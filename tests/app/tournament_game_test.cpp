@@ -5,6 +5,7 @@
 
 #include "app/play_actions.h"
 #include "app/tournament_actions.h"
+#include "app/ui/rich_text.h"
 #include "game_root_fixture.h"
 #include "session/saver_board.h"
 
@@ -84,4 +85,14 @@ TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGam
   root->Board().Win();
   root->Loop().RunFor(4.0);
   EXPECT_EQ(t.CurrentTournament()->Point, (std::vector<float>{0, 1}));
+}
+
+TEST(TournamentTexts, AnUpperCasedColourTagStillColoursItsText) {
+  // The result screens upper-case their whole difficulty text, tag included.
+  const auto runs = ui::ParseRichText("DIFFICULTY: <COLOR=#D7BB75>EASY</COLOR>");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "DIFFICULTY: ");
+  EXPECT_FALSE(runs[0].color);
+  EXPECT_EQ(runs[1].text, "EASY");
+  EXPECT_EQ(runs[1].color, 0xD7BB75FFu);
 }

@@ -40,8 +40,8 @@ void BrackestView::Draw(UiFrame& ui) {
   ui.Separator();
   int place = 1;
   for (const auto& row : table.Rows()) {
-    std::string line = Pad(std::to_string(place) + ".", 4) +
-                       Pad((row.FlagShown ? "" : "") + row.NameLabel, 22);
+    std::string line =
+        Pad(std::to_string(place) + ".", 4) + Pad((row.FlagShown ? "" : "") + row.NameLabel, 22);
     for (const std::string& m : row.MarkCells) line += Pad(m, 6);
     line += row.TotalLabel;
     if (row.Gold) line = "<color=#D7BB75>" + line + "</color>";
@@ -52,7 +52,8 @@ void BrackestView::Draw(UiFrame& ui) {
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
   if (table.ContinueShown())
-    ui.Button("_continue", "CONTINUE", [&career] { career.ContinueBrackets(); }, primary);
+    ui.Button(
+        "_continue", "CONTINUE", [&career] { career.ContinueBrackets(); }, primary);
   if (table.BackShown()) ui.Button("_back", "BACK", [&career] { career.BreakBrackets(); });
   ui.EndPanel();
 }

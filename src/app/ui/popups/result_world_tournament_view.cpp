@@ -17,18 +17,20 @@ void ResultWorldTournamentView::Draw(UiFrame& ui) {
   ::ResultWorldTournamentView& v = *_services.tournament->world;
   ui.Backdrop();
   PanelPlacement placement;
-  placement.width = 820;
+  placement.width = 1040;
   ui.BeginPanel("champion", placement);
   ui.Label("Crown", "<color=#D7BB75>*  *  *</color>", TextStyle::Title, Align::Center);
-  ui.Label("Title", "WORLD CHESS CHAMPION", TextStyle::TitleLarge, Align::Center);
-  ui.Banner("Congratulations", "YOU'RE THE NEW WORLD CHESS CHAMPION!");
+  ui.Label("Title", "WORLD CHESS CHAMPIONSHIP", TextStyle::Title, Align::Center);
+  ui.Label("Congratulations", "YOU'RE THE NEW <color=#D7BB75>WORLD CHESS CHAMPION!</color>",
+           TextStyle::Large, Align::Center);
   ui.Label("_name", v.name, TextStyle::Large, Align::Center);
   ui.Label("_level", v.level, TextStyle::Body, Align::Center);
   ui.Label("_time", v.time, TextStyle::Body, Align::Center);
   ui.Spacing();
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
-  ui.Button("_home", "MAIN MENU", [&v] { v.PressHome(); }, primary);
+  ui.Button(
+      "_home", "MAIN MENU", [&v] { v.PressHome(); }, primary);
   ui.EndPanel();
 }
 

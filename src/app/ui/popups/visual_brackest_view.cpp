@@ -76,14 +76,14 @@ void VisualBrackestView::Draw(UiFrame& ui) {
       const PlayerBrackestTree& p = tree.Place(i);
       const ImVec2 a = centre[static_cast<std::size_t>(i)];
       const ImVec2 b = centre[static_cast<std::size_t>((i - 1) / 2)];
-      const bool lit = p.Selected() != TypeSelect::None &&
-                       tree.Place((i - 1) / 2).Selected() == p.Selected();
-      dl->AddLine(a, ImVec2((a.x + b.x) / 2, a.y), lit ? PlaceColour(p) : IM_COL32(90, 90, 100, 255),
-                  theme.Px(lit ? 3 : 1.5f));
+      const bool lit =
+          p.Selected() != TypeSelect::None && tree.Place((i - 1) / 2).Selected() == p.Selected();
+      dl->AddLine(a, ImVec2((a.x + b.x) / 2, a.y),
+                  lit ? PlaceColour(p) : IM_COL32(90, 90, 100, 255), theme.Px(lit ? 3 : 1.5f));
       dl->AddLine(ImVec2((a.x + b.x) / 2, a.y), ImVec2((a.x + b.x) / 2, b.y),
                   lit ? PlaceColour(p) : IM_COL32(90, 90, 100, 255), theme.Px(lit ? 3 : 1.5f));
-      dl->AddLine(ImVec2((a.x + b.x) / 2, b.y), b, lit ? PlaceColour(p) : IM_COL32(90, 90, 100, 255),
-                  theme.Px(lit ? 3 : 1.5f));
+      dl->AddLine(ImVec2((a.x + b.x) / 2, b.y), b,
+                  lit ? PlaceColour(p) : IM_COL32(90, 90, 100, 255), theme.Px(lit ? 3 : 1.5f));
     }
     for (int i = 0; i < 31; ++i) {
       const PlayerBrackestTree& p = tree.Place(i);
@@ -96,8 +96,7 @@ void VisualBrackestView::Draw(UiFrame& ui) {
       if (ImFont* font = theme.GetFont(Font::Body); font && !text.empty()) {
         const float size = font->FontSize * 0.8f;
         const ImVec2 t = font->CalcTextSizeA(size, boxW - theme.Px(8), 0, text.c_str());
-        dl->AddText(font, size, ImVec2(c.x - t.x / 2, c.y - t.y / 2), PlaceColour(p),
-                    text.c_str());
+        dl->AddText(font, size, ImVec2(c.x - t.x / 2, c.y - t.y / 2), PlaceColour(p), text.c_str());
       }
     }
     ImGui::Dummy(ImVec2(width, height));

@@ -33,7 +33,8 @@ void ChooseLocationTournamentView::Draw(UiFrame& ui) {
                                 career->CurrentRound == 0 && career->Point.empty());
   if (open) {
     std::vector<std::string> skills;
-    for (int s = 0; s < 6; ++s) skills.push_back(TournamentSkillName(static_cast<TournamentSkill>(s)));
+    for (int s = 0; s < 6; ++s)
+      skills.push_back(TournamentSkillName(static_cast<TournamentSkill>(s)));
     const int index = static_cast<int>(t.view->Level());
     ui.Selector(
         "Difficulty", "DIFFICULTY", skills, index,
@@ -53,7 +54,8 @@ void ChooseLocationTournamentView::Draw(UiFrame& ui) {
   ui.Spacing();
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
-  ui.Button("_continue", "CONTINUE", [&model] { model.PressContinue(); }, primary);
+  ui.Button(
+      "_continue", "CONTINUE", [&model] { model.PressContinue(); }, primary);
   ui.Button("_back", "BACK", [&model] { model.OnBack(); });
   ui.EndPanel();
 }

@@ -32,11 +32,12 @@ void NewTournamentView::Draw(UiFrame& ui) {
   ButtonOptions quiet;
   quiet.style = ButtonStyle::Quiet;
   ui.Button(
-      "_photo", "CHANGE PORTRAIT",
-      [this] { _services.router->Popups().Fire(PopupType::Login); }, quiet);
+      "_photo", "CHANGE PORTRAIT", [this] { _services.router->Popups().Fire(PopupType::Login); },
+      quiet);
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
-  ui.Button("_continue", "CONTINUE", [&model] { model.PressContinue(); }, primary);
+  ui.Button(
+      "_continue", "CONTINUE", [&model] { model.PressContinue(); }, primary);
   ui.Button("_back", "MAIN MENU", [this] { _services.menu->OpenMainPanel(); });
   ui.EndPanel();
 }

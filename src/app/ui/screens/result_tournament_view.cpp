@@ -33,8 +33,8 @@ void ResultTournamentView::Draw(UiFrame& ui) {
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
   if (v.winButtons)
-    ui.Button("_nextTournament", "NEXT TOURNAMENT", [&screen] { screen.PressNextTournament(); },
-              primary);
+    ui.Button(
+        "_nextTournament", "NEXT TOURNAMENT", [&screen] { screen.PressNextTournament(); }, primary);
   ui.Button("_home", "MAIN MENU", [&screen] { screen.PressHome(); });
   ui.EndPanel();
 }

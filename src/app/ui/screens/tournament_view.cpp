@@ -36,9 +36,8 @@ void TournamentView::Draw(UiFrame& ui) {
   PanelPlacement placement;
   placement.width = 1180;
   ui.BeginPanel("tournament", placement);
-  ui.Label("Title",
-           t ? TournamentTitle(t->Location) : std::string("TOURNAMENT"), TextStyle::TitleLarge,
-           Align::Center);
+  ui.Label("Title", t ? TournamentTitle(t->Location) : std::string("TOURNAMENT"),
+           TextStyle::TitleLarge, Align::Center);
   ui.Label("_name", Tournament::Logic::NameLabel(career.NameLabel()), TextStyle::Body,
            Align::Center);
   if (t)
@@ -66,20 +65,23 @@ void TournamentView::Draw(UiFrame& ui) {
     o.height = card.BorderSelected() ? 120 : 104;
     o.style = card.BorderSelected() ? ButtonStyle::Primary : ButtonStyle::Secondary;
     o.enabled = card.State() != Scripts::Locations::StateLocationView::Locked;
-    ui.Button("_bracket" + std::to_string(i), std::string(kCardTitles[i]) + "\n" + state,
-              [&cards, i] { cards[static_cast<std::size_t>(i)].PressBracket(); }, o);
+    ui.Button(
+        "_bracket" + std::to_string(i), std::string(kCardTitles[i]) + "\n" + state,
+        [&cards, i] { cards[static_cast<std::size_t>(i)].PressBracket(); }, o);
   }
   ui.Spacing(18);
   if (const OpponentData* o = career.Opponent(); o && t)
-    ui.Label("Opponent", "LAST OPPONENT: <color=#D7BB75>" + o->Name + "</color>",
-             TextStyle::Body, Align::Center);
+    ui.Label("Opponent", "LAST OPPONENT: <color=#D7BB75>" + o->Name + "</color>", TextStyle::Body,
+             Align::Center);
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
   primary.enabled = career.StartInteractable();
-  ui.Button("_start", "PLAY NEXT GAME", [&career] { career.PressStart(); }, primary);
+  ui.Button(
+      "_start", "PLAY NEXT GAME", [&career] { career.PressStart(); }, primary);
   ButtonOptions danger;
   danger.style = ButtonStyle::Danger;
-  ui.Button("_leave", "RESTART CAREER", [&career] { career.PressLeave(); }, danger);
+  ui.Button(
+      "_leave", "RESTART CAREER", [&career] { career.PressLeave(); }, danger);
   ui.Button("_back", "BACK", [&career] { career.PressBack(); });
   ui.EndPanel();
 }
