@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <spdlog/spdlog.h>
+
 #include "tournament_fixture.h"
 
 namespace {
@@ -63,6 +65,8 @@ struct Checker {
 class CareerProperty : public ::testing::TestWithParam<int> {};
 
 TEST_P(CareerProperty, EveryCareerKeepsTheRulesAndEnds) {
+  // The story of ten thousand careers is not needed in the test log; errors still show.
+  spdlog::set_level(spdlog::level::warn);
   const int skill = GetParam();
   std::mt19937 results(1000u + static_cast<unsigned>(skill));
   std::map<std::string, int> endings;
@@ -100,6 +104,7 @@ TEST_P(CareerProperty, EveryCareerKeepsTheRulesAndEnds) {
   }
   EXPECT_GT(endings["champion"], 0);
   EXPECT_GT(endings["out"], 0);
+  spdlog::set_level(spdlog::level::info);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDifficulty, CareerProperty, ::testing::Range(0, 6));
