@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "session/uci_provider.h"
@@ -106,6 +107,11 @@ GameRoot::GameRoot(GameRootOptions options)
   _records->tournamentOpponent = [this]() -> const OpponentData* {
     return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
   };
+  if (auto* gameplay = _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay))
+    _tournament.view->services.setOpponent = [gameplay](const OpponentPicture& icon,
+                                                        const std::string& name) {
+      gameplay->SetOpponent(icon, name);
+    };
   if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause))
     pause->currentTournamentOpponent = [this] {
       const OpponentData* o = _tournament.view->Opponent();
