@@ -64,7 +64,6 @@ void PauseView::OpenMenu() {
 
 void PauseView::Draw(UiFrame& ui) {
   cgMenuScript& menu = *_services.menu;
-  Router& router = *_services.router;
   const bool tournament = TournamentOn(_services);
   ui.Backdrop();
   PanelPlacement placement;
