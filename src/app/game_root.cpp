@@ -3,10 +3,13 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/physics.h"
+
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
+#include "platform/player_notices.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -59,6 +62,11 @@ GameRoot::GameRoot(GameRootOptions options)
   _tournament.Create();
   _uiServices.tournament = &_tournament;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
+  // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
+  // damaged saved game, from start-up on) is shown as the router's notice.
+  _subscriptions.push_back(_loop.OnUpdate([this] {
+    for (const PlayerNotice& notice : Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+  }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
 
@@ -165,6 +173,18 @@ platform::Vec2 GameRoot::PieceScreenPoint(int square) {
   const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
   cgChessPieceScript* piece = _board->_getPieceOn(name);
   if (!piece) return SquareScreenPoint(square);
-  auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, 0.35f, 0));
-  return p ? platform::Vec2(p->x, p->y) : SquareScreenPoint(square);
+  // A piece on a far rank may hide behind the one in front of it: the point pressed is the
+  // first height up the piece where a ray from the camera meets this piece and nothing else.
+  std::optional<platform::Vec2> first;
+  for (const float height : {0.35f, 0.6f, 0.85f, 1.1f, 0.2f}) {
+    auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, height, 0));
+    if (!p) continue;
+    const platform::Vec2 point(p->x, p->y);
+    if (!first) first = point;
+    const auto hit = platform::Raycast(*_scene, _camera->ScreenPointToRay(point),
+                                       platform::kInfinity, 1u << kPieceLayer);
+    for (platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+      if (o == &piece->Owner()) return point;
+  }
+  return first ? *first : SquareScreenPoint(square);
 }

@@ -4,6 +4,7 @@
 // the tests all start from here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,4 +110,5 @@ class GameRoot {
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
   std::vector<platform::Disposable> _subscriptions;
+  std::uint64_t _noticeCursor = 0;
 };

@@ -14,6 +14,7 @@
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 
@@ -178,6 +179,17 @@ TEST_F(ScreensTest, TheFirstWhiteRequestIsNotSwallowed) {
   menu.SetWhiteColorPlayer(false, false, false);
   EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::White);
   EXPECT_EQ(menu.currentBoardMode, BoardMode::PlayerVsEngine);
+}
+
+TEST_F(ScreensTest, APlayerNoticeFromAnyLayerIsShownAsANotice) {
+  Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
+  root->Loop().RunFrames(2);
+  ASSERT_FALSE(root->Router().Notices().empty());
+  EXPECT_EQ(root->Router().Notices().back(), "The engine could not move; your turn");
+  // Shown once: later frames do not repeat it.
+  const size_t shown = root->Router().Notices().size();
+  root->Loop().RunFrames(5);
+  EXPECT_LE(root->Router().Notices().size(), shown);
 }
 
 TEST(GameplayClock, ShowsWholeNumbersWithoutLeadingZeros) {
