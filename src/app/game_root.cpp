@@ -3,19 +3,36 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/physics.h"
-
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
+#include "platform/paths.h"
+#include "platform/physics.h"
 #include "platform/player_notices.h"
 #include "session/uci_provider.h"
+
+namespace {
+
+std::unique_ptr<platform::IAudioMixer> OpenMixer(const GameRootOptions& options) {
+  if (options.audioDevice) return platform::OpenAudioDevice();
+  return std::make_unique<platform::NullAudioMixer>();
+}
+
+std::filesystem::path AudioDir(const GameRootOptions& options) {
+  if (!options.audioDir.empty()) return options.audioDir;
+  return FindAsset("audio").value_or("audio");
+}
+
+}  // namespace
 
 GameRoot::GameRoot(GameRootOptions options)
     : _options(std::move(options)),
       _loop(_options.clock),
-      _scene(std::make_unique<platform::Scene>("cgBoard")) {
+      _scene(std::make_unique<platform::Scene>("cgBoard")),
+      _mixer(OpenMixer(_options)),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
   cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -27,6 +44,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _input.SetRaycast(100.0f);
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
+
+  _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
@@ -85,6 +104,12 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
+  // The volume sliders and the rooms' music.
+  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
+  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
+  _menu->playRoomMusic = [this](int room) {
+    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
   _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
   // The scene as the window gives it to the screens; headless these do nothing.
   _menu->showRoom = [this](int room) {

@@ -37,6 +37,11 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // True plays through the sound device (falling back to silence without one); false keeps a
+  // null mixer that only records what was asked (headless runs, tests).
+  bool audioDevice = false;
+  // Folder of the generated clips; empty: "audio" under the asset folders.
+  std::filesystem::path audioDir;
 };
 
 class GameRoot {
@@ -60,7 +65,10 @@ class GameRoot {
   ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
   RecordingAnalytics& Analytics() { return _analytics; }
-  RecordingSound& Sound() { return _sound; }
+  presentation::MusicManager& Sound() { return *_music; }
+  platform::IAudioMixer& AudioMixer() { return *_mixer; }
+  // What the widgets call for their click and toggle sounds.
+  ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
   ::TournamentView& Tournament() { return *_tournament.view; }
@@ -87,7 +95,10 @@ class GameRoot {
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
   RecordingAnalytics _analytics;
-  RecordingSound _sound;
+  std::unique_ptr<platform::IAudioMixer> _mixer;
+  std::unique_ptr<presentation::MusicManager> _music;
+  // The session's and the screens' sounds, on the music manager.
+  SessionSound _sound;
   TournamentParts _tournament;
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgGameOverScript> _gameOver;
@@ -95,16 +106,18 @@ class GameRoot {
   std::unique_ptr<PromotionView> _promotion;
   ui::UiServices _uiServices;
   // The widgets' click and toggle sounds.
-  class ClickSound : public ui::IClickSound {
+  class WidgetSounds : public ui::IClickSound {
    public:
-    explicit ClickSound(ISoundPlayer& sound) : _sound(sound) {}
-    void Click() override { _sound.PlaySound(SoundType::Click); }
-    void Toggle() override { _sound.PlaySound(SoundType::Click); }
+    explicit WidgetSounds(presentation::MusicManager& manager)
+        : _click(&manager), _toggle(&manager) {}
+    void Click() override { _click.Click(); }
+    void Toggle() override { _toggle.OnValueChanged(true); }
 
    private:
-    ISoundPlayer& _sound;
+    presentation::SoundClick _click;
+    presentation::SoundToggle _toggle;
   };
-  ClickSound _clickSound{_sound};
+  WidgetSounds _clickSound{*_music};
   std::unique_ptr<ui::Router> _router;
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;

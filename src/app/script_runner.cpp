@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include "app/game_root.h"
@@ -56,7 +57,7 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|tournament|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|tournament|log N", false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
@@ -184,10 +185,10 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "tournament") {
+               what == "sound" || what == "tournament") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, tournament or log N";
+      return "print fen, pgn, moves, result, sound, tournament or log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -631,6 +632,18 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
+  }
+  if (what == "sound") {
+    const presentation::MusicManager& sound = _root.Sound();
+    std::vector<std::string_view> names;
+    for (presentation::SoundType type : sound.RecentSounds())
+      names.push_back(presentation::SoundTypeName(type));
+    const std::string music = sound.PlayingMusicClip();
+    return {true,
+            fmt::format("sound {} music {}",
+                        names.empty() ? "none" : fmt::format("{}", fmt::join(names, " ")),
+                        music.empty() ? "none" : music),
+            {}};
   }
   if (what == "pgn") {
     Outcome out{true, "pgn", {}};

@@ -10,7 +10,8 @@
 // popup open, "error: needs the window" for the window commands in a headless run);
 // "line N: FAIL <what>: expected ..., got ..." for an expectation that did not hold; and for
 // the queries "line N: fen <FEN>", "moves <uci ...>", "result <win|loss|draw|none> [<reason>
-// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "pgn" and "log N" (their text follows on lines
+// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "sound <the last ten sounds asked for, by name, or
+// none> music <the music clip playing, or none>", "pgn" and "log N" (their text follows on lines
 // starting with "| "). A `move` that opens the promotion popup says "(promotion popup open)";
 // a fifth letter (e7e8q) answers it at once. Results are from the human player's side; the
 // reasons are checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition,

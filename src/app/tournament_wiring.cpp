@@ -165,7 +165,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
     if (menu.playRoomMusic) menu.playRoomMusic(5);  // the cafe's music
   };
   resultModel.playWorldChampion = [&menu] {
-    if (menu.playSound) menu.playSound(SoundType::GameWin);
+    if (menu.playSound) menu.playSound(SoundType::WorldChampion);
   };
   menu.hasSavedTournament = [this] { return view->Load().has_value(); };
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
