@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cg_menu_script.h"
+#include "app/player_profile.h"
 #include "app/session_adapters.h"
 #include "app/tournament_wiring.h"
 #include "app/ui/router.h"
@@ -75,6 +76,8 @@ class GameRoot {
   TournamentParts& TournamentScreens() { return _tournament; }
   // Puts a tournament level's room on the board (the window sets it; headless it is logged).
   std::function<void(TournamentSize)> onTournamentRoom;
+  // The player's name and portrait.
+  PlayerProfile& Profile() { return *_profile; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -122,6 +125,9 @@ class GameRoot {
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<PlayerProfile> _profile;
+  // Connects the profile to the screens, the question popup and the menu.
+  void BindProfile();
   std::vector<platform::Disposable> _subscriptions;
   std::uint64_t _noticeCursor = 0;
 };

@@ -57,7 +57,7 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|tournament|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|log N", false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
@@ -76,6 +76,8 @@ const CommandInfo kCommands[] = {
      "ConferenceHall",
      true},
     {"drag", 4, 4, "drag X Y X Y", true},
+    {"type", 2, -1, "type ID TEXT", false},
+    {"photo", 1, -1, "photo FILE|camera", false},
 };
 
 const CommandInfo* FindCommand(std::string_view name) {
@@ -105,12 +107,13 @@ bool IsUciMove(std::string_view s) {
 }
 
 // Script text in output lines: control characters (a terminal escape sequence among them)
-// are written as \xNN, so a script cannot drive the terminal it reports to.
+// are written as \xNN, so a script cannot drive the terminal it reports to. Tabs stay: they
+// separate the fields of the tab-separated answers and drive nothing.
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
       out += fmt::format("\\x{:02x}", c);
     } else {
       out += static_cast<char>(c);
@@ -185,10 +188,10 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "sound" || what == "tournament") {
+               what == "sound" || what == "profile" || what == "tournament") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, tournament or log N";
+      return "print fen, pgn, moves, result, sound, profile, tournament or log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -312,6 +315,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
       {"key", [this](const ScriptCommand& c) { return Key(c); }},
       {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
+      {"type", [this](const ScriptCommand& c) { return Type(c); }},
+      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -622,6 +627,7 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   const std::string& what = c.args[0];
   const PlayedGame played = PlayedGame::Of(board);
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "tournament") {
     std::vector<std::string> lines = play::DescribeTournament(_root);

@@ -16,6 +16,7 @@ class ISoundPlayer;
 class IAnalytics;
 class Warning;
 struct TournamentParts;
+class PlayerProfile;
 
 namespace platform {
 class FrameLoop;
@@ -46,6 +47,11 @@ struct SceneHooks {
   std::function<void(bool)> shadows;
   // A GL texture for a picture file (portraits, flags); 0 when it cannot be loaded.
   std::function<std::uintptr_t(const std::string&)> texture;
+  // A GL texture for pixels in memory (8-bit RGBA rows), kept under `key` and uploaded again
+  // when `version` changes: the portrait, the chooser's thumbnails, the camera's preview.
+  std::function<std::uintptr_t(const std::string& key, int width, int height,
+                               const std::uint8_t* rgba, int version)>
+      pixelTexture;
 };
 
 struct UiServices {
@@ -62,6 +68,8 @@ struct UiServices {
   ::Warning* warning = nullptr;
   // The tournament career and its screens' models.
   ::TournamentParts* tournament = nullptr;
+  // The player's name and portrait.
+  ::PlayerProfile* profile = nullptr;
   SceneHooks scene;
   // Debug mode is on (extra colour choices, cheats).
   std::function<bool()> debugMode;
