@@ -8,6 +8,7 @@
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "platform/paths.h"
@@ -82,6 +83,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.promotion = _promotion.get();
   _uiServices.sound = &_sound;
   _uiServices.analytics = &_analytics;
+  _tournament.Create();
+  _uiServices.tournament = &_tournament;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
@@ -149,6 +152,23 @@ GameRoot::GameRoot(GameRootOptions options)
     return std::pair<float, float>(p.x, p.y);
   };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
+  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), _analytics,
+                      [this](TournamentSize size) {
+                        if (onTournamentRoom) onTournamentRoom(size);
+                      });
+  _records->tournamentOpponent = [this]() -> const OpponentData* {
+    return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
+  };
+  if (auto* gameplay = _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay))
+    _tournament.view->services.setOpponent = [gameplay](const OpponentPicture& icon,
+                                                        const std::string& name) {
+      gameplay->SetOpponent(icon, name);
+    };
+  if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause))
+    pause->currentTournamentOpponent = [this] {
+      const OpponentData* o = _tournament.view->Opponent();
+      return o ? o->Name : std::string();
+    };
   _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();
@@ -159,7 +179,7 @@ GameRoot::GameRoot(GameRootOptions options)
   services.camera = _camera;
   services.engine = _engine.get();
   services.menu = _menu.get();
-  services.tournament = &_tournament;
+  services.tournament = _tournament.view;
   services.ui = _ui.get();
   services.records = _records.get();
   services.musicManager = &_sound;

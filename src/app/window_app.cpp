@@ -45,6 +45,7 @@ class WindowApp {
       Console().Unregister(name);
     _root.Input().SetBlocker({});
     _root.UiServices().scene = {};
+    _root.onTournamentRoom = nullptr;
     _root.Loop().SetWakeUp({});
   }
 
@@ -113,6 +114,9 @@ bool WindowApp::Open(std::string& error) {
   _view = std::make_unique<BoardView>(_root, _renderer, std::move(hooks));
   _overlay = std::make_unique<BannerOverlay>(*_view, _imgui);
   if (!_view->Build(error)) return false;
+  _root.onTournamentRoom = [this](TournamentSize size) {
+    _view->ShowTournamentRoom(std::string(TournamentRoomName(size)));
+  };
   RegisterCommands();
   BindUiScene();
   _root.Input().SetBlocker([this](const platform::Vec2& p) { return _imgui.BlocksPointer(p); });
