@@ -65,6 +65,7 @@ void cgMenuScript::Play(bool continueGame) {
     // continued after a crash.
     Prefs().DeleteKey(SaverBoard::Board);
   }
+  if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
   _board.TwistColorTo(
       _board.FirstMoveGame() == PieceColor::None ? PieceColor::White : _board.FirstMoveGame(),

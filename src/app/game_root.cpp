@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "opponents/statistic_data.h"
+#include "platform/prefs.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -97,6 +99,47 @@ GameRoot::GameRoot(GameRootOptions options)
   _board->Inject(services);
   _board->reviewBoard = _review;
   _menu->Init();
+  SetUpOpponents();
+}
+
+void GameRoot::SetUpOpponents() {
+  if (auto loaded = LoadCatalogue())
+    _catalogue = std::move(*loaded);
+  else
+    spdlog::error("No opponent catalogue: {}", loaded.error);
+  _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, Prefs());
+  _catalogueSaver->Restore();
+  OpponentsScroller::Hooks hooks;
+  hooks.setActiveOpponent = [this](const OpponentData& data) { _menu->activeOpponent = data; };
+  hooks.setEngineOptions = [this](int level, bool own, AiPersonality personality, AiBook book) {
+    if (_engine) _engine->SetEngineOptions(level, own, personality, book);
+  };
+  _gallery = std::make_unique<OpponentsScroller>(_catalogue, Prefs(), std::move(hooks));
+  _gallery->Build();
+  // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
+  _menu->onPlayOpponent = [this](const OpponentData& opponent) {
+    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    _gallery->StoreSelection();
+    if (!entry->Played) {
+      StatisticData::Load().Update(StatisticMetrics::BotsPlayed);
+      entry->Played = true;
+      _catalogueSaver->Save();
+    }
+  };
+  // Every result reaches the store at the game's end, so a crash after it loses nothing.
+  _records->onOpponentRecorded = [this](const OpponentData& opponent) {
+    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    entry->Played = opponent.Played || entry->Played;
+    entry->Loosed = opponent.Loosed;
+    entry->Lose = opponent.Lose;
+    entry->Win = opponent.Win;
+    entry->Draw = opponent.Draw;
+    _catalogueSaver->Save();
+  };
+  _subscriptions.push_back(
+      _loop.OnLifecycle([this](platform::LifecycleEvent) { _catalogueSaver->Save(); }));
 }
 
 GameRoot::~GameRoot() {

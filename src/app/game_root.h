@@ -11,6 +11,8 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
+#include "opponents/opponent_catalogue.h"
+#include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -57,6 +59,10 @@ class GameRoot {
   RecordingSound& Sound() { return _sound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
+  // The opponent catalogue (restored from the store), its persistence and the gallery.
+  AiDatas& Catalogue() { return _catalogue; }
+  ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
+  OpponentsScroller& Gallery() { return *_gallery; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -66,6 +72,9 @@ class GameRoot {
   void Shutdown();
 
  private:
+  // Loads and restores the catalogue, builds the gallery and ties both to the menu and store.
+  void SetUpOpponents();
+
   GameRootOptions _options;
   platform::FrameLoop _loop;
   std::unique_ptr<platform::Scene> _scene;
@@ -83,6 +92,9 @@ class GameRoot {
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  AiDatas _catalogue;
+  std::unique_ptr<ScriptbleObjectSaver> _catalogueSaver;
+  std::unique_ptr<OpponentsScroller> _gallery;
   PromotionView* _promotion = nullptr;
   ReviewBoardView* _review = nullptr;
   cgGameOverScript* _gameOver = nullptr;

@@ -79,6 +79,7 @@ class ScriptRunner {
   Outcome Resign(const ScriptCommand& c);
   Outcome Expect(const ScriptCommand& c);
   Outcome Print(const ScriptCommand& c);
+  Outcome PickOpponent(const ScriptCommand& c);
   Outcome Continue(const ScriptCommand& c);
   Outcome Review(const ScriptCommand& c);
   Outcome ReviewPrev(const ScriptCommand& c);

@@ -3,6 +3,7 @@
 // the tournament stand-in used until the tournament career is wired in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ class SessionRecords : public ISessionRecords {
   void RecordOpponentResult(GameOutcome outcome) override;
   void GameComplete(bool tournament, const std::string& result) override;
 
+  // Runs after every result recorded on the active opponent (the catalogue stores it).
+  std::function<void(const OpponentData&)> onOpponentRecorded;
+
  private:
   IAnalytics& _analytics;
   OpponentData& _opponent;
@@ -108,4 +112,3 @@ class RecordingSound : public ISoundPlayer {
   void PlaySound(SoundType sound) override { played.push_back(sound); }
   std::vector<SoundType> played;
 };
-

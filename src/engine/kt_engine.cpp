@@ -538,8 +538,7 @@ std::string KtEngine::ChooseMove(const std::string& engineBest) {
   const std::string levelChoice = candidates[ChooseForLevel(level, candidates, _random)].move;
   int lastMoveTo = -1;
   if (!_position.moves.empty()) lastMoveTo = ParseSquare(_position.moves.back().substr(2, 2));
-  return ChooseByPersonality(_personality, position, candidates, levelChoice, lastMoveTo,
-                             _random);
+  return ChooseByPersonality(_personality, position, candidates, levelChoice, lastMoveTo, _random);
 }
 
 }  // namespace kt

@@ -125,9 +125,10 @@ int ScriptbleObjectSaver::Restore() {
   if (!_store.HasKey(kOpponentsKey)) return 0;
   auto stored = ParseHelperAiData(_store.GetString(kOpponentsKey));
   if (!stored) {
-    spdlog::error("The stored opponents under \"{}\" do not read ({}); the catalogue stays as "
-                  "authored",
-                  kOpponentsKey, stored.error);
+    spdlog::error(
+        "The stored opponents under \"{}\" do not read ({}); the catalogue stays as "
+        "authored",
+        kOpponentsKey, stored.error);
     return 0;
   }
   int restored = 0;

@@ -109,6 +109,5 @@ void OpponentsScroller::UpdateViews() {
   for (int i = n - 1; i >= 0; --i)
     style(i, lerp(0.7f, 1.0f, static_cast<float>(i) / static_cast<float>(n)));
   for (int i = c - 1; i >= n + 1; --i)
-    style(i, lerp(0.7f, 1.0f,
-                  std::abs(static_cast<float>(i - c) / static_cast<float>(c - n))));
+    style(i, lerp(0.7f, 1.0f, std::abs(static_cast<float>(i - c) / static_cast<float>(c - n))));
 }

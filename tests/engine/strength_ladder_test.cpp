@@ -7,8 +7,7 @@ namespace {
 
 std::vector<Candidate> Spread() {
   // The engine's move first, then moves that give away more and more.
-  return {{"e2e4", 50}, {"d2d4", 40}, {"g1f3", 0}, {"b1c3", -100}, {"a2a3", -300},
-          {"h2h4", -900}};
+  return {{"e2e4", 50}, {"d2d4", 40}, {"g1f3", 0}, {"b1c3", -100}, {"a2a3", -300}, {"h2h4", -900}};
 }
 
 // Average centipawns a level gives away over many moves of the same choice.
@@ -16,13 +15,15 @@ double MeanLoss(int level, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<Candidate> c = Spread();
   double sum = 0;
-  for (int i = 0; i < 4000; ++i) sum += c[0].score - c[ChooseForLevel(SettingsForLevel(level), c, random)].score;
+  for (int i = 0; i < 4000; ++i)
+    sum += c[0].score - c[ChooseForLevel(SettingsForLevel(level), c, random)].score;
   return sum / 4000;
 }
 
 TEST(StrengthLadderTest, TheTopLevelAndTheEngineAloneTakeTheEnginesMove) {
   std::mt19937 random(5);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(ChooseForLevel(SettingsForLevel(25), Spread(), random), 0u);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(ChooseForLevel(SettingsForLevel(25), Spread(), random), 0u);
   // A single candidate, or none to choose from, is the engine's move at any level.
   EXPECT_EQ(ChooseForLevel(SettingsForLevel(0), {{"e2e4", 10}}, random), 0u);
   // Level 25 searches on time alone, with one line.

@@ -79,10 +79,9 @@ struct PlayerSpec {
   std::string Name() const {
     switch (kind) {
       case Kind::Level:
-        return LevelName(value) +
-               (personality == kt::Personality::Default
-                    ? ""
-                    : std::string("/") + kt::PersonalityName(personality));
+        return LevelName(value) + (personality == kt::Personality::Default
+                                       ? ""
+                                       : std::string("/") + kt::PersonalityName(personality));
       case Kind::Anchor:
         return "sf" + std::to_string(value);
       case Kind::Random:
@@ -440,7 +439,8 @@ void AddMatch(std::vector<Task>& tasks, const std::string& stage, const PlayerSp
   for (int g = 0; g < games; g += 2) {
     std::vector<std::string> opening =
         book.Empty() ? std::vector<std::string>{} : Opening(book, gOptions.openingPlies, random);
-    tasks.push_back({key + ":" + std::to_string(g), a, b, opening, static_cast<unsigned>(random())});
+    tasks.push_back(
+        {key + ":" + std::to_string(g), a, b, opening, static_cast<unsigned>(random())});
     if (g + 1 < games)
       tasks.push_back(
           {key + ":" + std::to_string(g + 1), b, a, opening, static_cast<unsigned>(random())});
@@ -626,7 +626,8 @@ void WriteReport(const std::vector<Record>& records) {
          "the engine's own range, the engine's strength limit (`UCI_LimitStrength`, `UCI_Elo` "
          "at "
       << AnchorList() << ") at " << gOptions.anchorMs
-      << " ms a move; the levels play at their own node budgets. Openings are " << gOptions.openingPlies
+      << " ms a move; the levels play at their own node budgets. Openings are "
+      << gOptions.openingPlies
       << " plies drawn from the Polyglot book, each played with both colours. The Elo of "
          "every level is the maximum-likelihood fit over all games with the anchors held at "
          "their nominal ratings; the error is 1.96 standard errors of the fit.\n\n";
@@ -642,13 +643,14 @@ void WriteReport(const std::vector<Record>& records) {
     const kt::LevelSettings& s = kt::SettingsForLevel(level);
     std::string tc = s.nodes > 0 ? std::to_string(s.nodes) + " nodes" : "";
     if (s.movetimeMs > 0 && s.nodes == 0) tc = std::to_string(s.movetimeMs) + " ms";
-    std::string method = anchorGames ? "anchors (" + std::to_string(anchorGames) + ") + chain"
-                                     : "chain only";
+    std::string method =
+        anchorGames ? "anchors (" + std::to_string(anchorGames) + ") + chain" : "chain only";
     std::snprintf(row, sizeof row, "| %d | %.0f | %.0f | %d | %s | %s a move |\n", level,
                   fit.elo[name], fit.error[name], fit.games[name], method.c_str(), tc.c_str());
     out << row;
   }
-  out << "\n## Neighbouring levels head to head\n\n| match | games | W-D-L | score |\n|---|---|---|---|\n";
+  out << "\n## Neighbouring levels head to head\n\n| match | games | W-D-L | score "
+         "|\n|---|---|---|---|\n";
   for (int level = 1; level <= kt::kMaxSkill; ++level) {
     std::string a = LevelName(level), b = LevelName(level - 1);
     Score s = ScoreOf(records, a, b);
@@ -681,7 +683,8 @@ void WriteReport(const std::vector<Record>& records) {
          "difference | nominal |\n|---|---|---|---|---|---|\n";
   for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
        e += 2 * gOptions.anchorStep) {
-    std::string a = "sf" + std::to_string(e), b = "sf" + std::to_string(e - 2 * gOptions.anchorStep);
+    std::string a = "sf" + std::to_string(e),
+                b = "sf" + std::to_string(e - 2 * gOptions.anchorStep);
     Score s = ScoreOf(records, a, b);
     if (!s.games) continue;
     std::snprintf(row, sizeof row, "| %s vs %s | %d | %s | %s | %+.0f | %+d |\n", a.c_str(),
@@ -754,9 +757,11 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
     double elo = estimate.elo[LevelName(level)];
     if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
     int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
-    nearest = std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
-    AddMatch(anchored, "anchored", Level(level), Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep),
-             gOptions.anchorGames, book);
+    nearest =
+        std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+    AddMatch(anchored, "anchored", Level(level),
+             Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep), gOptions.anchorGames,
+             book);
   }
   // A level already anchored in an earlier run keeps its games; new anchors are added.
   PlayTasks(anchored, records);

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kSize = 256;     // the portrait, as the game shows it
-constexpr int kSamples = 3;    // supersampling per axis
+constexpr int kSize = 256;      // the portrait, as the game shows it
+constexpr int kSamples = 3;     // supersampling per axis
 constexpr int kFlagWidth = 96;  // flags scaled for the gallery (4:3)
 constexpr int kFlagHeight = 72;
 
@@ -89,8 +89,8 @@ class Canvas {
   // A thick segment with round ends.
   void Line(float x0, float y0, float x1, float y1, float width, Colour c) {
     float r = width / 2;
-    Fill(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r,
-         c, [=](float x, float y) {
+    Fill(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r, c,
+         [=](float x, float y) {
            float dx = x1 - x0, dy = y1 - y0;
            float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy + 1e-6f), 0.0f,
                                 1.0f);
@@ -188,11 +188,11 @@ std::pair<int, int> SkinRange(const std::string& cc) {
 
 // Room palettes of the game: walnut, navy, forest, burgundy, slate, plum.
 constexpr std::array<std::pair<int, int>, 6> kBackgrounds = {{{0x5A3A22, 0x2A1A10},
-                                                             {0x243450, 0x0F1626},
-                                                             {0x2F4A36, 0x142218},
-                                                             {0x5C2430, 0x2A0F16},
-                                                             {0x3C4650, 0x1A1F24},
-                                                             {0x4A3050, 0x201426}}};
+                                                              {0x243450, 0x0F1626},
+                                                              {0x2F4A36, 0x142218},
+                                                              {0x5C2430, 0x2A0F16},
+                                                              {0x3C4650, 0x1A1F24},
+                                                              {0x4A3050, 0x201426}}};
 constexpr std::array<int, 10> kClothes = {0x8C2F39, 0x2F5D8C, 0x3E7A4F, 0xD7BB75, 0x6B4E9B,
                                           0xC46A2F, 0x2C2C34, 0xE8E2D0, 0x1F6F78, 0x9B3E6B};
 constexpr std::array<int, 7> kHair = {0x1B1410, 0x3B2616, 0x5E3B22, 0x8A5A2E,
@@ -226,8 +226,10 @@ std::vector<uint8_t> DrawPortrait(const Look& look) {
   Colour skinShade = Shade(skin, 0.82f);
   Colour clothes = Rgb(kClothes[static_cast<size_t>(pick(static_cast<int>(kClothes.size())))]);
   Colour hair = Rgb(kHair[static_cast<size_t>(pick(static_cast<int>(kHair.size())))]);
-  if (old) hair = Mix(hair, Rgb(0xD8D8D4), between(0.6f, 0.95f));
-  else if (look.age >= 45) hair = Mix(hair, Rgb(0xB8B8B4), between(0.15f, 0.4f));
+  if (old)
+    hair = Mix(hair, Rgb(0xD8D8D4), between(0.6f, 0.95f));
+  else if (look.age >= 45)
+    hair = Mix(hair, Rgb(0xB8B8B4), between(0.15f, 0.4f));
   Colour iris = Rgb(kIris[static_cast<size_t>(pick(static_cast<int>(kIris.size())))]);
 
   // Proportions: children have rounder, smaller faces and larger eyes.
@@ -279,9 +281,8 @@ std::vector<uint8_t> DrawPortrait(const Look& look) {
   c.Fill(cx - faceW - 2, cy - faceH - 2, cx + faceW + 2, cy + faceH + 2, skin,
          [=](float x, float y) { return faceShape(x, y, 0); });
   // A little shade down one side of the face.
-  c.Fill(cx, cy - faceH, cx + faceW, cy + faceH, Rgb(0x000000, 0.06f), [=](float x, float y) {
-    return faceShape(x, y, 0) && !faceShape(x + 8, y, 0);
-  });
+  c.Fill(cx, cy - faceH, cx + faceW, cy + faceH, Rgb(0x000000, 0.06f),
+         [=](float x, float y) { return faceShape(x, y, 0) && !faceShape(x + 8, y, 0); });
   if (look.jewellery) {
     c.Ellipse(cx - faceW + 1, cy + 20, 3.5f, 3.5f, Rgb(0xE8D08A));
     c.Ellipse(cx + faceW - 1, cy + 20, 3.5f, 3.5f, Rgb(0xE8D08A));
@@ -402,8 +403,7 @@ std::vector<uint8_t> DrawPortrait(const Look& look) {
 
   if (look.glasses) {
     Colour frame = pick(2) ? Rgb(0x1E1E22) : Rgb(0xB08A3E);
-    for (int side : {-1, 1})
-      c.Ring(cx + side * eyeDx, eyeY, eyeR * 1.9f, eyeR * 1.5f, 2.4f, frame);
+    for (int side : {-1, 1}) c.Ring(cx + side * eyeDx, eyeY, eyeR * 1.9f, eyeR * 1.5f, 2.4f, frame);
     c.Arc(cx, eyeY, eyeDx - eyeR * 1.9f, 3, -3.0f, -0.14f, 2.2f, frame);
   }
   return c.Resolve();
@@ -412,8 +412,8 @@ std::vector<uint8_t> DrawPortrait(const Look& look) {
 // [SECTION] Files
 
 bool SavePng(const std::vector<uint8_t>& rgba, int w, int h, const std::filesystem::path& path) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h,
+                                                            32, w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
   bool ok = IMG_SavePNG(surface, path.string().c_str()) == 0;
   SDL_FreeSurface(surface);
@@ -426,8 +426,8 @@ bool ScaleFlag(const std::filesystem::path& from, const std::filesystem::path& t
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(source);
   if (!rgba) return false;
-  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, kFlagWidth, kFlagHeight, 32,
-                                                       SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* scaled =
+      SDL_CreateRGBSurfaceWithFormat(0, kFlagWidth, kFlagHeight, 32, SDL_PIXELFORMAT_RGBA32);
   bool ok = scaled && SDL_SoftStretchLinear(rgba, nullptr, scaled, nullptr) == 0 &&
             IMG_SavePNG(scaled, to.string().c_str()) == 0;
   SDL_FreeSurface(rgba);
@@ -441,11 +441,16 @@ int main(int argc, char** argv) {
   std::string catalogue, out, flags = "/usr/share/iso-flags-png-320x240", sheet, stamp;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--catalogue") catalogue = argv[i + 1];
-    else if (a == "--out") out = argv[i + 1];
-    else if (a == "--flags") flags = argv[i + 1];
-    else if (a == "--sheet") sheet = argv[i + 1];
-    else if (a == "--stamp") stamp = argv[i + 1];
+    if (a == "--catalogue")
+      catalogue = argv[i + 1];
+    else if (a == "--out")
+      out = argv[i + 1];
+    else if (a == "--flags")
+      flags = argv[i + 1];
+    else if (a == "--sheet")
+      sheet = argv[i + 1];
+    else if (a == "--stamp")
+      stamp = argv[i + 1];
     else {
       std::cerr << "usage: velmora-portraits --catalogue FILE --out ASSETS_DIR [--flags DIR] "
                    "[--sheet FILE.png] [--stamp FILE]\n";
