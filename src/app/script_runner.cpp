@@ -42,7 +42,15 @@ const CommandInfo kCommands[] = {
     {"promote", 1, 1, "promote q|r|b|n", false},
     {"undo", 0, 0, "undo", false},
     {"resign", 0, 0, "resign", false},
-    {"expect", 2, -1, "expect fen FEN | expect result win|loss|draw|none [REASON]", false},
+    {"expect", 2, -1,
+     "expect fen FEN | expect result win|loss|draw|none [REASON] | expect screen NAME | "
+     "expect popup NAME|None | expect text TEXT",
+     false},
+    {"ui", 0, 0, "ui", false},
+    {"press", 1, 1, "press ID", false},
+    {"set", 2, -1, "set ID VALUE", false},
+    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
+    {"console", 1, -1, "console COMMAND [ARGS]", false},
     {"print", 1, 2, "print fen|pgn|moves|result|opponents|log N", false},
     {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
     {"quit", 0, 0, "quit", false},
@@ -134,8 +142,10 @@ std::string CheckArguments(const ScriptCommand& c) {
     if (a[0].size() != 1 || std::string_view("qrbn").find(a[0][0]) == std::string_view::npos)
       return "choose q, r, b or n";
   } else if (n == "expect") {
-    if (a[0] == "fen") return {};
-    if (a[0] != "result") return "expect fen or expect result";
+    if (a[0] == "fen" || a[0] == "text") return {};
+    if (a[0] == "screen" || a[0] == "popup")
+      return a.size() == 2 ? std::string() : "expect " + a[0] + " takes one NAME";
+    if (a[0] != "result") return "expect fen, result, screen, popup or text";
     if (a[1] != "win" && a[1] != "loss" && a[1] != "draw" && a[1] != "none")
       return "result must be win, loss, draw or none";
     if (a.size() > 3) return "expect result takes at most a REASON";
@@ -269,6 +279,11 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
       {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
       {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
+      {"ui", [this](const ScriptCommand& c) { return UiList(c); }},
+      {"press", [this](const ScriptCommand& c) { return Press(c); }},
+      {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
+      {"key", [this](const ScriptCommand& c) { return Key(c); }},
+      {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -490,6 +505,7 @@ ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
 
 ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
+  if (c.args[0] == "screen" || c.args[0] == "popup" || c.args[0] == "text") return ExpectUi(c);
   if (c.args[0] == "fen") {
     std::string expected;
     for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
