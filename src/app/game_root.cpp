@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/new_game_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
 #include "platform/prefs.h"
@@ -110,7 +111,15 @@ void GameRoot::SetUpOpponents() {
   hooks.setEngineOptions = [this](int level, bool own, AiPersonality personality, AiBook book) {
     if (_engine) _engine->SetEngineOptions(level, own, personality, book);
   };
+  hooks.closeWarning = [this] {
+    if (_router->QuestionShown()) _router->Question().Close();
+  };
+  hooks.pointContinueToPreGame = [this] {
+    if (auto* view = _router->ScreenAs<ui::NewGameView>(UIViewState::NewGame))
+      view->SetContinueButton([this] { _menu->OpenPreGameCustomization(); });
+  };
   _gallery = std::make_unique<OpponentsScroller>(_catalogue, Prefs(), std::move(hooks));
+  _uiServices.gallery = _gallery.get();
   _gallery->Build();
   // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
   _menu->onPlayOpponent = [this](const OpponentData& opponent) {

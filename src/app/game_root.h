@@ -11,11 +11,11 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
-#include "opponents/opponent_catalogue.h"
-#include "opponents/opponents_scroller.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
+#include "opponents/opponent_catalogue.h"
+#include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"

@@ -15,6 +15,7 @@ class SessionUi;
 class ISoundPlayer;
 class IAnalytics;
 class Warning;
+class OpponentsScroller;
 
 namespace platform {
 class FrameLoop;
@@ -59,6 +60,8 @@ struct UiServices {
   IAnalytics* analytics = nullptr;
   Router* router = nullptr;
   ::Warning* warning = nullptr;
+  // The opponent gallery's model (the catalogue's cards and the selection).
+  OpponentsScroller* gallery = nullptr;
   SceneHooks scene;
   // Debug mode is on (extra colour choices, cheats).
   std::function<bool()> debugMode;
