@@ -12,6 +12,7 @@
 #include "app/game_root.h"
 #include "app/ui/screens/customize_view.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "platform/render/console_window.h"
 #include "platform/render/gl.h"
 #include "platform/render/imgui_layer.h"
@@ -676,7 +677,12 @@ void WindowApp::BindUiScene() {
   scene.rotationEnabled = [this] { return _camera->EnableRotation(); };
   scene.setRotationEnabled = [this](bool on) { _camera->SetEnableRotation(on); };
   scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
-  scene.texture = [this](const std::string& path) { return _uiTextures.Get(path); };
+  // Catalogue pictures are named by their place in the assets ("portraits/x.png"); other
+  // pictures (the player's photo) by their file.
+  scene.texture = [this](const std::string& path) {
+    const auto asset = FindAsset(path);
+    return _uiTextures.Get(asset ? asset->string() : path);
+  };
   // The stored board, pieces and room now have a scene to show them.
   if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
