@@ -76,6 +76,27 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
+  _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
+  // The scene as the window gives it to the screens; headless these do nothing.
+  _menu->showRoom = [this](int room) {
+    if (_uiServices.scene.showRoom) _uiServices.scene.showRoom(room);
+  };
+  _menu->shownRoom = [this]() -> std::optional<int> {
+    auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
+    return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
+  };
+  _menu->cameraPreset = [this](const std::string& preset) {
+    if (_uiServices.scene.cameraPreset) _uiServices.scene.cameraPreset(preset);
+  };
+  _menu->cameraDistance = [this](float distance) {
+    if (_uiServices.scene.cameraDistance) _uiServices.scene.cameraDistance(distance);
+  };
+  _menu->rotationEnabled = [this] {
+    return _uiServices.scene.rotationEnabled ? _uiServices.scene.rotationEnabled() : true;
+  };
+  _menu->setRotationEnabled = [this](bool on) {
+    if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
+  };
   _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
 

@@ -60,7 +60,6 @@ TEST(ScreensGl, AGameFromTheMenuToItsEndByRealClicks) {
                                "expect screen Gameplay\n"
                                "press Gameplay/CloseTutorial\n"
                                "move e2e4\n"
-                               "wait-engine\n"
                                "screenshot " +
                                gameShot.string() +
                                "\n"
