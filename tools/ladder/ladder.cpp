@@ -726,9 +726,14 @@ PlayerSpec Anchor(int elo) {
 
 void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   std::vector<Record> records = ReadResults(gOptions.results);
+  auto report = [&] {
+    WriteReport(records);
+    if (!ratingsPath.empty()) WriteRatings(records, ratingsPath);
+  };
+  // The cheap games first, so that a run cut short still places every level: the chain up to
+  // level 21, the floor, the anchors against each other and a probe of the chain against them.
   std::vector<Task> tasks;
-  // The chain, the floor and the styles.
-  for (int level = 1; level <= kt::kMaxSkill; ++level)
+  for (int level = 1; level <= 21; ++level)
     AddMatch(tasks, "chain", Level(level), Level(level - 1),
              level > 20 ? gOptions.topGames : gOptions.games, book);
   PlayerSpec random, greedy;
@@ -736,25 +741,20 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   greedy.kind = PlayerSpec::Kind::Greedy;
   AddMatch(tasks, "floor", Level(0), random, gOptions.floorGames, book);
   AddMatch(tasks, "floor", Level(0), greedy, gOptions.floorGames, book);
-  for (int level : gOptions.styleLevels)
-    for (const std::string& name : kt::PersonalityNames())
-      if (name != "Default")
-        AddMatch(tasks, "style", Level(level, *kt::ParsePersonality(name)), Level(level),
-                 gOptions.styleGames, book);
-  // Anchors checked against each other, two steps apart.
   for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
        e += 2 * gOptions.anchorStep)
     AddMatch(tasks, "anchors", Anchor(e), Anchor(e - 2 * gOptions.anchorStep),
              gOptions.anchorCheckGames, book);
-  // A probe places the chain on the anchors' scale.
   for (int e : {gOptions.anchorLow, (gOptions.anchorLow + gOptions.anchorHigh) / 2 / 50 * 50})
     AddMatch(tasks, "probe", Level(12), Anchor(e), 10, book);
   PlayTasks(tasks, records);
-  // Then every level whose estimate lies in the anchors' range meets its nearest anchor.
+  // Every level whose estimate lies in the anchors' range meets its nearest anchor.
   Fit estimate = FitRatings(records, true);
   std::vector<Task> anchored;
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
-    double elo = estimate.elo[LevelName(level)];
+    auto it = estimate.elo.find(LevelName(level));
+    if (it == estimate.elo.end()) continue;
+    double elo = it->second;
     if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
     int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
     nearest =
@@ -763,10 +763,22 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
              Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep), gOptions.anchorGames,
              book);
   }
-  // A level already anchored in an earlier run keeps its games; new anchors are added.
   PlayTasks(anchored, records);
-  WriteReport(records);
-  if (!ratingsPath.empty()) WriteRatings(records, ratingsPath);
+  report();
+  // The styles, then the top of the chain, whose games take minutes each.
+  std::vector<Task> styles;
+  for (int level : gOptions.styleLevels)
+    for (const std::string& name : kt::PersonalityNames())
+      if (name != "Default")
+        AddMatch(styles, "style", Level(level, *kt::ParsePersonality(name)), Level(level),
+                 gOptions.styleGames, book);
+  PlayTasks(styles, records);
+  report();
+  std::vector<Task> top;
+  for (int level = 22; level <= kt::kMaxSkill; ++level)
+    AddMatch(top, "chain", Level(level), Level(level - 1), gOptions.topGames, book);
+  PlayTasks(top, records);
+  report();
 }
 
 // Distinct lines of the first `openingPlies` plies a book gives at level 10 over
