@@ -74,9 +74,9 @@ void NewGameView::Step(int steps) {
 }
 
 bool NewGameView::OnKey(const std::string& name) {
-  if (name == "Left") return Step(-1), true;
-  if (name == "Right") return Step(1), true;
-  return false;
+  if (name != "Left" && name != "Right") return false;
+  Step(name == "Left" ? -1 : 1);
+  return true;
 }
 
 std::uintptr_t NewGameView::Texture(const std::string& assetPath) const {
@@ -139,7 +139,8 @@ void NewGameView::Draw(UiFrame& ui) {
         if (ImGui::IsKeyPressed(ImGuiKey_RightArrow)) ui.Defer([this] { Step(1); });
       }
     }
-    const float shown = position + (dragging && !ImGui::IsMouseReleased(0) ? dragCards : 0);
+    const float shown =
+        position + (drawing && dragging && !ImGui::IsMouseReleased(0) ? dragCards : 0);
     const std::vector<OpponentView>& cards = gallery->Cards();
     for (int i = 0; i < static_cast<int>(cards.size()); ++i) {
       const OpponentView& card = cards[static_cast<size_t>(i)];
