@@ -51,12 +51,15 @@ TEST_F(AuthoredCatalogue, NamesAreUniqueAndEveryBookAndPersonalityIsUsedTwice) {
 TEST_F(AuthoredCatalogue, RunsFromLevelZeroToFullStrengthWithRatingsRisingWithTheLevel) {
   EXPECT_EQ(catalogue.Opponents.front().Level, 0);
   EXPECT_EQ(catalogue.Opponents.back().Level, 25);
+  EXPECT_GT(catalogue.Opponents.back().Rating, catalogue.Opponents.front().Rating + 1000);
   for (size_t i = 1; i < catalogue.Opponents.size(); ++i) {
     const OpponentData& a = catalogue.Opponents[i - 1];
     const OpponentData& b = catalogue.Opponents[i];
     EXPECT_LE(a.Level, b.Level) << b.Name;
+    // Levels the measurement could not tell apart share one rating; none is rated below a
+    // weaker level.
     if (b.Level > a.Level) {
-      EXPECT_GT(b.Rating, a.Rating) << b.Name;
+      EXPECT_GE(b.Rating, a.Rating) << b.Name;
     } else {
       EXPECT_EQ(b.Rating, a.Rating) << b.Name;
     }

@@ -48,6 +48,8 @@ struct Options {
   int anchorCheckGames = 20;
   int anchorMs = 100;
   int anchorLow = 1350, anchorHigh = 2850, anchorStep = 150;
+  // Anchors above this keep no nominal rating in the fit (their scale is flat at short times).
+  int fixedAnchorMax = 1950;
   int jobs = 2;
   int openingPlies = 8;
   int maxPlies = 300;
@@ -60,6 +62,8 @@ struct Options {
 };
 
 Options gOptions;
+// The options the tool was run with, for the report.
+std::string gCommand;
 
 // [SECTION] Players
 
@@ -449,8 +453,9 @@ void AddMatch(std::vector<Task>& tasks, const std::string& stage, const PlayerSp
 
 // [SECTION] Fit
 
-// Ratings by maximum likelihood (a draw is half a win); anchors keep their nominal Elo, and
-// when nothing is anchored, level 0 stands at 0. The errors are 1.96 standard errors from the
+// Ratings by maximum likelihood (a draw is half a win); anchors up to --fixed-anchor-max keep
+// their nominal Elo (the others are rated like any player), and when nothing is anchored,
+// level 0 stands at 0. The errors are 1.96 standard errors from the
 // inverse of the information matrix.
 struct Fit {
   std::map<std::string, double> elo, error;
@@ -476,7 +481,8 @@ Fit FitRatings(const std::vector<Record>& records, bool fixAnchors) {
   bool anyFixed = false;
   for (size_t i = 0; i < n; ++i) {
     auto spec = ParsePlayer(names[i]);
-    if (fixAnchors && spec && spec->kind == PlayerSpec::Kind::Anchor) {
+    if (fixAnchors && spec && spec->kind == PlayerSpec::Kind::Anchor &&
+        spec->value <= gOptions.fixedAnchorMax) {
       rating[i] = spec->value, fixed[i] = 1, anyFixed = true;
     }
   }
@@ -619,9 +625,9 @@ void WriteReport(const std::vector<Record>& records) {
   std::ofstream out(gOptions.out);
   char row[256];
   out << "# The strength ladder\n\n"
-      << "Measured with `velmora-ladder --measure --jobs " << gOptions.jobs << " --anchor-ms "
-      << gOptions.anchorMs << "` over " << records.size() << " games (results in `"
-      << std::filesystem::path(gOptions.results).filename().string() << "`).\n\n"
+      << "Measured with `velmora-ladder " << gCommand << "` over " << records.size()
+      << " games (every game in `" << std::filesystem::path(gOptions.results).filename().string()
+      << "`).\n\n"
       << "Method: every level plays its neighbours head to head and, where its strength is in "
          "the engine's own range, the engine's strength limit (`UCI_LimitStrength`, `UCI_Elo` "
          "at "
@@ -629,8 +635,11 @@ void WriteReport(const std::vector<Record>& records) {
       << " ms a move; the levels play at their own node budgets. Openings are "
       << gOptions.openingPlies
       << " plies drawn from the Polyglot book, each played with both colours. The Elo of "
-         "every level is the maximum-likelihood fit over all games with the anchors held at "
-         "their nominal ratings; the error is 1.96 standard errors of the fit.\n\n";
+         "every level is the maximum-likelihood fit over all games with the anchors up to "
+      << gOptions.fixedAnchorMax
+      << " held at their nominal ratings (the anchors above are rated by the fit like any "
+         "player: at this time per move their own scale is flat, see the anchors' table); the "
+         "error is 1.96 standard errors of the fit.\n\n";
   out << "| level | Elo | error | games | method | time control |\n|---|---|---|---|---|---|\n";
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
     std::string name = LevelName(level);
@@ -695,17 +704,38 @@ void WriteReport(const std::vector<Record>& records) {
   std::cout << "velmora-ladder: report written to " << gOptions.out << "\n";
 }
 
-// The ratings file the catalogue reads: one "level<TAB>Elo" line a level.
+// The ratings file the catalogue reads: one "level<TAB>Elo<TAB>error<TAB>games" line a level.
+// Where noise puts a level below the one under it, the two share their pooled rating (weighted
+// by games), so the shown ratings never fall as the level rises.
 void WriteRatings(const std::vector<Record>& records, const std::string& path) {
   Fit fit = FitRatings(records, true);
-  std::ofstream out(path);
-  out << "# level\tElo\terror\tgames (written by velmora-ladder --measure)\n";
+  struct Block {
+    double sum = 0, weight = 0;
+    std::vector<int> levels;
+  };
+  std::vector<Block> blocks;
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
-    std::string name = LevelName(level);
+    const std::string name = LevelName(level);
     if (!fit.elo.count(name)) continue;
-    out << level << '\t' << std::lround(fit.elo[name]) << '\t' << std::lround(fit.error[name])
-        << '\t' << fit.games[name] << '\n';
+    const double weight = std::max(1, fit.games[name]);
+    blocks.push_back({fit.elo[name] * weight, weight, {level}});
+    while (blocks.size() > 1 && blocks[blocks.size() - 2].sum / blocks[blocks.size() - 2].weight >=
+                                    blocks.back().sum / blocks.back().weight) {
+      Block top = blocks.back();
+      blocks.pop_back();
+      blocks.back().sum += top.sum;
+      blocks.back().weight += top.weight;
+      blocks.back().levels.insert(blocks.back().levels.end(), top.levels.begin(), top.levels.end());
+    }
   }
+  std::ofstream out(path);
+  out << "# level\tElo\terror\tgames (written by velmora-ladder from docs/ladder.md's fit)\n";
+  for (const Block& b : blocks)
+    for (int level : b.levels) {
+      const std::string name = LevelName(level);
+      out << level << '\t' << std::lround(b.sum / b.weight) << '\t' << std::lround(fit.error[name])
+          << '\t' << fit.games[name] << '\n';
+    }
 }
 
 // [SECTION] The whole measurement
@@ -836,6 +866,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 int main(int argc, char** argv) {
   Options& o = gOptions;
   std::string ratings;
+  for (int i = 1; i < argc; ++i) gCommand += (i > 1 ? " " : "") + std::string(argv[i]);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -871,6 +902,8 @@ int main(int argc, char** argv) {
       o.anchorGames = number();
     else if (a == "--anchor-check-games")
       o.anchorCheckGames = number();
+    else if (a == "--fixed-anchor-max")
+      o.fixedAnchorMax = number();
     else if (a == "--anchor-ms")
       o.anchorMs = std::max(1, number());
     else if (a == "--jobs")
