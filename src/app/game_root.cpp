@@ -3,17 +3,40 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
+#include "app/ui/popups/login_view.h"
+#include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/screens/new_game_view.h"
+#include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/paths.h"
+#include "platform/physics.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "session/uci_provider.h"
+
+namespace {
+
+std::unique_ptr<platform::IAudioMixer> OpenMixer(const GameRootOptions& options) {
+  if (options.audioDevice) return platform::OpenAudioDevice();
+  return std::make_unique<platform::NullAudioMixer>();
+}
+
+std::filesystem::path AudioDir(const GameRootOptions& options) {
+  if (!options.audioDir.empty()) return options.audioDir;
+  return FindAsset("audio").value_or("audio");
+}
+
+}  // namespace
 
 GameRoot::GameRoot(GameRootOptions options)
     : _options(std::move(options)),
       _loop(_options.clock),
-      _scene(std::make_unique<platform::Scene>("cgBoard")) {
+      _scene(std::make_unique<platform::Scene>("cgBoard")),
+      _mixer(OpenMixer(_options)),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
   cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -25,6 +48,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _input.SetRaycast(100.0f);
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
+
+  _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
@@ -58,6 +83,11 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.sound = &_sound;
   _uiServices.analytics = &_analytics;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
+  // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
+  // damaged saved game, from start-up on) is shown as the router's notice.
+  _subscriptions.push_back(_loop.OnUpdate([this] {
+    for (const PlayerNotice& notice : Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+  }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
 
@@ -76,6 +106,12 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
+  // The volume sliders and the rooms' music.
+  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
+  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
+  _menu->playRoomMusic = [this](int room) {
+    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
   _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
   // The scene as the window gives it to the screens; headless these do nothing.
   _menu->showRoom = [this](int room) {
@@ -99,6 +135,9 @@ GameRoot::GameRoot(GameRootOptions options)
   };
   _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
+  _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
+  _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
+  BindProfile();
 
   SessionServices services;
   services.loop = &_loop;
@@ -176,6 +215,44 @@ GameRoot::~GameRoot() {
   _board.reset();
 }
 
+void GameRoot::BindProfile() {
+  PlayerProfile& profile = *_profile;
+  _uiServices.profile = &profile;
+  // The profile's questions and alerts are the game's question popup. An answer runs on the
+  // next frame: the popup closes after its answer, and must not close what the answer opens.
+  profile.questionPopup = [this](const ProfileQuestion& q) {
+    auto later = [this](std::function<void()> action) {
+      return [this, action] { _loop.NextFrame(action); };
+    };
+    Warning& warning = _router->Question();
+    warning.SetData(q.title, q.text, Answer(later(q.answers[0].action), q.answers[0].text),
+                    Answer(later(q.answers[1].action), q.answers[1].text));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  profile.alertPopup = [this](const AlertMessage& alert) {
+    Warning& warning = _router->Question();
+    warning.SetData(alert.title, alert.message, Answer([] {}, "OK"));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  profile.storeStartOptions = [this](PopupType popup, UIViewState state) {
+    _menu->StartOptionPopup = popup;
+    _menu->StartOptionState = state;
+  };
+  profile.clearStartOptions = [this] {
+    _menu->StartOptionPopup = PopupType::None;
+    _menu->StartOptionState = UIViewState::Menu;
+  };
+  auto name = [this] { return _profile->Names().Name(); };
+  if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause)) pause->playerName = name;
+  if (auto* stats = _router->PopupAs<ui::StatisticView>(PopupType::Profile)) {
+    stats->playerName = name;
+    stats->portrait = [this] { return ui::PortraitTexture(_uiServices); };
+    stats->choosePhoto = [this] { _profile->Photos().ChooseVartiantPhoto(); };
+  }
+}
+
 void GameRoot::DrawScreens() {
   _router->Frame(true, &_clickSound);
 }
@@ -196,6 +273,18 @@ platform::Vec2 GameRoot::PieceScreenPoint(int square) {
   const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
   cgChessPieceScript* piece = _board->_getPieceOn(name);
   if (!piece) return SquareScreenPoint(square);
-  auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, 0.35f, 0));
-  return p ? platform::Vec2(p->x, p->y) : SquareScreenPoint(square);
+  // A piece on a far rank may hide behind the one in front of it: the point pressed is the
+  // first height up the piece where a ray from the camera meets this piece and nothing else.
+  std::optional<platform::Vec2> first;
+  for (const float height : {0.35f, 0.6f, 0.85f, 1.1f, 0.2f}) {
+    auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, height, 0));
+    if (!p) continue;
+    const platform::Vec2 point(p->x, p->y);
+    if (!first) first = point;
+    const auto hit = platform::Raycast(*_scene, _camera->ScreenPointToRay(point),
+                                       platform::kInfinity, 1u << kPieceLayer);
+    for (platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+      if (o == &piece->Owner()) return point;
+  }
+  return first ? *first : SquareScreenPoint(square);
 }

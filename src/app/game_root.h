@@ -4,12 +4,14 @@
 // the tests all start from here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/cg_menu_script.h"
+#include "app/player_profile.h"
 #include "app/session_adapters.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
@@ -37,6 +39,11 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // True plays through the sound device (falling back to silence without one); false keeps a
+  // null mixer that only records what was asked (headless runs, tests).
+  bool audioDevice = false;
+  // Folder of the generated clips; empty: "audio" under the asset folders.
+  std::filesystem::path audioDir;
 };
 
 class GameRoot {
@@ -60,9 +67,14 @@ class GameRoot {
   ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
   RecordingAnalytics& Analytics() { return _analytics; }
-  RecordingSound& Sound() { return _sound; }
+  presentation::MusicManager& Sound() { return *_music; }
+  platform::IAudioMixer& AudioMixer() { return *_mixer; }
+  // What the widgets call for their click and toggle sounds.
+  ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
+  // The player's name and portrait.
+  PlayerProfile& Profile() { return *_profile; }
   // The opponent catalogue (restored from the store), its persistence and the gallery.
   AiDatas& Catalogue() { return _catalogue; }
   ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
@@ -90,7 +102,10 @@ class GameRoot {
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
   RecordingAnalytics _analytics;
-  RecordingSound _sound;
+  std::unique_ptr<platform::IAudioMixer> _mixer;
+  std::unique_ptr<presentation::MusicManager> _music;
+  // The session's and the screens' sounds, on the music manager.
+  SessionSound _sound;
   NoTournament _tournament;
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgGameOverScript> _gameOver;
@@ -98,22 +113,28 @@ class GameRoot {
   std::unique_ptr<PromotionView> _promotion;
   ui::UiServices _uiServices;
   // The widgets' click and toggle sounds.
-  class ClickSound : public ui::IClickSound {
+  class WidgetSounds : public ui::IClickSound {
    public:
-    explicit ClickSound(ISoundPlayer& sound) : _sound(sound) {}
-    void Click() override { _sound.PlaySound(SoundType::Click); }
-    void Toggle() override { _sound.PlaySound(SoundType::Click); }
+    explicit WidgetSounds(presentation::MusicManager& manager)
+        : _click(&manager), _toggle(&manager) {}
+    void Click() override { _click.Click(); }
+    void Toggle() override { _toggle.OnValueChanged(true); }
 
    private:
-    ISoundPlayer& _sound;
+    presentation::SoundClick _click;
+    presentation::SoundToggle _toggle;
   };
-  ClickSound _clickSound{_sound};
+  WidgetSounds _clickSound{*_music};
   std::unique_ptr<ui::Router> _router;
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<PlayerProfile> _profile;
+  // Connects the profile to the screens, the question popup and the menu.
+  void BindProfile();
   AiDatas _catalogue;
   std::unique_ptr<ScriptbleObjectSaver> _catalogueSaver;
   std::unique_ptr<OpponentsScroller> _gallery;
   std::vector<platform::Disposable> _subscriptions;
+  std::uint64_t _noticeCursor = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include "app/game_root.h"
@@ -17,8 +19,10 @@
 #include "app/window_app.h"
 #include "platform/chess_extensions.h"
 #include "platform/log.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
+#include "session/played_game.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|opponents|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|opponents|log N", false},
     {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
@@ -70,6 +74,8 @@ const CommandInfo kCommands[] = {
      "ConferenceHall",
      true},
     {"drag", 4, 4, "drag X Y X Y", true},
+    {"type", 2, -1, "type ID TEXT", false},
+    {"photo", 1, -1, "photo FILE|camera", false},
 };
 
 const CommandInfo* FindCommand(std::string_view name) {
@@ -89,7 +95,29 @@ int SquareIndex(std::string_view s) {
 bool IsUciMove(std::string_view s) {
   if (s.size() != 4 && s.size() != 5) return false;
   if (!IsSquareName(s.substr(0, 2)) || !IsSquareName(s.substr(2, 2))) return false;
-  return s.size() == 4 || std::string_view("qrbn").find(s[4]) != std::string_view::npos;
+  if (s.size() == 4) return true;
+  if (std::string_view("qrbn").find(s[4]) == std::string_view::npos) return false;
+  // A promotion letter only on a pawn's step onto the last row: from the seventh row to the
+  // eighth, or from the second to the first, straight or one file aside.
+  const bool white = s[1] == '7' && s[3] == '8';
+  const bool black = s[1] == '2' && s[3] == '1';
+  return (white || black) && std::abs(s[0] - s[2]) <= 1;
+}
+
+// Script text in output lines: control characters (a terminal escape sequence among them)
+// are written as \xNN, so a script cannot drive the terminal it reports to. Tabs stay: they
+// separate the fields of the tab-separated answers and drive nothing.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+      out += fmt::format("\\x{:02x}", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::optional<double> ParseNumber(const std::string& s) {
@@ -132,12 +160,14 @@ std::string CheckArguments(const ScriptCommand& c) {
       return "unexpected \"" + a[i] + "\"";
     }
   } else if (n == "move") {
-    if (!IsUciMove(a[0])) return "\"" + a[0] + "\" is not a coordinate move such as e2e4";
+    if (!IsUciMove(a[0]))
+      return "\"" + a[0] + "\" is not a coordinate move such as e2e4 (or e7e8q for a promotion)";
   } else if (n == "tap") {
     if (!IsSquareName(a[0])) return "\"" + a[0] + "\" is not a square name";
   } else if (n == "wait") {
     auto s = ParseNumber(a[0]);
-    if (!s || *s < 0 || *s > 86400) return "SECONDS must be a number 0..86400";
+    if (!s || !std::isfinite(*s) || *s < 0 || *s > 86400)
+      return "SECONDS must be a number 0..86400";
   } else if (n == "promote") {
     if (a[0].size() != 1 || std::string_view("qrbn").find(a[0][0]) == std::string_view::npos)
       return "choose q, r, b or n";
@@ -156,10 +186,10 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "opponents") {
+               what == "sound" || what == "profile" || what == "opponents") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, opponents or log N";
+      return "print fen, pgn, moves, result, sound, profile, opponents or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -173,18 +203,6 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!ParseNumber(v)) return "X and Y must be numbers";
   }
   return {};
-}
-
-std::string CoordinateMoves(cgBoard& board) {
-  std::unique_ptr<cgBoard> replay = board.duplicate();
-  replay->revertToStart();
-  std::string out;
-  for (const cgMovePtr& m : board.moves) {
-    if (!out.empty()) out += ' ';
-    out += cgNotation::ToCoordinate(*replay, *m);
-    replay->move(m->duplicate());
-  }
-  return out;
 }
 
 }  // namespace
@@ -252,7 +270,7 @@ int ScriptRunner::RunFile(const std::filesystem::path& file) {
   buffer << in.rdbuf();
   auto parsed = Parse(buffer.str());
   if (!parsed) {
-    _out << "error: " << parsed.error() << "\n";
+    _out << "error: " << Escaped(parsed.error()) << "\n";
     return kMalformed;
   }
   return Run(*parsed);
@@ -284,6 +302,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
       {"key", [this](const ScriptCommand& c) { return Key(c); }},
       {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
+      {"type", [this](const ScriptCommand& c) { return Type(c); }},
+      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -308,8 +328,9 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
         result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
       }
     }
-    _out << "line " << c.line << ": " << result.text << "\n";
-    for (const std::string& d : result.details) _out << "| " << d << "\n";
+    _out << "line " << c.line << ": " << Escaped(result.text) << "\n";
+    for (const std::string& d : result.details) _out << "| " << Escaped(d) << "\n";
+    PrintNotices();
     _out.flush();
     if (!result.ok) {
       Quit();
@@ -332,13 +353,37 @@ bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
   while (loop.GetTime().unscaledTime < end) {
     if (done && done()) return true;
     if (loop.QuitRequested()) return false;
+    const auto frameStart = std::chrono::steady_clock::now();
     loop.Step();
     if (_window) _window->RenderFrame();
-    // The engine thinks in real time: while it does, game time must not race ahead of it.
+    // The engine thinks in real time: while it does, each frame lasts as long as the game
+    // time it stepped, so that game time does not race ahead of it.
+    if (_root.Board().EngineRequestPending()) {
+      const auto frame = std::chrono::duration<double>(loop.GetTime().unscaledDeltaTime);
+      std::this_thread::sleep_until(
+          frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame));
+    }
+  }
+  return done ? done() : true;
+}
+
+bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>& done) {
+  platform::FrameLoop& loop = _root.Loop();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    if (loop.QuitRequested()) return false;
+    loop.Step();
+    if (_window) _window->RenderFrame();
     if (_root.Board().EngineRequestPending())
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return done ? done() : true;
+  return done();
+}
+
+void ScriptRunner::PrintNotices() {
+  for (const PlayerNotice& notice : Notices().Since(_noticeCursor))
+    _out << "notice: " << Escaped(notice.text) << "\n";
 }
 
 void ScriptRunner::Settle() {
@@ -388,12 +433,14 @@ ScriptRunner::Outcome ScriptRunner::NewGame(const ScriptCommand& c) {
 
 ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
+  // The script names the squares on the screen; the board under them is the abstract one.
   const std::string& uci = c.args[0];
-  const int from = SquareIndex(uci.substr(0, 2));
-  const int to = SquareIndex(uci.substr(2, 2));
+  const std::string abstract = PlayedGame::Of(board).Move(uci);
+  const int from = SquareIndex(abstract.substr(0, 2));
+  const int to = SquareIndex(abstract.substr(2, 2));
   if (board._isGameOver || board._startGameOver)
     return {false, fmt::format("error move {}: the game is over", uci), {}};
-  if (!board._getPieceOn(uci.substr(0, 2)))
+  if (!board._getPieceOn(abstract.substr(0, 2)))
     return {false, fmt::format("error move {}: no piece on {}", uci, uci.substr(0, 2)), {}};
   const int before = board.movesMade;
   if (_window) {
@@ -401,7 +448,10 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
     auto b = _window->SquareScreenPosition(to);
     std::string error;
     if (!a || !b) return {false, fmt::format("error move {}: square not on screen", uci), {}};
-    if (!_window->Drag(a->x, a->y, b->x, b->y, error))
+    // The press goes where the piece is seen (the square's centre may be behind the piece in
+    // front of it), as in the headless run.
+    const platform::Vec2 grip = _root.PieceScreenPoint(from);
+    if (!_window->Drag(grip.x, grip.y, b->x, b->y, error))
       return {false, fmt::format("error move {}: {}", uci, error), {}};
     Advance(0.1);
   } else {
@@ -426,7 +476,7 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
-  const int square = SquareIndex(c.args[0]);
+  const int square = PlayedGame::Of(_root.Board()).Square(SquareIndex(c.args[0]));
   if (_window) {
     auto p = _window->SquareScreenPosition(square);
     std::string error;
@@ -442,7 +492,11 @@ ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
-  Advance(*ParseNumber(c.args[0]));
+  // A window on the real clock waits as it does for a player: it draws only what changes.
+  if (_window && _root.Loop().Mode() == platform::ClockMode::Real)
+    _window->Idle(*ParseNumber(c.args[0]));
+  else
+    Advance(*ParseNumber(c.args[0]));
   return {true, fmt::format("ok wait {}", c.args[0]), {}};
 }
 
@@ -453,7 +507,7 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
   };
   if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
   const int before = board.movesMade;
-  const bool played = Advance(kEngineTimeout, [&] {
+  const bool played = AdvanceWallClock(kEngineTimeout, [&] {
     return board._startGameOver || board._isGameOver ||
            (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
   });
@@ -462,9 +516,10 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
     return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
   Settle();
   const cgMovePtr& last = board.AbstractBoard().moves.back();
+  const auto& names = board.AbstractBoard().SquareNames;
   return {true,
-          fmt::format("ok wait-engine {}{}", board.AbstractBoard().SquareNames[last->from],
-                      board.AbstractBoard().SquareNames[last->to]),
+          fmt::format("ok wait-engine {}",
+                      PlayedGame::Of(board).Move(names[last->from] + names[last->to])),
           {}};
 }
 
@@ -473,12 +528,16 @@ ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
   if (!play::PlayerMayAskHint(_root)) return {false, "error hint: it is not the player's turn", {}};
   bool shown = false;
   play::AskHint(_root, [&shown] { shown = true; });
-  if (!Advance(kEngineTimeout, [&shown] { return shown; }))
+  if (!AdvanceWallClock(kEngineTimeout, [&shown] { return shown; }))
     return {false, "FAIL hint: no suggestion within 120 s", {}};
   auto squares = board.LastSuggestion();
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
   const auto& names = board.AbstractBoard().SquareNames;
-  return {true, fmt::format("hint {} {}", names[squares->first], names[squares->second]), {}};
+  const PlayedGame played = PlayedGame::Of(board);
+  return {true,
+          fmt::format("hint {} {}", played.SquareName(names[squares->first]),
+                      played.SquareName(names[squares->second])),
+          {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
@@ -509,7 +568,7 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
   if (c.args[0] == "fen") {
     std::string expected;
     for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
-    const std::string actual = board.AbstractBoard().GetFullFen();
+    const std::string actual = PlayedGame::Of(board).Fen(board.AbstractBoard().GetFullFen());
     // Fewer fields than six compare only those fields.
     const std::size_t fields = Words(expected).size();
     std::vector<std::string> actualWords = Words(actual);
@@ -538,7 +597,9 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
   const std::string& what = c.args[0];
-  if (what == "fen") return {true, "fen " + board.AbstractBoard().GetFullFen(), {}};
+  const PlayedGame played = PlayedGame::Of(board);
+  if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "opponents") {
     const AiDatas& catalogue = _root.Catalogue();
     Outcome out{true, fmt::format("opponents {}", catalogue.Opponents.size()), {}};
@@ -551,21 +612,28 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     }
     return out;
   }
-  if (what == "moves") return {true, "moves " + CoordinateMoves(board.AbstractBoard()), {}};
+  if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "result") {
-    const play::GameResult result = play::CurrentResult(_root);
+    const PlayedResult result = CurrentPlayedResult(board);
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
   }
+  if (what == "sound") {
+    const presentation::MusicManager& sound = _root.Sound();
+    std::vector<std::string_view> names;
+    for (presentation::SoundType type : sound.RecentSounds())
+      names.push_back(presentation::SoundTypeName(type));
+    const std::string music = sound.PlayingMusicClip();
+    return {true,
+            fmt::format("sound {} music {}",
+                        names.empty() ? "none" : fmt::format("{}", fmt::join(names, " ")),
+                        music.empty() ? "none" : music),
+            {}};
+  }
   if (what == "pgn") {
-    cgNotation notation(board.AbstractBoard());
-    cgPgnTags tags;
-    tags.White = board._humanPlayerIsWhite() ? "Player" : "Engine";
-    tags.Black = board.Mode == BoardMode::PlayerVsPlayer ? "Player" : "Engine";
-    if (!board.ResultText().empty()) tags.Result = board.ResultText();
     Outcome out{true, "pgn", {}};
-    std::istringstream lines(notation.WritePgn(tags));
+    std::istringstream lines(play::GamePgn(_root));
     for (std::string l; std::getline(lines, l);) out.details.push_back(l);
     return out;
   }

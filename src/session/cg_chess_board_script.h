@@ -130,8 +130,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void OnBestMoveCalculated();
   void OnBestMoveCalculated(const Uci::Move& obj);
   // The position line sent to the engine after "position fen ": the game's initial position
-  // (all six fields) followed by "moves" and the coordinate moves made.
+  // (all six fields) followed by "moves" and the coordinate moves made, as played on the
+  // screen (see PlayedGame).
   std::string BuildUciString();
+  // An engine's coordinate reply (about the game as played) as a move of the abstract board.
+  std::string EngineReplyMove(const std::string& reply) const;
   void Hint(std::function<void()> callback);
   void _suggestMove(const cgSimpleMove& move);
   void AutoMove();
@@ -193,6 +196,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void FindAndHintMoves(cgChessPieceScript* piece);
   void RevertStartColorSquares(bool onlyLastMove);
   void RevertStartColorSquares(const platform::Vec4& color);
+  // The squares of a shown suggestion get their own colour back (the suggestion is kept).
+  void ClearSuggestionColors() { RevertStartColorSquares(_suggestionColor); }
   void _setDeadPiece(cgChessPieceScript* cp, bool effect);
   void SortDeadPiece(std::vector<cgChessPieceScript*> deadPieces, cgChessPieceScript* deadPiece,
                      bool white, bool effect);
@@ -283,6 +288,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // Reads an engine reply against the current position; null when it is no legal move.
   cgMovePtr LegalEngineMove(const std::string& text);
   void AskEngineAgainOrGiveUp(const std::string& why);
+  // The engine answered a request with no move (it refused its reply, stopped, or has none).
+  void OnNoMoveCalculated();
   void RegisterConsoleCommands();
   void PlaySound(SoundType sound);
   bool InputOpen() const;
@@ -294,6 +301,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   SessionServices _services;
   std::vector<platform::Disposable> _subscriptions;
   int _engineSubscription = -1;
+  int _noMoveSubscription = -1;
   AIMode _aIMode = AIMode::Engine;
   PieceColor _pieceColor = PieceColor::White;
   PieceColor _firstMoveTournament = PieceColor::None;

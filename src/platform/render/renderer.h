@@ -135,6 +135,13 @@ class Renderer {
   // or the options change.
   void Render(const CameraView& camera, const std::vector<DrawItem>& items, int width, int height);
   const FrameStats& LastStats() const { return _stats; }
+  // A key of what a frame would show: the camera and every item (materials and light aside).
+  // Equal keys in a row mean nothing moved.
+  static std::uint64_t FrameKey(const CameraView& camera, const std::vector<DrawItem>& items);
+  // The last frame left an area drawn roughly while things moved; one more frame smooths it.
+  bool NeedsRefinement() const {
+    return _unrefined.x1 > _unrefined.x0 && _unrefined.y1 > _unrefined.y0;
+  }
   // The next frame redraws everything.
   void Invalidate();
   // The multisample count in use (0 when none).
@@ -189,6 +196,10 @@ class Renderer {
   int _patchW = 0, _patchH = 0, _patchSamples = -1;
   std::uint32_t _lowFbo = 0, _lowColor = 0, _lowDepth = 0;
   int _lowW = 0, _lowH = 0;
+  // A moving camera's frame is drawn at 1/_lowDivisor of the size in each direction: 2, and
+  // up to 4 while the frames of a flight come slower than they should.
+  int _lowDivisor = 2;
+  double _lastMovingFrame = -1;
   // When set, the full-frame path draws here (the half-resolution frame of a moving camera).
   std::uint32_t _drawTarget = 0;
   // Area drawn without multisampling while it moved, smoothed once it rests.
