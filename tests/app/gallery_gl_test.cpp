@@ -24,6 +24,7 @@ TEST(GalleryGl, AClickOnACardShowsItsOpponent) {
   windowOptions.width = 1600;
   windowOptions.height = 900;
   windowOptions.drawUi = [&root] { root.DrawScreens(); };
+  windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
   std::ostringstream out;
   const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
     ScriptRunner runner(root, &window, out);

@@ -134,10 +134,6 @@ void NewGameView::Draw(UiFrame& ui) {
         const int steps = io.MouseWheel > 0 ? -1 : 1;
         ui.Defer([this, steps] { Step(steps); });
       }
-      if (!io.WantTextInput) {
-        if (ImGui::IsKeyPressed(ImGuiKey_LeftArrow)) ui.Defer([this] { Step(-1); });
-        if (ImGui::IsKeyPressed(ImGuiKey_RightArrow)) ui.Defer([this] { Step(1); });
-      }
     }
     const float shown =
         position + (drawing && dragging && !ImGui::IsMouseReleased(0) ? dragCards : 0);
