@@ -25,10 +25,12 @@
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
+#include "session/game_library.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
 
 class UciProvider;
+class KeyboardPlay;
 
 struct GameRootOptions {
   platform::ClockMode clock = platform::ClockMode::Virtual;
@@ -39,6 +41,8 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // The game library's file; empty keeps the library in memory (tests).
+  std::filesystem::path libraryFile;
   // True plays through the sound device (falling back to silence without one); false keeps a
   // null mixer that only records what was asked (headless runs, tests).
   bool audioDevice = false;
@@ -66,6 +70,8 @@ class GameRoot {
   ui::Router& Router() { return *_router; }
   ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
+  GameLibrary& Library() { return *_library; }
+  KeyboardPlay& Keyboard() { return *_keyboard; }
   RecordingAnalytics& Analytics() { return _analytics; }
   presentation::MusicManager& Sound() { return *_music; }
   platform::IAudioMixer& AudioMixer() { return *_mixer; }
@@ -129,6 +135,8 @@ class GameRoot {
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<GameLibrary> _library;
+  std::unique_ptr<KeyboardPlay> _keyboard;
   std::unique_ptr<PlayerProfile> _profile;
   // Connects the profile to the screens, the question popup and the menu.
   void BindProfile();

@@ -69,6 +69,8 @@ class SessionRecords : public ISessionRecords {
 
   // Runs after every result recorded on the active opponent (the catalogue stores it).
   std::function<void(const OpponentData&)> onOpponentRecorded;
+  // Called after the analytics event of each finished game (the game library listens here).
+  std::function<void(bool tournament)> onGameComplete;
 
  private:
   IAnalytics& _analytics;

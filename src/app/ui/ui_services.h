@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 class cgMenuScript;
 class cgChessBoardScript;
@@ -15,6 +16,8 @@ class SessionUi;
 class ISoundPlayer;
 class IAnalytics;
 class Warning;
+class KeyboardPlay;
+class GameLibrary;
 class PlayerProfile;
 class OpponentsScroller;
 
@@ -73,6 +76,12 @@ struct UiServices {
   SceneHooks scene;
   // Debug mode is on (extra colour choices, cheats).
   std::function<bool()> debugMode;
+  // Play from the keyboard, the game library, the engine program the review runs, and where a
+  // square of the board is on screen (x, y in window pixels).
+  KeyboardPlay* keyboard = nullptr;
+  GameLibrary* library = nullptr;
+  std::string enginePath;
+  std::function<std::pair<float, float>(int)> squareScreenPoint;
 };
 
 }  // namespace ui
