@@ -17,6 +17,8 @@
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
+#include "opponents/opponent_catalogue.h"
+#include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -84,6 +86,10 @@ class GameRoot {
   std::function<void(TournamentSize)> onTournamentRoom;
   // The player's name and portrait.
   PlayerProfile& Profile() { return *_profile; }
+  // The opponent catalogue (restored from the store), its persistence and the gallery.
+  AiDatas& Catalogue() { return _catalogue; }
+  ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
+  OpponentsScroller& Gallery() { return *_gallery; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -97,6 +103,9 @@ class GameRoot {
   void Shutdown();
 
  private:
+  // Loads and restores the catalogue, builds the gallery and ties both to the menu and store.
+  void SetUpOpponents();
+
   GameRootOptions _options;
   platform::FrameLoop _loop;
   std::unique_ptr<platform::Scene> _scene;
@@ -136,6 +145,9 @@ class GameRoot {
   std::unique_ptr<PlayerProfile> _profile;
   // Connects the profile to the screens, the question popup and the menu.
   void BindProfile();
+  AiDatas _catalogue;
+  std::unique_ptr<ScriptbleObjectSaver> _catalogueSaver;
+  std::unique_ptr<OpponentsScroller> _gallery;
   std::vector<platform::Disposable> _subscriptions;
   std::uint64_t _noticeCursor = 0;
 };
