@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
 
   GameRootOptions options;
   options.enginePath = enginePath;
+  options.dataDir = data;
+  options.fatalHandler = true;
   // Headless scripts run on the virtual clock; a window and a free-running game on real time.
   options.clock =
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;

@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/console.h"
+#include "platform/prefs.h"
+#include "platform/settings.h"
 #include "session/uci_provider.h"
 
 GameRoot::GameRoot(GameRootOptions options)
@@ -19,6 +22,14 @@ GameRoot::GameRoot(GameRootOptions options)
   _input.SetRaycast(100.0f);
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
+
+  GameServicesOptions serviceOptions;
+  serviceOptions.dataDir = _options.dataDir;
+  serviceOptions.urlOpener = _options.urlOpener;
+  serviceOptions.fatalHandler = _options.fatalHandler;
+  _services =
+      std::make_unique<GameServices>(_loop, ReleaseSettings(), Prefs(), Console(), serviceOptions);
+  _analytics = _options.analytics ? _options.analytics : &_services->Analytics();
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
@@ -80,7 +91,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _gameOver->_musicManager = &_sound;
 
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
-  _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
+  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
 
   SessionServices services;
   services.loop = &_loop;
@@ -97,12 +108,15 @@ GameRoot::GameRoot(GameRootOptions options)
   _board->Inject(services);
   _board->reviewBoard = _review;
   _menu->Init();
+  // The menu's start-up schedules the first rate prompt three days after the first start.
+  _services->Rate().Save(false);
 }
 
 GameRoot::~GameRoot() {
   Shutdown();
   for (auto& s : _subscriptions) s.Dispose();
   _board.reset();
+  _services.reset();
 }
 
 void GameRoot::Shutdown() {

@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "services/analytics.h"
+#include "services/game_services.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
 #include "session/promotion_view.h"
@@ -33,6 +34,13 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // The data folder the services write to (event queue, crash reports); empty: none.
+  std::filesystem::path dataDir;
+  // The game's own run: also installs the fatal signal handler.
+  bool fatalHandler = false;
+  // Test seams: an analytics receiver and a URL opener in place of the real ones.
+  IAnalytics* analytics = nullptr;
+  IUrlOpener* urlOpener = nullptr;
 };
 
 class GameRoot {
@@ -53,7 +61,9 @@ class GameRoot {
   ReviewBoardView& Review() { return *_review; }
   cgGameOverScript& GameOver() { return *_gameOver; }
   UciProvider* Engine() { return _engine.get(); }
-  RecordingAnalytics& Analytics() { return _analytics; }
+  // The analytics receiver the game reports to.
+  IAnalytics& Analytics() { return *_analytics; }
+  GameServices& Services() { return *_services; }
   RecordingSound& Sound() { return _sound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
@@ -72,7 +82,8 @@ class GameRoot {
   platform::Camera* _camera = nullptr;
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
-  RecordingAnalytics _analytics;
+  std::unique_ptr<GameServices> _services;
+  IAnalytics* _analytics = nullptr;
   RecordingSound _sound;
   NoTournament _tournament;
   std::vector<std::unique_ptr<IView>> _ownedViews;

@@ -16,6 +16,7 @@
 #include "app/play_actions.h"
 #include "app/window_app.h"
 #include "platform/chess_extensions.h"
+#include "platform/console.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
@@ -43,7 +44,8 @@ const CommandInfo kCommands[] = {
     {"undo", 0, 0, "undo", false},
     {"resign", 0, 0, "resign", false},
     {"expect", 2, -1, "expect fen FEN | expect result win|loss|draw|none [REASON]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|services|log N", false},
+    {"console", 1, -1, "console COMMAND [ARGS]", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -144,10 +146,11 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (a.size() != 2) return "print log needs N";
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
-    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result") {
+    } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
+               what == "services") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result or log N";
+      return "print fen, pgn, moves, result, services or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -266,6 +269,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
       {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
       {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
+      {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -527,6 +531,11 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
   }
+  if (what == "services") {
+    Outcome out{true, "services", {}};
+    out.details = _root.Services().DescribeLines();
+    return out;
+  }
   if (what == "pgn") {
     cgNotation notation(board.AbstractBoard());
     cgPgnTags tags;
@@ -547,6 +556,24 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   for (std::size_t i = first; i < all.size(); ++i)
     out.details.push_back(ChessExtensions::StripColorMarkup(all[i].formatted));
   return out;
+}
+
+ScriptRunner::Outcome ScriptRunner::ConsoleCommand(const ScriptCommand& c) {
+  std::string line;
+  for (const auto& word : c.args) line += (line.empty() ? "" : " ") + word;
+  const bool ran = Console().Run(line);
+  // Requests the command started answer in real time: frames run until they have.
+  platform::HttpClient& http = _root.Services().Http();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(35);
+  Advance(0.1);
+  while (http.Pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+    _root.Loop().Step();
+    if (_window) _window->RenderFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Advance(0.1);
+  if (!ran) return {false, "error console " + c.args[0] + ": refused (see the log)", {}};
+  return {true, "ok console " + c.args[0], {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {

@@ -10,8 +10,8 @@
 // popup open, "error: needs the window" for the window commands in a headless run);
 // "line N: FAIL <what>: expected ..., got ..." for an expectation that did not hold; and for
 // the queries "line N: fen <FEN>", "moves <uci ...>", "result <win|loss|draw|none> [<reason>
-// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "pgn" and "log N" (their text follows on lines
-// starting with "| "). A `move` that opens the promotion popup says "(promotion popup open)";
+// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "pgn", "services" and "log N" (their text follows on
+// lines starting with "| "). A `move` that opens the promotion popup says "(promotion popup open)";
 // a fifth letter (e7e8q) answers it at once. Results are from the human player's side; the
 // reasons are checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition,
 // resignation and debug. A script that ends without quit or kill quits as the app does.
@@ -78,6 +78,7 @@ class ScriptRunner {
   Outcome Undo(const ScriptCommand& c);
   Outcome Resign(const ScriptCommand& c);
   Outcome Expect(const ScriptCommand& c);
+  Outcome ConsoleCommand(const ScriptCommand& c);
   Outcome Print(const ScriptCommand& c);
   Outcome Continue(const ScriptCommand& c);
   Outcome Review(const ScriptCommand& c);
