@@ -71,7 +71,7 @@ void ConnectivityVerifier::Check() {
   request.url = _options.url;
   // A few kilobytes tell a portal page from the real answer.
   request.maxResponseBytes = 64 * 1024;
-  request.totalTimeoutSeconds = 10;
+  request.totalTimeoutSeconds = _options.timeoutSeconds;
   _request = _http->Send(std::move(request), [this](const platform::HttpResponse& response) {
     _request = 0;
     SetStatus(Judge(response, _options));

@@ -30,8 +30,9 @@ struct VerifierOptions {
   long expectedStatus = 204;
   // Compared exactly (trailing line breaks ignored); empty expects an empty body.
   std::string expectedBody;
-  // Seconds between scheduled checks (unscaled time).
+  // Seconds between scheduled checks (unscaled time), and for one check to answer.
   double recheckSeconds = 60;
+  double timeoutSeconds = 10;
 };
 
 // Reads the verifier's options from the release settings.
