@@ -96,14 +96,20 @@ void Analytics::Deliver(AnalyticsEventRecord event) {
                          {"insert_id", std::to_string(++_sequence)}};
   if (!event.properties.empty()) json["event_properties"] = event.properties;
   _queue.push_back(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  bool dropped = false;
   while (_queue.size() > _options.maxQueued) {
     _queue.pop_front();
+    dropped = true;
     if (_inFlight > 0) --_inFlight;
     if (_dropped++ == 0)
       spdlog::warn("analytics: more than {} events waiting; the oldest are dropped",
                    _options.maxQueued);
   }
-  SaveQueue();
+  // The usual case only appends a line; dropping rewrites the file.
+  if (dropped)
+    SaveQueue();
+  else
+    AppendToQueueFile(_queue.back());
   ScheduleSend(_options.sendDelaySeconds);
 }
 
@@ -179,6 +185,14 @@ void Analytics::LoadQueue() {
   }
   while (_queue.size() > _options.maxQueued) _queue.pop_front();
   if (bad) spdlog::warn("analytics: {} unreadable lines in the event queue were skipped", bad);
+}
+
+void Analytics::AppendToQueueFile(const std::string& event) const {
+  if (_options.queueFile.empty()) return;
+  std::ofstream out(_options.queueFile, std::ios::app);
+  out << event << '\n';
+  out.flush();
+  if (!out) spdlog::warn("analytics: cannot write the event queue {}", _options.queueFile.string());
 }
 
 void Analytics::SaveQueue() const {

@@ -134,6 +134,7 @@ class Analytics final : public BaseAnalytics {
  private:
   void LoadQueue();
   void SaveQueue() const;
+  void AppendToQueueFile(const std::string& event) const;
   void ScheduleSend(double seconds);
 
   platform::FrameLoop& _loop;

@@ -41,7 +41,8 @@ TEST_P(VerifierStatusTest, TheAnswerDecidesTheStatus) {
   ConnectivityVerifier verifier(loop, &http, Options());
   InternetReachability reachability(verifier);
   EXPECT_EQ(reachability.Status(), ConnectivityStatus::PendingVerification);
-  ASSERT_TRUE(PumpUntil(loop, [&] { return !verifier.Checking(); }, 5));
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return !verifier.Checking(); }, 5));
   EXPECT_EQ(reachability.Status(), GetParam().expected);
   // Every change is logged once with the new status.
   EXPECT_EQ(CountLog("netStatusChanged: new IRVerifier.Status = " +
@@ -66,7 +67,8 @@ TEST_F(ConnectivityTest, AStoppedServerIsOfflineAndASlowOneStaysPendingUntilItAn
     options.url = gone.Url("/generate_204");
     gone.Stop();
     ConnectivityVerifier verifier(loop, &http, options);
-    ASSERT_TRUE(PumpUntil(loop, [&] { return !verifier.Checking(); }, 5));
+    ASSERT_TRUE(PumpUntil(
+        loop, [&] { return !verifier.Checking(); }, 5));
     EXPECT_EQ(verifier.Status(), ConnectivityStatus::Offline);
   }
   server.SetAnswer("/slow", {204, "", "text/plain", 0.3});
@@ -79,7 +81,8 @@ TEST_F(ConnectivityTest, AStoppedServerIsOfflineAndASlowOneStaysPendingUntilItAn
   EXPECT_EQ(reachability.Status(), ConnectivityStatus::PendingVerification);
   EXPECT_TRUE(reachability.Reachable());
   EXPECT_FALSE(reachability.NetVerified());
-  ASSERT_TRUE(PumpUntil(loop, [&] { return reachability.NetVerified(); }, 5));
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return reachability.NetVerified(); }, 5));
 }
 
 TEST_F(ConnectivityTest, ChecksAgainOnItsScheduleAndWhenAsked) {
@@ -87,7 +90,8 @@ TEST_F(ConnectivityTest, ChecksAgainOnItsScheduleAndWhenAsked) {
   VerifierOptions options = Options();
   options.recheckSeconds = 2;  // game seconds: the virtual clock runs them fast
   ConnectivityVerifier verifier(loop, &http, options);
-  ASSERT_TRUE(PumpUntil(loop, [&] { return verifier.Status() == ConnectivityStatus::NetVerified; }));
+  ASSERT_TRUE(
+      PumpUntil(loop, [&] { return verifier.Status() == ConnectivityStatus::NetVerified; }));
   server.SetAnswer("/generate_204", PortalPage());
   ASSERT_TRUE(PumpUntil(loop, [&] { return verifier.Status() == ConnectivityStatus::Mismatch; }));
   EXPECT_GE(server.Count(), 2u);
@@ -168,9 +172,9 @@ TEST_F(ConnectivityTest, RateUsTargetDoesNothingAndAnUnknownTargetThrows) {
   EXPECT_EQ(server.Count(), before);
   EXPECT_FALSE(ran);
   EXPECT_EQ(popup.fired + popup.closed, 0);
-  EXPECT_THROW(connection.CheckInternetConnection(static_cast<InternetConnection::Target>(7), "",
-                                                  nullptr),
-               std::out_of_range);
+  EXPECT_THROW(
+      connection.CheckInternetConnection(static_cast<InternetConnection::Target>(7), "", nullptr),
+      std::out_of_range);
 }
 
 }  // namespace

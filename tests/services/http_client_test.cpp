@@ -25,7 +25,8 @@ class HttpClientTest : public ::testing::Test {
                                        double seconds = 10) {
     std::optional<HttpResponse> got;
     client.Send(std::move(request), [&got](const HttpResponse& r) { got = r; });
-    PumpUntil(loop, [&got] { return got.has_value(); }, seconds);
+    PumpUntil(
+        loop, [&got] { return got.has_value(); }, seconds);
     return got;
   }
 };
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostileCase{"server_error", ServerError(), HttpOutcome::Answered, 500},
                       HostileCase{"garbage", Garbage(), HttpOutcome::Answered, 200},
                       HostileCase{"ten_megabytes", Huge(), HttpOutcome::TooLarge, 200},
-                      HostileCase{"hang", {200, "late", "text/plain", 3}, HttpOutcome::TimedOut, 0}),
+                      HostileCase{
+                          "hang", {200, "late", "text/plain", 3}, HttpOutcome::TimedOut, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, AStoppedServerIsNoRoute) {
@@ -132,7 +134,8 @@ TEST_F(HttpClientTest, CancelledRequestsNeverAnswerAndQuitDoesNotWaitForAHang) {
     platform::HttpClient client(loop);
     auto id = client.Get(server.Url("/hang"), [&](const HttpResponse&) { answered = true; });
     client.Get(server.Url("/hang"), [&](const HttpResponse&) { answered = true; });
-    PumpUntil(loop, [&] { return server.Count("/hang") == 2; }, 5);
+    PumpUntil(
+        loop, [&] { return server.Count("/hang") == 2; }, 5);
     client.Cancel(id);
     EXPECT_EQ(client.Pending(), 1u);
   }  // the destructor cancels the other one

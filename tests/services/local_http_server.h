@@ -153,7 +153,8 @@ inline bool PumpUntil(platform::FrameLoop& loop, const std::function<bool()>& do
 
 // Runs frames for `seconds` of real time.
 inline void PumpFor(platform::FrameLoop& loop, double seconds) {
-  PumpUntil(loop, [] { return false; }, seconds);
+  PumpUntil(
+      loop, [] { return false; }, seconds);
 }
 
 }  // namespace testing_http

@@ -173,7 +173,8 @@ TEST_F(RateUsTest, RateOpensTheStorePageAndAFinishedPromptNeverReturns) {
   RateUs rate = Make();
   rate.Save(false);
   rate.GoRate();
-  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://store.example/app?id=org.velmora.chess"});
+  EXPECT_EQ(opener.opened,
+            std::vector<std::string>{"https://store.example/app?id=org.velmora.chess"});
   EXPECT_EQ(IsRated(), 3);
   now += 30 * kDay;
   rate.TryShowPopup(true);
