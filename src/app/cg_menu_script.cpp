@@ -32,14 +32,14 @@ void cgMenuScript::RestoreEngineOptions() {
 
 void cgMenuScript::OpenMainPanel() {
   _board.ResetThreadMove();
-  MenuFlags::IsCustomization = false;
-  MenuFlags::ActiveMenu = true;
-  MenuFlags::IsPaused = false;
+  flags.IsCustomization = false;
+  flags.ActiveMenu = true;
+  flags.IsPaused = false;
   SetStateBackground(true);
   _ui.ShowPopup(SessionPopup::None);
   _ui.ShowScreen(SessionScreen::Menu);
   _board.Pause();
-  MenuFlags::IsPreCustomization = false;
+  flags.IsPreCustomization = false;
 }
 
 void cgMenuScript::OpenNewGamePanel() {
@@ -48,8 +48,8 @@ void cgMenuScript::OpenNewGamePanel() {
 
 void cgMenuScript::Play(bool continueGame) {
   _board.ThinkingEffect.Stop();
-  MenuFlags::ActiveMenu = false;
-  MenuFlags::IsPreCustomization = false;
+  flags.ActiveMenu = false;
+  flags.IsPreCustomization = false;
   if (continueGame) {
     // The stored game is replayed on pieces standing in the initial position.
     if (_board.movesMade != 0)
@@ -164,17 +164,17 @@ void cgMenuScript::LogicRevertMove() {
 }
 
 void cgMenuScript::Pause() {
-  MenuFlags::ActiveMenu = true;
+  flags.ActiveMenu = true;
   _board.Pause();
   _ui.ShowScreen(SessionScreen::Pause);
-  MenuFlags::IsPaused = true;
+  flags.IsPaused = true;
   SetStateBackground(true);
   _board.ResetThreadMove();
 }
 
 void cgMenuScript::Continue() {
-  MenuFlags::ActiveMenu = false;
-  MenuFlags::IsPaused = false;
+  flags.ActiveMenu = false;
+  flags.IsPaused = false;
   _board.Unpause();
   _ui.ShowScreen(SessionScreen::Gameplay);
   SetStateBackground(false);
@@ -182,8 +182,8 @@ void cgMenuScript::Continue() {
 }
 
 void cgMenuScript::Resign() {
-  MenuFlags::IsPaused = false;
-  MenuFlags::ActiveMenu = false;
+  flags.IsPaused = false;
+  flags.ActiveMenu = false;
   _board.Loose();
 }
 

@@ -49,10 +49,12 @@ class cgMenuScript : public IMenuHooks {
   void EnableGameOverScreen();
   void SetAlreadyPlayed(bool played) override { AlreadyPlayed = played; }
   void RestoreEngineOptions() override;
+  const MenuState& Flags() const override { return flags; }
 
   // The opponent of single games; its engine settings are sent to the engine.
   void SetActiveOpponent(const OpponentData& opponent);
 
+  MenuState flags;
   OpponentData activeOpponent;
   BoardMode currentBoardMode = BoardMode::Undefined;
   bool AlreadyPlayed = false;

@@ -54,7 +54,7 @@ void PlayPanel::SetLevel(int level) {
 }
 
 PlayPanel::Phase PlayPanel::CurrentPhase() const {
-  if (MenuFlags::ActiveMenu && !MenuFlags::IsPaused) return Phase::Setup;
+  if (_root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsPaused) return Phase::Setup;
   if (_root.Board().Outcome()) return Phase::Finished;
   return Phase::Playing;
 }

@@ -204,8 +204,8 @@ void WindowApp::BuildScene() {
   _camera->_chessBoard.pieceHeldWithRotation = [this] {
     return _root.Board()._downPiece != nullptr && _root.Board().Rotation;
   };
-  _camera->_chessBoard.menuBlocksRotation = [] {
-    return MenuFlags::ActiveMenu && !MenuFlags::IsCustomization;
+  _camera->_chessBoard.menuBlocksRotation = [this] {
+    return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
   };
   _camera->distanceMin2D = 4.5f;
   _camera->distanceMax2D = 9.0f;
@@ -216,7 +216,7 @@ void WindowApp::BuildScene() {
   hooks.firstMoveColor = [this] { return PlayerSide(); };
   hooks.twistColorTo = [this](PieceColor c, bool save) { _root.Board().TwistColorTo(c, save); };
   hooks.clearMaterialSetted = [this] { _root.Board().IsMaterialSetted = false; };
-  hooks.isCustomization = [] { return MenuFlags::IsCustomization; };
+  hooks.isCustomization = [this] { return _root.Menu().flags.IsCustomization; };
   hooks.playMusic = [this](presentation::TypeEnvironment room) {
     if (_options.playRoomMusic) _options.playRoomMusic(static_cast<int>(room));
   };
@@ -407,12 +407,12 @@ void WindowApp::FollowSession() {
   cgChessBoardScript& board = _root.Board();
   // The menu shows the board from the pre-game view with both sides' labels; a game looks
   // from the player's side (or from above in 2D).
-  if (MenuFlags::ActiveMenu != _menuShown || (!_menuShown && PlayerSide() != _shownSide)) {
-    _menuShown = MenuFlags::ActiveMenu;
+  if (_root.Menu().flags.ActiveMenu != _menuShown || (!_menuShown && PlayerSide() != _shownSide)) {
+    _menuShown = _root.Menu().flags.ActiveMenu;
     _shownSide = PlayerSide();
     BoardType* model = _customization->CurrentBoard();
     if (_menuShown) {
-      if (!MenuFlags::IsCustomization) _camera->RotateTo(CameraState::Precustom, true);
+      if (!_root.Menu().flags.IsCustomization) _camera->RotateTo(CameraState::Precustom, true);
       if (model) model->RotateMarkup(PieceColor::None);
     } else {
       const PieceColor side = board.FirstMoveInCurrentGame() == PieceColor::Black

@@ -96,7 +96,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     if (!_isGameOver && !_startGameOver && _aIMode == AIMode::Engine) TryMoveEngine();
     return;
   }
-  if (PromotionOpen() || MenuFlags::ActiveMenu) return;
+  if (PromotionOpen() || MenuFlags().ActiveMenu) return;
   StartEngineDelay(obj.whiteBestMove);
 }
 
@@ -202,7 +202,7 @@ void cgChessBoardScript::AutoMove() {
 
 void cgChessBoardScript::LetMoveAfterBrackets() {
   TryMoveEngine();
-  if (!MenuFlags::IsPaused && !MenuFlags::ActiveMenu && _services.ui)
+  if (!MenuFlags().IsPaused && !MenuFlags().ActiveMenu && _services.ui)
     _services.ui->ShowNextRoundBanner();
 }
 

@@ -15,7 +15,7 @@ int cgChessBoardScript::TouchCount() const {
 
 bool cgChessBoardScript::InputOpen() const {
   return !IsUiActive && !_startGameOver && !_isGameOver && TouchCount() <= 1 &&
-         !MenuFlags::IsPreCustomization;
+         !MenuFlags().IsPreCustomization;
 }
 
 void cgChessBoardScript::SetCallBacks() {
@@ -139,7 +139,7 @@ bool cgChessBoardScript::IsUnselect(cgChessPieceScript* piece) const {
 }
 
 void cgChessBoardScript::TryMoveToSquare(cgSquareScript* closestSquare) {
-  if (_downPiece && !_isGameOver && TouchCount() <= 1 && !MenuFlags::IsPaused)
+  if (_downPiece && !_isGameOver && TouchCount() <= 1 && !MenuFlags().IsPaused)
     MovePiece(_downPiece, closestSquare);
 }
 

@@ -119,6 +119,11 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
   return piece;
 }
 
+const MenuState& cgChessBoardScript::MenuFlags() const {
+  static const MenuState kNoMenu;
+  return _services.menu ? _services.menu->Flags() : kNoMenu;
+}
+
 void cgChessBoardScript::Inject(const SessionServices& services) {
   _services = services;
   for (auto& s : _subscriptions) s.Dispose();

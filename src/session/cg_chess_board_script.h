@@ -70,6 +70,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // loop's update phase and lifecycle, and registers the debug console commands.
   void Inject(const SessionServices& services);
   const SessionServices& Services() const { return _services; }
+  // The menu's flags; all false while no menu is bound.
+  const MenuState& MenuFlags() const;
 
   // [SECTION] Derived values
   bool playerCanMove() const;

@@ -61,8 +61,8 @@ void HighlightLastMove(cgChessBoardScript& board, const cgSimpleMove& last) {
 }  // namespace
 
 void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
-  if ((MenuFlags::ActiveMenu && !MenuFlags::IsPaused) || MenuFlags::IsCustomization ||
-      MenuFlags::IsPreCustomization) {
+  if ((board.MenuFlags().ActiveMenu && !board.MenuFlags().IsPaused) ||
+      board.MenuFlags().IsCustomization || board.MenuFlags().IsPreCustomization) {
     return;
   }
   const SessionServices& services = board.Services();

@@ -8,12 +8,14 @@
 
 #include "session/board_mode.h"
 
-// The menu controller's application-wide flags; the menu sets them, the session reads them.
-struct MenuFlags {
-  static inline bool ActiveMenu = false;
-  static inline bool IsPaused = false;
-  static inline bool IsCustomization = false;
-  static inline bool IsPreCustomization = false;
+// What the player is doing in the menus, as the session needs to know it. The menu controller
+// owns these flags; the session reads them through IMenuHooks::Flags.
+struct MenuState {
+  // A menu screen is up (main menu, pause, customisation, pre-game screen).
+  bool ActiveMenu = false;
+  bool IsPaused = false;
+  bool IsCustomization = false;
+  bool IsPreCustomization = false;
 };
 
 // The opponent of the current game as the end screen and the sounds need it.
@@ -45,6 +47,7 @@ class IMenuHooks {
   virtual void SetAlreadyPlayed(bool played) = 0;
   // Restores the active opponent's engine settings (after a hint or an automatic move).
   virtual void RestoreEngineOptions() = 0;
+  virtual const MenuState& Flags() const = 0;
 };
 
 // The tournament controller as far as one game needs it. A null pointer means no tournament

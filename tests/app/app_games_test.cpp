@@ -141,7 +141,7 @@ TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
   board._moveTimeMin = 0;
   board._moveTimeMax = 0.05f;
   board.SetFirstMoveGame(PieceColor::White);
-  MenuFlags::ActiveMenu = false;  // as Play leaves it
+  root.Menu().flags.ActiveMenu = false;  // as Play leaves it
   root.Ui().ShowScreen(SessionScreen::Gameplay);
   board.Init(false, std::make_shared<cgBoard>(), BoardMode::EngineVsEngine, PieceColor::White, true,
              false);

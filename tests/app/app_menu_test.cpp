@@ -35,12 +35,12 @@ TEST_F(AppMenuTest, PauseStopsInputAndContinueReopensTheGame) {
   menu.SetWhiteAndBlackColorPlayer();
   menu.Play(false);
   menu.Pause();
-  EXPECT_TRUE(MenuFlags::IsPaused);
+  EXPECT_TRUE(menu.flags.IsPaused);
   EXPECT_TRUE(root->Board().Paused);
   EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Pause));
   menu.Continue();
-  EXPECT_FALSE(MenuFlags::IsPaused);
-  EXPECT_FALSE(MenuFlags::ActiveMenu);
+  EXPECT_FALSE(menu.flags.IsPaused);
+  EXPECT_FALSE(menu.flags.ActiveMenu);
   EXPECT_FALSE(root->Board().Paused);
   EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
 }

@@ -46,7 +46,7 @@ TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {
     EXPECT_EQ(root->Board().Mode, c.mode);
     EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), c.colour);
     EXPECT_EQ(root->Menu().activeOpponent.Level, c.expectedLevel);
-    EXPECT_FALSE(MenuFlags::ActiveMenu);
+    EXPECT_FALSE(root->Menu().flags.ActiveMenu);
     EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
     EXPECT_FALSE(play::HasStoredGame());
     EXPECT_EQ(root->Board().movesMade, 0);
@@ -55,16 +55,16 @@ TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {
 
 TEST_F(PlayActionsTest, ContinueNeedsAStoredGameAndBringsItBackAfterTheMenu) {
   EXPECT_FALSE(play::ContinueGame(*root));
-  EXPECT_TRUE(MenuFlags::ActiveMenu) << "nothing stored: the menu stays";
+  EXPECT_TRUE(root->Menu().flags.ActiveMenu) << "nothing stored: the menu stays";
 
   StartWhite();
   for (const char* m : {"e2e4", "e7e5", "g1f3"}) Play(m);
   const std::string fen = root->Board().AbstractBoard().GetFullFen();
   play::OpenMainMenu(*root);
-  EXPECT_TRUE(MenuFlags::ActiveMenu);
+  EXPECT_TRUE(root->Menu().flags.ActiveMenu);
   ASSERT_TRUE(play::HasStoredGame());
   ASSERT_TRUE(play::ContinueGame(*root));
-  EXPECT_FALSE(MenuFlags::ActiveMenu);
+  EXPECT_FALSE(root->Menu().flags.ActiveMenu);
   EXPECT_EQ(root->Board().movesMade, 3);
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(), fen);
 }
@@ -117,7 +117,7 @@ TEST_F(PlayActionsTest, ResignEndsOnceAndTheFinishedGameLeavesForAFreshMenu) {
   EXPECT_STREQ(play::OutcomeWord(result.outcome), "loss");
 
   ASSERT_TRUE(play::LeaveFinishedGame(*root));
-  EXPECT_TRUE(MenuFlags::ActiveMenu);
+  EXPECT_TRUE(root->Menu().flags.ActiveMenu);
   EXPECT_FALSE(play::HasStoredGame());
   EXPECT_FALSE(play::CurrentResult(*root).outcome);
   EXPECT_EQ(root->Board().movesMade, 0);
@@ -136,7 +136,7 @@ TEST_F(PlayActionsTest, AfterCheckmateTheMenuWaitsForTheEndScreenAndKeepsNothing
   EXPECT_FALSE(play::LeaveFinishedGame(*root));
   root->Loop().RunFor(3.0);
   ASSERT_TRUE(play::LeaveFinishedGame(*root));
-  EXPECT_TRUE(MenuFlags::ActiveMenu);
+  EXPECT_TRUE(root->Menu().flags.ActiveMenu);
   EXPECT_FALSE(play::HasStoredGame());
   EXPECT_FALSE(play::ContinueGame(*root));
 }

@@ -48,6 +48,8 @@ class FakeMenu : public IMenuHooks {
   void SetStateBackground(bool) override {}
   void SetAlreadyPlayed(bool) override {}
   void RestoreEngineOptions() override {}
+  const MenuState& Flags() const override { return flags; }
+  MenuState flags;
 
  private:
   void Choose(PieceColor color, bool toTournament, bool changeColor) {
@@ -110,8 +112,6 @@ class SaverBoardTest : public ::testing::Test {
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);
     _previousPrefs = InstallPrefs(PrefsStore::Open(_dir / "prefs.sqlite3"));
-    MenuFlags::ActiveMenu = MenuFlags::IsPaused = false;
-    MenuFlags::IsCustomization = MenuFlags::IsPreCustomization = false;
 
     board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));
     board->SetAIMode(AIMode::Natural);
@@ -125,8 +125,6 @@ class SaverBoardTest : public ::testing::Test {
   }
   void TearDown() override {
     board.reset();
-    MenuFlags::ActiveMenu = MenuFlags::IsPaused = false;
-    MenuFlags::IsCustomization = MenuFlags::IsPreCustomization = false;
     InstallPrefs(std::move(_previousPrefs));
     std::filesystem::remove_all(_dir);
   }
@@ -260,18 +258,18 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
     SCOPED_TRACE(c.name);
     Prefs().DeleteKey(SaverBoard::Board);
     Prefs().DeleteKey(SaverBoard::TournamentBoard);
-    MenuFlags::ActiveMenu = c.activeMenu;
-    MenuFlags::IsPaused = c.paused;
-    MenuFlags::IsCustomization = c.customization;
-    MenuFlags::IsPreCustomization = c.preCustomization;
+    menu.flags.ActiveMenu = c.activeMenu;
+    menu.flags.IsPaused = c.paused;
+    menu.flags.IsCustomization = c.customization;
+    menu.flags.IsPreCustomization = c.preCustomization;
     ui.popup = c.popup;
     SaverBoard::SaveBoard(*board, c.tournament);
     EXPECT_FALSE(Prefs().HasKey(SaverBoard::KeyFor(c.tournament)));
   }
 
   // The paused menu (the pause screen's menu) does save.
-  MenuFlags::ActiveMenu = MenuFlags::IsPaused = true;
-  MenuFlags::IsCustomization = MenuFlags::IsPreCustomization = false;
+  menu.flags.ActiveMenu = menu.flags.IsPaused = true;
+  menu.flags.IsCustomization = menu.flags.IsPreCustomization = false;
   ui.popup = SessionPopup::None;
   SaverBoard::SaveBoard(*board, true);
   EXPECT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));

@@ -151,6 +151,8 @@ class FakeMenu : public IMenuHooks {
   void SetStateBackground(bool) override {}
   void SetAlreadyPlayed(bool) override {}
   void RestoreEngineOptions() override { ++restores; }
+  const MenuState& Flags() const override { return flags; }
+  MenuState flags;
 };
 
 // Square index of a name such as "e2".
@@ -203,9 +205,6 @@ class SessionHarness {
     board->saveAfterEveryMove = false;
     board->_moveTimeMin = 0.2f;
     board->_moveTimeMax = 0.4f;
-    MenuFlags::ActiveMenu = false;
-    MenuFlags::IsPaused = false;
-    MenuFlags::IsPreCustomization = false;
   }
   ~SessionHarness() {
     board.reset();
