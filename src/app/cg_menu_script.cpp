@@ -36,6 +36,10 @@ void cgMenuScript::OpenMainPanel() {
   flags.ActiveMenu = true;
   flags.IsPaused = false;
   SetStateBackground(true);
+  if (_board.WinOneGame) {
+    if (tryShowRatePrompt) tryShowRatePrompt(true);
+    _board.WinOneGame = false;
+  }
   _ui.ShowPopup(SessionPopup::None);
   _ui.ShowScreen(SessionScreen::Menu);
   _board.Pause();

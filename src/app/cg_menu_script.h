@@ -54,6 +54,9 @@ class cgMenuScript : public IMenuHooks {
   // The opponent of single games; its engine settings are sent to the engine.
   void SetActiveOpponent(const OpponentData& opponent);
 
+  // The rate prompt's TryShowPopup; the main panel asks it after the player won a game.
+  std::function<void(bool)> tryShowRatePrompt;
+
   MenuState flags;
   OpponentData activeOpponent;
   BoardMode currentBoardMode = BoardMode::Undefined;

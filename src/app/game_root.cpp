@@ -91,6 +91,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _gameOver->_musicManager = &_sound;
 
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
+  _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
 
   SessionServices services;

@@ -55,6 +55,7 @@ class WindowApp : public IWindowDriver {
  public:
   WindowApp(GameRoot& root, const WindowAppOptions& options) : _root(root), _options(options) {}
   ~WindowApp() override {
+    _root.Services().Share().SetSurface({});
     for (auto& s : _subscriptions) s.Dispose();
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
@@ -121,6 +122,8 @@ class WindowApp : public IWindowDriver {
   bool _minimized = false;
   bool _skipText = false;
   bool _firstFrameDrawn = false;
+  // Shares waiting for the end of the frame being drawn: the file and who to tell.
+  std::vector<std::pair<std::filesystem::path, std::function<void(std::string)>>> _pendingShares;
   bool _menuShown = false;
   PieceColor _shownSide = PieceColor::White;
   std::vector<Vec2> _previousTouches;
@@ -148,6 +151,12 @@ bool WindowApp::Open(std::string& error) {
   BuildScene();
   BuildEffects();
   RegisterCommands();
+  // Sharing captures the frame as drawn and puts its text on the desktop's clipboard.
+  _root.Services().Share().SetSurface(
+      {[this](const std::filesystem::path& file, std::function<void(std::string)> done) {
+         _pendingShares.emplace_back(file, std::move(done));
+       },
+       [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }});
   _root.Input().SetBlocker([this](const Vec2& p) { return _imgui.BlocksPointer(p); });
   _subscriptions.push_back(_root.Loop().OnUpdate([this] {
     PollGestures();
@@ -556,6 +565,16 @@ void WindowApp::Frame(platform::Image* capture) {
   _console.Draw();
   _imgui.Render();
   if (capture) *capture = _window->ReadPixels();
+  if (!_pendingShares.empty()) {
+    const platform::Image shot = _window->ReadPixels();
+    auto shares = std::move(_pendingShares);
+    _pendingShares.clear();
+    for (auto& [file, done] : shares) {
+      std::string error;
+      platform::SavePng(shot, file.string(), error);
+      done(error);
+    }
+  }
   _window->Swap();
   if (!_firstFrameDrawn) {
     _firstFrameDrawn = true;
