@@ -132,6 +132,7 @@ InGameConsole::InGameConsole(platform::FrameLoop& loop, platform::HttpClient* ht
 
 InGameConsole::~InGameConsole() {
   *_alive = false;
+  if (_worker.joinable()) _worker.join();
   _console.Unregister("sendlogs");
 }
 
@@ -153,22 +154,32 @@ void InGameConsole::SendLog() {
     if (!alive.lock()) return;
     std::vector<std::string> privateWords =
         _privateWords ? _privateWords() : std::vector<std::string>{};
-    std::string log = RedactLogForShipping(ConsoleLogText(), _settings, privateWords);
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char date[64];
     std::strftime(date, sizeof date, "%c", &local);
-    _telegram.SendFile(std::move(log), "Logs.text", model + "\n" + date,
-                       [this, alive](const TSend::Telegram::Outcome& outcome) {
-                         if (!alive.lock()) return;
-                         _sending = false;
-                         _lastOutcome = outcome.text;
-                         if (outcome.ok)
-                           spdlog::info("sendlogs: {}", outcome.text);
-                         else
-                           spdlog::warn("{}", ChessExtensions::Color("sendlogs: " + outcome.text,
-                                                                     LogColor::Red()));
-                       });
+    // A long log takes tens of milliseconds to copy and clean: that runs beside the loop, and
+    // the upload starts from the loop once the text is ready.
+    if (_worker.joinable()) _worker.join();
+    _worker = std::thread(
+        [this, alive, settings = _settings, privateWords, caption = model + "\n" + date]() mutable {
+          std::string log = RedactLogForShipping(ConsoleLogText(), settings, privateWords);
+          _loop.Post([this, alive, log = std::move(log), caption = std::move(caption)]() mutable {
+            if (!alive.lock()) return;
+            _telegram.SendFile(
+                std::move(log), "Logs.text", std::move(caption),
+                [this, alive](const TSend::Telegram::Outcome& outcome) {
+                  if (!alive.lock()) return;
+                  _sending = false;
+                  _lastOutcome = outcome.text;
+                  if (outcome.ok)
+                    spdlog::info("sendlogs: {}", outcome.text);
+                  else
+                    spdlog::warn(
+                        "{}", ChessExtensions::Color("sendlogs: " + outcome.text, LogColor::Red()));
+                });
+          });
+        });
   });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -89,5 +90,6 @@ class InGameConsole {
   std::function<std::vector<std::string>()> _privateWords;
   std::string _lastOutcome;
   bool _sending = false;
+  std::thread _worker;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
