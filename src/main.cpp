@@ -11,7 +11,6 @@
 #include <CLI/CLI.hpp>
 
 #include "app/game_root.h"
-#include "app/play_panel.h"
 #include "app/script_runner.h"
 #include "app/window_app.h"
 #include "platform/log.h"
@@ -100,17 +99,13 @@ int main(int argc, char** argv) {
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
       WindowAppOptions windowOptions;
-      std::optional<PlayPanel> panel;
       if (!scriptFile.empty()) {
         script = [&](IWindowDriver& window) {
           ScriptRunner runner(root, &window, std::cout);
           return runner.RunFile(scriptFile);
         };
-      } else {
-        // A script plays the game itself; only a player at the window gets the play panel.
-        panel.emplace(root);
-        windowOptions.drawUi = [&panel] { panel->Draw(); };
       }
+      windowOptions.drawUi = [&root] { root.DrawScreens(); };
       status = RunWindowed(root, windowOptions, script);
       if (status != 0 && scriptFile.empty())
         std::cerr << "velmora: no window could be opened (see the log); --headless runs "

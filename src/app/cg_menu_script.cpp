@@ -2,21 +2,102 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <random>
+
 #include "app/session_adapters.h"
+#include "app/ui/router.h"
+#include "app/ui/warning.h"
 #include "platform/chess_extensions.h"
 #include "platform/chess_utils_prefs.h"
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
+#include "session/cg_square_script.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
 #include "session/uci_provider.h"
+
+namespace {
+
+constexpr const char* kSoundVolume = "SoundVolume";
+constexpr const char* kMusicVolume = "MusicVolume";
+constexpr int kRoomMenu = 0;  // TypeEnvironment Room
+
+float ClampVolume(float v) {
+  if (!(v == v)) return cgMenuScript::kDefaultVolume;  // NaN from a damaged store
+  return std::clamp(v, cgMenuScript::kVolumeMin, cgMenuScript::kVolumeMax);
+}
+
+}  // namespace
 
 cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
                            UciProvider* engineProvider, ReviewBoardView* reviewBoard)
     : _board(board), _ui(ui), _loop(loop), _engine(engineProvider), _reviewBoard(reviewBoard) {}
 
+// [SECTION] Start-up
+
 void cgMenuScript::Init() {
+  ShowLegalMoves.onValueChanged.push_back([this](bool on) { ShowLegalMovesHandler(on); });
+  ShowLastMoves.onValueChanged.push_back([this](bool on) { ShowLastMoveHandler(on); });
+  EnabledHints.onValueChanged.push_back([this](bool on) { EnabledHintHandler(on); });
   OpenMainPanel();
+  FirePopup(StartOptionPopup);
+  FireScreen(StartOptionState);
+  const bool returning =
+      StartOptionPopup != PopupType::None || StartOptionState != UIViewState::Menu;
+  if (returning && playBlackOut) playBlackOut();
+  if (rateFirstRun) rateFirstRun();
+  // The toggles apply their stored values at the end of the first frame; the volumes and the
+  // start sound two frames later.
+  _loop.NextFrame([this] {
+    ShowLegalMoves.Load();
+    ShowLastMoves.Load();
+    EnabledHints.Load();
+  });
+  _loop.NextFrame([this] {
+    _loop.NextFrame([this] {
+      LoadVolume();
+      const bool back =
+          StartOptionPopup != PopupType::None || StartOptionState != UIViewState::Menu;
+      if (back) {
+        if (playBlackOut) playBlackOut();
+      } else if (playSound) {
+        playSound(SoundType::GameStart);
+      }
+      StartOptionPopup = PopupType::None;
+      StartOptionState = UIViewState::Menu;
+    });
+  });
+}
+
+void cgMenuScript::FireScreen(UIViewState state) {
+  if (_router) {
+    _router->Views().Fire(state);
+    return;
+  }
+  switch (state) {
+    case UIViewState::Menu:
+      _ui.ShowScreen(SessionScreen::Menu);
+      break;
+    case UIViewState::Gameplay:
+      _ui.ShowScreen(SessionScreen::Gameplay);
+      break;
+    case UIViewState::Pause:
+      _ui.ShowScreen(SessionScreen::Pause);
+      break;
+    case UIViewState::GameOver:
+      _ui.ShowScreen(SessionScreen::GameOver);
+      break;
+    default:
+      break;
+  }
+}
+
+void cgMenuScript::FirePopup(PopupType type) {
+  if (_router)
+    _router->Popups().Fire(type);
+  else if (type == PopupType::None)
+    _ui.ShowPopup(SessionPopup::None);
 }
 
 void cgMenuScript::SetActiveOpponent(const OpponentData& opponent) {
@@ -30,8 +111,11 @@ void cgMenuScript::RestoreEngineOptions() {
                               activeOpponent.Book);
 }
 
+// [SECTION] Main menu and new game
+
 void cgMenuScript::OpenMainPanel() {
   _board.ResetThreadMove();
+  if (playRoomMusic) playRoomMusic(kRoomMenu);
   flags.IsCustomization = false;
   flags.ActiveMenu = true;
   flags.IsPaused = false;
@@ -40,14 +124,67 @@ void cgMenuScript::OpenMainPanel() {
     if (tryShowRatePrompt) tryShowRatePrompt(true);
     _board.WinOneGame = false;
   }
-  _ui.ShowPopup(SessionPopup::None);
-  _ui.ShowScreen(SessionScreen::Menu);
+  FirePopup(PopupType::None);
+  FireScreen(UIViewState::Menu);
   _board.Pause();
   flags.IsPreCustomization = false;
 }
 
+bool cgMenuScript::ContinueButtonShown() const {
+  return Prefs().HasKey(SaverBoard::Board);
+}
+
+void cgMenuScript::PlayNewGame() {
+  if (Prefs().HasKey(SaverBoard::Board))
+    WarningBeforePlay();
+  else
+    OpenNewGamePanel();
+}
+
+void cgMenuScript::WarningBeforePlay() {
+  if (!_router) {
+    OpenNewGamePanel();
+    return;
+  }
+  Warning& warning = _router->Question();
+  warning.SetData("Warning", "Are you sure you want to start a new game?",
+                  Answer([this] { OpenNewGamePanel(); }, "Play new game"),
+                  Answer([this] { Play(true); }, "Continue last game"));
+  warning.ClearBackListener();
+  warning.Fire();
+}
+
 void cgMenuScript::OpenNewGamePanel() {
+  FireScreen(UIViewState::NewGame);
   SetStateBackground(true);
+}
+
+void cgMenuScript::OpenPreGameCustomization() {
+  if (cameraDistance) cameraDistance(20);
+  if (cameraPreset) cameraPreset("precustom");
+  SetStateBackground(false);
+  _board.RevertStartColorSquares(false);
+  flags.IsPreCustomization = true;
+  ResetBoard(true, false);
+  FireScreen(UIViewState::PreGameCustomize);
+}
+
+void cgMenuScript::OpenCustomizationPanel() {
+  _board.RevertStartColorSquares(false);
+  if (cameraPreset) cameraPreset("custom");
+  flags.IsCustomization = true;
+  ResetBoard(false, true);
+  SetStateBackground(false);
+  FireScreen(UIViewState::Customize);
+  _board.Pause();
+}
+
+void cgMenuScript::OpenSettingPanel() {
+  FirePopup(PopupType::Settings);
+}
+
+void cgMenuScript::DisableAllPopup() {
+  FirePopup(PopupType::None);
 }
 
 void cgMenuScript::Play(bool continueGame) {
@@ -55,6 +192,8 @@ void cgMenuScript::Play(bool continueGame) {
   flags.ActiveMenu = false;
   flags.IsPreCustomization = false;
   if (continueGame) {
+    if (TypeEnvironmentInDefaultGame && showRoom) showRoom(*TypeEnvironmentInDefaultGame);
+    if (TypeEnvironmentInDefaultGame && playRoomMusic) playRoomMusic(*TypeEnvironmentInDefaultGame);
     // The stored game is replayed on pieces standing in the initial position.
     if (_board.movesMade != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
@@ -68,12 +207,13 @@ void cgMenuScript::Play(bool continueGame) {
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
     Prefs().DeleteKey(SaverBoard::Board);
+    if (shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
   }
   if (!activeOpponent.Played) activeOpponent.Played = true;
   _board.TwistColorTo(
       _board.FirstMoveGame() == PieceColor::None ? PieceColor::White : _board.FirstMoveGame(),
       true);
-  _ui.ShowScreen(SessionScreen::Gameplay);
+  FireScreen(UIViewState::Gameplay);
   _board.Unpause();
 }
 
@@ -84,11 +224,29 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   if (_reviewBoard) _reviewBoard->ResetMoves();
   _board.Unpause();
   SetStateBackground(false);
+  if (playRoomMusic && shownRoom)
+    if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
   if (init)
     _board.Init(false, fresh, currentBoardMode, _board.FirstMoveGame(),
                 ChessUtils::GetBool("Tutorial", false), changeColor);
   _board.RevertStartColorSquares(false);
   _board.ThinkingEffect.Stop();
+}
+
+// [SECTION] Tournament games
+
+void cgMenuScript::PlayTournament() {
+  _board.ThinkingEffect.Stop();
+  flags.ActiveMenu = false;
+  SetStateBackground(false);
+  _board.TwistColorTo(_board.FirstMoveTournament() == PieceColor::None
+                          ? PieceColor::White
+                          : _board.FirstMoveTournament(),
+                      true);
+  _board.Unpause();
+  FireScreen(UIViewState::Gameplay);
+  if (playRoomMusic && shownRoom)
+    if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
 }
 
 void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
@@ -102,32 +260,44 @@ void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
   _board.ResetThreadMove();
 }
 
-void cgMenuScript::SetWhiteColorPlayer(bool toTournament, bool changeColor, bool ignoreFirstOpen) {
-  if (firstOpen && !ignoreFirstOpen) {
-    firstOpen = false;
-    return;
-  }
-  currentBoardMode = BoardMode::PlayerVsEngine;
-  if (toTournament)
-    _board.SetFirstMoveTournament(PieceColor::White);
-  else
-    _board.SetFirstMoveGame(PieceColor::White);
-  if (changeColor) {
-    _board.TwistColorTo(PieceColor::White, true);
-    _board.SetPieceColor_(PieceColor::White);
+void cgMenuScript::LeaveTournamentBoard() {
+  SaverBoard::SaveBoard(_board, true);
+  if (ITournamentHooks* t = _board.Services().tournament) {
+    t->Save(false);
+    t->LeaveBoard();
   }
 }
 
-void cgMenuScript::SetBlackColorPlayer(bool toTournament, bool changeColor) {
+void cgMenuScript::OpenNewTournament() {
+  FireScreen(UIViewState::NewTournament);
+}
+
+void cgMenuScript::OpenTournament() {
+  FireScreen(UIViewState::Tournament);
+  if (playSound) playSound(SoundType::NewTournament);
+}
+
+// [SECTION] Colour
+
+void cgMenuScript::ApplyFirstMoveColour(PieceColor colour, bool toTournament, bool changeColor) {
   currentBoardMode = BoardMode::PlayerVsEngine;
   if (toTournament)
-    _board.SetFirstMoveTournament(PieceColor::Black);
+    _board.SetFirstMoveTournament(colour);
   else
-    _board.SetFirstMoveGame(PieceColor::Black);
+    _board.SetFirstMoveGame(colour);
   if (changeColor) {
-    _board.TwistColorTo(PieceColor::Black, true);
-    _board.SetPieceColor_(PieceColor::Black);
+    _board.TwistColorTo(colour, true);
+    _board.SetPieceColor_(colour);
   }
+}
+
+void cgMenuScript::SetWhiteColorPlayer(bool toTournament, bool changeColor, bool ignoreFirstOpen) {
+  if (firstOpen && !ignoreFirstOpen) firstOpen = false;
+  ApplyFirstMoveColour(PieceColor::White, toTournament, changeColor);
+}
+
+void cgMenuScript::SetBlackColorPlayer(bool toTournament, bool changeColor) {
+  ApplyFirstMoveColour(PieceColor::Black, toTournament, changeColor);
 }
 
 void cgMenuScript::SetBlackAndWhiteColorPlayer() {
@@ -141,6 +311,20 @@ void cgMenuScript::SetWhiteAndBlackColorPlayer() {
   _board.SetFirstMoveGame(PieceColor::White);
   _board.TwistColorTo(PieceColor::White, true);
 }
+
+void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
+  bool white = !PlayerBlack;
+  if (IsRandomColor) {
+    static std::mt19937 rng{std::random_device{}()};
+    white = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+  }
+  if (white)
+    SetWhiteColorPlayer(true, true, ignoreFirst);
+  else
+    SetBlackColorPlayer(true, true);
+}
+
+// [SECTION] In a game
 
 void cgMenuScript::RevertLastMove() {
   if (!_canRevert) return;
@@ -170,7 +354,7 @@ void cgMenuScript::LogicRevertMove() {
 void cgMenuScript::Pause() {
   flags.ActiveMenu = true;
   _board.Pause();
-  _ui.ShowScreen(SessionScreen::Pause);
+  FireScreen(UIViewState::Pause);
   flags.IsPaused = true;
   SetStateBackground(true);
   _board.ResetThreadMove();
@@ -180,7 +364,7 @@ void cgMenuScript::Continue() {
   flags.ActiveMenu = false;
   flags.IsPaused = false;
   _board.Unpause();
-  _ui.ShowScreen(SessionScreen::Gameplay);
+  FireScreen(UIViewState::Gameplay);
   SetStateBackground(false);
   _board.TryMoveEngine();
 }
@@ -217,5 +401,67 @@ void cgMenuScript::RestartGame(bool changeColor) {
 
 void cgMenuScript::EnableGameOverScreen() {
   SetStateBackground(false);
-  _ui.ShowScreen(SessionScreen::GameOver);
+  FireScreen(UIViewState::GameOver);
+}
+
+void cgMenuScript::LockCamera() {
+  if (_ui.CurrentDimension() == GameDimension::TwoD) return;
+  if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
+  cgChessBoardScript::SetLastColor(cgChessBoardScript::CurrentColor());
+}
+
+// [SECTION] Settings
+
+void cgMenuScript::ShowLegalMovesHandler(bool active) {
+  _board.HintMoves = active;
+  if (!active) {
+    if (!_board._squares.empty() && _board._squares.front())
+      _board.RevertStartColorSquares(_board._squares.front()->legalMoveToColor);
+  } else if (_board._downPiece) {
+    _board.FindAndHintMoves(_board._downPiece);
+  }
+}
+
+void cgMenuScript::ShowLastMoveHandler(bool active) {
+  _board.highlightLastMove = active;
+  if (_board._squares.empty() || !_board._squares.front()) return;
+  const platform::Vec4 tint = _board._squares.front()->recentMoveColor;
+  if (!active) {
+    _board.RevertStartColorSquares(tint);
+    return;
+  }
+  const std::vector<cgMovePtr>& moves = _board.AbstractBoard().moves;
+  if (moves.empty() || !moves.back()) return;
+  for (int square : {static_cast<int>(moves.back()->from), static_cast<int>(moves.back()->to)}) {
+    const std::string& name = _board.AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
+    if (cgSquareScript* s = _board._getSquareOnName(name)) s->changeColor(tint);
+  }
+}
+
+void cgMenuScript::EnabledHintHandler(bool active) {
+  StateHintButton = active;
+}
+
+void cgMenuScript::SetVolumeFX(float value) {
+  VolumeFX = ClampVolume(value);
+  if (onSfxVolume) onSfxVolume(VolumeFX);
+  SaveSFX();
+}
+
+void cgMenuScript::SetVolumeMusic(float value) {
+  VolumeMuisc = ClampVolume(value);
+  if (onMusicVolume) onMusicVolume(VolumeMuisc);
+  SaveMusic();
+}
+
+void cgMenuScript::SaveSFX() {
+  Prefs().SetFloat(kSoundVolume, VolumeFX);
+}
+void cgMenuScript::SaveMusic() {
+  Prefs().SetFloat(kMusicVolume, VolumeMuisc);
+}
+
+void cgMenuScript::LoadVolume() {
+  SetVolumeMusic(Prefs().GetFloat(kMusicVolume, kDefaultVolume));
+  SetVolumeFX(Prefs().GetFloat(kSoundVolume, kDefaultVolume));
 }

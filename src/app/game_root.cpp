@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/ui/popups/about_view.h"
+#include "app/ui/screens/customize_view.h"
+#include "app/ui/warning.h"
 #include "platform/console.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
@@ -47,51 +50,49 @@ GameRoot::GameRoot(GameRootOptions options)
   _board = std::make_unique<cgChessBoardScript>(*_scene, boardRoot);
   if (!_engine) _board->SetAIMode(AIMode::Natural);
 
-  // Screens and popups under one UI root, in the order the machines show them.
+  // The session's own models of the end screen, the review and the promotion choice; the
+  // screens of the router show them.
   platform::SceneObject& ui = _scene->CreateObject("UI");
-  platform::SceneObject& screens = ui.CreateChild("Screens");
-  platform::SceneObject& popups = ui.CreateChild("Popups");
-  std::vector<IView*> viewList;
-  for (UIViewState state :
-       {UIViewState::Menu, UIViewState::Tournament, UIViewState::ResultTournament,
-        UIViewState::NewTournament, UIViewState::ChooseLocationTournament, UIViewState::Gameplay,
-        UIViewState::Pause, UIViewState::NewGame, UIViewState::PreGameCustomize,
-        UIViewState::Customize}) {
-    _ownedViews.push_back(
-        std::make_unique<SimpleView>(screens.CreateChild(UIViewStateName(state)), state));
-    viewList.push_back(_ownedViews.back().get());
-  }
-  auto gameOver = std::make_unique<cgGameOverScript>(screens.CreateChild("GameOver"));
-  _gameOver = gameOver.get();
-  viewList.push_back(_gameOver);
-  _ownedViews.push_back(std::move(gameOver));
-  auto review = std::make_unique<ReviewBoardView>(screens.CreateChild("ReviewBoard"), *_board);
-  _review = review.get();
-  viewList.push_back(_review);
-  _ownedViews.push_back(std::move(review));
-  _views = std::make_unique<UIViewStateMachine>(viewList);
+  platform::SceneObject& models = ui.CreateChild("Models");
+  _gameOver = std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"));
+  _review = std::make_unique<ReviewBoardView>(models.CreateChild("ReviewBoard"), *_board);
+  _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
 
-  std::vector<IPopup*> popupList;
-  auto promotion = std::make_unique<PromotionView>(popups.CreateChild("Promotion"), *_board);
-  _promotion = promotion.get();
-  popupList.push_back(_promotion);
-  _ownedPopups.push_back(std::move(promotion));
-  for (PopupType type :
-       {PopupType::None, PopupType::Settings, PopupType::Brackest, PopupType::VisualBrackest}) {
-    _ownedPopups.push_back(
-        std::make_unique<SimplePopup>(popups.CreateChild(PopupTypeName(type)), type));
-    popupList.push_back(_ownedPopups.back().get());
-  }
-  _popups = std::make_unique<::PopupStateMachine>(popupList);
+  _uiServices.loop = &_loop;
+  _uiServices.board = _board.get();
+  _uiServices.gameOver = _gameOver.get();
+  _uiServices.review = _review.get();
+  _uiServices.promotion = _promotion.get();
+  _uiServices.sound = &_sound;
+  _uiServices.analytics = _analytics;
+  _uiServices.debugMode = [this] { return _services->Debug().Active(); };
+  _uiServices.share = [this] { _services->Share().Share(); };
+  _router = std::make_unique<ui::Router>(ui, _uiServices);
+  // The services' prompts and warnings are the game's question popup.
+  _questionPopup = std::make_unique<WarningQuestionPopup>(_router->Question());
+  _services->SetPopup(_questionPopup.get());
+  if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About))
+    about->goRate = [this] { _services->Rate().GoRate(); };
+  _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
+  _uiServices.sessionUi = _ui.get();
 
-  _ui = std::make_unique<SessionUi>(*_views, *_popups);
-  _promotion->popupStateMachine = _popups.get();
+  _promotion->popupStateMachine = _ui.get();
   _promotion->musicManager = &_sound;
   _promotion->gameplayView = _ui.get();
   _gameOver->_musicManager = &_sound;
+  _gameOver->showInfo = [this](const std::string& title, const std::string& text) {
+    Warning& warning = _router->Question();
+    warning.SetData(title, text, Answer([] {}, "OK"));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
-  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review);
+  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
+  _menu->AttachUi(_router.get());
+  _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
   _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
+  _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
 
   SessionServices services;
@@ -104,10 +105,12 @@ GameRoot::GameRoot(GameRootOptions options)
   services.ui = _ui.get();
   services.records = _records.get();
   services.musicManager = &_sound;
-  services.promotion = _promotion;
-  services.gameOver = _gameOver;
+  services.promotion = _promotion.get();
+  services.gameOver = _gameOver.get();
   _board->Inject(services);
-  _board->reviewBoard = _review;
+  _board->reviewBoard = _review.get();
+  if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
+    customize->LoadSelections();
   _menu->Init();
   // The menu's start-up schedules the first rate prompt three days after the first start.
   _services->Rate().Save(false);
@@ -116,8 +119,15 @@ GameRoot::GameRoot(GameRootOptions options)
 GameRoot::~GameRoot() {
   Shutdown();
   for (auto& s : _subscriptions) s.Dispose();
+  _menu.reset();
+  _services->SetPopup(nullptr);
+  _router.reset();
   _board.reset();
   _services.reset();
+}
+
+void GameRoot::DrawScreens() {
+  _router->Frame(true, &_clickSound);
 }
 
 void GameRoot::Shutdown() {

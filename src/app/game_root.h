@@ -11,6 +11,10 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
+#include "app/ui/router.h"
+#include "app/ui/ui_services.h"
+#include "app/ui/ui_state_machine.h"
+#include "app/warning_question_popup.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -21,7 +25,6 @@
 #include "session/cg_game_over_script.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
-#include "session/ui_state_machine.h"
 
 class UciProvider;
 
@@ -60,17 +63,23 @@ class GameRoot {
   PromotionView& Promotion() { return *_promotion; }
   ReviewBoardView& Review() { return *_review; }
   cgGameOverScript& GameOver() { return *_gameOver; }
+  ui::Router& Router() { return *_router; }
+  ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
   // The analytics receiver the game reports to.
   IAnalytics& Analytics() { return *_analytics; }
   GameServices& Services() { return *_services; }
   RecordingSound& Sound() { return _sound; }
-  IStateMachine<IView, UIViewState>& ViewStateMachine() { return *_views; }
-  IStateMachine<IPopup, PopupType>& PopupStateMachine() { return *_popups; }
+  IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
+  IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
   platform::Vec2 PieceScreenPoint(int square);
+
+  // One frame of the screens in the window (drawn with Dear ImGui); their clicked actions run
+  // after it.
+  void DrawScreens();
 
   // Stops the engine; the composition root's last step before the process ends.
   void Shutdown();
@@ -83,19 +92,29 @@ class GameRoot {
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
   std::unique_ptr<GameServices> _services;
+  std::unique_ptr<WarningQuestionPopup> _questionPopup;
   IAnalytics* _analytics = nullptr;
   RecordingSound _sound;
   NoTournament _tournament;
-  std::vector<std::unique_ptr<IView>> _ownedViews;
-  std::vector<std::unique_ptr<IPopup>> _ownedPopups;
-  std::unique_ptr<UIViewStateMachine> _views;
-  std::unique_ptr<::PopupStateMachine> _popups;
-  std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgChessBoardScript> _board;
+  std::unique_ptr<cgGameOverScript> _gameOver;
+  std::unique_ptr<ReviewBoardView> _review;
+  std::unique_ptr<PromotionView> _promotion;
+  ui::UiServices _uiServices;
+  // The widgets' click and toggle sounds.
+  class ClickSound : public ui::IClickSound {
+   public:
+    explicit ClickSound(ISoundPlayer& sound) : _sound(sound) {}
+    void Click() override { _sound.PlaySound(SoundType::Click); }
+    void Toggle() override { _sound.PlaySound(SoundType::Click); }
+
+   private:
+    ISoundPlayer& _sound;
+  };
+  ClickSound _clickSound{_sound};
+  std::unique_ptr<ui::Router> _router;
+  std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
-  PromotionView* _promotion = nullptr;
-  ReviewBoardView* _review = nullptr;
-  cgGameOverScript* _gameOver = nullptr;
   std::vector<platform::Disposable> _subscriptions;
 };

@@ -1,4 +1,5 @@
 #include "app/play_actions.h"
+#include "app/ui/screens/gameplay_view.h"
 
 #include <algorithm>
 
@@ -34,8 +35,15 @@ void StartGame(GameRoot& root, const NewGameChoice& choice) {
     menu.SetWhiteColorPlayer(false, false, true);
   }
   menu.Play(false);
-  // No tutorial is shown before the first move: the engine may open the game at once.
-  root.Board().TryMoveEngine();
+  DismissTutorial(root);
+}
+
+void DismissTutorial(GameRoot& root) {
+  auto* gameplay = root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay);
+  if (gameplay && gameplay->IsShowingTutorial())
+    gameplay->CloseTutorial();  // as the player's "GOT IT" does: the engine may then move
+  else
+    root.Board().TryMoveEngine();
 }
 
 bool HasStoredGame() {
@@ -46,7 +54,7 @@ bool ContinueGame(GameRoot& root) {
   if (!HasStoredGame()) return false;
   root.Menu().OpenMainPanel();
   root.Menu().Play(true);
-  root.Board().TryMoveEngine();
+  DismissTutorial(root);
   return true;
 }
 

@@ -31,6 +31,9 @@ void SetEngineLevel(GameRoot& root, int level);
 // Starts a new game from the main menu; a stored game is dropped. The engine moves at once when
 // it has the first move.
 void StartGame(GameRoot& root, const NewGameChoice& choice);
+// Closes the first game's tutorial as the player's button does (the engine may then move),
+// or lets the engine move when no tutorial is up.
+void DismissTutorial(GameRoot& root);
 
 // A game is stored that ContinueGame can bring back.
 bool HasStoredGame();

@@ -43,9 +43,16 @@ const CommandInfo kCommands[] = {
     {"promote", 1, 1, "promote q|r|b|n", false},
     {"undo", 0, 0, "undo", false},
     {"resign", 0, 0, "resign", false},
-    {"expect", 2, -1, "expect fen FEN | expect result win|loss|draw|none [REASON]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|services|log N", false},
+    {"expect", 2, -1,
+     "expect fen FEN | expect result win|loss|draw|none [REASON] | expect screen NAME | "
+     "expect popup NAME|None | expect text TEXT",
+     false},
+    {"ui", 0, 0, "ui", false},
+    {"press", 1, 1, "press ID", false},
+    {"set", 2, -1, "set ID VALUE", false},
+    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|services|log N", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -135,8 +142,10 @@ std::string CheckArguments(const ScriptCommand& c) {
     if (a[0].size() != 1 || std::string_view("qrbn").find(a[0][0]) == std::string_view::npos)
       return "choose q, r, b or n";
   } else if (n == "expect") {
-    if (a[0] == "fen") return {};
-    if (a[0] != "result") return "expect fen or expect result";
+    if (a[0] == "fen" || a[0] == "text") return {};
+    if (a[0] == "screen" || a[0] == "popup")
+      return a.size() == 2 ? std::string() : "expect " + a[0] + " takes one NAME";
+    if (a[0] != "result") return "expect fen, result, screen, popup or text";
     if (a[1] != "win" && a[1] != "loss" && a[1] != "draw" && a[1] != "none")
       return "result must be win, loss, draw or none";
     if (a.size() > 3) return "expect result takes at most a REASON";
@@ -269,6 +278,10 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
       {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
       {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
+      {"ui", [this](const ScriptCommand& c) { return UiList(c); }},
+      {"press", [this](const ScriptCommand& c) { return Press(c); }},
+      {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
+      {"key", [this](const ScriptCommand& c) { return Key(c); }},
       {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
   };
   for (const ScriptCommand& c : commands) {
@@ -491,6 +504,7 @@ ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
 
 ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
+  if (c.args[0] == "screen" || c.args[0] == "popup" || c.args[0] == "text") return ExpectUi(c);
   if (c.args[0] == "fen") {
     std::string expected;
     for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
@@ -556,24 +570,6 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   for (std::size_t i = first; i < all.size(); ++i)
     out.details.push_back(ChessExtensions::StripColorMarkup(all[i].formatted));
   return out;
-}
-
-ScriptRunner::Outcome ScriptRunner::ConsoleCommand(const ScriptCommand& c) {
-  std::string line;
-  for (const auto& word : c.args) line += (line.empty() ? "" : " ") + word;
-  const bool ran = Console().Run(line);
-  // Requests the command started answer in real time: frames run until they have.
-  platform::HttpClient& http = _root.Services().Http();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(35);
-  Advance(0.1);
-  while (http.Pending() > 0 && std::chrono::steady_clock::now() < deadline) {
-    _root.Loop().Step();
-    if (_window) _window->RenderFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  Advance(0.1);
-  if (!ran) return {false, "error console " + c.args[0] + ": refused (see the log)", {}};
-  return {true, "ok console " + c.args[0], {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {

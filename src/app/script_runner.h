@@ -78,7 +78,13 @@ class ScriptRunner {
   Outcome Undo(const ScriptCommand& c);
   Outcome Resign(const ScriptCommand& c);
   Outcome Expect(const ScriptCommand& c);
+  // The screens (script_runner_ui.cpp).
+  Outcome UiList(const ScriptCommand& c);
+  Outcome Press(const ScriptCommand& c);
+  Outcome SetWidget(const ScriptCommand& c);
+  Outcome Key(const ScriptCommand& c);
   Outcome ConsoleCommand(const ScriptCommand& c);
+  Outcome ExpectUi(const ScriptCommand& c);
   Outcome Print(const ScriptCommand& c);
   Outcome Continue(const ScriptCommand& c);
   Outcome Review(const ScriptCommand& c);

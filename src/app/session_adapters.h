@@ -3,52 +3,16 @@
 // the tournament stand-in used until the tournament career is wired in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ui/ui_state_machine.h"
 #include "opponents/opponent_data.h"
 #include "platform/scene.h"
 #include "services/analytics.h"
 #include "session/session_hooks.h"
-#include "session/ui_state_machine.h"
-
-// A screen without a model of its own yet: shown means its scene object is active.
-class SimpleView : public IView {
- public:
-  SimpleView(platform::SceneObject& object, UIViewState type) : _object(object), _type(type) {
-    _object.SetActive(false);
-  }
-  UIViewState Type() const override { return _type; }
-  void Fire(ActiveObjectCallback callback) override {
-    _object.SetActive(true);
-    if (callback) callback(_object);
-  }
-  void Close() override { _object.SetActive(false); }
-  bool IsShown() const { return _object.ActiveSelf(); }
-
- private:
-  platform::SceneObject& _object;
-  UIViewState _type;
-};
-
-// A popup without a model of its own yet.
-class SimplePopup : public IPopup {
- public:
-  SimplePopup(platform::SceneObject& object, PopupType type) : _object(object), _type(type) {
-    _object.SetActive(false);
-  }
-  PopupType Type() const override { return _type; }
-  platform::SceneObject& Fire() override {
-    _object.SetActive(true);
-    return _object;
-  }
-  void Close() override { _object.SetActive(false); }
-
- private:
-  platform::SceneObject& _object;
-  PopupType _type;
-};
 
 // The session's screens and popups over the two state machines, and the in-game buttons.
 class SessionUi : public ISessionUi {
@@ -79,6 +43,9 @@ class SessionUi : public ISessionUi {
   bool undoInteractable = true;
   GameDimension dimension = GameDimension::ThreeD;
   int nextRoundBanners = 0;
+  // The tournament's career clock: one second on, and its total (set by the tournament).
+  std::function<void()> tournamentClockTick;
+  std::function<long long()> tournamentClockSeconds;
 
  private:
   IStateMachine<IView, UIViewState>& _views;
@@ -108,4 +75,3 @@ class RecordingSound : public ISoundPlayer {
   void PlaySound(SoundType sound) override { played.push_back(sound); }
   std::vector<SoundType> played;
 };
-

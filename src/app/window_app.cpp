@@ -10,12 +10,14 @@
 #include <map>
 
 #include "app/game_root.h"
+#include "app/ui/screens/customize_view.h"
 #include "platform/console.h"
 #include "platform/render/console_window.h"
 #include "platform/render/gl.h"
 #include "platform/render/imgui_layer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/ui_textures.h"
 #include "platform/render/window.h"
 #include "presentation/board_effects.h"
 #include "presentation/camera_rotate.h"
@@ -60,6 +62,7 @@ class WindowApp : public IWindowDriver {
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
     _root.Input().SetBlocker({});
+    _root.UiServices().scene = {};
     // The scene outlives the window: nothing of it may call back into this object.
     if (_customization)
       for (presentation::Environment* room : _customization->Objects().rooms)
@@ -83,6 +86,8 @@ class WindowApp : public IWindowDriver {
   void BuildScene();
   void BuildEffects();
   void RegisterCommands();
+  // Gives the screens their hold on the 3D scene (customisation, camera, pictures).
+  void BindUiScene();
   void Frame(platform::Image* capture);
   void FollowSession();
   void PollGestures();
@@ -102,6 +107,7 @@ class WindowApp : public IWindowDriver {
   std::unique_ptr<platform::Window> _window;
   platform::Renderer _renderer;
   platform::ImGuiLayer _imgui;
+  platform::UiTextures _uiTextures;
   platform::ConsoleWindow _console;
   presentation::AssetCatalog _catalog;
   std::unique_ptr<presentation::StandardAssets> _assets;
@@ -151,6 +157,7 @@ bool WindowApp::Open(std::string& error) {
   BuildScene();
   BuildEffects();
   RegisterCommands();
+  BindUiScene();
   // Sharing captures the frame as drawn and puts its text on the desktop's clipboard.
   _root.Services().Share().SetSurface(
       {[this](const std::filesystem::path& file, std::function<void(std::string)> done) {
@@ -660,6 +667,38 @@ std::optional<IWindowDriver::Point> WindowApp::SquareScreenPosition(int square) 
       p->y >= static_cast<float>(_window->Height()))
     return std::nullopt;
   return Point{p->x, p->y};
+}
+
+void WindowApp::BindUiScene() {
+  ui::SceneHooks& scene = _root.UiServices().scene;
+  auto set = [this](const char* what, std::string value) {
+    std::string error;
+    if (!Customize(what, value, error)) spdlog::warn("{} {}: {}", what, value, error);
+  };
+  scene.showBoard = [set](int i) {
+    set("board", std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));
+  };
+  scene.showPieces = [set](int i) {
+    set("pieces",
+        std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));
+  };
+  scene.showRoom = [set](int i) {
+    set("room", std::string(presentation::TypeEnvironmentName(
+                    static_cast<presentation::TypeEnvironment>(i))));
+  };
+  scene.setDimension = [set](bool twoD) { set("dimension", twoD ? "2d" : "3d"); };
+  scene.cameraPreset = [this](const std::string& preset) {
+    if (const auto state = ParseCamera(preset)) _camera->RotateTo(*state, false, false);
+  };
+  scene.zoomIn = [this] { _camera->Zoom(); };
+  scene.zoomOut = [this] { _camera->Unzoom(); };
+  scene.rotationEnabled = [this] { return _camera->EnableRotation(); };
+  scene.setRotationEnabled = [this](bool on) { _camera->SetEnableRotation(on); };
+  scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
+  scene.texture = [this](const std::string& path) { return _uiTextures.Get(path); };
+  // The stored board, pieces and room now have a scene to show them.
+  if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))
+    customize->LoadSelections();
 }
 
 bool WindowApp::Customize(const std::string& what, const std::string& value, std::string& error) {

@@ -72,11 +72,11 @@ std::string StatisticData::PlayingTimeLabel() const {
   using namespace std::chrono;
   TimeSpan span = GamePlayTime();
   if (span < TimeSpan::zero()) span = -span;
-  const auto withinDay = span % days(1);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d",
-                static_cast<int>(duration_cast<hours>(withinDay).count()),
-                static_cast<int>(duration_cast<minutes>(withinDay).count() % 60),
-                static_cast<int>(duration_cast<seconds>(withinDay).count() % 60));
+  // Total hours: 25 hours of play read 25:10:00, not 01:10:00.
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02lld:%02d:%02d",
+                static_cast<long long>(duration_cast<hours>(span).count()),
+                static_cast<int>(duration_cast<minutes>(span).count() % 60),
+                static_cast<int>(duration_cast<seconds>(span).count() % 60));
   return buffer;
 }

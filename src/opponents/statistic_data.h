@@ -63,7 +63,7 @@ struct StatisticData {
   TimeSpan GamePlayTime() const;
   // Wins, draws and losses together.
   std::int64_t GamesPlayed() const;
-  // "hh:mm:ss" of GamePlayTime with the hours within the day (whole days are not shown).
+  // "hh:mm:ss" of GamePlayTime with the total hours (25 hours read "25:00:00").
   std::string PlayingTimeLabel() const;
 };
 

@@ -264,3 +264,6 @@ class Scene {
 };
 
 }  // namespace platform
+
+// Receives the scene object of an element that was shown (a screen, a popup, a board model).
+using ActiveObjectCallback = std::function<void(platform::SceneObject&)>;

@@ -38,7 +38,8 @@ void cgGameOverScript::Close() {
 
 std::string cgGameOverScript::FormatDuration(std::chrono::duration<double> duration) {
   const auto total = static_cast<long long>(std::floor(std::max(0.0, duration.count())));
-  const long long hours = (total / 3600) % 24;
+  // Total minutes: a game past a day still shows all its time.
+  const long long hours = total / 3600;
   const long long minutes = (total / 60) % 60;
   const long long seconds = total % 60;
   return fmt::format("{:02}:{:02}", hours * 60 + minutes, seconds);

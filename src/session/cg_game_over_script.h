@@ -8,7 +8,6 @@
 #include "platform/scene.h"
 #include "session/draw_result.h"
 #include "session/session_hooks.h"
-#include "session/ui_state_machine.h"
 
 // Three labels of one side's record against the opponent.
 struct StatsReferences {
@@ -30,13 +29,12 @@ struct PlayerGameOverView {
 
 // The end screen of a single game: who won, the playing time, the record against the opponent,
 // the draw reason, and the restart, main-menu and review buttons.
-class cgGameOverScript : public IView {
+class cgGameOverScript {
  public:
   explicit cgGameOverScript(platform::SceneObject& object);
 
-  UIViewState Type() const override { return UIViewState::GameOver; }
-  void Fire(ActiveObjectCallback callback) override;
-  void Close() override;
+  void Fire(ActiveObjectCallback callback);
+  void Close();
 
   void Initialize(const std::string& text, bool playerWin, bool enemyWin,
                   std::function<void()> resetBoard, std::function<void()> mainMenu,

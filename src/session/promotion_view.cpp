@@ -33,7 +33,8 @@ void PromotionView::Open(const cgMovePtr& move, bool white) {
     WhitePromotion = white;
   };
   if (popupStateMachine) {
-    popupStateMachine->Fire(PopupType::Promotion, remember);
+    popupStateMachine->ShowPopup(SessionPopup::Promotion);
+    remember(_object);
   } else {
     remember(Fire());
   }
@@ -61,7 +62,7 @@ void PromotionView::SetFigure(int figureType, bool white) {
     }
     flag = true;
     Close();
-    if (popupStateMachine) popupStateMachine->Fire(PopupType::None);
+    if (popupStateMachine) popupStateMachine->ShowPopup(SessionPopup::None);
     board._checkGameOver(true);
     board.SaveAfterMove();
     board.TryMoveEngine();

@@ -5,7 +5,6 @@
 #include "platform/scene.h"
 #include "rules/cg_simple_move.h"
 #include "session/session_hooks.h"
-#include "session/ui_state_machine.h"
 
 class cgChessBoardScript;
 class cgChessPieceScript;
@@ -13,13 +12,12 @@ class cgChessPieceScript;
 // The promotion popup: asks for the piece a player's pawn on the far row becomes. The move is
 // already on the board with the pawn shown; the choice completes it, and only then does the
 // game continue (game-end check, engine reply).
-class PromotionView : public IPopup {
+class PromotionView {
  public:
   PromotionView(platform::SceneObject& object, cgChessBoardScript& board);
 
-  PopupType Type() const override { return PopupType::Promotion; }
-  platform::SceneObject& Fire() override;
-  void Close() override;
+  platform::SceneObject& Fire();
+  void Close();
 
   // Called by the controller when the rules core asks for the piece: opens the popup through
   // the popup machine and remembers the move.
@@ -35,7 +33,8 @@ class PromotionView : public IPopup {
   bool IsOpen() const { return _open; }
 
   // Set by the composition root.
-  IStateMachine<IPopup, PopupType>* popupStateMachine = nullptr;
+  // The popups as the session sees them; null: the popup shows itself.
+  ISessionUi* popupStateMachine = nullptr;
   ISoundPlayer* musicManager = nullptr;
   ISessionUi* gameplayView = nullptr;
 

@@ -4,18 +4,16 @@
 
 #include "platform/scene.h"
 #include "rules/cg_simple_move.h"
-#include "session/ui_state_machine.h"
 
 class cgChessBoardScript;
 
 // The review screen after a game: steps backward and forward through the finished game.
-class ReviewBoardView : public IView {
+class ReviewBoardView {
  public:
   ReviewBoardView(platform::SceneObject& object, cgChessBoardScript& board);
 
-  UIViewState Type() const override { return UIViewState::ReviewBoard; }
-  void Fire(ActiveObjectCallback callback) override;
-  void Close() override;
+  void Fire(ActiveObjectCallback callback);
+  void Close();
 
   // The previous and next buttons.
   void UndoMove();

@@ -73,7 +73,10 @@ void ExpectLegalResult(cgChessBoardScript& board) {
 
 class AppEngineGame : public ::testing::TestWithParam<std::tuple<const char*, int>> {
  protected:
-  void SetUp() override { InstallPrefs(PrefsStore::InMemory()); }
+  void SetUp() override {
+    InstallPrefs(PrefsStore::InMemory());
+    Prefs().SetInt("Tutorial", 1);
+  }
 };
 
 TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
@@ -133,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(BothColours, AppEngineGame,
 
 TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
   InstallPrefs(PrefsStore::InMemory());
+  Prefs().SetInt("Tutorial", 1);
   GameRoot root;
   OpponentData opponent;
   opponent.Level = 0;

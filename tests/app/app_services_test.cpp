@@ -28,7 +28,7 @@ TEST_F(AppServicesTest, TheResultCheatsNeedDebugMode) {
   int status = 0;
   std::string out = RunScript(*root, "new-game white pvp\nconsole win\n", &status);
   EXPECT_EQ(status, ScriptRunner::kFailed);
-  EXPECT_NE(out.find("line 2: error console win: refused"), std::string::npos) << out;
+  EXPECT_NE(out.find("line 2: error console win: the command failed"), std::string::npos) << out;
   EXPECT_FALSE(root->Board()._startGameOver);
   for (const char* cheat : {"win", "draw", "wint", "drawt", "crash"}) {
     bool listed = false;
@@ -67,6 +67,97 @@ TEST_F(AppServicesTest, TheMainPanelAfterAWonGameAsksTheRatePrompt) {
   bool waited = false;
   for (const auto& line : ConsoleLogLines()) waited = waited || line.message == "await time";
   EXPECT_TRUE(waited);
+}
+
+}  // namespace
+
+// [SECTION] the prompts through the game's question popup, against a local server
+
+#include "local_http_server.h"
+#include "platform/settings.h"
+
+namespace {
+
+class RecordingOpener final : public IUrlOpener {
+ public:
+  std::vector<std::string> opened;
+  bool Open(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+
+class AppServicesOnlineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPrefs(PrefsStore::InMemory());
+    server.SetAnswer("/generate_204", testing_http::NoContent());
+    std::map<std::string, std::string> env = {
+        {"VELMORA_CONNECTIVITY_URL", server.Url("/generate_204")},
+        {"VELMORA_STORE_URL", "https://store.example/details?id="},
+        {"VELMORA_PACKAGE_ID", "org.velmora.chess"}};
+    InstallSettings(Settings::Load({}, nullptr, [env](const std::string& name) {
+      auto it = env.find(name);
+      return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }));
+    GameRootOptions options;
+    options.startEngine = false;
+    options.urlOpener = &opener;
+    root = std::make_unique<GameRoot>(options);
+    ASSERT_TRUE(testing_http::PumpUntil(
+        root->Loop(), [this] { return root->Services().Reachability().NetVerified(); }));
+  }
+  void TearDown() override {
+    root.reset();
+    InstallSettings(Settings());
+  }
+
+  testing_http::LocalHttpServer server;
+  RecordingOpener opener;
+  std::unique_ptr<GameRoot> root;
+};
+
+TEST_F(AppServicesOnlineTest, ADuePromptAfterAWinAsksThroughTheQuestionPopupAndRateOpensTheStore) {
+  Prefs().SetInt(kIsRatedKey, 1);
+  Prefs().SetString(kRateTimeKey, "2020.01.01.00.00.00");
+  root->Board().WinOneGame = true;
+  root->Menu().OpenMainPanel();
+  int status = 0;
+  const std::string out = RunScript(*root,
+                                    "wait 0.1\n"
+                                    "expect popup Warning\n"
+                                    "expect text RATE US!\n"
+                                    "expect text If you enjoy playing this game, please rate it\n"
+                                    "expect text Later\n"
+                                    "expect text Never\n"
+                                    "press Warning/FirstAnswer\n"
+                                    "expect popup None\n",
+                                    &status);
+  EXPECT_EQ(status, ScriptRunner::kOk) << out;
+  EXPECT_EQ(opener.opened,
+            std::vector<std::string>{"https://store.example/details?id=org.velmora.chess"});
+  EXPECT_EQ(Prefs().GetInt(kIsRatedKey, 0), 3);
+}
+
+TEST_F(AppServicesOnlineTest, ThePortalPageTurnsShareAndTheAboutRateButtonIntoTheirWarnings) {
+  server.SetAnswer("/generate_204", testing_http::PortalPage());
+  root->Services().Verifier().Check();
+  ASSERT_TRUE(testing_http::PumpUntil(root->Loop(), [this] {
+    return root->Services().Reachability().Status() == ConnectivityStatus::Mismatch;
+  }));
+  int status = 0;
+  std::string out = RunScript(*root,
+                              "console share\n"
+                              "expect popup Warning\n"
+                              "expect text Internet connection was lost.\n"
+                              "expect text Try again\n",
+                              &status);
+  EXPECT_EQ(status, ScriptRunner::kOk) << out;
+  // The about popup's rate button is "Rate" itself: the store page opens without a check.
+  out = RunScript(*root, "press Warning/FirstAnswer\npress Menu/_about\npress About/_rateGame\n",
+                  &status);
+  EXPECT_EQ(status, ScriptRunner::kOk) << out;
+  EXPECT_EQ(opener.opened.size(), 1u);
 }
 
 }  // namespace

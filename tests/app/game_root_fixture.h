@@ -14,6 +14,8 @@ class GameRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallPrefs(PrefsStore::InMemory());
+    // A player who has dismissed the first game's tutorial.
+    Prefs().SetInt("Tutorial", 1);
     GameRootOptions options;
     options.startEngine = false;
     root = std::make_unique<GameRoot>(options);

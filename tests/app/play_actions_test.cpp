@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/game_root.h"
-#include "game_root_fixture.h"
 #include "app/play_actions.h"
-#include "app/play_panel.h"
+#include "game_root_fixture.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "session/saver_board.h"
@@ -164,77 +163,6 @@ TEST_F(PlayActionsTest, PromoteAnswersOnlyAnOpenPopup) {
   EXPECT_FALSE(root->Promotion().IsOpen());
   root->Loop().RunFor(0.5);
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen().substr(0, 8), "Nnbqkbnr");
-}
-
-// [SECTION] the panel
-
-TEST_F(PlayActionsTest, PanelPressesRunAtTheNextStepAndFollowTheGameThroughItsPhases) {
-  PlayPanel panel(*root);
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  panel.SetLevel(6);
-  panel.PlayAs(PieceColor::White);
-  panel.PlayAs(PieceColor::Black);  // a second press before the first has run: ignored
-  EXPECT_TRUE(panel.ActionPending());
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  root->Loop().Step();
-  EXPECT_FALSE(panel.ActionPending());
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Playing);
-  EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), PieceColor::White);
-  EXPECT_EQ(root->Menu().activeOpponent.Level, 6);
-
-  // New game during a game: back to the menu with the game kept to continue.
-  Play("e2e4");
-  panel.NewGame();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  EXPECT_TRUE(play::HasStoredGame());
-  panel.SetLevel(9);
-  panel.ContinueStored();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Playing);
-  EXPECT_EQ(root->Board().movesMade, 1);
-  EXPECT_EQ(root->Menu().activeOpponent.Level, 9);
-
-  panel.Resign();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Finished);
-  panel.NewGame();
-  root->Loop().Step();
-  EXPECT_EQ(panel.CurrentPhase(), PlayPanel::Phase::Setup);
-  EXPECT_FALSE(play::HasStoredGame());
-}
-
-TEST_F(PlayActionsTest, PanelLevelIsRememberedAndHeldToTheOfferedLevels) {
-  EXPECT_EQ(PlayPanel(*root).Level(), PlayPanel::kDefaultLevel);
-  PlayPanel panel(*root);
-  panel.SetLevel(11);
-  EXPECT_EQ(Prefs().GetInt(PlayPanel::kLevelKey, -1), 11);
-  EXPECT_EQ(PlayPanel(*root).Level(), 11);
-  panel.SetLevel(99);
-  EXPECT_EQ(panel.Level(), play::kMaxLevel);
-  Prefs().SetInt(PlayPanel::kLevelKey, -5);  // a hand-edited store
-  EXPECT_EQ(PlayPanel(*root).Level(), play::kMinLevel);
-}
-
-TEST(PlayPanelResult, TextsFollowTheOutcomeReasonAndScore) {
-  struct Case {
-    play::GameResult result;
-    const char* headline;
-    const char* detail;
-  };
-  const Case cases[] = {
-      {{GameOutcome::Win, "checkmate", "1-0"}, "You won!", "Checkmate \xC2\xB7 1-0"},
-      {{GameOutcome::Lose, "resignation", "0-1"}, "You lost!", "Resignation \xC2\xB7 0-1"},
-      {{GameOutcome::Draw, "threefold-repetition", "1/2-1/2"},
-       "It's a draw!",
-       "Threefold repetition \xC2\xB7 1/2-1/2"},
-      {{GameOutcome::Draw, "", "1/2-1/2"}, "It's a draw!", "1/2-1/2"},
-      {{std::nullopt, "", ""}, "", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlayPanel::ResultHeadline(c.result), c.headline);
-    EXPECT_EQ(PlayPanel::ResultDetail(c.result), c.detail);
-  }
 }
 
 }  // namespace

@@ -107,12 +107,12 @@ TEST_F(StatisticDataTest, AWonGameOfTwoAndAHalfMinutes) {
   EXPECT_EQ(data.PlayingTimeLabel(), "00:02:30");
 }
 
-TEST_F(StatisticDataTest, PlayingTimeAddsUpAndTheLabelDropsWholeDays) {
+TEST_F(StatisticDataTest, PlayingTimeAddsUpAndTheLabelShowsTotalHours) {
   StatisticData::Load(*store).Update(StatisticMetrics::GameplayTime, 20h, *store);
   StatisticData::Load(*store).Update(StatisticMetrics::GameplayTime, 5h + 10min, *store);
   const StatisticData data = StatisticData::Load(*store);
   EXPECT_EQ(data.GameplayTimesString.rfind("1.01:10:00", 0), 0u) << data.GameplayTimesString;
-  EXPECT_EQ(data.PlayingTimeLabel(), "01:10:00");
+  EXPECT_EQ(data.PlayingTimeLabel(), "25:10:00") << "whole days are hours, not dropped";
   EXPECT_EQ(data.GamePlayTime(), 25h + 10min);
 }
 

@@ -95,9 +95,9 @@ TEST_F(AnalyticsUploadTest, EventsWaitOnDiskWhileTheServerIsDownAndGoAfterAResta
   {
     Analytics analytics(loop, &http, options);
     for (int i = 0; i < 3; ++i) analytics.LogEvent(AnalyticsEvent::LocalTournamentComplete);
-    PumpFor(loop, 0.5);  // several failed tries, backing off
+    // A failed try, backing off.
+    EXPECT_TRUE(PumpUntil(loop, [] { return LogHas("analytics: upload failed (no route)"); }));
     EXPECT_EQ(analytics.Queued(), 3u);
-    EXPECT_TRUE(LogHas("analytics: upload failed (no route)"));
   }
   EXPECT_EQ(QueueFileLines(), 3u);
 

@@ -71,7 +71,7 @@ TEST_F(ConnectivityTest, AStoppedServerIsOfflineAndASlowOneStaysPendingUntilItAn
         loop, [&] { return !verifier.Checking(); }, 5));
     EXPECT_EQ(verifier.Status(), ConnectivityStatus::Offline);
   }
-  server.SetAnswer("/slow", {204, "", "text/plain", 0.3});
+  server.SetAnswer("/slow", {204, "", "text/plain", 1.0});
   VerifierOptions options = Options("/slow");
   options.timeoutSeconds = 5;
   ConnectivityVerifier verifier(loop, &http, options);

@@ -176,6 +176,8 @@ TEST(SessionGameEnd, EndScreenTimeShowsMinutesAndSeconds) {
   using std::chrono::duration;
   EXPECT_EQ(cgGameOverScript::FormatDuration(duration<double>(3600 + 15 * 60 + 5)), "75:05");
   EXPECT_EQ(cgGameOverScript::FormatDuration(duration<double>(59.9)), "00:59");
+  EXPECT_EQ(cgGameOverScript::FormatDuration(duration<double>(25 * 3600 + 10 * 60)), "1510:00")
+      << "a game past a day keeps its whole time";
 }
 
 TEST(SessionGameEnd, ANewGameDuringTheEndEffectsIsNotEndedByThem) {

@@ -8,6 +8,7 @@
 
 #include "app/game_root.h"
 #include "app/window_app.h"
+#include "platform/prefs.h"
 #include "platform/render/mesh_data.h"
 #include "session/cg_chess_piece_script.h"
 
@@ -26,6 +27,8 @@ platform::Vec4 PixelAt(const std::filesystem::path& png, float x, float y) {
 }
 
 TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
+  // A player who has dismissed the first game's tutorial: nothing lies over the board.
+  Prefs().SetInt("Tutorial", 1);
   GameRootOptions options;
   options.startEngine = false;
   options.viewportWidth = 960;

@@ -1,4 +1,4 @@
-#include "session/ui_state_machine.h"
+#include "app/ui/ui_state_machine.h"
 
 #include <array>
 #include <string_view>
@@ -60,6 +60,10 @@ namespace state_machine_detail {
 
 void LogMissingElement(const platform::SceneObject& child) {
   spdlog::warn("State machine: \"{}\" carries no element and is left out", child.Path());
+}
+
+void LogUnknownKind(int kind) {
+  spdlog::error("State machine: no element carries kind {}; the current one stays shown", kind);
 }
 
 }  // namespace state_machine_detail

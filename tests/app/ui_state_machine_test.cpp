@@ -1,4 +1,4 @@
-#include "session/ui_state_machine.h"
+#include "app/ui/ui_state_machine.h"
 
 #include <string>
 #include <vector>
@@ -111,10 +111,12 @@ TEST_F(ScreenMachineTest, TheCallbackGoesToTheScreenWhichCallsItWithItsObject) {
   EXPECT_EQ(journal[1], "show gameplay");  // no callback handed on
 }
 
-TEST_F(ScreenMachineTest, AKindNoScreenCarriesHidesAllAndKeepsTheCurrentOne) {
+TEST_F(ScreenMachineTest, AKindNoScreenCarriesKeepsTheCurrentOneShownAndLogsAnError) {
   machine->Fire(UIViewState::Gameplay);
+  journal.clear();
   machine->Fire(UIViewState::None);
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"gameplay"});
+  EXPECT_TRUE(journal.empty()) << "nothing is closed or shown";
   EXPECT_EQ(CurrentName(), "gameplay");
 }
 

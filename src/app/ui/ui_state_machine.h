@@ -46,9 +46,6 @@ enum class PopupType : int {
 std::string UIViewStateName(UIViewState state);
 std::string PopupTypeName(PopupType type);
 
-// Receives the scene object of the element that was shown.
-using ActiveObjectCallback = std::function<void(platform::SceneObject&)>;
-
 // The contract of every machine.
 template <class TState, class TType>
 class IStateMachine {
@@ -97,6 +94,8 @@ class IPopup {
 namespace state_machine_detail {
 // Logs a child of a machine's parent that carries no element (it is left out of the list).
 void LogMissingElement(const platform::SceneObject& child);
+// Logs a Fire of a kind that no element carries.
+void LogUnknownKind(int kind);
 }  // namespace state_machine_detail
 
 // The pass shared by all five machines. TState needs `Type()` and `Close()`; subclasses say
@@ -134,9 +133,17 @@ class ElementStateMachine : public TInterface {
   virtual void Show(TState& element, const ActiveObjectCallback& callback) = 0;
 
   // One pass in list order: an element of another kind is closed, one of this kind is shown
-  // and becomes current. Elements before the shown one are closed before it opens.
+  // and becomes current. Elements before the shown one are closed before it opens. A kind no
+  // element carries changes nothing (hiding everything would leave the current element named
+  // but hidden): it is logged as an error.
   template <class ShowFn>
   void FireWith(TType stateType, ShowFn&& show) {
+    bool carried = false;
+    for (TState* element : _states) carried = carried || element->Type() == stateType;
+    if (!carried) {
+      state_machine_detail::LogUnknownKind(static_cast<int>(stateType));
+      return;
+    }
     for (TState* element : _states) {
       if (element->Type() != stateType) {
         element->Close();

@@ -1,4 +1,4 @@
-#include "session/warning.h"
+#include "app/ui/warning.h"
 
 #include <utility>
 

@@ -1,0 +1,241 @@
+#include "app/ui/router.h"
+
+#include <imgui.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "app/cg_menu_script.h"
+#include "app/ui/warning.h"
+#include "platform/frame_loop.h"
+#include "session/session_hooks.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kNoticeSeconds = 4.0;
+
+}  // namespace
+
+Router::Router(platform::SceneObject& uiRoot, UiServices& services) : _services(services) {
+  _services.router = this;
+  platform::SceneObject& screens = uiRoot.CreateChild("Screens");
+  platform::SceneObject& popups = uiRoot.CreateChild("Popups");
+  std::vector<IView*> views;
+  std::vector<IPopup*> popupList;
+  for (const ScreenRow& row : ScreenRegistry()) {
+    if (row.isPopup) {
+      _popupElements.push_back(
+          row.makePopup(popups.CreateChild(PopupTypeName(row.popup)), _services));
+      popupList.push_back(_popupElements.back().get());
+    } else {
+      _screens.push_back(
+          row.makeScreen(screens.CreateChild(UIViewStateName(row.screen)), _services));
+      views.push_back(_screens.back().get());
+    }
+  }
+  _views = std::make_unique<UIViewStateMachine>(views);
+  _popups = std::make_unique<::PopupStateMachine>(popupList);
+  platform::SceneObject& question = uiRoot.CreateChild("Warning");
+  _warning = &question.AddComponent<::Warning>();
+  question.SetActive(false);
+  _services.warning = _warning;
+}
+
+Router::~Router() = default;
+
+Screen* Router::FindScreen(UIViewState state) const {
+  for (const auto& s : _screens)
+    if (s->Type() == state) return s.get();
+  return nullptr;
+}
+
+Popup* Router::FindPopup(PopupType type) const {
+  for (const auto& p : _popupElements)
+    if (p->Type() == type) return p.get();
+  return nullptr;
+}
+
+UIViewState Router::CurrentScreen() const {
+  const IView* v = _views->CurrentState();
+  return v ? v->Type() : UIViewState::None;
+}
+
+PopupType Router::CurrentPopup() const {
+  const IPopup* p = _popups->CurrentState();
+  return p ? p->Type() : PopupType::None;
+}
+
+bool Router::QuestionShown() const {
+  return _warning && _warning->IsShown();
+}
+
+void Router::Declare(UiFrame& frame) {
+  for (const auto& s : _screens)
+    if (s->IsShown()) {
+      frame.BeginScope(s->Name());
+      s->Draw(frame);
+      frame.EndScope();
+    }
+  for (const auto& p : _popupElements)
+    if (p->IsShown()) {
+      frame.BeginScope(p->Name());
+      p->Draw(frame);
+      frame.EndScope();
+    }
+  if (QuestionShown()) {
+    frame.BeginScope("Warning");
+    DeclareQuestion(frame);
+    frame.EndScope();
+  }
+  DeclareNotices(frame);
+}
+
+void Router::DeclareQuestion(UiFrame& frame) {
+  ::Warning& w = *_warning;
+  frame.Backdrop();
+  PanelPlacement placement;
+  placement.width = 620;
+  frame.BeginPanel("box", placement);
+  frame.Label("Title", w.TitleLabel(), TextStyle::Title, Align::Center);
+  frame.Separator();
+  frame.Label("Text", w.BodyLabel(), TextStyle::Body, Align::Center);
+  frame.Spacing(8 + w.SpaceInLayoutGroup());
+  static const char* kNames[3] = {"FirstAnswer", "SecondAnswer", "ThirdAnswer"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    WarningButton& b = w.AnswerButton(i);
+    if (!b.IsShown()) continue;
+    ButtonOptions options;
+    options.style = i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary;
+    // The popup's answers play the click themselves, after their action.
+    options.silent = true;
+    frame.Button(
+        kNames[i], b.Label(), [&b] { b.Press(); }, options);
+  }
+  ButtonOptions back;
+  back.style = ButtonStyle::Quiet;
+  back.silent = true;
+  frame.Button(
+      "Back", "Close", [&w] { w.BackButton().Press(); }, back);
+  frame.EndPanel();
+}
+
+void Router::DeclareNotices(UiFrame& frame) {
+  if (_notices.empty()) return;
+  PanelPlacement placement;
+  placement.y = 0.06f;
+  placement.pivotY = 0.0f;
+  placement.width = 640;
+  frame.BeginScope("Notice");
+  frame.BeginPanel("notices", placement);
+  int i = 0;
+  for (const std::string& text : _notices)
+    frame.Label("text" + std::to_string(i++), text, TextStyle::Gold, Align::Center);
+  frame.EndPanel();
+  frame.EndScope();
+}
+
+void Router::Frame(bool drawing, IClickSound* sound) {
+  if (drawing && ImGui::GetCurrentContext())
+    _theme.SetWindowSize(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+  UiFrame frame(drawing, _theme, sound);
+  Declare(frame);
+  _lastWidgets = std::move(frame.Widgets());
+  for (auto& action : frame.TakeActions()) action();
+}
+
+std::vector<Widget> Router::VisibleWidgets(bool fresh) {
+  if (!fresh) return _lastWidgets;
+  UiFrame frame(false, _theme);
+  Declare(frame);
+  return std::move(frame.Widgets());
+}
+
+Rect Router::DrawnRect(const std::string& id) const {
+  for (const Widget& w : _lastWidgets)
+    if (w.id == id) return w.rect;
+  return {};
+}
+
+std::optional<Widget> Router::Find(const std::string& id) {
+  for (Widget& w : VisibleWidgets())
+    if (w.id == id) return std::move(w);
+  return std::nullopt;
+}
+
+cgParseResult<bool> Router::Press(const std::string& id) {
+  std::optional<Widget> w = Find(id);
+  if (!w) return cgParseResult<bool>::Fail("no visible widget " + id);
+  if (!w->enabled) return cgParseResult<bool>::Fail(id + " is not enabled");
+  if (!w->press) return cgParseResult<bool>::Fail(id + " cannot be pressed");
+  // The question popup's answers play their click themselves, after their action.
+  const bool ownSound = id.rfind("Warning/", 0) == 0;
+  if (!ownSound && _services.sound) _services.sound->PlaySound(SoundType::Click);
+  w->press();
+  return cgParseResult<bool>::Ok(true);
+}
+
+cgParseResult<bool> Router::Set(const std::string& id, const std::string& value) {
+  std::optional<Widget> w = Find(id);
+  if (!w) return cgParseResult<bool>::Fail("no visible widget " + id);
+  if (!w->enabled) return cgParseResult<bool>::Fail(id + " is not enabled");
+  if (!w->set) return cgParseResult<bool>::Fail(id + " takes no value");
+  if (!w->set(value)) return cgParseResult<bool>::Fail("\"" + value + "\" does not fit " + id);
+  return cgParseResult<bool>::Ok(true);
+}
+
+bool Router::Key(const std::string& name) {
+  if (name == "Escape") {
+    if (QuestionShown()) {
+      _warning->BackButton().Press();
+      return true;
+    }
+    const PopupType popup = CurrentPopup();
+    if (popup != PopupType::None && popup != PopupType::Promotion && FindPopup(popup) &&
+        FindPopup(popup)->IsShown()) {
+      _popups->Fire(PopupType::None);
+      return true;
+    }
+    if (!_services.menu) return false;
+    switch (CurrentScreen()) {
+      case UIViewState::Gameplay:
+        _services.menu->Pause();
+        return true;
+      case UIViewState::Pause:
+        _services.menu->Continue();
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (name == "Return" || name == "Enter") {
+    if (QuestionShown() && _warning->AnswerButton(0).IsShown()) {
+      _warning->AnswerButton(0).Press();
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+void Router::Notify(const std::string& text) {
+  spdlog::info("notice: {}", text);
+  _notices.push_back(text);
+  while (_notices.size() > 3) _notices.pop_front();
+  if (_services.loop)
+    _services.loop->After(kNoticeSeconds, [this] {
+      if (!_notices.empty()) _notices.pop_front();
+    });
+}
+
+bool Router::Animating() const {
+  if (!_notices.empty()) return true;
+  for (const auto& s : _screens)
+    if (s->IsShown() && s->Animating()) return true;
+  for (const auto& p : _popupElements)
+    if (p->IsShown() && p->Animating()) return true;
+  return false;
+}
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+// The base of every screen and popup: shown or hidden by its state machine, with a Draw that
+// declares its widgets (and, in a window, draws them). A screen keeps its own state; Draw only
+// reads it and the game, and every change happens in the widgets' actions.
+#pragma once
+
+#include <string>
+
+#include "app/ui/ui_state_machine.h"
+#include "app/ui/widgets.h"
+#include "platform/scene.h"
+
+namespace ui {
+
+struct UiServices;
+
+// A screen (UIViewState).
+class Screen : public IView {
+ public:
+  Screen(platform::SceneObject& object, UIViewState type, UiServices& services);
+
+  UIViewState Type() const override { return _type; }
+  // Shows the screen, runs its showing steps, then hands `callback` its object.
+  void Fire(ActiveObjectCallback callback) override;
+  void Close() override;
+  bool IsShown() const { return _object.ActiveSelf(); }
+  std::string Name() const { return UIViewStateName(_type); }
+  platform::SceneObject& Owner() { return _object; }
+
+  virtual void Draw(UiFrame& ui) = 0;
+  // True while the screen animates (the window keeps drawing frames).
+  virtual bool Animating() const { return false; }
+
+ protected:
+  virtual void OnFire() {}
+  virtual void OnClose() {}
+  UiServices& _services;
+
+ private:
+  platform::SceneObject& _object;
+  UIViewState _type;
+};
+
+// A popup (PopupType).
+class Popup : public IPopup {
+ public:
+  Popup(platform::SceneObject& object, PopupType type, UiServices& services);
+
+  PopupType Type() const override { return _type; }
+  platform::SceneObject& Fire() override;
+  void Close() override;
+  bool IsShown() const { return _object.ActiveSelf(); }
+  std::string Name() const { return PopupTypeName(_type); }
+
+  virtual void Draw(UiFrame& ui) = 0;
+  virtual bool Animating() const { return false; }
+
+ protected:
+  virtual void OnFire() {}
+  virtual void OnClose() {}
+  UiServices& _services;
+
+ private:
+  platform::SceneObject& _object;
+  PopupType _type;
+};
+
+// The panel of a screen still to be built: its title and what it will hold, and a way back.
+void DrawStandIn(UiFrame& ui, const std::string& title, const std::string& text,
+                 const std::string& backLabel, std::function<void()> back);
+
+}  // namespace ui

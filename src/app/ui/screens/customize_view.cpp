@@ -1,0 +1,87 @@
+#include "app/ui/screens/customize_view.h"
+
+#include "app/cg_menu_script.h"
+#include "app/ui/ui_services.h"
+#include "presentation/customization_types.h"
+
+namespace ui {
+
+namespace {
+
+// Spaces between the words of an enumerator's name: "SecondWood" -> "SECOND WOOD".
+std::string Caption(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i > 0 && std::isupper(static_cast<unsigned char>(name[i]))) out += ' ';
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  }
+  return out;
+}
+
+}  // namespace
+
+CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services)
+    : Screen(object, UIViewState::Customize, services) {
+  using presentation::TypeBoard;
+  using presentation::TypeEnvironment;
+  // Wood first: the board and pieces a new player starts with.
+  for (TypeBoard type : {TypeBoard::Wood, TypeBoard::SecondWood, TypeBoard::Glass, TypeBoard::Metal,
+                         TypeBoard::Plastic}) {
+    const int i = static_cast<int>(type);
+    const std::string caption = Caption(presentation::TypeBoardName(static_cast<TypeBoard>(i)));
+    UI::SelectedContainer board(
+        [this, i] {
+          if (_services.scene.showBoard) _services.scene.showBoard(i);
+        },
+        caption);
+    _board.AddContainer(&board);
+    UI::SelectedContainer pieces(
+        [this, i] {
+          if (_services.scene.showPieces) _services.scene.showPieces(i);
+        },
+        caption);
+    _pieces.AddContainer(&pieces);
+  }
+  for (int i = 0; i <= static_cast<int>(TypeEnvironment::ConferenceHall); ++i) {
+    UI::SelectedContainer room(
+        [this, i] {
+          if (_services.scene.showRoom) _services.scene.showRoom(i);
+        },
+        Caption(presentation::TypeEnvironmentName(static_cast<TypeEnvironment>(i))));
+    _room.AddContainer(&room);
+  }
+  _selects.Selects = {&_board, &_pieces, &_room};
+}
+
+void CustomizeView::OnClose() {
+  // Leaving the screen stops the free camera turn it allowed.
+  if (_services.scene.setRotationEnabled) _services.scene.setRotationEnabled(false);
+}
+
+void CustomizeView::DrawSelect(UiFrame& ui, const std::string& name, UI::Select& select) {
+  ui.Selector(
+      name, select.NameSelector(), select.Texts(), select.Index(), [&select] { select.Left(); },
+      [&select] { select.Right(); }, [&select](int i) { select.Choose(i); });
+}
+
+void CustomizeView::Draw(UiFrame& ui) {
+  PanelPlacement placement;
+  placement.x = 0.97f;
+  placement.pivotX = 1.0f;
+  placement.width = 440;
+  ui.BeginPanel("customize", placement);
+  ui.Label("Title", "CUSTOMIZE", TextStyle::Title, Align::Center);
+  ui.Label("Hint", "Drag with the right button to look around.", TextStyle::Dim, Align::Center);
+  ui.Separator();
+  DrawSelect(ui, "Board", _board);
+  DrawSelect(ui, "Figures", _pieces);
+  DrawSelect(ui, "Environment", _room);
+  ui.Spacing(8);
+  ButtonOptions primary;
+  primary.style = ButtonStyle::Primary;
+  ui.Button(
+      "Back", "DONE", [this] { _services.menu->OpenMainPanel(); }, primary);
+  ui.EndPanel();
+}
+
+}  // namespace ui

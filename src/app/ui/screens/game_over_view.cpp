@@ -1,0 +1,69 @@
+#include "app/ui/screens/game_over_view.h"
+
+#include <cmath>
+
+#include "app/ui/ui_services.h"
+#include "platform/frame_loop.h"
+#include "session/cg_game_over_script.h"
+
+namespace ui {
+
+void GameOverView::Fire(ActiveObjectCallback callback) {
+  Screen::Fire({});
+  _services.gameOver->Fire(std::move(callback));
+}
+
+void GameOverView::Close() {
+  Screen::Close();
+  if (_services.gameOver->IsShown()) _services.gameOver->Close();
+}
+
+bool GameOverView::Animating() const {
+  return _services.gameOver->winEffectsPlaying;
+}
+
+void GameOverView::Draw(UiFrame& ui) {
+  cgGameOverScript& g = *_services.gameOver;
+  ui.Backdrop();
+  PanelPlacement placement;
+  placement.width = 600;
+  ui.BeginPanel("gameover", placement);
+  std::uint32_t titleColor = colors::Gold;
+  if (g.winEffectsPlaying && _services.loop) {
+    // The won game's title glows: its brightness follows a slow pulse.
+    const double t = _services.loop->GetTime().unscaledTime;
+    const float k = 0.75f + 0.25f * static_cast<float>(std::sin(t * 3.0));
+    const auto channel = [k](unsigned v) {
+      return static_cast<std::uint32_t>(std::min(255.0f, v * k + (1 - k) * 255));
+    };
+    titleColor = channel(0xD7) << 24 | channel(0xBB) << 16 | channel(0x75) << 8 | 0xFF;
+  }
+  ui.Banner("displayText", g.displayText, titleColor);
+  if (!g.drawResult.empty() && g.buttonDraw) {
+    ui.Label("drawResult", g.drawResult, TextStyle::Large, Align::Center);
+    ButtonOptions quiet;
+    quiet.style = ButtonStyle::Quiet;
+    ui.Button(
+        "PressDrawButton", "What does this draw mean?", [&g] { g.PressDrawButton(); }, quiet);
+  }
+  ui.Label("timeGame", "TIME  <color=#D7BB75>" + g.timeGame + "</color>", TextStyle::Body,
+           Align::Center);
+  ui.Separator();
+  ui.Label("Record",
+           "YOUR RECORD AGAINST " +
+               (g.Opponent._name.empty() ? std::string("THE OPPONENT") : g.Opponent._name),
+           TextStyle::Dim, Align::Center);
+  ui.Label("_win", g.PlayerStats._win, TextStyle::Body, Align::Center);
+  ui.Label("_loose", g.PlayerStats._loose, TextStyle::Body, Align::Center);
+  ui.Label("_draw", g.PlayerStats._draw, TextStyle::Body, Align::Center);
+  ui.Spacing(6);
+  ButtonOptions primary;
+  primary.style = ButtonStyle::Primary;
+  ui.Button(
+      "ResetButton", "PLAY AGAIN", [&g] { g.ResetBoard(); }, primary);
+  ui.Button("ReviewGame", "REVIEW THE GAME", [&g] { g.ReviewGame(); });
+  ui.Button("MainMenuButton", "MAIN MENU", [&g] { g.MainMenu(); });
+  ui.EndPanel();
+}
+
+}  // namespace ui

@@ -1,0 +1,282 @@
+#include "app/ui/screens/gameplay_view.h"
+
+#include <fmt/format.h>
+
+#include "app/cg_menu_script.h"
+#include "app/session_adapters.h"
+#include "app/ui/router.h"
+#include "platform/chess_utils_prefs.h"
+#include "platform/frame_loop.h"
+#include "platform/prefs.h"
+#include "session/cg_chess_board_script.h"
+
+namespace ui {
+
+namespace {
+constexpr const char* kDimensionKey = "Dimension";
+}
+
+GameplayView::GameplayView(platform::SceneObject& object, UiServices& services)
+    : Screen(object, UIViewState::Gameplay, services) {}
+
+std::string GameplayView::ClockText(long long totalSeconds) {
+  if (totalSeconds < 0) totalSeconds = 0;
+  return fmt::format("{} : {} : {}", totalSeconds / 3600, (totalSeconds / 60) % 60,
+                     totalSeconds % 60);
+}
+
+GameDimension GameplayView::CurrentDimension() const {
+  return _services.sessionUi->dimension;
+}
+
+bool GameplayView::IsShowingTutorial() const {
+  return _services.sessionUi->tutorialShowing;
+}
+
+void GameplayView::SetButtonState(bool state) {
+  _services.sessionUi->SetGameButtonsInteractable(state);
+}
+
+void GameplayView::SetOpponent(const std::string& sprite, const std::string& name) {
+  _iconEnemy = sprite;
+  _nameEnemy = name;
+}
+
+void GameplayView::ShowNextRound(std::function<void()> onEndAnim) {
+  SetButtonState(false);
+  _services.sessionUi->ShowNextRoundBanner();
+  _services.loop->After(2.0, [this, onEndAnim] {
+    if (onEndAnim) onEndAnim();
+    SetButtonState(true);
+  });
+}
+
+static bool TournamentOn(const UiServices& s) {
+  const ITournamentHooks* t = s.board->Services().tournament;
+  return t && t->IsStarted();
+}
+
+void GameplayView::OnFire() {
+  cgMenuScript& menu = *_services.menu;
+  const bool tournament = TournamentOn(_services);
+  if (!menu.activeOpponent.Name.empty() && !tournament)
+    SetOpponent(menu.activeOpponent.Icon, menu.activeOpponent.Name);
+  SetButtonState(true);
+  OnEnable();
+  if (!menu.activeOpponent.Name.empty()) LoadDimension();
+}
+
+void GameplayView::OnEnable() {
+  _key = "Tutorial";
+  _clock.Dispose();
+  if (TournamentOn(_services)) {
+    _key = "TutorialTournament";
+    _clock = _services.loop->GetTimers().Every(1.0, [this] {
+      if (!TournamentOn(_services)) {
+        _clock.Dispose();
+        return;
+      }
+      SessionUi& port = *_services.sessionUi;
+      if (port.tournamentClockTick) port.tournamentClockTick();
+      _timer = ClockText(port.tournamentClockSeconds ? port.tournamentClockSeconds() : 0);
+    });
+  }
+  if (Prefs().GetInt(_key, 0) == 1) return;
+  _services.sessionUi->tutorialShowing = true;
+  SetButtonState(false);
+}
+
+void GameplayView::CloseTutorial() {
+  Prefs().SetInt(_key, 1);
+  _services.sessionUi->tutorialShowing = false;
+  SetButtonState(true);
+  _services.board->TryMoveEngine();
+}
+
+void GameplayView::OnClose() {
+  _services.board->ThinkingEffect.Stop();
+  _clock.Dispose();
+}
+
+void GameplayView::LoadDimension() {
+  const std::string stored = Prefs().GetString(kDimensionKey, "ThreeD");
+  if (stored == "TwoD") {
+    SwitchDimension2D(true);
+    return;
+  }
+  const bool rotation = !_services.scene.rotationEnabled || _services.scene.rotationEnabled();
+  if (rotation) {
+    if (stored == "ThreeD") SwitchDimension3D(true, true);
+  } else {
+    SetCameraToCurrentColor();
+  }
+}
+
+void GameplayView::SwitchDimension2D(bool save) {
+  if (save) Prefs().SetString(kDimensionKey, "TwoD");
+  _services.sessionUi->dimension = GameDimension::TwoD;
+  if (_services.scene.setDimension) _services.scene.setDimension(true);
+  if (_services.scene.cameraPreset) _services.scene.cameraPreset("2d");
+}
+
+void GameplayView::SwitchDimension3D(bool save, bool ignore) {
+  (void)ignore;
+  if (save) Prefs().SetString(kDimensionKey, "ThreeD");
+  _services.sessionUi->dimension = GameDimension::ThreeD;
+  if (_services.scene.setDimension) _services.scene.setDimension(false);
+  const bool rotation = !_services.scene.rotationEnabled || _services.scene.rotationEnabled();
+  if (!rotation) {
+    SetCameraToCurrentColor();
+  } else if (_services.scene.cameraPreset) {
+    _services.scene.cameraPreset(
+        _services.board->FirstMoveInCurrentGame() == PieceColor::Black ? "black" : "white");
+  }
+}
+
+void GameplayView::SetCameraToCurrentColor() {
+  const PieceColor current = cgChessBoardScript::CurrentColor();
+  if (_services.scene.cameraPreset)
+    _services.scene.cameraPreset(current == PieceColor::White ? "white" : "black");
+  if (current != cgChessBoardScript::LastColor()) cgChessBoardScript::SetLastColor(current);
+}
+
+void GameplayView::Fade(float to, double seconds) {
+  _fade.Dispose();
+  const float from = _zoomAlpha;
+  const double start = _services.loop->GetTime().unscaledTime;
+  _zoomFading = true;
+  _fade = _services.loop->EveryFrame([this, from, to, start, seconds] {
+    const double t = seconds > 0 ? (_services.loop->GetTime().unscaledTime - start) / seconds : 1.0;
+    _zoomAlpha = from + (to - from) * static_cast<float>(t < 1 ? t : 1);
+    if (t >= 1) {
+      _zoomFading = false;
+      _fade.Dispose();
+    }
+  });
+}
+
+void GameplayView::KillThread() {
+  if (threadForZoom.ActiveCount() > 0) threadForZoom.Clear();
+}
+
+void GameplayView::OpenZoom() {
+  KillThread();
+  _zoomInteractable = true;
+  Fade(1.0f, 0.5);
+}
+
+void GameplayView::CloseZoom(double delay) {
+  threadForZoom.Add(_services.loop->After(delay, [this] {
+    Fade(0.0f, 0.5);
+    threadForZoom.Add(_services.loop->After(1.0, [this] { _zoomInteractable = false; }));
+  }));
+}
+
+void GameplayView::Draw(UiFrame& ui) {
+  cgMenuScript& menu = *_services.menu;
+  SessionUi& port = *_services.sessionUi;
+  const bool tournament = TournamentOn(_services);
+  const bool buttons = port.buttonsInteractable && !port.tutorialShowing;
+
+  // The opponent, top left.
+  PanelPlacement top;
+  top.x = 0.015f;
+  top.y = 0.02f;
+  top.pivotX = 0;
+  top.pivotY = 0;
+  top.width = 320;
+  ui.BeginPanel("opponent", top);
+  const std::uintptr_t texture =
+      _services.scene.texture && !_iconEnemy.empty() ? _services.scene.texture(_iconEnemy) : 0;
+  ui.Image("_iconEnemy", texture, 56, 56);
+  ui.SameLine();
+  ui.Label("_nameEnemy", _nameEnemy.empty() ? std::string("OPPONENT") : _nameEnemy,
+           TextStyle::Large);
+  if (tournament) ui.Label("timer", _timer.empty() ? ClockText(0) : _timer, TextStyle::Gold);
+  ui.EndPanel();
+
+  // The game's buttons, top right.
+  PanelPlacement bar;
+  bar.x = 0.985f;
+  bar.y = 0.02f;
+  bar.pivotX = 1;
+  bar.pivotY = 0;
+  bar.width = 210;
+  bar.background = false;
+  ui.BeginPanel("buttons", bar);
+  ButtonOptions b;
+  b.enabled = buttons;
+  b.height = 46;
+  ui.Button(
+      "Pause", "PAUSE", [&menu] { menu.Pause(); }, b);
+  if (!tournament) {
+    ButtonOptions undo = b;
+    undo.enabled = buttons && port.undoInteractable;
+    ui.Button(
+        "UndoMove", "TAKE BACK", [&menu] { menu.RevertLastMove(); }, undo);
+    ButtonOptions hint = b;
+    hint.enabled = buttons && menu.HintButtonInteractable && menu.StateHintButton;
+    ui.Button(
+        "BestMove", "HINT", [&menu] { menu.SuggestMove(); }, hint);
+  }
+  const bool twoD = CurrentDimension() == GameDimension::TwoD;
+  if (twoD)
+    ui.Button(
+        "_dimension2D", "3D VIEW", [this] { SwitchDimension3D(true, false); }, b);
+  else
+    ui.Button(
+        "_dimension3D", "2D VIEW", [this] { SwitchDimension2D(true); }, b);
+  if (!twoD) {
+    const bool locked = _services.scene.rotationEnabled && !_services.scene.rotationEnabled();
+    ui.Button(
+        "_freezCamera", locked ? "UNLOCK CAMERA" : "LOCK CAMERA", [&menu] { menu.LockCamera(); },
+        b);
+  }
+  if (_zoomInteractable || _zoomAlpha > 0.01f) {
+    ButtonOptions zoom = b;
+    zoom.width = 90;
+    zoom.enabled = buttons && _zoomInteractable;
+    ui.Button(
+        "_plusZoom", "+",
+        [this] {
+          if (_services.scene.zoomIn) _services.scene.zoomIn();
+          KillThread();
+          CloseZoom(3);
+        },
+        zoom);
+    ui.SameLine();
+    ui.Button(
+        "_minusZoom", "-",
+        [this] {
+          if (_services.scene.zoomOut) _services.scene.zoomOut();
+          KillThread();
+          CloseZoom(3);
+        },
+        zoom);
+  }
+  ui.EndPanel();
+
+  if (port.tutorialShowing) {
+    PanelPlacement tut;
+    tut.width = 620;
+    ui.BeginPanel("tutorial", tut);
+    ui.Label("TutorialTitle", "HOW TO PLAY", TextStyle::Title, Align::Center);
+    ui.Separator();
+    ui.Label("TutorialText",
+             "Drag a piece to move it; its legal squares light up. Right-drag turns the view, "
+             "the wheel zooms, Home resets the view.",
+             TextStyle::Body);
+    if (!tournament) {
+      ui.Label("_undoMoveTutorial", "<color=#D7BB75>TAKE BACK</color> undoes your last move.");
+      ui.Label("_hintTutorial", "<color=#D7BB75>HINT</color> shows a good move for you.");
+    }
+    ui.Label("TutorialKeys", "Escape pauses the game; F1 opens the console.", TextStyle::Dim);
+    ButtonOptions ok;
+    ok.style = ButtonStyle::Primary;
+    ui.Button(
+        "CloseTutorial", "GOT IT", [this] { CloseTutorial(); }, ok);
+    ui.EndPanel();
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#include "app/ui/theme.h"
+
+#include <algorithm>
+
+#include "platform/render/imgui_layer.h"
+
+namespace ui {
+
+void Theme::SetWindowSize(float width, float height) {
+  _width = std::max(1.0f, width);
+  _height = std::max(1.0f, height);
+  _scale = std::clamp(std::min(_height / 1080.0f, _width / 1500.0f), 0.6f, 2.5f);
+}
+
+ImFont* Theme::GetFont(Font font) const {
+  platform::ImGuiLayer* layer = platform::ImGuiLayer::Current();
+  if (!layer) return nullptr;
+  switch (font) {
+    case Font::Body:
+      return layer->Font(platform::UiFont::Body);
+    case Font::BodyLarge:
+      return layer->Font(platform::UiFont::BodyLarge);
+    case Font::Title:
+      return layer->Font(platform::UiFont::Title);
+    case Font::TitleLarge:
+      return layer->Font(platform::UiFont::TitleLarge);
+    case Font::Mono:
+      return layer->Font(platform::UiFont::Mono);
+  }
+  return nullptr;
+}
+
+float Theme::ButtonHeight() const {
+  return std::max(48.0f, Px(58));
+}
+
+}  // namespace ui

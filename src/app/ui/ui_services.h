@@ -1,0 +1,69 @@
+// What the screens are given by the composition root: the controllers they act through and
+// the queries they read. A screen never writes a controller's fields; it calls operations.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class cgMenuScript;
+class cgChessBoardScript;
+class cgGameOverScript;
+class ReviewBoardView;
+class PromotionView;
+class SessionUi;
+class ISoundPlayer;
+class IAnalytics;
+class Warning;
+
+namespace platform {
+class FrameLoop;
+}
+
+namespace ui {
+
+class Router;
+
+// The 3D scene as the menus reach it. The window fills these; headless they stay empty and
+// the choices are only stored.
+struct SceneHooks {
+  // Board model, piece set and room by their enumeration values (presentation's TypeBoard and
+  // TypeEnvironment).
+  std::function<void(int)> showBoard;
+  std::function<void(int)> showPieces;
+  std::function<void(int)> showRoom;
+  // Camera: "white", "black", "custom", "precustom", "2d"; the distance; zoom steps.
+  std::function<void(const std::string&)> cameraPreset;
+  std::function<void(float)> cameraDistance;
+  std::function<void()> zoomIn;
+  std::function<void()> zoomOut;
+  std::function<bool()> rotationEnabled;
+  std::function<void(bool)> setRotationEnabled;
+  // The piece set in 2D (true) or 3D.
+  std::function<void(bool)> setDimension;
+  // The main light's shadows (the low-graphics switch).
+  std::function<void(bool)> shadows;
+  // A GL texture for a picture file (portraits, flags); 0 when it cannot be loaded.
+  std::function<std::uintptr_t(const std::string&)> texture;
+};
+
+struct UiServices {
+  platform::FrameLoop* loop = nullptr;
+  cgMenuScript* menu = nullptr;
+  cgChessBoardScript* board = nullptr;
+  cgGameOverScript* gameOver = nullptr;
+  ReviewBoardView* review = nullptr;
+  PromotionView* promotion = nullptr;
+  SessionUi* sessionUi = nullptr;
+  ISoundPlayer* sound = nullptr;
+  IAnalytics* analytics = nullptr;
+  Router* router = nullptr;
+  ::Warning* warning = nullptr;
+  SceneHooks scene;
+  // Debug mode is on (extra colour choices, cheats).
+  std::function<bool()> debugMode;
+  // The share group's action: shares a screenshot with the boast text.
+  std::function<void()> share;
+};
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+// Pictures the screens show (portraits, flags): PNG/JPEG files turned into GL textures once
+// and kept by path until the cache goes. Needs the window's GL context.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+class UiTextures {
+ public:
+  UiTextures() = default;
+  ~UiTextures();
+  UiTextures(const UiTextures&) = delete;
+  UiTextures& operator=(const UiTextures&) = delete;
+
+  // The texture of the file (0 when it cannot be read; that is remembered and logged once).
+  std::uintptr_t Get(const std::string& path);
+  // Forgets a file's texture (its file changed, e.g. a new portrait).
+  void Forget(const std::string& path);
+
+ private:
+  std::unordered_map<std::string, unsigned> _textures;
+};
+
+}  // namespace platform
