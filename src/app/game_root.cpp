@@ -92,6 +92,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
   _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
+  _menu->rateFirstRun = [this] { _services->Rate().Save(false); };
   _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
 
@@ -112,8 +113,6 @@ GameRoot::GameRoot(GameRootOptions options)
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();
-  // The menu's start-up schedules the first rate prompt three days after the first start.
-  _services->Rate().Save(false);
 }
 
 GameRoot::~GameRoot() {

@@ -17,6 +17,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/chess_extensions.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 
@@ -32,17 +33,6 @@ std::string NowText() {
   localtime_r(&now, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-// Drops the console's colour markup (<color=#RRGGBB>...</color>) from a message.
-std::string PlainText(std::string text) {
-  for (std::size_t at; (at = text.find("<color=")) != std::string::npos;) {
-    const std::size_t end = text.find('>', at);
-    if (end == std::string::npos) break;
-    text.erase(at, end - at + 1);
-  }
-  for (std::size_t at; (at = text.find("</color>")) != std::string::npos;) text.erase(at, 8);
   return text;
 }
 
@@ -165,7 +155,7 @@ CrashReporter::CrashReporter(platform::FrameLoop& loop, platform::HttpClient* ht
   // Runs on whichever thread logged: it only captures the line and hands it to the loop.
   _listener = AddLogListener([this, alive](const LogLine& line) {
     if (line.level != LogLevel::Error && line.level != LogLevel::Critical) return;
-    Entry entry{line.level == LogLevel::Error ? "error" : "exception", PlainText(line.message),
+    Entry entry{line.level == LogLevel::Error ? "error" : "exception", ChessExtensions::StripColorMarkup(line.message),
                 StackHere(), NowText()};
     _loop.Post([this, alive, entry = std::move(entry)]() mutable {
       if (alive.lock()) Collect(std::move(entry));

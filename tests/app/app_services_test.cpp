@@ -1,5 +1,6 @@
 // The services as the composition root wires them: debug-only console commands, the script
 // view of the services, and the rate prompt after a won game.
+#include <algorithm>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -159,5 +160,40 @@ TEST_F(AppServicesOnlineTest, ThePortalPageTurnsShareAndTheAboutRateButtonIntoTh
   EXPECT_EQ(status, ScriptRunner::kOk) << out;
   EXPECT_EQ(opener.opened.size(), 1u);
 }
+
+}  // namespace
+
+// [SECTION] the console's command table as the game registers it
+
+namespace {
+
+struct CommandRow {
+  const char* name;
+  const char* description;
+  bool debugOnly;
+};
+
+class ConsoleTableTest : public GameRootTest, public ::testing::WithParamInterface<CommandRow> {};
+
+TEST_P(ConsoleTableTest, IsRegisteredWithItsDescriptionAndAccess) {
+  const CommandRow& row = GetParam();
+  const auto all = Console().List();
+  auto it = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.name == row.name; });
+  ASSERT_NE(it, all.end()) << row.name;
+  EXPECT_EQ(it->description, row.description);
+  EXPECT_EQ(it->access == CommandAccess::DebugOnly, row.debugOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ConsoleTableTest,
+    ::testing::Values(CommandRow{"DebugEnable", "Will active debug mode", false},
+                      CommandRow{"DebugDisable", "Will disable debug mode", false},
+                      CommandRow{"sendlogs", "send log to telegram", false},
+                      CommandRow{"share", "share", false}, CommandRow{"crash", "crash", true},
+                      CommandRow{"win", "win", true}, CommandRow{"draw", "draw", true},
+                      CommandRow{"wint", "win in tournament", true},
+                      CommandRow{"drawt", "draw in tournament", true},
+                      CommandRow{"ChangePromotedBotType", "enter 1-5 for changing type", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
