@@ -116,14 +116,27 @@ TEST_F(HttpClientTest, AStoppedServerIsNoRoute) {
   EXPECT_EQ(got->outcome, HttpOutcome::NoRoute);
 }
 
-TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetchedAndRedirectsAreLimited) {
+  server.SetAnswer("/loop", {302, "", "text/plain", 0, "/loop"});
+  server.SetAnswer("/to-file", {302, "", "text/plain", 0, "file:///etc/passwd"});
+  server.SetAnswer("/moved", {301, "", "text/plain", 0, "/here"});
+  server.SetAnswer("/here", {200, "arrived", "text/plain", 0});
   platform::HttpClient client(loop);
+  for (std::string url :
+       {std::string("file:///etc/passwd"), server.Url("/loop"), server.Url("/to-file")}) {
+    platform::HttpRequest request;
+    request.url = url;
+    auto got = Exchange(client, request);
+    ASSERT_TRUE(got.has_value()) << url;
+    EXPECT_EQ(got->outcome, HttpOutcome::Failed) << url;
+    EXPECT_TRUE(got->body.empty()) << url;
+  }
+  EXPECT_EQ(server.Count("/loop"), 4u);  // the first request and three redirects
   platform::HttpRequest request;
-  request.url = "file:///etc/passwd";
+  request.url = server.Url("/moved");
   auto got = Exchange(client, request);
   ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(got->outcome, HttpOutcome::Failed);
-  EXPECT_TRUE(got->body.empty());
+  EXPECT_EQ(got->body, "arrived");
 }
 
 TEST_F(HttpClientTest, CancelledRequestsNeverAnswerAndQuitDoesNotWaitForAHang) {

@@ -34,6 +34,7 @@ struct LocalHttpServer::Impl {
     while (!stopping && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     res.status = answer.status;
+    if (!answer.location.empty()) res.set_header("Location", answer.location);
     res.set_content(answer.body, answer.contentType.c_str());
   }
 };

@@ -42,6 +42,17 @@ struct Answer {
   std::string contentType = "text/plain";
   // Seconds before the answer; the wait ends early when the server stops.
   double delaySeconds = 0;
+  // A Location header (for redirects).
+  std::string location;
+
+  Answer() = default;
+  Answer(int status_, std::string body_, std::string contentType_ = "text/plain",
+         double delaySeconds_ = 0, std::string location_ = {})
+      : status(status_),
+        body(std::move(body_)),
+        contentType(std::move(contentType_)),
+        delaySeconds(delaySeconds_),
+        location(std::move(location_)) {}
 };
 
 // Canned answers.
