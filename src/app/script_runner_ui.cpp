@@ -88,7 +88,8 @@ ScriptRunner::Outcome ScriptRunner::ConsoleCommand(const ScriptCommand& c) {
   // Requests the command started (sendlogs, a share's check) answer in real time.
   platform::HttpClient& http = _root.Services().Http();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(35);
-  while (http.Pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+  while (http.Pending() > 0 && !_root.Loop().QuitRequested() &&
+         std::chrono::steady_clock::now() < deadline) {
     _root.Loop().Step();
     if (_window) _window->RenderFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

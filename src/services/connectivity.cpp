@@ -65,8 +65,13 @@ void ConnectivityVerifier::SetStatus(ConnectivityStatus status) {
   for (const auto& [id, listener] : listeners) listener(status);
 }
 
-void ConnectivityVerifier::Check() {
-  if (!_http || _options.url.empty() || _request) return;
+void ConnectivityVerifier::Check(std::function<void()> onDone) {
+  if (!_http || _options.url.empty()) {
+    if (onDone) _loop.NextFrame(std::move(onDone));
+    return;
+  }
+  if (onDone) _waiting.push_back(std::move(onDone));
+  if (_request) return;
   platform::HttpRequest request;
   request.url = _options.url;
   // A few kilobytes tell a portal page from the real answer.
@@ -75,6 +80,9 @@ void ConnectivityVerifier::Check() {
   _request = _http->Send(std::move(request), [this](const platform::HttpResponse& response) {
     _request = 0;
     SetStatus(Judge(response, _options));
+    auto waiting = std::move(_waiting);
+    _waiting.clear();
+    for (auto& done : waiting) done();
   });
 }
 

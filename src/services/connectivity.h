@@ -52,8 +52,9 @@ class ConnectivityVerifier {
   ConnectivityStatus Status() const { return _status; }
   // Sets the status; listeners hear of a change.
   void SetStatus(ConnectivityStatus status);
-  // Starts a check now unless one is running.
-  void Check();
+  // Starts a check now unless one is running; `onDone` (optional) runs on the loop when that
+  // check has ended (at once on the next frame when there is nothing to check).
+  void Check(std::function<void()> onDone = {});
   bool Checking() const { return _request != 0; }
   bool Configured() const { return !_options.url.empty(); }
 
@@ -71,6 +72,7 @@ class ConnectivityVerifier {
   ConnectivityStatus _status = ConnectivityStatus::PendingVerification;
   platform::HttpClient::RequestId _request = 0;
   platform::Disposable _schedule;
+  std::vector<std::function<void()>> _waiting;
   std::vector<std::pair<int, StatusChanged>> _listeners;
   int _nextListener = 0;
 };

@@ -155,8 +155,8 @@ CrashReporter::CrashReporter(platform::FrameLoop& loop, platform::HttpClient* ht
   // Runs on whichever thread logged: it only captures the line and hands it to the loop.
   _listener = AddLogListener([this, alive](const LogLine& line) {
     if (line.level != LogLevel::Error && line.level != LogLevel::Critical) return;
-    Entry entry{line.level == LogLevel::Error ? "error" : "exception", ChessExtensions::StripColorMarkup(line.message),
-                StackHere(), NowText()};
+    Entry entry{line.level == LogLevel::Error ? "error" : "exception",
+                ChessExtensions::StripColorMarkup(line.message), StackHere(), NowText()};
     _loop.Post([this, alive, entry = std::move(entry)]() mutable {
       if (alive.lock()) Collect(std::move(entry));
     });

@@ -127,9 +127,16 @@ void RateUs::RateInitial() {
     Show();
     return;
   }
-  _s.popup->SetData(ConnectionWarning::Title, ConnectionWarning::Message,
-                    PopupAnswer{[this] { RateInitial(); }, ConnectionWarning::TryAgain});
   std::weak_ptr<bool> alive = _alive;
+  // "Try again" asks the verifier afresh rather than reading a status up to a minute old.
+  _s.popup->SetData(ConnectionWarning::Title, ConnectionWarning::Message,
+                    PopupAnswer{[this, alive] {
+                                  if (!_s.reachability) return RateInitial();
+                                  _s.reachability->Verifier().Check([this, alive] {
+                                    if (alive.lock()) RateInitial();
+                                  });
+                                },
+                                ConnectionWarning::TryAgain});
   _s.loop->NextFrame([this, alive] {
     if (alive.lock()) _s.popup->Fire();
   });

@@ -69,8 +69,15 @@ void ShareView::Share() {
     spdlog::warn("share: no verified internet connection");
     return;
   }
+  // "Try again" asks the verifier afresh rather than reading a status up to a minute old.
   _popup->SetData(ConnectionWarning::Title, ConnectionWarning::Message,
-                  PopupAnswer{[this] { Share(); }, ConnectionWarning::TryAgain});
+                  PopupAnswer{[this, alive] {
+                                if (!_reachability) return Share();
+                                _reachability->Verifier().Check([this, alive] {
+                                  if (alive.lock()) Share();
+                                });
+                              },
+                              ConnectionWarning::TryAgain});
   _loop.NextFrame([this, alive] {
     if (alive.lock()) _popup->Fire();
   });

@@ -140,23 +140,39 @@ TEST_F(AppServicesOnlineTest, ADuePromptAfterAWinAsksThroughTheQuestionPopupAndR
   EXPECT_EQ(Prefs().GetInt(kIsRatedKey, 0), 3);
 }
 
-TEST_F(AppServicesOnlineTest, ThePortalPageTurnsShareAndTheAboutRateButtonIntoTheirWarnings) {
+TEST_F(AppServicesOnlineTest, ThePortalPageTurnsShareIntoTheWarningAndTryAgainChecksAfresh) {
   server.SetAnswer("/generate_204", testing_http::PortalPage());
   root->Services().Verifier().Check();
   ASSERT_TRUE(testing_http::PumpUntil(root->Loop(), [this] {
     return root->Services().Reachability().Status() == ConnectivityStatus::Mismatch;
   }));
-  int status = 0;
-  std::string out = RunScript(*root,
-                              "console share\n"
-                              "expect popup Warning\n"
-                              "expect text Internet connection was lost.\n"
-                              "expect text Try again\n",
-                              &status);
-  EXPECT_EQ(status, ScriptRunner::kOk) << out;
+  LogOptions quiet;
+  quiet.toStderr = false;
+  InitLog(quiet);
+  root->Services().Share().Share();
+  root->Loop().RunFrames(2);
+  Warning& warning = root->Router().Question();
+  ASSERT_TRUE(root->Router().QuestionShown());
+  EXPECT_EQ(warning.Title, "Warning");
+  EXPECT_EQ(warning.Text,
+            "Internet connection was lost. \nPlease try again or check internet settings on your "
+            "device");
+  EXPECT_EQ(warning.AnswerButton(0).Label(), "Try again");
+
+  // The portal is gone: "Try again" checks afresh and shares (headless: nothing to capture).
+  server.SetAnswer("/generate_204", testing_http::NoContent());
+  ASSERT_TRUE(warning.AnswerButton(0).Press());
+  auto shared = [] {
+    for (const auto& line : ConsoleLogLines())
+      if (line.message == "share: there is no window to capture") return true;
+    return false;
+  };
+  ASSERT_TRUE(testing_http::PumpUntil(root->Loop(), shared));
+  EXPECT_FALSE(root->Router().QuestionShown());
+
   // The about popup's rate button is "Rate" itself: the store page opens without a check.
-  out = RunScript(*root, "press Warning/FirstAnswer\npress Menu/_about\npress About/_rateGame\n",
-                  &status);
+  int status = 0;
+  const std::string out = RunScript(*root, "press Menu/_about\npress About/_rateGame\n", &status);
   EXPECT_EQ(status, ScriptRunner::kOk) << out;
   EXPECT_EQ(opener.opened.size(), 1u);
 }

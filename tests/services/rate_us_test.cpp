@@ -121,7 +121,7 @@ TEST_F(RateUsTest, WithoutAVerifiedConnectionTheMenuSkipsAndTheDuePromptWarns) {
   EXPECT_EQ(popup.AnswerTexts(), std::vector<std::string>{"Try again"});
   verifier.SetStatus(ConnectivityStatus::NetVerified);
   popup.Press("Try again");
-  loop.Step();
+  loop.RunFrames(2);
   EXPECT_EQ(popup.title, "RATE US!");
 }
 

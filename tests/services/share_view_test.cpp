@@ -77,7 +77,7 @@ TEST_F(ShareViewTest, WhilePendingVerificationItWarnsAndTryAgainShares) {
   EXPECT_FALSE(share.LastShared().has_value());
   verifier.SetStatus(ConnectivityStatus::NetVerified);
   popup.Press("Try again");
-  loop.Step();
+  loop.RunFrames(2);
   EXPECT_TRUE(share.LastShared().has_value());
 }
 
