@@ -1,5 +1,6 @@
 #include "app/game_root.h"
 
+#include <imgui.h>
 #include <spdlog/spdlog.h>
 
 #include "app/ui/popups/about_view.h"
@@ -93,6 +94,27 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
   _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
   _menu->rateFirstRun = [this] { _services->Rate().Save(false); };
+  _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
+  // The scene as the window gives it to the screens; headless these do nothing.
+  _menu->showRoom = [this](int room) {
+    if (_uiServices.scene.showRoom) _uiServices.scene.showRoom(room);
+  };
+  _menu->shownRoom = [this]() -> std::optional<int> {
+    auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
+    return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
+  };
+  _menu->cameraPreset = [this](const std::string& preset) {
+    if (_uiServices.scene.cameraPreset) _uiServices.scene.cameraPreset(preset);
+  };
+  _menu->cameraDistance = [this](float distance) {
+    if (_uiServices.scene.cameraDistance) _uiServices.scene.cameraDistance(distance);
+  };
+  _menu->rotationEnabled = [this] {
+    return _uiServices.scene.rotationEnabled ? _uiServices.scene.rotationEnabled() : true;
+  };
+  _menu->setRotationEnabled = [this](bool on) {
+    if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
+  };
   _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
 

@@ -34,7 +34,7 @@ class SessionUi : public ISessionUi {
   GameDimension CurrentDimension() const override { return dimension; }
   void ShowNextRoundBanner() override { ++nextRoundBanners; }
   void CloseZoom() override {}
-  void HideDimensionHint() override {}
+  void HideDimensionHint() override { dimensionHintShown = false; }
 
   static UIViewState ToViewState(SessionScreen screen);
 
@@ -43,6 +43,8 @@ class SessionUi : public ISessionUi {
   bool undoInteractable = true;
   GameDimension dimension = GameDimension::ThreeD;
   int nextRoundBanners = 0;
+  // The gameplay screen's hint of what the dimension and camera buttons do.
+  bool dimensionHintShown = false;
   // The tournament's career clock: one second on, and its total (set by the tournament).
   std::function<void()> tournamentClockTick;
   std::function<long long()> tournamentClockSeconds;

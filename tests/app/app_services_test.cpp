@@ -189,6 +189,11 @@ struct CommandRow {
   bool debugOnly;
 };
 
+// The row's name in test output.
+void PrintTo(const CommandRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
 class ConsoleTableTest : public GameRootTest, public ::testing::WithParamInterface<CommandRow> {};
 
 TEST_P(ConsoleTableTest, IsRegisteredWithItsDescriptionAndAccess) {

@@ -127,6 +127,11 @@ struct FailingAnswer {
   Answer answer;
 };
 
+// The row's name in test output.
+void PrintTo(const FailingAnswer& row, std::ostream* os) {
+  *os << row.name;
+}
+
 class AnalyticsHostileTest : public AnalyticsUploadTest,
                              public ::testing::WithParamInterface<FailingAnswer> {};
 

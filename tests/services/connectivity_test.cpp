@@ -33,6 +33,11 @@ struct StatusCase {
   ConnectivityStatus expected;
 };
 
+// The row's name in test output.
+void PrintTo(const StatusCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
 class VerifierStatusTest : public ConnectivityTest,
                            public ::testing::WithParamInterface<StatusCase> {};
 

@@ -78,6 +78,11 @@ struct HostileCase {
   long status;
 };
 
+// The row's name in test output.
+void PrintTo(const HostileCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
 class HttpClientHostileTest : public HttpClientTest,
                               public ::testing::WithParamInterface<HostileCase> {};
 

@@ -76,6 +76,11 @@ struct FailureCase {
   const char* outcome;
 };
 
+// The row's name in test output.
+void PrintTo(const FailureCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
 class LogShippingFailureTest : public LogShippingTest,
                                public ::testing::WithParamInterface<FailureCase> {};
 

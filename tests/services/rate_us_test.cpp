@@ -134,6 +134,11 @@ struct AnswerCase {
   const char* log;
 };
 
+// The row's name in test output.
+void PrintTo(const AnswerCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
 class RateUsAnswerTest : public RateUsTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(RateUsAnswerTest, EachAnswerEndsInItsState) {

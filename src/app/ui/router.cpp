@@ -90,6 +90,10 @@ void Router::Declare(UiFrame& frame) {
     frame.EndScope();
   }
   DeclareNotices(frame);
+  if (_blackOut > 0 && frame.Drawing())
+    ImGui::GetForegroundDrawList()->AddRectFilled(
+        ImVec2(0, 0), ImGui::GetIO().DisplaySize,
+        ImGui::GetColorU32(ImVec4(0, 0, 0, std::min(1.0f, _blackOut))));
 }
 
 void Router::DeclareQuestion(UiFrame& frame) {
@@ -219,6 +223,19 @@ bool Router::Key(const std::string& name) {
   return false;
 }
 
+void Router::PlayBlackOut() {
+  if (!_services.loop) return;
+  _blackOut = 0.5f;
+  _blackOutFade.Dispose();
+  _blackOutFade = _services.loop->EveryFrame([this] {
+    _blackOut -= _services.loop->GetTime().unscaledDeltaTime;
+    if (_blackOut <= 0) {
+      _blackOut = 0;
+      _blackOutFade.Dispose();
+    }
+  });
+}
+
 void Router::Notify(const std::string& text) {
   spdlog::info("notice: {}", text);
   _notices.push_back(text);
@@ -230,7 +247,7 @@ void Router::Notify(const std::string& text) {
 }
 
 bool Router::Animating() const {
-  if (!_notices.empty()) return true;
+  if (!_notices.empty() || _blackOut > 0) return true;
   for (const auto& s : _screens)
     if (s->IsShown() && s->Animating()) return true;
   for (const auto& p : _popupElements)

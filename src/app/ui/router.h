@@ -17,6 +17,7 @@
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
 #include "app/ui/widgets.h"
+#include "platform/timers.h"
 #include "rules/parse_result.h"
 
 class Warning;
@@ -80,6 +81,10 @@ class Router {
   // popup's first answer. True when the key did something.
   bool Key(const std::string& name);
 
+  // The black-out fade: a black veil from half opacity to nothing over half a second.
+  void PlayBlackOut();
+  float BlackOutAlpha() const { return _blackOut; }
+
   // A short notice shown over the game for a few seconds.
   void Notify(const std::string& text);
   const std::deque<std::string>& Notices() const { return _notices; }
@@ -101,7 +106,8 @@ class Router {
   ::Warning* _warning = nullptr;
   std::vector<Widget> _lastWidgets;
   std::deque<std::string> _notices;
-  double _noticeUntil = 0;
+  float _blackOut = 0;
+  platform::Disposable _blackOutFade;
 };
 
 }  // namespace ui

@@ -446,6 +446,11 @@ void UiFrame::Image(const std::string& name, std::uintptr_t texture, float width
   w.value = texture ? "texture" : "none";
   if (!_drawing) return;
   const ImVec2 size(_theme.Px(width), _theme.Px(height));
+  if (!caption.empty()) {
+    // A captioned picture stands centred in its panel.
+    const float avail = ImGui::GetContentRegionAvail().x;
+    if (size.x < avail) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - size.x) / 2);
+  }
   if (texture) {
     ImGui::Image(reinterpret_cast<ImTextureID>(texture), size);
   } else {

@@ -18,6 +18,8 @@ class CustomizeView : public Screen {
   UI::Select& Board() { return _board; }
   UI::Select& Pieces() { return _pieces; }
   UI::Select& Room() { return _room; }
+  // The chosen room's TypeEnvironment value.
+  int RoomType() const { return _room.Index(); }
 
  private:
   void OnClose() override;

@@ -229,8 +229,7 @@ void GameplayView::Draw(UiFrame& ui) {
   if (!twoD) {
     const bool locked = _services.scene.rotationEnabled && !_services.scene.rotationEnabled();
     ui.Button(
-        "_freezCamera", locked ? "UNLOCK CAMERA" : "LOCK CAMERA", [&menu] { menu.LockCamera(); },
-        b);
+        "_freezCamera", locked ? "FREE VIEW" : "LOCK VIEW", [&menu] { menu.LockCamera(); }, b);
   }
   if (_zoomInteractable || _zoomAlpha > 0.01f) {
     ButtonOptions zoom = b;
@@ -254,7 +253,28 @@ void GameplayView::Draw(UiFrame& ui) {
         },
         zoom);
   }
+  ButtonOptions eye;
+  eye.style = ButtonStyle::Quiet;
+  eye.height = 40;
+  eye.enabled = buttons;
+  ui.Button(
+      "ShowDimension", port.dimensionHintShown ? "Hide help" : "Help",
+      [&port] { port.dimensionHintShown = !port.dimensionHintShown; }, eye);
   ui.EndPanel();
+  if (port.dimensionHintShown) {
+    PanelPlacement hint;
+    hint.x = 0.985f;
+    hint.y = 0.5f;
+    hint.pivotX = 1;
+    hint.width = 360;
+    ui.BeginPanel("dimensionHint", hint);
+    if (!twoD) ui.Label("ThreeD", "<color=#D7BB75>2D VIEW</color> shows the board from above.");
+    if (twoD) ui.Label("TwoD", "<color=#D7BB75>3D VIEW</color> brings back the room.");
+    if (!twoD)
+      ui.Label("Cam",
+               "<color=#D7BB75>LOCK VIEW</color> keeps the camera still; right-drag turns it.");
+    ui.EndPanel();
+  }
 
   if (port.tutorialShowing) {
     PanelPlacement tut;
