@@ -9,6 +9,8 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -147,6 +149,7 @@ CrashReporter::CrashReporter(platform::FrameLoop& loop, platform::HttpClient* ht
       _options.reportDir.clear();
     } else {
       fs::permissions(_options.reportDir, fs::perms::owner_all, fs::perm_options::replace, ec);
+      PruneOldReports();
       _runReport = _options.reportDir / ("run-" + std::to_string(std::time(nullptr)) + "-" +
                                          std::to_string(getpid()) + ".txt");
     }
@@ -241,6 +244,22 @@ void CrashReporter::UploadPendingFatalReports() {
         {"time", name}};
     QueueUpload(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), file.path());
   }
+}
+
+void CrashReporter::PruneOldReports() {
+  std::error_code ec;
+  std::vector<std::pair<fs::file_time_type, fs::path>> files;
+  for (const auto& file : fs::directory_iterator(_options.reportDir, ec)) {
+    const std::string name = file.path().filename().string();
+    const bool unsentFatal =
+        name.starts_with(kFatalPrefix) && name.ends_with(".txt") && !_options.uploadUrl.empty();
+    if (!file.is_regular_file(ec) || unsentFatal) continue;
+    files.emplace_back(file.last_write_time(ec), file.path());
+  }
+  if (files.size() <= _options.maxReportFiles) return;
+  std::sort(files.begin(), files.end());
+  for (std::size_t i = 0; i + _options.maxReportFiles < files.size(); ++i)
+    fs::remove(files[i].second, ec);
 }
 
 std::optional<fs::path> CrashReporter::LastReport() const {

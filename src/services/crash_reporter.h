@@ -23,6 +23,9 @@ struct CrashReporterOptions {
   std::size_t maxReportBytes = 1024 * 1024;
   // Entries waiting for upload beyond this are dropped, oldest first.
   std::size_t maxQueuedUploads = 50;
+  // Report files kept in the folder; older ones are removed at start (a fatal report still
+  // waiting for its upload is kept).
+  std::size_t maxReportFiles = 20;
 };
 
 // The report folder in the data folder and crash_url from the release settings.
@@ -65,6 +68,7 @@ class CrashReporter {
   void QueueUpload(std::string json, std::filesystem::path sentMarker = {});
   void UploadNext();
   void UploadPendingFatalReports();
+  void PruneOldReports();
 
   platform::FrameLoop& _loop;
   platform::HttpClient* _http;

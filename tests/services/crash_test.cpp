@@ -177,3 +177,22 @@ TEST_F(CrashTest, TheCrashCommandNeedsDebugModeAndAConfirmation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CrashTest, OnlyTheNewestReportsAreKept) {
+  fs::create_directories(dir / "reports");
+  for (int i = 0; i < 25; ++i) {
+    const fs::path file = dir / "reports" / ("run-" + std::to_string(1000 + i) + ".txt");
+    std::ofstream(file) << i;
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(100 - i));
+  }
+  CrashReporterOptions options;
+  options.reportDir = dir / "reports";
+  CrashReporter reporter(loop, nullptr, options);
+  EXPECT_EQ(Reports("run-").size(), 20u);
+  EXPECT_FALSE(fs::exists(dir / "reports" / "run-1004.txt"));
+  EXPECT_TRUE(fs::exists(dir / "reports" / "run-1005.txt"));
+}
+
+}  // namespace
