@@ -338,7 +338,8 @@ void HttpClient::Run(std::shared_ptr<State> state) {
     while (CURLMsg* msg = curl_multi_info_read(state->multi, &left)) {
       if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
     }
-    curl_multi_poll(state->multi, nullptr, 0, 100, nullptr);
+    // New work and cancels wake the poll at once; idle, the worker sleeps long.
+    curl_multi_poll(state->multi, nullptr, 0, running.empty() ? 1000 : 100, nullptr);
   }
 
   for (auto& [easy, entry] : running) curl_multi_remove_handle(state->multi, easy);
