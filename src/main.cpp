@@ -1,17 +1,23 @@
 // Velmora Chess: parses the command line, sets up the data folder, the log and the settings,
 // and runs the game: headless (optionally playing a script) or in a window.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/ui/router.h"
 #include "app/window_app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -27,11 +33,43 @@ void OnQuitSignal(int) {
   gQuitSignal = 1;
 }
 
+// The headless loop without a script: runs frames while the game has work and sleeps until its
+// next timer otherwise (at most a quarter second, so a quit signal is seen soon).
+void RunHeadless(platform::FrameLoop& loop) {
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool posted = false;
+  loop.SetWakeUp([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    posted = true;
+    woken.notify_one();
+  });
+  while (!loop.QuitRequested()) {
+    if (gQuitSignal) {
+      loop.RequestQuit();
+      break;
+    }
+    loop.Step();
+    const double wait = std::min(loop.SecondsUntilWork(), 0.25);
+    if (wait <= 0) {
+      // Frames at the real clock's pace while something moves.
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    woken.wait_for(lock, std::chrono::duration<double>(wait), [&] { return posted; });
+    posted = false;
+  }
+  loop.SetWakeUp({});
+}
+
 void RouteRulesLog() {
   SetRulesLogSink([](RulesLogLevel level, RulesLogColor, const std::string& text) {
     switch (level) {
+      // The rules core's own lines are traces of its steps (castling counters, promotions,
+      // the legality test's log): for a maintainer, not the story of a game.
       case RulesLogLevel::Info:
-        spdlog::info("{}", text);
+        spdlog::debug("{}", text);
         break;
       case RulesLogLevel::Warning:
         spdlog::warn("{}", text);
@@ -93,6 +131,13 @@ int main(int argc, char** argv) {
   // Headless scripts run on the virtual clock; a window and a free-running game on real time.
   options.clock =
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
+  if (!headless) {
+    if (const std::string reason = MissingDisplayReason(); !reason.empty()) {
+      std::cerr << "velmora: " << reason << "; use --headless or run under a desktop session\n";
+      FlushLog();
+      return 2;
+    }
+  }
   int status = 0;
   {
     GameRoot root(options);
@@ -106,20 +151,22 @@ int main(int argc, char** argv) {
         };
       }
       windowOptions.drawUi = [&root] { root.DrawScreens(); };
+      windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+      windowOptions.uiNeedsFrame = [&root] { return root.Router().Animating(); };
       status = RunWindowed(root, windowOptions, script);
-      if (status != 0 && scriptFile.empty())
-        std::cerr << "velmora: no window could be opened (see the log); --headless runs "
-                     "without one\n";
+      if (status != 0 && scriptFile.empty()) {
+        std::cerr << "velmora: no window could be opened (no display or no OpenGL 3.3; see the "
+                     "log); use --headless or run under a desktop session\n";
+        status = 2;
+      }
     } else if (!scriptFile.empty()) {
       ScriptRunner runner(root, nullptr, std::cout);
       status = runner.RunFile(scriptFile);
     } else {
       std::signal(SIGTERM, OnQuitSignal);
       std::signal(SIGINT, OnQuitSignal);
-      root.Loop().OnUpdate([&root] {
-        if (gQuitSignal) root.Loop().RequestQuit();
-      });
-      root.Loop().Run();
+      std::cout << "velmora: running headless with no script; Ctrl-C to quit" << std::endl;
+      RunHeadless(root.Loop());
     }
     root.Shutdown();
   }

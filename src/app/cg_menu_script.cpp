@@ -201,7 +201,7 @@ void cgMenuScript::Play(bool continueGame) {
     SaverBoard::LoadBoard(_board, false);
     SetStateBackground(false);
   } else {
-    spdlog::info("DELETED BOARD KEY");
+    spdlog::debug("DELETED BOARD KEY");
     Prefs().DeleteKey(SaverBoard::Board);
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
@@ -342,7 +342,7 @@ void cgMenuScript::LogicRevertMove() {
   }
   cgMovePtr record = _board.AbstractBoard().revert();
   if (record) {
-    spdlog::info("from {} to {}", record->from, record->to);
+    spdlog::debug("from {} to {}", record->from, record->to);
     std::swap(record->from, record->to);
     if (auto* castling = const_cast<cgCastlingMove*>(record->AsCastling()))
       std::swap(castling->secondFrom, castling->secondTo);
@@ -383,7 +383,7 @@ void cgMenuScript::SuggestMove(std::function<void()> onShown) {
   _board.Pause();
   _board.Unselect();
   _canRevert = false;
-  spdlog::info("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
+  spdlog::debug("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
   HintButtonInteractable = false;
   _board.Hint([this, onShown] {
     _canRevert = true;

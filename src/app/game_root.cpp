@@ -7,6 +7,7 @@
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/warning.h"
 #include "platform/console.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "session/uci_provider.h"
@@ -167,6 +168,18 @@ platform::Vec2 GameRoot::PieceScreenPoint(int square) {
   const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
   cgChessPieceScript* piece = _board->_getPieceOn(name);
   if (!piece) return SquareScreenPoint(square);
-  auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, 0.35f, 0));
-  return p ? platform::Vec2(p->x, p->y) : SquareScreenPoint(square);
+  // A piece on a far rank may hide behind the one in front of it: the point pressed is the
+  // first height up the piece where a ray from the camera meets this piece and nothing else.
+  std::optional<platform::Vec2> first;
+  for (const float height : {0.35f, 0.6f, 0.85f, 1.1f, 0.2f}) {
+    auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, height, 0));
+    if (!p) continue;
+    const platform::Vec2 point(p->x, p->y);
+    if (!first) first = point;
+    const auto hit = platform::Raycast(*_scene, _camera->ScreenPointToRay(point),
+                                       platform::kInfinity, 1u << kPieceLayer);
+    for (platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+      if (o == &piece->Owner()) return point;
+  }
+  return first ? *first : SquareScreenPoint(square);
 }

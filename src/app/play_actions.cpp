@@ -7,6 +7,8 @@
 
 #include "app/game_root.h"
 #include "platform/prefs.h"
+#include "rules/cg_notation.h"
+#include "session/played_game.h"
 #include "session/saver_board.h"
 
 namespace play {
@@ -132,8 +134,23 @@ bool Promote(GameRoot& root, char piece) {
 }
 
 GameResult CurrentResult(GameRoot& root) {
-  const cgChessBoardScript& board = root.Board();
-  return {board.Outcome(), board.EndReason(), board.ResultText()};
+  const PlayedResult played = CurrentPlayedResult(root.Board());
+  return {played.outcome, played.reason, played.score};
+}
+
+std::string GamePgn(GameRoot& root) {
+  cgChessBoardScript& board = root.Board();
+  const PlayedGame played = PlayedGame::Of(board);
+  std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
+  if (!game) return {};
+  cgNotation notation(*game);
+  cgPgnTags tags;
+  const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
+  // The player has the abstract white side, which is Black on the screen when mirrored.
+  tags.White = twoPlayers || !played.Mirrored() ? "Player" : "Engine";
+  tags.Black = twoPlayers || played.Mirrored() ? "Player" : "Engine";
+  if (!board.ResultText().empty()) tags.Result = played.Score(board.ResultText());
+  return notation.WritePgn(tags);
 }
 
 const char* OutcomeWord(const std::optional<GameOutcome>& outcome) {

@@ -65,7 +65,8 @@ bool Resign(GameRoot& root);
 // none of those.
 bool Promote(GameRoot& root, char piece);
 
-// How the last game ended, from the player's side.
+// How the last game ended, from the player's side; the score as the game was played on the
+// screen (White the side that moved first).
 struct GameResult {
   std::optional<GameOutcome> outcome;
   // checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition, resignation,
@@ -75,6 +76,9 @@ struct GameResult {
   std::string score;
 };
 GameResult CurrentResult(GameRoot& root);
+// The game in standard PGN as it was played on the screen: White the side that moved first,
+// the player under their name and the engine as "Engine".
+std::string GamePgn(GameRoot& root);
 // win, loss, draw or none.
 const char* OutcomeWord(const std::optional<GameOutcome>& outcome);
 

@@ -20,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
+#include "session/played_game.h"
 
 namespace {
 
@@ -173,18 +174,6 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!ParseNumber(v)) return "X and Y must be numbers";
   }
   return {};
-}
-
-std::string CoordinateMoves(cgBoard& board) {
-  std::unique_ptr<cgBoard> replay = board.duplicate();
-  replay->revertToStart();
-  std::string out;
-  for (const cgMovePtr& m : board.moves) {
-    if (!out.empty()) out += ' ';
-    out += cgNotation::ToCoordinate(*replay, *m);
-    replay->move(m->duplicate());
-  }
-  return out;
 }
 
 }  // namespace
@@ -387,12 +376,14 @@ ScriptRunner::Outcome ScriptRunner::NewGame(const ScriptCommand& c) {
 
 ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
+  // The script names the squares on the screen; the board under them is the abstract one.
   const std::string& uci = c.args[0];
-  const int from = SquareIndex(uci.substr(0, 2));
-  const int to = SquareIndex(uci.substr(2, 2));
+  const std::string abstract = PlayedGame::Of(board).Move(uci);
+  const int from = SquareIndex(abstract.substr(0, 2));
+  const int to = SquareIndex(abstract.substr(2, 2));
   if (board._isGameOver || board._startGameOver)
     return {false, fmt::format("error move {}: the game is over", uci), {}};
-  if (!board._getPieceOn(uci.substr(0, 2)))
+  if (!board._getPieceOn(abstract.substr(0, 2)))
     return {false, fmt::format("error move {}: no piece on {}", uci, uci.substr(0, 2)), {}};
   const int before = board.movesMade;
   if (_window) {
@@ -400,7 +391,10 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
     auto b = _window->SquareScreenPosition(to);
     std::string error;
     if (!a || !b) return {false, fmt::format("error move {}: square not on screen", uci), {}};
-    if (!_window->Drag(a->x, a->y, b->x, b->y, error))
+    // The press goes where the piece is seen (the square's centre may be behind the piece in
+    // front of it), as in the headless run.
+    const platform::Vec2 grip = _root.PieceScreenPoint(from);
+    if (!_window->Drag(grip.x, grip.y, b->x, b->y, error))
       return {false, fmt::format("error move {}: {}", uci, error), {}};
     Advance(0.1);
   } else {
@@ -425,7 +419,7 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
-  const int square = SquareIndex(c.args[0]);
+  const int square = PlayedGame::Of(_root.Board()).Square(SquareIndex(c.args[0]));
   if (_window) {
     auto p = _window->SquareScreenPosition(square);
     std::string error;
@@ -441,7 +435,11 @@ ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
-  Advance(*ParseNumber(c.args[0]));
+  // A window on the real clock waits as it does for a player: it draws only what changes.
+  if (_window && _root.Loop().Mode() == platform::ClockMode::Real)
+    _window->Idle(*ParseNumber(c.args[0]));
+  else
+    Advance(*ParseNumber(c.args[0]));
   return {true, fmt::format("ok wait {}", c.args[0]), {}};
 }
 
@@ -461,9 +459,10 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
     return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
   Settle();
   const cgMovePtr& last = board.AbstractBoard().moves.back();
+  const auto& names = board.AbstractBoard().SquareNames;
   return {true,
-          fmt::format("ok wait-engine {}{}", board.AbstractBoard().SquareNames[last->from],
-                      board.AbstractBoard().SquareNames[last->to]),
+          fmt::format("ok wait-engine {}",
+                      PlayedGame::Of(board).Move(names[last->from] + names[last->to])),
           {}};
 }
 
@@ -477,7 +476,11 @@ ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
   auto squares = board.LastSuggestion();
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
   const auto& names = board.AbstractBoard().SquareNames;
-  return {true, fmt::format("hint {} {}", names[squares->first], names[squares->second]), {}};
+  const PlayedGame played = PlayedGame::Of(board);
+  return {true,
+          fmt::format("hint {} {}", played.SquareName(names[squares->first]),
+                      played.SquareName(names[squares->second])),
+          {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
@@ -508,7 +511,7 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
   if (c.args[0] == "fen") {
     std::string expected;
     for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
-    const std::string actual = board.AbstractBoard().GetFullFen();
+    const std::string actual = PlayedGame::Of(board).Fen(board.AbstractBoard().GetFullFen());
     // Fewer fields than six compare only those fields.
     const std::size_t fields = Words(expected).size();
     std::vector<std::string> actualWords = Words(actual);
@@ -537,10 +540,11 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
   const std::string& what = c.args[0];
-  if (what == "fen") return {true, "fen " + board.AbstractBoard().GetFullFen(), {}};
-  if (what == "moves") return {true, "moves " + CoordinateMoves(board.AbstractBoard()), {}};
+  const PlayedGame played = PlayedGame::Of(board);
+  if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "result") {
-    const play::GameResult result = play::CurrentResult(_root);
+    const PlayedResult result = CurrentPlayedResult(board);
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
@@ -551,13 +555,8 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     return out;
   }
   if (what == "pgn") {
-    cgNotation notation(board.AbstractBoard());
-    cgPgnTags tags;
-    tags.White = board._humanPlayerIsWhite() ? "Player" : "Engine";
-    tags.Black = board.Mode == BoardMode::PlayerVsPlayer ? "Player" : "Engine";
-    if (!board.ResultText().empty()) tags.Result = board.ResultText();
     Outcome out{true, "pgn", {}};
-    std::istringstream lines(notation.WritePgn(tags));
+    std::istringstream lines(play::GamePgn(_root));
     for (std::string l; std::getline(lines, l);) out.details.push_back(l);
     return out;
   }

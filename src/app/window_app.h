@@ -28,6 +28,30 @@ class IWindowDriver {
   virtual std::optional<Point> SquareScreenPosition(int square) = 0;
   // Draws one frame (the script runner calls it after each loop step it advances).
   virtual void RenderFrame() = 0;
+  // A left click at window pixels, as real button events (with a frame between press and
+  // release, as a hand gives); false outside the window.
+  virtual bool Click(float x, float y, std::string& error) {
+    (void)x;
+    (void)y;
+    error = "not offered by this window";
+    return false;
+  }
+  // A key press and release by its name (Escape, Return, Tab, F1, Home, Space, Backspace, A,
+  // B, ...); false for a name no key has.
+  virtual bool Key(const std::string& name, std::string& error) {
+    (void)name;
+    error = "not offered by this window";
+    return false;
+  }
+  // Lets the window run by itself for `seconds` of real time, as it does with no script:
+  // frames only when something changes, sleeping otherwise. The default steps and draws.
+  virtual void Idle(double seconds) { (void)seconds; }
+  // Typed text, as the text input events of a keyboard.
+  virtual bool TypeText(const std::string& text, std::string& error) {
+    (void)text;
+    error = "not offered by this window";
+    return false;
+  }
   // The window's look, by name: "camera" white|black|custom|precustom|2d, "board" and
   // "pieces" Glass|Metal|Wood|SecondWood|Plastic, "room" Room|Library|...|ConferenceHall,
   // "dimension" 2d|3d, "shadows" on|off. False with a reason for an unknown name or value.
@@ -54,11 +78,23 @@ struct WindowAppOptions {
   // The room's music, from the third room choice on (the first two come from loading the
   // saved choices at start); the value is the room's TypeEnvironment number.
   std::function<void(int room)> playRoomMusic;
+  // A key went down and the user interface does not want the keyboard (no text field has
+  // it). The name is the key's as SDL writes it ("Escape", "Return", "Tab", "F1", "Home", "A");
+  // true when the key was handled (the window's own keys are then skipped).
+  std::function<bool(const std::string& keyName)> onKey;
+  // True while the screens animate and need frames; the window otherwise draws only when
+  // something changed (input, the board, a timer or tween of the game).
+  std::function<bool()> uiNeedsFrame;
 };
 
+// The one-line reason a window cannot be opened here, when it is known before trying: no X11
+// or Wayland display in the environment. Empty when a display is given.
+std::string MissingDisplayReason();
+
 // Opens the window over `root` (built with the real clock) and plays until the window is
-// closed or the process gets SIGTERM. With `script` the window is opened and handed to it, and
-// its result is returned (the script steps the loop and calls RenderFrame itself). Returns 1
-// when no window can be opened (no display, no GL 3.3).
+// closed or the process gets SIGTERM. While nothing moves it waits for events and draws
+// nothing. With `script` the window is opened and handed to it, and its result is returned
+// (the script steps the loop and calls RenderFrame itself). Returns 1 when no window can be
+// opened (no display, no GL 3.3).
 int RunWindowed(GameRoot& root, const WindowAppOptions& options,
                 const std::function<int(IWindowDriver&)>& script = {});

@@ -24,13 +24,13 @@ StatisticData StatisticData::Load(PrefsStore& store) {
 void StatisticData::Update(StatisticMetrics metrics, TimeSpan prop, PrefsStore& store) {
   switch (metrics) {
     case StatisticMetrics::EnPassant:
-      spdlog::info("NPassannts {}", ++_nPassannts);
+      spdlog::debug("NPassannts {}", ++_nPassannts);
       break;
     case StatisticMetrics::Win:
-      spdlog::info("Wins {}", ++_wins);
+      spdlog::debug("Wins {}", ++_wins);
       break;
     case StatisticMetrics::Promotion:
-      spdlog::info("Promotion {}", ++_promotions);
+      spdlog::debug("Promotion {}", ++_promotions);
       break;
     case StatisticMetrics::Draw:
       ++_draws;

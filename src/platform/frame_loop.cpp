@@ -86,8 +86,27 @@ void FrameLoop::Fire(LifecycleEvent event) {
 
 void FrameLoop::Post(std::function<void()> fn) {
   if (!fn) return;
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(_postedMutex);
+    _posted.push_back(std::move(fn));
+    wake = _wakeUp;
+  }
+  if (wake) wake();
+}
+
+void FrameLoop::SetWakeUp(std::function<void()> wakeUp) {
   std::lock_guard<std::mutex> lock(_postedMutex);
-  _posted.push_back(std::move(fn));
+  _wakeUp = std::move(wakeUp);
+}
+
+double FrameLoop::SecondsUntilWork() const {
+  {
+    std::lock_guard<std::mutex> lock(_postedMutex);
+    if (!_posted.empty()) return 0;
+  }
+  if (_tweens.Count() > 0) return 0;
+  return _timers.SecondsUntilDue(_time.timeScale);
 }
 
 void FrameLoop::RunPosted() {

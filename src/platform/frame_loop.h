@@ -86,6 +86,13 @@ class FrameLoop {
   // other threads may make (a worker hands its result to the main loop this way).
   void Post(std::function<void()> fn);
 
+  // Real seconds until the loop has work: 0 while tweens run, work is posted or a callback
+  // runs every frame; else until the next timer is due (infinite when none is). An idle caller
+  // may sleep that long (and should wake for input and Post).
+  double SecondsUntilWork() const;
+  // Called (on the posting thread) after each Post, so a caller sleeping until work can wake.
+  void SetWakeUp(std::function<void()> wakeUp);
+
   // Runs one frame: fixed frame time on the virtual clock, measured time on the real one.
   void Step();
   // Runs one frame of exactly `deltaSeconds` (>= 0) on either clock.
@@ -141,8 +148,9 @@ class FrameLoop {
   double _realOffset = 0;
   Listeners<std::function<void()>> _pollInput, _update, _lateUpdate, _render, _endFrame;
   Listeners<std::function<void(LifecycleEvent)>> _lifecycle;
-  std::mutex _postedMutex;
+  mutable std::mutex _postedMutex;
   std::vector<std::function<void()>> _posted;
+  std::function<void()> _wakeUp;
   bool _quitRequested = false;
   bool _quitFired = false;
   bool _inBackground = false;

@@ -8,6 +8,9 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "platform/chess_extensions.h"
 
 namespace {
 
@@ -105,6 +108,35 @@ class RingSink final : public spdlog::sinks::base_sink<std::mutex> {
   int _nextListener = 0;
 };
 
+// Passes lines on to another sink without the console's colour markup: a terminal and a log
+// file show the text, not the tags.
+class PlainSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit PlainSink(spdlog::sink_ptr inner) : _inner(std::move(inner)) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    const std::string_view payload(msg.payload.data(), msg.payload.size());
+    if (payload.find("<color=") == std::string_view::npos &&
+        payload.find("</color>") == std::string_view::npos) {
+      _inner->log(msg);
+      return;
+    }
+    const std::string plain = ChessExtensions::StripColorMarkup(payload);
+    spdlog::details::log_msg copy(msg);
+    copy.payload = plain;
+    _inner->log(copy);
+  }
+  void flush_() override { _inner->flush(); }
+  void set_pattern_(const std::string& pattern) override { _inner->set_pattern(pattern); }
+  void set_formatter_(std::unique_ptr<spdlog::formatter> formatter) override {
+    _inner->set_formatter(std::move(formatter));
+  }
+
+ private:
+  spdlog::sink_ptr _inner;
+};
+
 std::shared_ptr<RingSink>& Ring() {
   static auto ring = [] {
     auto sink = std::make_shared<RingSink>(2000);
@@ -122,14 +154,14 @@ std::string InitLog(const LogOptions& options) {
   if (options.toStderr) {
     auto stderrSink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     stderrSink->set_pattern(kPattern);
-    sinks.push_back(stderrSink);
+    sinks.push_back(std::make_shared<PlainSink>(stderrSink));
   }
   if (!options.dataDir.empty()) {
     try {
       auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
           (options.dataDir / kLogFileName).string(), options.fileBytes, options.fileCount);
       file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
-      sinks.push_back(file);
+      sinks.push_back(std::make_shared<PlainSink>(file));
     } catch (const std::exception& e) {
       error = "cannot open the log file in " + options.dataDir.string() + ": " + e.what();
     }
@@ -143,6 +175,12 @@ std::string InitLog(const LogOptions& options) {
   // or a shipped log needs, and a crash would lose a buffered tail.
   logger->flush_on(spdlog::level::warn);
   spdlog::set_default_logger(logger);
+  // The rest reaches the file within a second, so a log read while the game runs is current.
+  static const bool flushing = [] {
+    spdlog::flush_every(std::chrono::seconds(1));
+    return true;
+  }();
+  (void)flushing;
   if (!error.empty()) spdlog::error("{}", error);
   return error;
 }

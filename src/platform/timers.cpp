@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/frame_loop.h"
 
@@ -140,6 +141,21 @@ void Timers::Tick() {
 std::size_t Timers::Pending() const {
   return static_cast<std::size_t>(std::count_if(
       _entries.begin(), _entries.end(), [](const auto& e) { return !e->handle.IsDisposed(); }));
+}
+
+double Timers::SecondsUntilDue(float timeScale) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const auto& e : _entries) {
+    if (e->handle.IsDisposed()) continue;
+    if (e->kind == Kind::EveryFrame) return 0;
+    double left = std::max(0.0, e->due - Now(e->unscaled));
+    if (!e->unscaled) {
+      if (timeScale <= 0) continue;
+      left /= timeScale;
+    }
+    soonest = std::min(soonest, left);
+  }
+  return soonest;
 }
 
 void Timers::CancelAll() {

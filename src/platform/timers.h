@@ -94,6 +94,10 @@ class Timers {
   void Tick();
   // Subscriptions not yet fired or disposed.
   std::size_t Pending() const;
+  // Seconds until the next callback is due (0 when one runs every frame), by the clock it
+  // runs on, with game time divided by `timeScale` (infinite while a paused clock holds it);
+  // infinite when nothing is scheduled.
+  double SecondsUntilDue(float timeScale) const;
   // Disposes every subscription.
   void CancelAll();
 

@@ -36,7 +36,7 @@ int KindOfName(const std::string& name) {
 void FiguresType::Fire(Dimension dimension, PieceColor pieceColor) {
   if (Type == TypeBoard::Metal || Type == TypeBoard::Plastic || Type == TypeBoard::SecondWood) {
     const std::string line = fmt::format("{0} pieceColor", ColorName(pieceColor));
-    spdlog::info("{}", ChessExtensions::Color(line, LogColor::Yellow()));
+    spdlog::debug("{}", ChessExtensions::Color(line, LogColor::Yellow()));
   }
   const std::string suffix = dimension == Dimension::TwoD ? "2D" : "";
   for (SceneObject* holder : _listFigures) {

@@ -181,7 +181,7 @@ void cgBoard::ChangePromotedBotType(int type) {
   if (type >= 1 && type <= 5) {
     _promotionTypeEnemy = static_cast<int8_t>(type);
   } else {
-    RulesLog(RulesLogLevel::Error, RulesLogColor::None, "Error input type, please enter 1-5");
+    RulesLog(RulesLogLevel::Warning, RulesLogColor::None, "Error input type, please enter 1-5");
   }
 }
 

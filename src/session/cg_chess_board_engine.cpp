@@ -5,6 +5,7 @@
 #include "platform/chess_extensions.h"
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
+#include "session/played_game.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -22,7 +23,7 @@ void cgChessBoardScript::TryMoveEngine() {
 }
 
 void cgChessBoardScript::MakeUciMove() {
-  spdlog::info("MakeUciMove");
+  spdlog::debug("MakeUciMove");
   if (!_services.engine) return;
   _awaitingReply = true;
   _services.engine->FindNextMoveFromFen(BuildUciString() + " ");
@@ -37,22 +38,17 @@ void cgChessBoardScript::OnBestMoveCalculated() {
 }
 
 std::string cgChessBoardScript::BuildUciString() {
-  // The engine gets the position the game started from (with its side to move, castling,
-  // en passant and clocks) and every move since, so it knows repetitions and the move clocks.
-  std::unique_ptr<cgBoard> start = _abstractBoard->duplicate();
-  start->revertToStart();
-  std::string line = start->GetFullFen();
-  if (!_abstractBoard->moves.empty()) {
-    line += " moves";
-    for (const cgMovePtr& m : _abstractBoard->moves) {
-      line += ' ';
-      line += cgNotation::ToCoordinate(*start, *m);
-      start->move(m->duplicate());
-    }
-  }
-  spdlog::info("{}", line);
-  spdlog::info("{}", ChessExtensions::Color(CurrentGame(), LogColor::Cyan()));
+  // The engine gets the game as it is played on the screen (white first from the start
+  // position, so its opening book applies) from its start with every move since, so it knows
+  // repetitions and the move clocks. Its reply is mapped back in EngineReplyMove.
+  const std::string line = PlayedGame::Of(*this).EngineLine(*_abstractBoard);
+  spdlog::debug("engine position: {}", line);
+  spdlog::debug("{}", CurrentGame());
   return line;
+}
+
+std::string cgChessBoardScript::EngineReplyMove(const std::string& reply) const {
+  return PlayedGame::Of(*this).Move(reply);
 }
 
 void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
@@ -70,7 +66,8 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   if (_isHint) {
     _isHint = false;
     cgNotation notation(*_abstractBoard);
-    cgMovePtr suggestion = notation.MoveToCgMove(obj.whiteBestMove, NotationType::Coordinate);
+    cgMovePtr suggestion =
+        notation.MoveToCgMove(EngineReplyMove(obj.whiteBestMove), NotationType::Coordinate);
     if (suggestion) _suggestMove(*suggestion);
     if (_hintCallback) {
       auto callback = std::move(_hintCallback);
@@ -81,13 +78,13 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     return;
   }
   if (whiteTurnToMove && Mode != BoardMode::EngineVsEngine && Mode != BoardMode::EngineVsPlayer) {
-    spdlog::error("HARD CODE BLOCK");
+    spdlog::warn("engine reply while the player is to move; ignored");
     return;
   }
   if (fastMove_DEBUG) {
     fastMove_DEBUG = false;
     if (_services.menu) _services.menu->RestoreEngineOptions();
-    cgMovePtr record = LegalEngineMove(obj.whiteBestMove);
+    cgMovePtr record = LegalEngineMove(EngineReplyMove(obj.whiteBestMove));
     if (!record) {
       AskEngineAgainOrGiveUp(obj.whiteBestMove);
       return;
@@ -97,7 +94,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     return;
   }
   if (PromotionOpen() || MenuFlags().ActiveMenu) return;
-  StartEngineDelay(obj.whiteBestMove);
+  StartEngineDelay(EngineReplyMove(obj.whiteBestMove));
 }
 
 void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
@@ -115,7 +112,7 @@ void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
 cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
   auto parsed = cgNotation::ParseCoordinateMove(*_abstractBoard, text);
   if (!parsed) {
-    spdlog::error("engine move {} refused: {}", text, parsed.error());
+    spdlog::warn("engine move {} refused: {}", text, parsed.error());
     return nullptr;
   }
   cgMovePtr record = *parsed;
@@ -137,8 +134,8 @@ cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
 void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
   if (_illegalReplies < kEngineRetries) {
     ++_illegalReplies;
-    spdlog::error("engine reply \"{}\" is not a legal move here; asking again ({} of {})", why,
-                  _illegalReplies, kEngineRetries);
+    spdlog::warn("engine reply \"{}\" is not a legal move here; asking again ({} of {})", why,
+                 _illegalReplies, kEngineRetries);
     MakeUciMove();
     return;
   }
@@ -182,7 +179,7 @@ void cgChessBoardScript::Hint(std::function<void()> callback) {
 }
 
 void cgChessBoardScript::_suggestMove(const cgSimpleMove& move) {
-  spdlog::info("Started Highlited");
+  spdlog::debug("suggestion shown");
   RevertStartColorSquares(_suggestionColor);
   if (move.from < kBoardSquares) SetSquareColor(move.from, _suggestionColor);
   if (move.to < kBoardSquares) SetSquareColor(move.to, _suggestionColor);

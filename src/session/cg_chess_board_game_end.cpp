@@ -11,7 +11,7 @@
 #include "session/saver_board.h"
 
 bool cgChessBoardScript::_checkGameOver(bool effect) {
-  spdlog::error("checkGameOver");
+  spdlog::debug("checkGameOver");
   const bool sideWhite = _abstractBoard->whiteTurnToMove();
   const bool whiteInCheck = _abstractBoard->isChecked(true);
   const bool blackInCheck = _abstractBoard->isChecked(false);

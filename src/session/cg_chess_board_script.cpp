@@ -205,17 +205,17 @@ PieceColor cgChessBoardScript::FirstMoveInCurrentGame() const {
 }
 
 void cgChessBoardScript::SetFirstMoveTournament(PieceColor color) {
-  spdlog::error("FirstMoveTournament: {}", ColorName(color));
+  spdlog::debug("FirstMoveTournament: {}", ColorName(color));
   _firstMoveTournament = color;
 }
 
 void cgChessBoardScript::SetFirstMoveGame(PieceColor color) {
-  spdlog::error("FirstMoveGame: {}", ColorName(color));
+  spdlog::debug("FirstMoveGame: {}", ColorName(color));
   _firstMoveGame = color;
 }
 
 void cgChessBoardScript::SetPieceColor_(PieceColor color) {
-  spdlog::info("Set piece color: {}", ColorName(color));
+  spdlog::debug("Set piece color: {}", ColorName(color));
   _pieceColor = color;
 }
 
@@ -255,10 +255,13 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   _outcome.reset();
   _endReason.clear();
   _drawResult.reset();
+  // The end of the last game disabled the in-game buttons (take-back among them); a new game
+  // gets them back.
+  if (_services.ui) _services.ui->SetGameButtonsInteractable(true);
   _squares = getSquares();
   if (mode != BoardMode::Undefined) Mode = mode;
   SetPieceColor_(color);
-  spdlog::info("{}", board->boardToNeatString());
+  spdlog::debug("{}", board->boardToNeatString());
   setBoardTo(board, nullptr, tryMoveBot);
   if (swapColor && _services.menu) {
     const PieceColor first = hasTournamentKey ? _firstMoveTournament : _firstMoveGame;
@@ -283,7 +286,7 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
 }
 
 void cgChessBoardScript::StartForBlackPlayer(bool tryMoveBot) {
-  spdlog::info("Init move 2");
+  spdlog::debug("Init move 2");
   whiteTurnToMove = false;
   _abstractBoard->setWhiteTurnToMove(false);
   SetPieceColor_(PieceColor::Black);
@@ -485,7 +488,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
     }
   }
   if (castlingRecord) {
-    spdlog::info("Castling");
+    spdlog::debug("Castling");
     cgChessPieceScript* rook = _getPieceOn(_abstractBoard->SquareNames[castlingRecord->secondFrom]);
     if (rook)
       rook->moveToSquare(_getSquareOnName(_abstractBoard->SquareNames[castlingRecord->secondTo]),

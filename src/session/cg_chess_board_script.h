@@ -130,8 +130,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void OnBestMoveCalculated();
   void OnBestMoveCalculated(const Uci::Move& obj);
   // The position line sent to the engine after "position fen ": the game's initial position
-  // (all six fields) followed by "moves" and the coordinate moves made.
+  // (all six fields) followed by "moves" and the coordinate moves made, as played on the
+  // screen (see PlayedGame).
   std::string BuildUciString();
+  // An engine's coordinate reply (about the game as played) as a move of the abstract board.
+  std::string EngineReplyMove(const std::string& reply) const;
   void Hint(std::function<void()> callback);
   void _suggestMove(const cgSimpleMove& move);
   void AutoMove();
@@ -193,6 +196,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void FindAndHintMoves(cgChessPieceScript* piece);
   void RevertStartColorSquares(bool onlyLastMove);
   void RevertStartColorSquares(const platform::Vec4& color);
+  // The squares of a shown suggestion get their own colour back (the suggestion is kept).
+  void ClearSuggestionColors() { RevertStartColorSquares(_suggestionColor); }
   void _setDeadPiece(cgChessPieceScript* cp, bool effect);
   void SortDeadPiece(std::vector<cgChessPieceScript*> deadPieces, cgChessPieceScript* deadPiece,
                      bool white, bool effect);

@@ -27,8 +27,8 @@ void PromotionView::Close() {
 
 void PromotionView::Open(const cgMovePtr& move, bool white) {
   auto remember = [this, move, white](platform::SceneObject&) {
-    spdlog::info("promoting piece: {}",
-                 _board->GetLastPiece() ? _board->GetLastPiece()->Owner().Name() : "none");
+    spdlog::debug("promoting piece: {}",
+                  _board->GetLastPiece() ? _board->GetLastPiece()->Owner().Name() : "none");
     Move = move;
     WhitePromotion = white;
   };
@@ -69,7 +69,7 @@ void PromotionView::SetFigure(int figureType, bool white) {
     if (musicManager) musicManager->PlaySound(SoundType::Promote);
     Move = nullptr;
   } else {
-    spdlog::info("returned");
+    spdlog::debug("returned");
   }
   Close();
 }

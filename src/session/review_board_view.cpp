@@ -60,7 +60,7 @@ void ReviewBoardView::UndoMove() {
       Reverse(*record);
       moves.push_back(record);
       _board->UndoMove(record, false, true);
-      spdlog::info("castl {}", "True");
+      spdlog::debug("castl {}", "True");
     }
   }
   StateButton();
@@ -75,7 +75,7 @@ void ReviewBoardView::NextMove() {
   moves.pop_back();
   const bool castling = record->IsCastling();
   if (castling) {
-    spdlog::info("is castling {}", "True");
+    spdlog::debug("is castling {}", "True");
     Reverse(*record);
   }
   _board->RevertStartColorSquares(false);

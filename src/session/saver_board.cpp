@@ -70,7 +70,7 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
     return;
   }
   std::string_view key = KeyFor(isTournament);
-  spdlog::info(isTournament ? "TOUR" : "BOARD");
+  spdlog::debug(isTournament ? "TOUR" : "BOARD");
   if (board._isGameOver) {
     Prefs().DeleteKey(key);
     return;

@@ -8,7 +8,7 @@ UciBehavior::UciBehavior(std::unique_ptr<IUciTransport> transport)
     : _transport(std::move(transport)) {
   uciStringBuilder.reserve(kBufferCapacity);
   _transport->Start();
-  spdlog::warn("UCI engine is running");
+  spdlog::info("UCI engine is running");
 }
 
 UciBehavior::~UciBehavior() = default;

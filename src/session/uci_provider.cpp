@@ -147,7 +147,7 @@ void UciProvider::MessageReceived(const std::string& line) {
   if (tokens[0] != "bestmove" || tokens.size() < 2 || tokens[1].empty() || tokens[1] == "0000" ||
       tokens[1] == "(none)")
     return;
-  spdlog::info("{}", line);
+  spdlog::debug("{}", line);
   Uci::Move move;
   move.whiteBestMove = tokens[1];
   move.figure = tokens.size() > 2 ? tokens[2] : "";

@@ -1,5 +1,5 @@
-// The menu steps shared by the script runner and the play panel, and the panel's own state (its
-// phases, the remembered engine level, the result it shows), all without a window.
+// The menu steps shared by the script runner and the screens, and the results they show, all
+// without a window.
 #include <gtest/gtest.h>
 
 #include "app/game_root.h"
@@ -7,6 +7,7 @@
 #include "game_root_fixture.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
+#include "session/played_game.h"
 #include "session/saver_board.h"
 
 namespace {
@@ -163,6 +164,72 @@ TEST_F(PlayActionsTest, PromoteAnswersOnlyAnOpenPopup) {
   EXPECT_FALSE(root->Promotion().IsOpen());
   root->Loop().RunFor(0.5);
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen().substr(0, 8), "Nnbqkbnr");
+}
+
+TEST_F(PlayActionsTest, AGameAsBlackIsReportedAsPlayedOnTheScreen) {
+  // The player has the abstract white side drawn as black: the abstract moves f7f6 e2e4 g7g5
+  // d1h5 are 1. f3 e5 2. g4 Qh4# on the screen, a win for Black.
+  play::StartGame(*root, {PieceColor::Black, 2, false});
+  for (const char* m : {"f7f6", "e2e4", "g7g5", "d1h5"}) Play(m);
+  const play::GameResult result = play::CurrentResult(*root);
+  EXPECT_EQ(result.outcome, GameOutcome::Win);
+  EXPECT_EQ(result.reason, "checkmate");
+  EXPECT_EQ(result.score, "0-1");
+  const PlayedResult shown = CurrentPlayedResult(root->Board());
+  EXPECT_EQ(shown.Headline(), "You won!");
+  EXPECT_EQ(shown.Detail(), "Checkmate \xC2\xB7 0-1");
+  const std::string pgn = play::GamePgn(*root);
+  EXPECT_NE(pgn.find("[White \"Engine\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Black \"Player\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Result \"0-1\"]"), std::string::npos) << pgn;
+  EXPECT_EQ(pgn.find("SetUp"), std::string::npos) << "a game from the start needs no FEN";
+  EXPECT_NE(pgn.find("1. f3 e5 2. g4 Qh4# 0-1"), std::string::npos) << pgn;
+}
+
+TEST_F(PlayActionsTest, AResignationAsBlackGivesWhiteThePoint) {
+  play::StartGame(*root, {PieceColor::Black, 2, false});
+  for (const char* m : {"e7e5", "d2d4"}) Play(m);
+  ASSERT_TRUE(play::Resign(*root));
+  const play::GameResult result = play::CurrentResult(*root);
+  EXPECT_EQ(result.outcome, GameOutcome::Lose);
+  EXPECT_EQ(result.score, "1-0");
+  EXPECT_NE(play::GamePgn(*root).find("1. e4 d5 1-0"), std::string::npos) << play::GamePgn(*root);
+}
+
+TEST_F(PlayActionsTest, TakeBackWorksAgainInTheGameAfterAResignation) {
+  play::StartGame(*root, {PieceColor::Black, 2, false});
+  for (const char* m : {"e7e5", "d2d4"}) Play(m);
+  ASSERT_TRUE(play::Resign(*root));
+  EXPECT_FALSE(play::TakeBackAvailable(*root));
+  root->Loop().RunFor(3.0);
+  ASSERT_TRUE(play::LeaveFinishedGame(*root));
+  play::StartGame(*root, {PieceColor::White, 2, false});
+  for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6"}) Play(m);
+  root->Loop().RunFor(1.0);
+  EXPECT_TRUE(play::TakeBackAvailable(*root));
+  ASSERT_TRUE(play::TakeBack(*root));
+  EXPECT_EQ(root->Board().movesMade, 2);
+}
+
+TEST(PlayedResultTexts, FollowTheOutcomeReasonAndScore) {
+  struct Case {
+    PlayedResult result;
+    const char* headline;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {{GameOutcome::Win, "checkmate", "0-1"}, "You won!", "Checkmate \xC2\xB7 0-1"},
+      {{GameOutcome::Lose, "resignation", "0-1"}, "You lost!", "Resignation \xC2\xB7 0-1"},
+      {{GameOutcome::Draw, "threefold-repetition", "1/2-1/2"},
+       "It's a draw!",
+       "Threefold repetition \xC2\xB7 1/2-1/2"},
+      {{GameOutcome::Draw, "", "1/2-1/2"}, "It's a draw!", "1/2-1/2"},
+      {{std::nullopt, "", ""}, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result.Headline(), c.headline);
+    EXPECT_EQ(c.result.Detail(), c.detail);
+  }
 }
 
 }  // namespace

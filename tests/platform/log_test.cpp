@@ -1,8 +1,10 @@
 #include "platform/log.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,25 @@ TEST(Log, LinesReachTheRingAndTheFileWithTheirLevels) {
   spdlog::debug("now shown");
   EXPECT_EQ(ConsoleLogLines().back().message, "now shown");
   EXPECT_EQ(ConsoleLogLines().back().level, LogLevel::Debug);
+}
+
+TEST(Log, TheFileGetsPlainTextSoonAndTheConsoleKeepsItsColours) {
+  CoreTempDir dir;
+  ASSERT_EQ(InitLog(QuietOptions(dir.path())), "");
+  ClearConsoleLog();
+  spdlog::info("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
+  EXPECT_NE(ConsoleLogLines().back().formatted.find("<color="), std::string::npos)
+      << "the console shows the colour";
+  // No flush by hand: an info line must reach the file on its own, within about a second.
+  const auto file = dir / std::string(kLogFileName);
+  std::string text;
+  for (int i = 0; i < 40 && text.find("Suggest") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text = ReadFileText(file);
+  }
+  EXPECT_NE(text.find("[info] Suggest\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<color"), std::string::npos) << text;
+  EXPECT_EQ(text.find("</color>"), std::string::npos) << text;
 }
 
 TEST(Log, TheRingKeepsTheNewestLines) {

@@ -1,6 +1,7 @@
 # The windowed game over the real composition root: its test needs the app layer, so it gets
 # its own executable beside presentation_tests_gl.
-add_executable(window_app_tests_gl ${CMAKE_CURRENT_LIST_DIR}/window/window_app_gl_test.cpp)
+add_executable(window_app_tests_gl ${CMAKE_CURRENT_LIST_DIR}/window/window_app_gl_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window/window_input_gl_test.cpp)
 target_link_libraries(window_app_tests_gl PRIVATE app GTest::gtest_main GTest::gmock)
 target_compile_definitions(window_app_tests_gl PRIVATE
   VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -6,9 +6,9 @@ set(_velmora_script_cases
   "stalemate|0|result draw stalemate 1/2-1/2"
   "repetition|0|"
   "promotion|0|"
-  "black_first_pvp|0|1... e5 2. e4"
+  "black_first_pvp|0|1. e4 e5"
   "engine_white|0|line 8: hint [a-h][1-8] [a-h][1-8]"
-  "engine_black|0|line 6: ok wait-engine"
+  "engine_black|0|line 6: ok wait-engine.*result loss resignation 1-0"
   "malformed|2|line 3: unknown command"
   "failed_expectation|1|line 3: FAIL expect fen")
 foreach(_case ${_velmora_script_cases})
@@ -25,6 +25,15 @@ foreach(_case ${_velmora_script_cases})
            COMMAND ${CMAKE_COMMAND} ${_args} -P ${_velmora_scripts}/run_script.cmake)
   set_tests_properties(session_script_${_name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy")
+  # The same script in a window: moves by real pointer events on the drawn board.
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  set(_window_args ${_args})
+  list(TRANSFORM _window_args REPLACE "script_data/${_name}$" "script_data/window_${_name}")
+  add_test(NAME session_script_window_${_name}
+           COMMAND ${CMAKE_COMMAND} ${_window_args} -DXVFB_RUN=${XVFB_RUN}
+                   -P ${_velmora_scripts}/run_script.cmake)
+  set_tests_properties(session_script_window_${_name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1")
 endforeach()
 if(TARGET kt)
   add_dependencies(velmora kt)

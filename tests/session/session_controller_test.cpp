@@ -19,8 +19,9 @@ TEST(SessionInit, UndefinedKeepsTheModeAndNoBoardGivesTheStartPosition) {
 
 TEST(SessionInit, PlayerOnBlackLetsTheEngineMoveFirstOnlyWhenAsked) {
   SessionHarness h;
-  // The engine plays the abstract black side, which moves first.
-  h.engineLines->pick = [](const std::string&) { return "e7e5"; };
+  // The engine plays the abstract black side, which moves first; it answers about the game as
+  // played, where it is White: its e2e4 is the abstract e7e5.
+  h.engineLines->pick = [](const std::string&) { return "e2e4"; };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black, nullptr, /*tryMoveBot=*/false);
   EXPECT_FALSE(h.board->whiteTurnToMove);
   EXPECT_EQ(h.engineLines->Requests(), 0u);
@@ -32,7 +33,7 @@ TEST(SessionInit, PlayerOnBlackLetsTheEngineMoveFirstOnlyWhenAsked) {
   EXPECT_TRUE(h.board->whiteTurnToMove);
 
   SessionHarness k;
-  k.engineLines->pick = [](const std::string&) { return "e7e5"; };
+  k.engineLines->pick = [](const std::string&) { return "e2e4"; };
   k.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black, nullptr, /*tryMoveBot=*/true);
   EXPECT_EQ(k.engineLines->Requests(), 1u) << "asked at once";
 }

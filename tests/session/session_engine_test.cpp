@@ -21,14 +21,32 @@ TEST(SessionBuildUciString, StartPositionThenEveryMoveInCoordinates) {
             "e5d6 e7d6 g1f3 f8e7 f1c4 e8g8 e1g1");
 }
 
-TEST(SessionBuildUciString, BlackFirstAndSetUpPositionsKeepTheirSideAndClocks) {
+TEST(SessionBuildUciString, PlayerOnBlackSendsTheGameAsPlayedAndMapsTheRepliesBack) {
+  // The engine must see an ordinary game with white moving first (its opening book knows
+  // those), and its replies land on the abstract board the player's pieces stand on.
   SessionHarness h;
-  h.engineLines->pick = [](const std::string&) { return std::string(); };
+  h.engineLines->pick = [](const std::string& position) {
+    return position.find(" moves ") == std::string::npos ? "d2d4" : "c2c4";
+  };
+  h.board->_moveTimeMin = h.board->_moveTimeMax = 0.1f;
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
   ASSERT_EQ(h.engineLines->positions.size(), 1u);
   EXPECT_EQ(h.engineLines->positions[0],
-            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1 ");
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ");
+  h.Run(0.5);
+  ASSERT_EQ(h.board->movesMade, 1);
+  // White's d2d4 is the abstract black pawn's d7d5.
+  EXPECT_EQ(h.board->AbstractBoard().GetFullFen(),
+            "rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2");
+  // The player's knight (abstract g1) answers g8f6 as played.
+  h.Drag("g1", "f3");
+  ASSERT_EQ(h.board->movesMade, 2);
+  ASSERT_EQ(h.engineLines->positions.size(), 2u);
+  EXPECT_EQ(h.engineLines->positions[1],
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves d2d4 g8f6 ");
+}
 
+TEST(SessionBuildUciString, SetUpPositionsKeepTheirSideAndClocks) {
   SessionHarness k(false);
   k.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 7 40");
   EXPECT_EQ(k.board->BuildUciString(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 7 40");

@@ -73,7 +73,7 @@ TEST(SessionUndo, EnPassantAndPromotionAreTakenBackExactly) {
 
 TEST(SessionUndo, PlayerOnBlackTakingBackTheEnginesFirstMoveLetsItMoveAgain) {
   SessionHarness h;
-  h.engineLines->pick = [](const std::string&) { return "e7e5"; };
+  h.engineLines->pick = [](const std::string&) { return "e2e4"; };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
   ASSERT_TRUE(h.WaitEngine());
   ASSERT_EQ(h.engineLines->Requests(), 1u);

@@ -21,6 +21,10 @@ void ConsoleWindow::Draw() {
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + 20, vp->WorkPos.y + 20), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x * 0.6f, vp->WorkSize.y * 0.55f),
                            ImGuiCond_Appearing);
+  if (_focusWindow) {
+    ImGui::SetNextWindowFocus();
+    _focusWindow = false;
+  }
   if (!ImGui::Begin("Console", &open, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;

@@ -10,7 +10,11 @@ namespace platform {
 class ConsoleWindow {
  public:
   bool open = false;
-  void Toggle() { open = !open; }
+  // Opening puts the keyboard in the command line.
+  void Toggle() {
+    open = !open;
+    if (open) _focusInput = _focusWindow = true;
+  }
   // Draws the window when open (inside an ImGui frame).
   void Draw();
   // Runs a typed line (also what pressing Enter does); kept in the history.
@@ -22,6 +26,7 @@ class ConsoleWindow {
   std::vector<std::string> _history;
   bool _scrollToBottom = true;
   bool _focusInput = true;
+  bool _focusWindow = true;
 };
 
 }  // namespace platform

@@ -109,12 +109,37 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
 }
 
 void ImGuiLayer::ProcessEvent(const SDL_Event& event) {
-  if (_ready) ImGui_ImplSDL2_ProcessEvent(&event);
+  if (!_ready) return;
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  // The pointer as the events give it: the backend asks the desktop for the global pointer
+  // position, which does not follow a held button everywhere (a slider dragged on some
+  // desktops) nor made-up events.
+  if (event.type == SDL_MOUSEMOTION && event.motion.which != SDL_TOUCH_MOUSEID) {
+    _eventMouse = Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+    _haveEventMouse = true;
+  } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+             event.button.which != SDL_TOUCH_MOUSEID) {
+    _eventMouse = Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+    _haveEventMouse = true;
+    const int index = event.button.button == SDL_BUTTON_LEFT    ? 0
+                      : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                : 2;
+    _buttonHeld[index] = event.type == SDL_MOUSEBUTTONDOWN;
+  } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+    _haveEventMouse = false;
+  }
 }
 
 void ImGuiLayer::NewFrame() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (_haveEventMouse) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(_eventMouse.x, _eventMouse.y);
+    // The backend's press latch is kept (a click within one frame still counts); a button
+    // held by the events stays held even if the desktop's state says otherwise.
+    for (int i = 0; i < 3; ++i) io.MouseDown[i] = io.MouseDown[i] || _buttonHeld[i];
+  }
   ImGui::NewFrame();
 }
 
@@ -138,6 +163,10 @@ bool ImGuiLayer::BlocksPointer(const Vec2& point) const {
     if (w->Rect().Contains(ImVec2(point.x, point.y))) return true;
   }
   return ImGui::GetIO().WantCaptureMouse && ImGui::IsAnyItemActive();
+}
+
+bool ImGuiLayer::WantsTextInput() const {
+  return _ready && ImGui::GetIO().WantTextInput;
 }
 
 bool ImGuiLayer::WantsKeyboard() const {

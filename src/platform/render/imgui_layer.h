@@ -34,11 +34,16 @@ class ImGuiLayer {
   // is not the board's.
   bool BlocksPointer(const Vec2& point) const;
   bool WantsKeyboard() const;
+  // A text field has the keyboard (keyboard navigation alone does not count).
+  bool WantsTextInput() const;
   // The layer of the open window (null without one): the screens take their fonts from it.
   static ImGuiLayer* Current();
 
  private:
   bool _ready = false;
+  Vec2 _eventMouse{0, 0};
+  bool _haveEventMouse = false;
+  bool _buttonHeld[3] = {false, false, false};
   ImFont* _fonts[6] = {};
 };
 

@@ -516,6 +516,13 @@ std::uint64_t HashItem(const DrawItem& item) {
 
 }  // namespace
 
+std::uint64_t Renderer::FrameKey(const CameraView& camera, const std::vector<DrawItem>& items) {
+  std::uint64_t h = HashFloats(0, glm::value_ptr(camera.view), 16);
+  h = HashFloats(h, glm::value_ptr(camera.projection), 16);
+  for (const DrawItem& item : items) h = Mix64(h, HashItem(item));
+  return h;
+}
+
 Mat4 Renderer::LightViewProj() const {
   const Vec3 dir = glm::normalize(_lighting.keyDirection);
   const float r = std::max(1.0f, _lighting.shadowRadius);

@@ -135,6 +135,13 @@ class Renderer {
   // or the options change.
   void Render(const CameraView& camera, const std::vector<DrawItem>& items, int width, int height);
   const FrameStats& LastStats() const { return _stats; }
+  // A key of what a frame would show: the camera and every item (materials and light aside).
+  // Equal keys in a row mean nothing moved.
+  static std::uint64_t FrameKey(const CameraView& camera, const std::vector<DrawItem>& items);
+  // The last frame left an area drawn roughly while things moved; one more frame smooths it.
+  bool NeedsRefinement() const {
+    return _unrefined.x1 > _unrefined.x0 && _unrefined.y1 > _unrefined.y0;
+  }
   // The next frame redraws everything.
   void Invalidate();
   // The multisample count in use (0 when none).

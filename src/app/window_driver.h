@@ -1,0 +1,52 @@
+// The script driver of the window: what a script asks of the window (screenshots, sizes,
+// drags, clicks, keys, text, the look) done the way a user would do it, through real events and
+// frames in between.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/window_app.h"
+
+class BoardView;
+class WindowEvents;
+namespace platform {
+class FrameLoop;
+class Window;
+struct Image;
+}  // namespace platform
+
+class WindowDriver : public IWindowDriver {
+ public:
+  struct Parts {
+    platform::Window* window = nullptr;
+    WindowEvents* events = nullptr;
+    BoardView* view = nullptr;
+    platform::FrameLoop* loop = nullptr;
+    // Draws one frame (handling queued events first); with a target, reads it back.
+    std::function<void(platform::Image* capture)> frame;
+    // The viewport follows the window's size.
+    std::function<void()> resized;
+    // The window's own loop for a while (seconds of real time).
+    std::function<void(double seconds)> idle;
+  };
+  explicit WindowDriver(Parts parts) : _p(std::move(parts)) {}
+
+  bool Screenshot(const std::string& path, std::string& error) override;
+  bool Resize(int width, int height, std::string& error) override;
+  bool Drag(float fromX, float fromY, float toX, float toY, std::string& error) override;
+  std::optional<Point> SquareScreenPosition(int square) override;
+  void RenderFrame() override { _p.frame(nullptr); }
+  bool Customize(const std::string& what, const std::string& value, std::string& error) override;
+  bool Click(float x, float y, std::string& error) override;
+  bool Key(const std::string& name, std::string& error) override;
+  bool TypeText(const std::string& text, std::string& error) override;
+  void Idle(double seconds) override { _p.idle(seconds); }
+
+ private:
+  bool Inside(float x, float y) const;
+  // One step of the loop and one frame, as between two events of a hand.
+  void Beat();
+
+  Parts _p;
+};
