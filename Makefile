@@ -11,6 +11,9 @@ SANITIZE ?= OFF
 CMAKE_FLAGS ?=
 ARGS ?=
 
+# The build's own progress lines only, not make's directory changes.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all deps configure build run test bench format clean
 
 all: build
@@ -23,7 +26,7 @@ configure: deps
 	  -DVELMORA_WERROR=$(WERROR) -DVELMORA_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 run: build
 	$(BUILD_DIR)/bin/velmora $(ARGS)

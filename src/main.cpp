@@ -17,6 +17,7 @@
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/startup_loader.h"
 #include "app/ui/router.h"
 #include "app/window_app.h"
 #include "platform/log.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
   options.enginePath = enginePath;
   options.dataDir = data;
   options.fatalHandler = true;
+  // Only a window plays through the sound device; headless runs keep the recording null mixer.
+  options.audioDevice = !headless;
   // Headless scripts run on the virtual clock; a window and a free-running game on real time.
   options.clock =
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
@@ -144,12 +147,18 @@ int main(int argc, char** argv) {
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
       WindowAppOptions windowOptions;
+      windowOptions.playRoomMusic = [&root](int room) {
+        root.Sound().PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+      };
       if (!scriptFile.empty()) {
         script = [&](IWindowDriver& window) {
           ScriptRunner runner(root, &window, std::cout);
           return runner.RunFile(scriptFile);
         };
       }
+      // A player at the window sees the loading bar while the game's files are checked.
+      std::optional<StartupLoader> loader;
+      if (scriptFile.empty()) loader.emplace(root.Loop(), root.Router());
       windowOptions.drawUi = [&root] { root.DrawScreens(); };
       windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
       windowOptions.uiNeedsFrame = [&root] { return root.Router().Animating(); };

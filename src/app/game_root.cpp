@@ -7,15 +7,34 @@
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/warning.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "platform/physics.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "session/uci_provider.h"
 
+namespace {
+
+std::unique_ptr<platform::IAudioMixer> OpenMixer(const GameRootOptions& options) {
+  if (options.audioDevice) return platform::OpenAudioDevice();
+  return std::make_unique<platform::NullAudioMixer>();
+}
+
+std::filesystem::path AudioDir(const GameRootOptions& options) {
+  if (!options.audioDir.empty()) return options.audioDir;
+  return FindAsset("audio").value_or("audio");
+}
+
+}  // namespace
+
 GameRoot::GameRoot(GameRootOptions options)
     : _options(std::move(options)),
       _loop(_options.clock),
-      _scene(std::make_unique<platform::Scene>("cgBoard")) {
+      _scene(std::make_unique<platform::Scene>("cgBoard")),
+      _mixer(OpenMixer(_options)),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
   cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -35,6 +54,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _services =
       std::make_unique<GameServices>(_loop, ReleaseSettings(), Prefs(), Console(), serviceOptions);
   _analytics = _options.analytics ? _options.analytics : &_services->Analytics();
+  _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
@@ -75,6 +95,11 @@ GameRoot::GameRoot(GameRootOptions options)
   _services->SetPopup(_questionPopup.get());
   if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About))
     about->goRate = [this] { _services->Rate().GoRate(); };
+  // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
+  // damaged saved game, from start-up on) is shown as the router's notice.
+  _subscriptions.push_back(_loop.OnUpdate([this] {
+    for (const PlayerNotice& notice : Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+  }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
 
@@ -95,6 +120,12 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
   _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
   _menu->rateFirstRun = [this] { _services->Rate().Save(false); };
+  // The volume sliders and the rooms' music.
+  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
+  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
+  _menu->playRoomMusic = [this](int room) {
+    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
   _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
   // The scene as the window gives it to the screens; headless these do nothing.
   _menu->showRoom = [this](int room) {

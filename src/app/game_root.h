@@ -4,6 +4,7 @@
 // the tests all start from here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ struct GameRootOptions {
   // Test seams: an analytics receiver and a URL opener in place of the real ones.
   IAnalytics* analytics = nullptr;
   IUrlOpener* urlOpener = nullptr;
+  // True plays through the sound device (falling back to silence without one); false keeps a
+  // null mixer that only records what was asked (headless runs, tests).
+  bool audioDevice = false;
+  // Folder of the generated clips; empty: "audio" under the asset folders.
+  std::filesystem::path audioDir;
 };
 
 class GameRoot {
@@ -69,7 +75,10 @@ class GameRoot {
   // The analytics receiver the game reports to.
   IAnalytics& Analytics() { return *_analytics; }
   GameServices& Services() { return *_services; }
-  RecordingSound& Sound() { return _sound; }
+  presentation::MusicManager& Sound() { return *_music; }
+  platform::IAudioMixer& AudioMixer() { return *_mixer; }
+  // What the widgets call for their click and toggle sounds.
+  ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
 
@@ -94,7 +103,10 @@ class GameRoot {
   std::unique_ptr<GameServices> _services;
   std::unique_ptr<WarningQuestionPopup> _questionPopup;
   IAnalytics* _analytics = nullptr;
-  RecordingSound _sound;
+  std::unique_ptr<platform::IAudioMixer> _mixer;
+  std::unique_ptr<presentation::MusicManager> _music;
+  // The session's and the screens' sounds, on the music manager.
+  SessionSound _sound;
   NoTournament _tournament;
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgGameOverScript> _gameOver;
@@ -102,19 +114,22 @@ class GameRoot {
   std::unique_ptr<PromotionView> _promotion;
   ui::UiServices _uiServices;
   // The widgets' click and toggle sounds.
-  class ClickSound : public ui::IClickSound {
+  class WidgetSounds : public ui::IClickSound {
    public:
-    explicit ClickSound(ISoundPlayer& sound) : _sound(sound) {}
-    void Click() override { _sound.PlaySound(SoundType::Click); }
-    void Toggle() override { _sound.PlaySound(SoundType::Click); }
+    explicit WidgetSounds(presentation::MusicManager& manager)
+        : _click(&manager), _toggle(&manager) {}
+    void Click() override { _click.Click(); }
+    void Toggle() override { _toggle.OnValueChanged(true); }
 
    private:
-    ISoundPlayer& _sound;
+    presentation::SoundClick _click;
+    presentation::SoundToggle _toggle;
   };
-  ClickSound _clickSound{_sound};
+  WidgetSounds _clickSound{*_music};
   std::unique_ptr<ui::Router> _router;
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
   std::vector<platform::Disposable> _subscriptions;
+  std::uint64_t _noticeCursor = 0;
 };

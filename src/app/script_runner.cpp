@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include "app/game_root.h"
@@ -18,6 +20,7 @@
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/log.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "session/played_game.h"
@@ -53,7 +56,7 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|services|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|services|log N", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -90,7 +93,28 @@ int SquareIndex(std::string_view s) {
 bool IsUciMove(std::string_view s) {
   if (s.size() != 4 && s.size() != 5) return false;
   if (!IsSquareName(s.substr(0, 2)) || !IsSquareName(s.substr(2, 2))) return false;
-  return s.size() == 4 || std::string_view("qrbn").find(s[4]) != std::string_view::npos;
+  if (s.size() == 4) return true;
+  if (std::string_view("qrbn").find(s[4]) == std::string_view::npos) return false;
+  // A promotion letter only on a pawn's step onto the last row: from the seventh row to the
+  // eighth, or from the second to the first, straight or one file aside.
+  const bool white = s[1] == '7' && s[3] == '8';
+  const bool black = s[1] == '2' && s[3] == '1';
+  return (white || black) && std::abs(s[0] - s[2]) <= 1;
+}
+
+// Script text in output lines: control characters (a terminal escape sequence among them)
+// are written as \xNN, so a script cannot drive the terminal it reports to.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      out += fmt::format("\\x{:02x}", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::optional<double> ParseNumber(const std::string& s) {
@@ -133,12 +157,14 @@ std::string CheckArguments(const ScriptCommand& c) {
       return "unexpected \"" + a[i] + "\"";
     }
   } else if (n == "move") {
-    if (!IsUciMove(a[0])) return "\"" + a[0] + "\" is not a coordinate move such as e2e4";
+    if (!IsUciMove(a[0]))
+      return "\"" + a[0] + "\" is not a coordinate move such as e2e4 (or e7e8q for a promotion)";
   } else if (n == "tap") {
     if (!IsSquareName(a[0])) return "\"" + a[0] + "\" is not a square name";
   } else if (n == "wait") {
     auto s = ParseNumber(a[0]);
-    if (!s || *s < 0 || *s > 86400) return "SECONDS must be a number 0..86400";
+    if (!s || !std::isfinite(*s) || *s < 0 || *s > 86400)
+      return "SECONDS must be a number 0..86400";
   } else if (n == "promote") {
     if (a[0].size() != 1 || std::string_view("qrbn").find(a[0][0]) == std::string_view::npos)
       return "choose q, r, b or n";
@@ -157,10 +183,10 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "services") {
+               what == "sound" || what == "services") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, services or log N";
+      return "print fen, pgn, moves, result, sound, services or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -241,7 +267,7 @@ int ScriptRunner::RunFile(const std::filesystem::path& file) {
   buffer << in.rdbuf();
   auto parsed = Parse(buffer.str());
   if (!parsed) {
-    _out << "error: " << parsed.error() << "\n";
+    _out << "error: " << Escaped(parsed.error()) << "\n";
     return kMalformed;
   }
   return Run(*parsed);
@@ -296,8 +322,9 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
         result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
       }
     }
-    _out << "line " << c.line << ": " << result.text << "\n";
-    for (const std::string& d : result.details) _out << "| " << d << "\n";
+    _out << "line " << c.line << ": " << Escaped(result.text) << "\n";
+    for (const std::string& d : result.details) _out << "| " << Escaped(d) << "\n";
+    PrintNotices();
     _out.flush();
     if (!result.ok) {
       Quit();
@@ -320,13 +347,37 @@ bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
   while (loop.GetTime().unscaledTime < end) {
     if (done && done()) return true;
     if (loop.QuitRequested()) return false;
+    const auto frameStart = std::chrono::steady_clock::now();
     loop.Step();
     if (_window) _window->RenderFrame();
-    // The engine thinks in real time: while it does, game time must not race ahead of it.
+    // The engine thinks in real time: while it does, each frame lasts as long as the game
+    // time it stepped, so that game time does not race ahead of it.
+    if (_root.Board().EngineRequestPending()) {
+      const auto frame = std::chrono::duration<double>(loop.GetTime().unscaledDeltaTime);
+      std::this_thread::sleep_until(
+          frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame));
+    }
+  }
+  return done ? done() : true;
+}
+
+bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>& done) {
+  platform::FrameLoop& loop = _root.Loop();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    if (loop.QuitRequested()) return false;
+    loop.Step();
+    if (_window) _window->RenderFrame();
     if (_root.Board().EngineRequestPending())
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return done ? done() : true;
+  return done();
+}
+
+void ScriptRunner::PrintNotices() {
+  for (const PlayerNotice& notice : Notices().Since(_noticeCursor))
+    _out << "notice: " << Escaped(notice.text) << "\n";
 }
 
 void ScriptRunner::Settle() {
@@ -450,7 +501,7 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
   };
   if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
   const int before = board.movesMade;
-  const bool played = Advance(kEngineTimeout, [&] {
+  const bool played = AdvanceWallClock(kEngineTimeout, [&] {
     return board._startGameOver || board._isGameOver ||
            (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
   });
@@ -471,7 +522,7 @@ ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
   if (!play::PlayerMayAskHint(_root)) return {false, "error hint: it is not the player's turn", {}};
   bool shown = false;
   play::AskHint(_root, [&shown] { shown = true; });
-  if (!Advance(kEngineTimeout, [&shown] { return shown; }))
+  if (!AdvanceWallClock(kEngineTimeout, [&shown] { return shown; }))
     return {false, "FAIL hint: no suggestion within 120 s", {}};
   auto squares = board.LastSuggestion();
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
@@ -553,6 +604,18 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     Outcome out{true, "services", {}};
     out.details = _root.Services().DescribeLines();
     return out;
+  }
+  if (what == "sound") {
+    const presentation::MusicManager& sound = _root.Sound();
+    std::vector<std::string_view> names;
+    for (presentation::SoundType type : sound.RecentSounds())
+      names.push_back(presentation::SoundTypeName(type));
+    const std::string music = sound.PlayingMusicClip();
+    return {true,
+            fmt::format("sound {} music {}",
+                        names.empty() ? "none" : fmt::format("{}", fmt::join(names, " ")),
+                        music.empty() ? "none" : music),
+            {}};
   }
   if (what == "pgn") {
     Outcome out{true, "pgn", {}};

@@ -10,13 +10,16 @@
 // popup open, "error: needs the window" for the window commands in a headless run);
 // "line N: FAIL <what>: expected ..., got ..." for an expectation that did not hold; and for
 // the queries "line N: fen <FEN>", "moves <uci ...>", "result <win|loss|draw|none> [<reason>
-// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "pgn", "services" and "log N" (their text follows on
-// lines starting with "| "). A `move` that opens the promotion popup says "(promotion popup open)";
+// <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "sound <the last ten sounds asked for, by name, or
+// none> music <the music clip playing, or none>", "pgn", "services" and "log N" (their text
+// follows on lines starting with "| "). A `move` that opens the promotion popup says "(promotion
+// popup open)";
 // a fifth letter (e7e8q) answers it at once. Results are from the human player's side; the
 // reasons are checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition,
 // resignation and debug. A script that ends without quit or kill quits as the app does.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -43,7 +46,7 @@ class ScriptRunner {
   static constexpr int kOk = 0;
   static constexpr int kFailed = 1;
   static constexpr int kMalformed = 2;
-  // Game time an engine reply (or a hint) may take before the command fails.
+  // Wall-clock seconds an engine reply (or a hint) may take before the command fails.
   static constexpr double kEngineTimeout = 120.0;
 
   // `window` is null in headless runs; the window-only commands then answer with an error.
@@ -96,6 +99,10 @@ class ScriptRunner {
   // Runs frames for `seconds` of game time or until `done` holds (checked before each frame);
   // while the engine is thinking the frames are paced so that game time follows real time.
   bool Advance(double seconds, const std::function<bool()>& done = {});
+  // Runs frames until `done` holds or `seconds` of wall-clock time have passed.
+  bool AdvanceWallClock(double seconds, const std::function<bool()>& done);
+  // Writes a "notice: ..." line for each player notice posted since the last call.
+  void PrintNotices();
   void Settle();
   // A press, a drag in small steps and a release, as a finger makes them.
   void PointerDrag(float fromX, float fromY, float toX, float toY);
@@ -105,4 +112,5 @@ class ScriptRunner {
   GameRoot& _root;
   IWindowDriver* _window;
   std::ostream& _out;
+  std::uint64_t _noticeCursor = 0;
 };

@@ -52,7 +52,7 @@ ScriptRunner::Outcome ScriptRunner::Press(const ScriptCommand& c) {
     if (!it->enabled) return {false, fmt::format("error press: {} is not enabled", id), {}};
     if (!rect.Empty()) {
       std::string error;
-      if (!_window->Drag(rect.CenterX(), rect.CenterY(), rect.CenterX(), rect.CenterY(), error))
+      if (!_window->Click(rect.CenterX(), rect.CenterY(), error))
         return {false, fmt::format("error press {}: {}", id, error), {}};
       Advance(0.2);
       return {true, fmt::format("ok press {}", id), {}};
@@ -74,6 +74,13 @@ ScriptRunner::Outcome ScriptRunner::SetWidget(const ScriptCommand& c) {
 
 ScriptRunner::Outcome ScriptRunner::Key(const ScriptCommand& c) {
   const std::string& name = c.args[0];
+  if (_window) {
+    // A real key press through the window's events.
+    std::string error;
+    if (!_window->Key(name, error)) return {false, fmt::format("error key {}: {}", name, error), {}};
+    Advance(0.2);
+    return {true, fmt::format("ok key {}", name), {}};
+  }
   const bool handled = _root.Router().Key(name);
   Advance(0.2);
   return {true, fmt::format("ok key {}{}", name, handled ? "" : " (nothing to do)"), {}};

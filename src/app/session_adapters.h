@@ -11,6 +11,7 @@
 #include "app/ui/ui_state_machine.h"
 #include "opponents/opponent_data.h"
 #include "platform/scene.h"
+#include "presentation/music_manager.h"
 #include "services/analytics.h"
 #include "session/session_hooks.h"
 
@@ -71,9 +72,39 @@ class SessionRecords : public ISessionRecords {
   OpponentData& _opponent;
 };
 
-// Sounds as the headless run plays them: remembered, not heard.
-class RecordingSound : public ISoundPlayer {
+// The session's sounds on the music manager; both enumerations keep the same values.
+class SessionSound : public ISoundPlayer {
  public:
-  void PlaySound(SoundType sound) override { played.push_back(sound); }
-  std::vector<SoundType> played;
+  explicit SessionSound(presentation::MusicManager& manager) : _manager(manager) {}
+  void PlaySound(SoundType sound) override {
+    _manager.PlaySound(static_cast<presentation::SoundType>(sound));
+  }
+  void StopSound(SoundType sound) override {
+    _manager.StopSound(static_cast<presentation::SoundType>(sound));
+  }
+
+ private:
+  presentation::MusicManager& _manager;
 };
+
+#define VELMORA_SAME_SOUND(name)                                                            \
+  static_assert(                                                                            \
+      static_cast<int>(SoundType::name) == static_cast<int>(presentation::SoundType::name), \
+      "SoundType::" #name " differs between the layers")
+VELMORA_SAME_SOUND(Check);
+VELMORA_SAME_SOUND(MoveSelf);
+VELMORA_SAME_SOUND(MoveOpponent);
+VELMORA_SAME_SOUND(Capture);
+VELMORA_SAME_SOUND(Castle);
+VELMORA_SAME_SOUND(Promote);
+VELMORA_SAME_SOUND(Click);
+VELMORA_SAME_SOUND(GameWin);
+VELMORA_SAME_SOUND(GameWinFemale);
+VELMORA_SAME_SOUND(GameLoose);
+VELMORA_SAME_SOUND(GameDraw);
+VELMORA_SAME_SOUND(NewTournament);
+VELMORA_SAME_SOUND(WorldChampion);
+VELMORA_SAME_SOUND(GameStart);
+VELMORA_SAME_SOUND(GameEnd);
+#undef VELMORA_SAME_SOUND
+static_assert(kSoundTypeCount == presentation::kSoundTypeCount);

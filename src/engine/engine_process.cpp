@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -42,6 +44,21 @@ std::string LookUpCommand(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> EngineEnvironment(char** from) {
+  static const char* const kKept[] = {"PATH",   "HOME",     "LANG",   "LANGUAGE",
+                                      "LC_ALL", "LC_CTYPE", "TMPDIR", "LD_LIBRARY_PATH"};
+  std::vector<std::string> out;
+  for (char** entry = from; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view name = text.substr(0, equals);
+    for (const char* kept : kKept)
+      if (name == kept) out.emplace_back(text);
+  }
+  return out;
+}
 
 std::string FindEngineBinary(const std::string& setting) {
   if (!setting.empty()) {
@@ -81,12 +98,20 @@ bool EngineProcess::Start(const std::string& path) {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // Its own process group, so that ending it also ends what it started (a wrapper script's
+  // engine, a helper still holding the output pipe).
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::string program = path;
   char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> environment = EngineEnvironment(environ);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(in[0]);
@@ -104,20 +129,38 @@ bool EngineProcess::Start(const std::string& path) {
 }
 
 void EngineProcess::ReadLoop(int fd) {
+  // Only the bytes of the line being read are kept, at most kMaxEngineLine of them; each
+  // chunk is scanned once.
   std::string pending;
+  bool dropping = false;
   char chunk[4096];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    pending.append(chunk, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      std::string line = pending.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      _sink(std::move(line));
+    const char* at = chunk;
+    const char* end = chunk + n;
+    while (at < end) {
+      const char* newline = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      const char* stop = newline ? newline : end;
+      if (!dropping) {
+        pending.append(at, static_cast<size_t>(stop - at));
+        if (pending.size() > kMaxEngineLine) {
+          pending.clear();
+          pending.shrink_to_fit();
+          dropping = true;
+          _sink(kLineTooLong);
+        }
+      }
+      if (!newline) break;
+      if (!dropping) {
+        if (!pending.empty() && pending.back() == '\r') pending.pop_back();
+        _sink(std::move(pending));
+      }
+      pending.clear();
+      dropping = false;
+      at = newline + 1;
     }
-    pending.erase(0, start);
   }
   close(fd);
   _sink(kEndOfOutput);
@@ -141,6 +184,7 @@ bool EngineProcess::IsRunning() {
   int status = 0;
   pid_t r = waitpid(_pid, &status, WNOHANG);
   if (r == 0) return true;
+  kill(-_pid, SIGKILL);
   _pid = -1;
   return false;
 }
@@ -154,10 +198,12 @@ void EngineProcess::Reap(bool wait) {
       // Give a quitting engine a moment before it is killed.
       for (int i = 0; i < 50 && waitpid(_pid, &status, WNOHANG) == 0; ++i) usleep(10 * 1000);
       if (waitpid(_pid, &status, WNOHANG) == 0) {
-        kill(_pid, SIGKILL);
+        kill(-_pid, SIGKILL);
         waitpid(_pid, &status, 0);
       }
     }
+    // What the engine left running in its group would keep the output pipe open.
+    kill(-_pid, SIGKILL);
     _pid = -1;
   }
   if (_toEngine >= 0) {
@@ -173,7 +219,7 @@ void EngineProcess::Stop() {
 }
 
 void EngineProcess::Kill() {
-  if (_pid > 0) kill(_pid, SIGKILL);
+  if (_pid > 0) kill(-_pid, SIGKILL);
   Reap(true);
 }
 

@@ -3,20 +3,27 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <functional>
 
 namespace kt {
 
 // The line a reader pushes when the engine's output ends (the process died
 // or closed its stdout). It cannot be a real UCI line: those never hold NUL.
 inline const std::string kEndOfOutput{"\0eof", 4};
+// The line a reader pushes in place of an output line longer than kMaxEngineLine bytes; the
+// rest of that line, up to its line break, is dropped.
+inline const std::string kLineTooLong{"\0long", 5};
+inline constexpr size_t kMaxEngineLine = 64 * 1024;
 
-// One UCI engine child process: stdin and stdout on pipes, stderr discarded,
-// and a reader thread that hands every output line to a sink.
+// The environment an engine is started with: only PATH, HOME, the locale, TMPDIR and the
+// loader's search path of the game's own environment, so no setting or secret reaches it.
+std::vector<std::string> EngineEnvironment(char** from);
+
+// One UCI engine child process: stdin and stdout on pipes, stderr discarded, a
+// minimal environment, and a reader thread that hands every output line to a sink.
 class EngineProcess {
  public:
   using Sink = std::function<void(std::string)>;

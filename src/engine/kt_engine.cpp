@@ -1,6 +1,7 @@
 #include "engine/kt_engine.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kHandshakeTimeout = 15s;
 constexpr int kMaxSearchRestarts = 2;
+// After a start that failed, commands are answered at once for this long instead of each
+// waiting for another start.
+constexpr auto kRelaunchPause = 30s;
+// Options an engine may be given from outside; every other engine option (file paths among
+// them) is refused.
+constexpr const char* kForwardableOptions[] = {"threads", "hash", "clear hash"};
 // Echoed text is cut so that every answer fits the game's 512-byte buffer.
 constexpr size_t kMaxEcho = 120;
 
@@ -46,6 +52,13 @@ std::vector<UciOption> OwnOptions() {
   return own;
 }
 
+bool IsForwardable(const std::string& name) {
+  std::string lower = ToLower(name);
+  for (const char* allowed : kForwardableOptions)
+    if (lower == allowed) return true;
+  return false;
+}
+
 // Engine options the Skill ladder drives; the game may not set them directly.
 bool IsLadderOption(const std::string& name) {
   std::string lower = ToLower(name);
@@ -59,8 +72,17 @@ KtEngine::Settings KtEngine::SettingsFromEnvironment() {
   Settings s;
   if (const char* engine = std::getenv("VELMORA_ENGINE")) s.engine = engine;
   s.threads = EnvInt("VELMORA_ENGINE_THREADS", 1, 1, 512);
-  s.hashMb = EnvInt("VELMORA_ENGINE_HASH", 16, 1, 65536);
+  s.hashMb = std::min(EnvInt("VELMORA_ENGINE_HASH", 16, 1, 65536), MaxHashMb());
+  s.searchLimit = std::chrono::seconds(EnvInt("VELMORA_ENGINE_SEARCH_LIMIT", 90, 1, 3600));
   return s;
+}
+
+int KtEngine::MaxHashMb() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 256;
+  long long quarterMb = static_cast<long long>(pages) / 4 * pageSize / (1024 * 1024);
+  return static_cast<int>(std::clamp<long long>(quarterMb, 1, 65536));
 }
 
 KtEngine::KtEngine() = default;
@@ -72,6 +94,7 @@ KtEngine::~KtEngine() {
 void KtEngine::Start(const Settings& settings) {
   if (_worker.joinable()) return;
   _settings = settings;
+  _settings.hashMb = std::clamp(_settings.hashMb, 1, MaxHashMb());
   _random.seed(settings.seed ? settings.seed : std::random_device{}());
   _quit = false;
   _worker = std::thread([this] { Run(); });
@@ -122,8 +145,22 @@ void KtEngine::Run() {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
-  if (!Launch()) _output.Push(kNoEngineLine);
+  if (!Launch()) _output.Push(_unavailable);
   while (!_quit) {
+    if (_searching && std::chrono::steady_clock::now() > _searchDeadline) {
+      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(_settings.searchLimit);
+      if (_process) _process->Kill();
+      _process.reset();
+      _engineReady = false;
+      _pid = -1;
+      _searching = false;
+      bool stale = _discardResult;
+      _discardResult = false;
+      if (!stale)
+        FailSearch("the engine gave no move within " + std::to_string(seconds.count()) +
+                   " s; it was ended");
+      continue;
+    }
     if (!_searching && !_deferred.empty()) {
       std::string line = std::move(_deferred.front());
       _deferred.pop_front();
@@ -140,6 +177,9 @@ void KtEngine::Run() {
     } else if (e->generation == _generation) {
       if (e->text == kEndOfOutput)
         OnEngineEnded();
+      else if (e->text == kLineTooLong)
+        Error("the engine wrote a line longer than " + std::to_string(kMaxEngineLine) +
+              " bytes; it was dropped");
       else
         OnEngineLine(e->text);
     }
@@ -152,57 +192,107 @@ void KtEngine::Run() {
 // [SECTION] Engine process
 
 bool KtEngine::Launch() {
+  std::string path = FindEngineBinary(_settings.engine);
+  LaunchResult result = LaunchResult::Failed;
+  if (path.empty()) {
+    _unavailable = kNoEngineLine;
+  } else {
+    // Each start that an option ends drops that option, so this ends.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      result = LaunchOnce(path);
+      if (result != LaunchResult::OptionKilled) break;
+    }
+  }
+  if (result == LaunchResult::Running) {
+    _launchFailedAt.reset();
+    _unavailable.clear();
+    return true;
+  }
+  if (_unavailable.empty())
+    _unavailable = "info string error: the engine at " + Echo(path) +
+                   " stopped at every option it was given";
+  _launchFailedAt = std::chrono::steady_clock::now();
+  return false;
+}
+
+KtEngine::LaunchResult KtEngine::LaunchOnce(const std::string& path) {
   if (_process) _process->Kill();
   _process.reset();
   _engineReady = false;
   _pid = -1;
-  std::string path = FindEngineBinary(_settings.engine);
-  if (path.empty()) return false;
   int generation = ++_generation;
   _process = std::make_unique<EngineProcess>([this, generation](std::string line) {
     Post({true, std::move(line), generation});
   });
-  if (!_process->Start(path)) {
+  auto notWorking = [&](const std::string& why) {
+    if (_process) _process->Kill();
     _process.reset();
-    return false;
-  }
+    std::string name = _engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ";
+    _unavailable =
+        "info string error: the engine " + name + "at " + Echo(path) + " is not working: " + why;
+    return LaunchResult::Failed;
+  };
+  if (!_process->Start(path)) return notWorking("it could not be started");
   _engineOptions.Clear();
   _engineName.clear();
+  const auto seconds = std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(_settings.handshakeTimeout).count());
   Send("uci");
-  if (!WaitForEngine("uciok", kHandshakeTimeout)) {
-    _process->Kill();
-    _process.reset();
-    return false;
-  }
+  Wait hello = WaitForEngine("uciok", _settings.handshakeTimeout);
+  if (hello == Wait::Ended) return notWorking("it stopped before answering uciok");
+  if (hello == Wait::TimedOut) return notWorking("no uciok within " + seconds + " s");
+
+  std::vector<std::pair<std::string, std::string>> options;
   if (_engineOptions.Find("Threads"))
-    Send("setoption name Threads value " + std::to_string(_settings.threads));
-  if (_engineOptions.Find("Hash"))
-    Send("setoption name Hash value " + std::to_string(_settings.hashMb));
-  for (const auto& [name, value] : _forwardedOptions)
+    options.emplace_back("Threads", std::to_string(_settings.threads));
+  if (const UciOption* hash = _engineOptions.Find("Hash")) {
+    long long mb = std::clamp<long long>(_settings.hashMb, std::max<long long>(1, hash->min),
+                                         std::max<long long>(1, hash->max));
+    options.emplace_back("Hash", std::to_string(mb));
+  }
+  for (const auto& option : _forwardedOptions) options.push_back(option);
+  for (const auto& [name, value] : options) {
+    if (std::find(_droppedOptions.begin(), _droppedOptions.end(), ToLower(name)) !=
+        _droppedOptions.end())
+      continue;
     Send("setoption name " + name + (value.empty() ? "" : " value " + value));
+    // One option at a time, so that an engine that cannot take one is seen to stop at it.
+    Send("isready");
+    Wait ready = WaitForEngine("readyok", _settings.handshakeTimeout);
+    if (ready == Wait::Ended) {
+      _droppedOptions.push_back(ToLower(name));
+      Error("the engine stopped when option '" + Echo(name) + "' was set to '" + Echo(value) +
+            "'; it is started again without that option");
+      return LaunchResult::OptionKilled;
+    }
+    if (ready == Wait::TimedOut) return notWorking("no readyok within " + seconds + " s");
+  }
   _applied = Applied{};
   Send("isready");
-  if (!WaitForEngine("readyok", kHandshakeTimeout)) {
-    _process->Kill();
-    _process.reset();
-    return false;
-  }
+  Wait ready = WaitForEngine("readyok", _settings.handshakeTimeout);
+  if (ready == Wait::Ended) return notWorking("it stopped before answering readyok");
+  if (ready == Wait::TimedOut) return notWorking("no readyok within " + seconds + " s");
   _engineReady = true;
   _pid = _process->Pid();
-  return true;
+  _output.Push(std::string(kEngineRunningLine) +
+               (_engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ") + "at " + Echo(path));
+  return LaunchResult::Running;
 }
 
 bool KtEngine::EnsureEngine() {
   if (_engineReady && _process && _process->IsRunning()) return true;
+  if (_launchFailedAt && std::chrono::steady_clock::now() - *_launchFailedAt < kRelaunchPause)
+    return false;
   return Launch();
 }
 
-bool KtEngine::WaitForEngine(const std::string& prefix, std::chrono::milliseconds timeout) {
+KtEngine::Wait KtEngine::WaitForEngine(const std::string& prefix,
+                                       std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!_quit) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left <= 0ms) return false;
+    if (left <= 0ms) return Wait::TimedOut;
     std::optional<Event> e = NextEvent(std::min<std::chrono::milliseconds>(left, 100ms));
     if (!e) continue;
     if (!e->fromEngine) {
@@ -210,15 +300,20 @@ bool KtEngine::WaitForEngine(const std::string& prefix, std::chrono::millisecond
       continue;
     }
     if (e->generation != _generation) continue;
-    if (e->text == kEndOfOutput) return false;
-    if (StartsWith(e->text, prefix)) return true;
+    if (e->text == kEndOfOutput) return Wait::Ended;
+    if (e->text == kLineTooLong) {
+      Error("the engine wrote a line longer than " + std::to_string(kMaxEngineLine) +
+            " bytes; it was dropped");
+      continue;
+    }
+    if (StartsWith(e->text, prefix)) return Wait::Arrived;
     if (std::optional<UciOption> option = ParseOptionLine(e->text)) {
       _engineOptions.Add(*option);
     } else if (StartsWith(e->text, "id name ")) {
       _engineName = e->text.substr(8);
     }
   }
-  return false;
+  return Wait::TimedOut;
 }
 
 void KtEngine::Send(const std::string& line) {
@@ -239,14 +334,15 @@ void KtEngine::OnEngineEnded() {
   if (_searchRestarts >= kMaxSearchRestarts) {
     _searching = false;
     _searchRestarts = 0;
-    _output.Push("info string error: the engine stopped during the search");
-    _output.Push("bestmove 0000");
+    FailSearch("the engine stopped during the search " + std::to_string(kMaxSearchRestarts + 1) +
+               " times");
     return;
   }
   ++_searchRestarts;
   if (!Launch()) {
     _searching = false;
-    _output.Push(kNoEngineLine);
+    _output.Push(_unavailable);
+    FailSearch("the engine stopped during the search and could not be started again");
     return;
   }
   SendSearch();
@@ -256,6 +352,11 @@ void KtEngine::OnEngineEnded() {
 
 void KtEngine::Error(const std::string& what) {
   _output.Push("info string error: " + what);
+}
+
+void KtEngine::FailSearch(const std::string& what) {
+  Error(what);
+  _output.Push("bestmove 0000");
 }
 
 void KtEngine::HandleCommand(const std::string& line) {
@@ -283,18 +384,23 @@ void KtEngine::HandleCommand(const std::string& line) {
   }
   if (!EnsureEngine()) {
     // Checked lines still take effect, so that a later engine plays as set.
+    // Options are kept quietly; a request that needs the engine says it has none, and a
+    // search is answered, so the caller never waits for a move that cannot come.
     if (command == "setoption") {
       SetOptionResult parsed = ParseSetOption(line);
       if (parsed.line && !IsLadderOption(parsed.line->name)) HandleOwnOption(*parsed.line);
+      return;
     }
-    _output.Push(kNoEngineLine);
+    _output.Push(_unavailable.empty() ? kNoEngineLine : _unavailable);
+    if (command == "go") _output.Push("bestmove 0000");
     return;
   }
   if (command == "uci") {
     AnswerUci();
   } else if (command == "isready") {
     Send("isready");
-    if (WaitForEngine("readyok", kHandshakeTimeout)) _output.Push("readyok");
+    if (WaitForEngine("readyok", _settings.handshakeTimeout) == Wait::Arrived)
+      _output.Push("readyok");
   } else if (command == "ucinewgame") {
     Send("ucinewgame");
   } else if (command == "setoption") {
@@ -326,7 +432,7 @@ void KtEngine::AnswerUci() {
   _output.Push("id author the Velmora Chess developers");
   for (const UciOption& option : OwnOptions()) _output.Push(FormatOptionLine(option));
   for (const UciOption& option : _engineOptions.All())
-    if (!IsLadderOption(option.name)) _output.Push(FormatOptionLine(option));
+    if (IsForwardable(option.name)) _output.Push(FormatOptionLine(option));
   _output.Push("uciok");
 }
 
@@ -347,7 +453,19 @@ void KtEngine::HandleSetOption(const std::string& line) {
     Error("unknown option '" + Echo(option.name) + "'");
     return;
   }
+  if (!IsForwardable(known->name)) {
+    Error("option '" + Echo(known->name) + "' is not one the game may set; it was not passed on");
+    return;
+  }
   UciOptionTable::Checked checked = UciOptionTable::CheckValue(*known, option);
+  if (checked.error.empty() && ToLower(known->name) == "hash") {
+    long long mb = *ParseInteger(checked.value);
+    if (mb > MaxHashMb()) {
+      Error("Hash " + checked.value + " MB is more than a quarter of this machine's memory; " +
+            std::to_string(MaxHashMb()) + " MB is used");
+      checked.value = std::to_string(MaxHashMb());
+    }
+  }
   if (!checked.error.empty()) {
     Error(Echo(checked.error));
     return;
@@ -424,6 +542,7 @@ void KtEngine::HandleGo(const std::string& line) {
   }
   _searchRestarts = 0;
   SendSearch();
+  _searchDeadline = std::chrono::steady_clock::now() + _settings.searchLimit;
 }
 
 // [SECTION] Search
@@ -512,7 +631,7 @@ void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
   }
   std::string best = tokens.size() > 1 ? tokens[1] : "0000";
   if (!_position.position.IsLegal(best)) {
-    _output.Push("bestmove 0000");
+    FailSearch("the engine's move '" + Echo(best) + "' is not legal in this position; refused");
     return;
   }
   std::string chosen = ChooseMove(best);

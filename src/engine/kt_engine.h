@@ -24,6 +24,9 @@ namespace kt {
 // What the game reads when no engine program can be run.
 inline constexpr const char* kNoEngineLine =
     "info string error: no UCI engine found (install stockfish or set the engine path)";
+// Said once the engine has completed its handshake (uciok, then readyok), followed by its
+// name and path.
+inline constexpr const char* kEngineRunningLine = "info string engine running: ";
 
 // "The engine" as the game sees it: UCI lines in, UCI lines out. Behind it a
 // real UCI engine runs as a child process; every line from the game is checked
@@ -34,11 +37,19 @@ class KtEngine {
   struct Settings {
     std::string engine;  // path or command name; empty means stockfish
     int threads = 1;
-    int hashMb = 16;
+    int hashMb = 16;    // at most MaxHashMb()
     unsigned seed = 0;  // 0 draws a fresh seed
+    // An engine that has not answered uciok and readyok by then is not used.
+    std::chrono::milliseconds handshakeTimeout{10'000};
+    // A search with no best move by then is given up: the engine is ended and the game is
+    // answered "bestmove 0000".
+    std::chrono::milliseconds searchLimit{90'000};
   };
-  // VELMORA_ENGINE, VELMORA_ENGINE_THREADS and VELMORA_ENGINE_HASH.
+  // VELMORA_ENGINE, VELMORA_ENGINE_THREADS, VELMORA_ENGINE_HASH and
+  // VELMORA_ENGINE_SEARCH_LIMIT (seconds).
   static Settings SettingsFromEnvironment();
+  // The largest hash the engine is given: a quarter of the machine's memory.
+  static int MaxHashMb();
 
   KtEngine();
   ~KtEngine();
@@ -72,9 +83,12 @@ class KtEngine {
   void Run();
 
   // [SECTION] Engine process
+  enum class Wait { Arrived, Ended, TimedOut };
+  enum class LaunchResult { Running, OptionKilled, Failed };
   bool Launch();
+  LaunchResult LaunchOnce(const std::string& path);
   bool EnsureEngine();
-  bool WaitForEngine(const std::string& prefix, std::chrono::milliseconds timeout);
+  Wait WaitForEngine(const std::string& prefix, std::chrono::milliseconds timeout);
   void Send(const std::string& line);
   void OnEngineEnded();
 
@@ -86,6 +100,8 @@ class KtEngine {
   bool HandleOwnOption(const SetOptionLine& option);
   void HandleGo(const std::string& line);
   void Error(const std::string& what);
+  // The answer to a search that cannot run or failed: an error line, then "bestmove 0000".
+  void FailSearch(const std::string& what);
 
   // [SECTION] Search
   void ApplyLevel();
@@ -110,6 +126,12 @@ class KtEngine {
   UciOptionTable _engineOptions;
   std::string _engineName;
   std::vector<std::pair<std::string, std::string>> _forwardedOptions;
+  // Options (lower case) the engine stopped at; it is started without them.
+  std::vector<std::string> _droppedOptions;
+  // When the last start failed; no new start is tried for a while after it.
+  std::optional<std::chrono::steady_clock::time_point> _launchFailedAt;
+  // The error line that says why no engine runs; empty while one does.
+  std::string _unavailable;
   std::deque<std::string> _deferred;
   std::mt19937 _random;
 
@@ -131,6 +153,7 @@ class KtEngine {
   std::string _positionError;
 
   bool _searching = false;
+  std::chrono::steady_clock::time_point _searchDeadline;
   bool _discardResult = false;
   int _searchRestarts = 0;
   std::vector<Candidate> _candidates;

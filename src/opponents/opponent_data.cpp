@@ -46,19 +46,34 @@ void WriteOpponent(Json& json, const OpponentData& d) {
   json["IsPlayerEnemy"] = d.IsPlayerEnemy;
 }
 
+// Without `bad` a member of the wrong type throws; with it, the member is named there and the
+// field keeps its value.
 template <class Json, class T>
-void ReadMember(const Json& json, const char* name, T& field) {
-  if (auto it = json.find(name); it != json.end()) it->get_to(field);
+void ReadMember(const Json& json, const char* name, T& field,
+                std::vector<std::string>* bad = nullptr) {
+  auto it = json.find(name);
+  if (it == json.end()) return;
+  if (!bad) {
+    it->get_to(field);
+  } else if (!ReadJsonMember(*it, field)) {
+    bad->push_back(name);
+  }
 }
 
 // An integer that names no enumerator keeps the field as it is, so one odd value does not
 // cost the whole stored catalogue.
 template <class Json, class Enum>
-void ReadEnum(const Json& json, const char* name, Enum& field, int count) {
+void ReadEnum(const Json& json, const char* name, Enum& field, int count,
+              std::vector<std::string>* bad = nullptr) {
   auto it = json.find(name);
   if (it == json.end()) return;
-  if (!it->is_number_integer())
+  if (!it->is_number_integer()) {
+    if (bad) {
+      bad->push_back(name);
+      return;
+    }
     throw std::invalid_argument(std::string("\"") + name + "\" is not an integer");
+  }
   const auto value = it->template get<long long>();
   if (value < 0 || value >= count) {
     spdlog::warn("Opponent record: \"{}\" = {} names nothing; kept {}", name, value,
@@ -69,26 +84,27 @@ void ReadEnum(const Json& json, const char* name, Enum& field, int count) {
 }
 
 template <class Json>
-void ReadOpponent(const Json& json, OpponentData& d) {
+void ReadOpponent(const Json& json, OpponentData& d, std::vector<std::string>* bad = nullptr) {
   if (!json.is_object()) throw std::invalid_argument("expected an object for OpponentData");
-  ReadMember(json, "Name", d.Name);
-  ReadEnum(json, "Clasification", d.Clasification, static_cast<int>(kClassificationNames.size()));
-  ReadEnum(json, "Personality", d.Personality, static_cast<int>(kPersonalityNames.size()));
-  ReadEnum(json, "Book", d.Book, static_cast<int>(kBookNames.size()));
-  ReadMember(json, "CountryName", d.CountryName);
-  ReadMember(json, "Description", d.Description);
-  ReadMember(json, "Gender", d.Gender);
-  ReadMember(json, "Adapt", d.Adapt);
-  ReadMember(json, "Level", d.Level);
-  ReadMember(json, "Rating", d.Rating);
-  ReadMember(json, "Played", d.Played);
-  ReadMember(json, "Loosed", d.Loosed);
-  ReadMember(json, "InternationalPoint", d.InternationalPoint);
-  ReadMember(json, "TournamentPoints", d.TournamentPoints);
-  ReadMember(json, "Lose", d.Lose);
-  ReadMember(json, "Win", d.Win);
-  ReadMember(json, "Draw", d.Draw);
-  ReadMember(json, "IsPlayerEnemy", d.IsPlayerEnemy);
+  ReadMember(json, "Name", d.Name, bad);
+  ReadEnum(json, "Clasification", d.Clasification, static_cast<int>(kClassificationNames.size()),
+           bad);
+  ReadEnum(json, "Personality", d.Personality, static_cast<int>(kPersonalityNames.size()), bad);
+  ReadEnum(json, "Book", d.Book, static_cast<int>(kBookNames.size()), bad);
+  ReadMember(json, "CountryName", d.CountryName, bad);
+  ReadMember(json, "Description", d.Description, bad);
+  ReadMember(json, "Gender", d.Gender, bad);
+  ReadMember(json, "Adapt", d.Adapt, bad);
+  ReadMember(json, "Level", d.Level, bad);
+  ReadMember(json, "Rating", d.Rating, bad);
+  ReadMember(json, "Played", d.Played, bad);
+  ReadMember(json, "Loosed", d.Loosed, bad);
+  ReadMember(json, "InternationalPoint", d.InternationalPoint, bad);
+  ReadMember(json, "TournamentPoints", d.TournamentPoints, bad);
+  ReadMember(json, "Lose", d.Lose, bad);
+  ReadMember(json, "Win", d.Win, bad);
+  ReadMember(json, "Draw", d.Draw, bad);
+  ReadMember(json, "IsPlayerEnemy", d.IsPlayerEnemy, bad);
 }
 
 }  // namespace
@@ -154,4 +170,33 @@ void AiDatas::ResetPlayers() {
 
 JsonResult<HelperAiData> ParseHelperAiData(std::string_view text) {
   return FromJsonText<HelperAiData>(text);
+}
+
+LenientRead<HelperAiData> ReadHelperAiData(std::string_view text) {
+  LenientRead<HelperAiData> read{{}, {}, {}};
+  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    read.error = parsed.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
+    return read;
+  }
+  auto data = parsed.find("Data");
+  if (data == parsed.end()) return read;
+  if (!data->is_array()) {
+    read.badMembers.push_back("Data");
+    return read;
+  }
+  for (std::size_t i = 0; i < data->size(); ++i) {
+    const std::string where = "Data[" + std::to_string(i) + "]";
+    const nlohmann::json& entry = (*data)[i];
+    if (!entry.is_object()) {
+      read.badMembers.push_back(where);
+      continue;
+    }
+    OpponentData opponent;
+    std::vector<std::string> bad;
+    ReadOpponent(entry, opponent, &bad);
+    for (const std::string& member : bad) read.badMembers.push_back(where + "." + member);
+    read.value.Data.push_back(std::move(opponent));
+  }
+  return read;
 }

@@ -128,3 +128,8 @@ inline constexpr std::string_view kOpponentsKey = "AI";
 
 // Reads stored catalogue text; never throws.
 JsonResult<HelperAiData> ParseHelperAiData(std::string_view text);
+// Reads stored catalogue text member by member: a member of the wrong type keeps the field's
+// initial value and is named in badMembers ("Data[2].Level"); an entry that is no object is
+// left out. For the stored catalogue ("AI"), whose original a caller backs up when the read
+// was not clean. Never throws.
+LenientRead<HelperAiData> ReadHelperAiData(std::string_view text);

@@ -1,8 +1,27 @@
 #include "opponents/statistic_data.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <spdlog/spdlog.h>
+
+#include "platform/log.h"
+
+namespace {
+
+// One more, unless the counter is at its largest value.
+std::int32_t& Increment(std::int32_t& counter) {
+  if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
+  return counter;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
 
 JsonResult<StatisticData> ParseStatisticData(std::string_view text) {
   return FromJsonText<StatisticData>(text);
@@ -12,44 +31,60 @@ StatisticData StatisticData::Load(PrefsStore& store) {
   StatisticData fresh;
   fresh.GameplayTimesString = FormatTimeSpan(TimeSpan::zero());
   if (!store.HasKey(kStatisticKey)) return fresh;
-  auto parsed = ParseStatisticData(store.GetString(kStatisticKey));
-  if (!parsed) {
-    spdlog::error("Statistics under \"{}\" do not read ({}); starting from zeros", kStatisticKey,
-                  parsed.error);
+  const std::string text = store.RawBytes(kStatisticKey).value_or("");
+  LenientRead<StatisticData> read = LenientFromJsonText(text, fresh);
+  if (read.error.empty() && !ParseTimeSpan(read.value.GameplayTimesString)) {
+    read.badMembers.push_back("GameplayTimesString");
+    read.value.GameplayTimesString = fresh.GameplayTimesString;
+  }
+  if (read.error.empty() && !store.HoldsString(kStatisticKey))
+    read.error = "the record is not stored as a text";
+  if (read.Clean()) return std::move(read.value);
+
+  store.SetString(kStatisticBackupKey, text);
+  if (!read.error.empty()) {
+    spdlog::error(
+        "Statistics under \"{}\" do not read ({}): {}; starting from zeros. The "
+        "original is kept under \"{}\".",
+        kStatisticKey, read.error, CutForLog(text), kStatisticBackupKey);
     return fresh;
   }
-  return std::move(*parsed);
+  spdlog::error(
+      "Statistics under \"{}\": member(s) {} did not read and start again from zero; "
+      "the rest is kept. The original is kept under \"{}\".",
+      kStatisticKey, Joined(read.badMembers), kStatisticBackupKey);
+  return std::move(read.value);
 }
 
 void StatisticData::Update(StatisticMetrics metrics, TimeSpan prop, PrefsStore& store) {
   switch (metrics) {
     case StatisticMetrics::EnPassant:
-      spdlog::debug("NPassannts {}", ++_nPassannts);
+      spdlog::debug("NPassannts {}", Increment(_nPassannts));
       break;
     case StatisticMetrics::Win:
-      spdlog::debug("Wins {}", ++_wins);
+      spdlog::debug("Wins {}", Increment(_wins));
       break;
     case StatisticMetrics::Promotion:
-      spdlog::debug("Promotion {}", ++_promotions);
+      spdlog::debug("Promotion {}", Increment(_promotions));
       break;
     case StatisticMetrics::Draw:
-      ++_draws;
+      Increment(_draws);
       break;
     case StatisticMetrics::CheckToPlayer:
-      ++_checkToPlayers;
+      Increment(_checkToPlayers);
       break;
     case StatisticMetrics::BotsPlayed:
-      ++_bots;
+      Increment(_bots);
       break;
     case StatisticMetrics::CheckToBot:
-      ++_checkToBots;
+      Increment(_checkToBots);
       break;
     case StatisticMetrics::Lose:
-      ++_loses;
+      Increment(_loses);
       break;
     case StatisticMetrics::GameplayTime: {
       const auto total = ParseTimeSpan(GameplayTimesString);
-      GameplayTimesString = FormatTimeSpan(total ? *total + prop : prop);
+      GameplayTimesString = FormatTimeSpan(SaturatingAdd(total.value_or(TimeSpan::zero()), prop));
       break;
     }
   }

@@ -14,8 +14,10 @@
 #include "platform/json_helpers.h"
 #include "platform/prefs.h"
 
-// The preference key of the record.
+// The preference key of the record, and where the original text of a record that did not read
+// in full is kept.
 inline constexpr std::string_view kStatisticKey = "temp";
+inline constexpr std::string_view kStatisticBackupKey = "temp.bad";
 
 // The counter an Update changes.
 enum class StatisticMetrics : int {
@@ -48,12 +50,15 @@ struct StatisticData {
   // Stored and carried along; nothing changes it.
   std::int32_t Time = 0;
 
-  // The stored record; when the key is absent or its text does not read, a record of zeros
-  // with a playing time of "00:00:00" (the reason is logged).
+  // The stored record, read member by member: a member that does not read (wrong type, a
+  // number out of range, a playing time that is no duration) keeps its default (zeros, a
+  // playing time of "00:00:00") and the others keep their stored values. When anything did not
+  // read, the original bytes are kept under kStatisticBackupKey and the members are logged.
   static StatisticData Load(PrefsStore& store = Prefs());
 
-  // Changes one counter and saves the record. `prop` is used by GameplayTime only: it is
-  // added to the total (which restarts from `prop` when the stored total does not read).
+  // Changes one counter and saves the record. Counters stop at their largest value. `prop` is
+  // used by GameplayTime only: it is added to the total (which restarts from `prop` when the
+  // stored total does not read), at most up to ten million days.
   void Update(StatisticMetrics metrics, TimeSpan prop = TimeSpan::zero(),
               PrefsStore& store = Prefs());
   // Writes the record under "temp"; false when the store could not write it.

@@ -1,5 +1,6 @@
 #include "opponents/time_span.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -10,8 +11,7 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kTicksPerMinute = 60 * kTicksPerSecond;
 constexpr std::int64_t kTicksPerHour = 60 * kTicksPerMinute;
 constexpr std::int64_t kTicksPerDay = 24 * kTicksPerHour;
-// Larger day counts would overflow the tick count.
-constexpr std::int64_t kMaxDays = std::numeric_limits<std::int64_t>::max() / kTicksPerDay - 1;
+constexpr std::int64_t kMaxDays = kMaxStoredTimeSpan.count() / kTicksPerDay;
 
 // Reads 1..maxDigits decimal digits at `pos`; advances `pos`.
 std::optional<std::int64_t> ReadNumber(std::string_view text, std::size_t& pos, int maxDigits) {
@@ -107,8 +107,19 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
     }
     if (pos != text.size()) return std::nullopt;
   }
-  if (days > kMaxDays || hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+  if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+  // Checked before any multiplication, so no value can overflow the tick count.
+  if (days > kMaxDays) return std::nullopt;
   const std::int64_t ticks = days * kTicksPerDay + hours * kTicksPerHour +
                              minutes * kTicksPerMinute + seconds * kTicksPerSecond + fraction;
-  return TimeSpan(negative ? -ticks : ticks);
+  if (ticks > kMaxStoredTimeSpan.count()) return std::nullopt;
+  // A duration of play is never negative; "-0" is zero.
+  if (negative && ticks != 0) return std::nullopt;
+  return TimeSpan(ticks);
+}
+
+TimeSpan SaturatingAdd(TimeSpan a, TimeSpan b) {
+  a = std::clamp(a, TimeSpan::zero(), kMaxStoredTimeSpan);
+  b = std::clamp(b, TimeSpan::zero(), kMaxStoredTimeSpan);
+  return a > kMaxStoredTimeSpan - b ? kMaxStoredTimeSpan : a + b;
 }

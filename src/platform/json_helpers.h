@@ -11,12 +11,14 @@
 // their defaults. Writing keeps the fields' declared order.
 
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,14 +77,77 @@ std::string ToJsonText(const T& record, int indent = -1) {
   }
 }
 
+// Reads one member into `field`; false (and `field` unchanged) when it has the wrong type, or
+// is a whole number outside the field's range.
+template <class Json, class T>
+bool ReadJsonMember(const Json& member, T& field) {
+  try {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      if (member.is_number_unsigned()) {
+        auto v = member.template get<unsigned long long>();
+        if (v > static_cast<unsigned long long>(std::numeric_limits<T>::max())) return false;
+        field = static_cast<T>(v);
+        return true;
+      }
+      if (!member.is_number_integer()) return false;
+      auto v = member.template get<long long>();
+      if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
+          (v > 0 && static_cast<unsigned long long>(v) >
+                        static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+        return false;
+      field = static_cast<T>(v);
+      return true;
+    } else {
+      T value = member.template get<T>();
+      field = std::move(value);
+      return true;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// What a member-by-member read made of a stored record.
+template <class T>
+struct LenientRead {
+  T value;
+  // Members that did not read; their fields keep the defaults.
+  std::vector<std::string> badMembers;
+  // Not empty when the text is no JSON object at all (then `value` is all defaults).
+  std::string error;
+
+  bool Clean() const { return error.empty() && badMembers.empty(); }
+};
+
+// Reads a record of VELMORA_JSON_RECORD one member at a time, so one member of the wrong type
+// costs that member only. Never throws.
+template <class T>
+LenientRead<T> LenientFromJsonText(std::string_view text, T defaults) {
+  LenientRead<T> read{std::move(defaults), {}, {}};
+  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded()) {
+    read.error = "malformed JSON text";
+  } else if (!parsed.is_object()) {
+    read.error = "the text is not a JSON object";
+  } else {
+    velmora_read_members(parsed, read.value, read.badMembers);
+  }
+  return read;
+}
+
 #define VELMORA_JSON_TO_MEMBER_(field) velmoraJson_[#field] = velmoraRecord_.field;
 #define VELMORA_JSON_FROM_MEMBER_(field)                                             \
   if (auto velmoraIt_ = velmoraJson_.find(#field); velmoraIt_ != velmoraJson_.end()) \
     velmoraIt_->get_to(velmoraRecord_.field);
 
+#define VELMORA_JSON_READ_MEMBER_(field)                                             \
+  if (auto velmoraIt_ = velmoraJson_.find(#field); velmoraIt_ != velmoraJson_.end()) \
+    if (!ReadJsonMember(*velmoraIt_, velmoraRecord_.field)) velmoraBad_.push_back(#field);
+
 // Defines to_json and from_json (for nlohmann::json and ordered_json alike) for
-// a record whose listed fields become members of the same names. Use it in the
-// record's namespace.
+// a record whose listed fields become members of the same names, and the
+// member-by-member reader LenientFromJsonText uses. Use it in the record's
+// namespace.
 #define VELMORA_JSON_RECORD(Type, ...)                                                        \
   template <class BasicJsonType,                                                              \
             std::enable_if_t<nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \
@@ -96,4 +161,9 @@ std::string ToJsonText(const T& record, int indent = -1) {
     if (!velmoraJson_.is_object())                                                            \
       throw std::invalid_argument(std::string("expected an object for ") + #Type);            \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VELMORA_JSON_FROM_MEMBER_, __VA_ARGS__))         \
+  }                                                                                           \
+  [[maybe_unused]] inline void velmora_read_members(const nlohmann::json& velmoraJson_,       \
+                                                    Type& velmoraRecord_,                     \
+                                                    std::vector<std::string>& velmoraBad_) {  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VELMORA_JSON_READ_MEMBER_, __VA_ARGS__))         \
   }

@@ -57,3 +57,8 @@ int AddLogListener(LogListener listener);
 void RemoveLogListener(int id);
 
 std::string_view LogLevelName(LogLevel level);
+
+// Stored or engine text quoted in a log line: at most `limit` characters, and when cut, the
+// full length is stated ("... (52428800 characters)"), so one value never floods the log.
+inline constexpr std::size_t kLogQuoteLimit = 200;
+std::string CutForLog(std::string_view text, std::size_t limit = kLogQuoteLimit);

@@ -1,5 +1,9 @@
 #include "platform/prefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -7,6 +11,9 @@
 
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+
+#include "platform/log.h"
+#include "platform/player_notices.h"
 
 // Durability: every Set/Delete is its own committed SQLite transaction before
 // the call returns. The game writes a handful of keys per move or menu action,
@@ -129,6 +136,30 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
   return aside;
 }
 
+// Takes a write lock on `file` + ".lock" for as long as the returned descriptor is open; the
+// system drops it when the process ends, however it ends. Sets `inUse` when another process
+// holds it.
+int LockStore(const std::filesystem::path& file, bool& inUse) {
+  inUse = false;
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &lock) != 0) {
+    inUse = errno == EACCES || errno == EAGAIN;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void NoticeNoSaving(const std::string& why) {
+  Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be saved: " + why);
+}
+
 }  // namespace
 
 std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
@@ -140,6 +171,12 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
   store->_file = file;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  bool inUse = false;
+  store->_lockFd = LockStore(file, inUse);
+  if (inUse) {
+    spdlog::error("Preferences: another running game uses {}", file.string());
+    Notices().PostOnce(NoticeKind::DataFolderInUse, "Another Velmora is using this data folder");
+  }
 
   OpenResult opened = TryOpen(file);
   if (!opened.db) {
@@ -147,11 +184,13 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
     if (opened.code == SQLITE_BUSY || opened.code == SQLITE_LOCKED) {
       spdlog::error("Preferences: {} is in use ({}); this run keeps its settings in memory",
                     file.string(), opened.error);
+      NoticeNoSaving("the data folder is in use");
       return store;
     }
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
       spdlog::error("Preferences: cannot create {} ({}); settings last only this run",
                     file.string(), opened.error);
+      NoticeNoSaving(opened.error);
       return store;
     }
     store->_movedAside = MoveAside(file);
@@ -168,6 +207,7 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
           "Preferences: no store file could be made at {} ({}); settings last only "
           "this run",
           file.string(), opened.error);
+      NoticeNoSaving(opened.error);
       return store;
     }
   }
@@ -178,7 +218,22 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
     sqlite3_stmt* row = select.get();
     std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
                     sqlite3_column_bytes(row, 0));
-    switch (sqlite3_column_int(row, 1)) {
+    const int kind = sqlite3_column_int(row, 1);
+    const int stored = sqlite3_column_type(row, 2);
+    const bool matches =
+        (kind == kIntKind && stored == SQLITE_INTEGER) ||
+        (kind == kFloatKind && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) ||
+        (kind == kStringKind && stored == SQLITE_TEXT);
+    if (!matches) {
+      // The typed reading below would turn these bytes into a 0 or an empty text; they are kept
+      // as they are, so that a reader can back them up.
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, 2));
+      store->_raw.emplace(key, std::string(bytes ? bytes : "", sqlite3_column_bytes(row, 2)));
+      spdlog::warn("Preferences: \"{}\" is stored with kind {} but holds a value of another type",
+                   CutForLog(key), kind);
+      continue;
+    }
+    switch (kind) {
       case kIntKind: {
         sqlite3_int64 v = sqlite3_column_int64(row, 2);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
@@ -195,7 +250,7 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
         break;
       }
       default:
-        spdlog::warn("Preferences: ignoring key \"{}\" of unknown kind", key);
+        spdlog::warn("Preferences: ignoring key \"{}\" of unknown kind", CutForLog(key));
     }
   }
   return store;
@@ -203,6 +258,25 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
 
 PrefsStore::~PrefsStore() {
   if (_db) sqlite3_close_v2(_db);
+  if (_lockFd >= 0) ::close(_lockFd);
+}
+
+std::optional<std::string> PrefsStore::RawBytes(std::string_view key) const {
+  if (auto raw = _raw.find(key); raw != _raw.end()) return raw->second;
+  auto it = _values.find(key);
+  if (it == _values.end()) return std::nullopt;
+  if (const int* i = std::get_if<int>(&it->second)) return std::to_string(*i);
+  if (const float* f = std::get_if<float>(&it->second)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(*f));
+    return std::string(text);
+  }
+  return std::get<std::string>(it->second);
+}
+
+bool PrefsStore::HoldsString(std::string_view key) const {
+  auto it = _values.find(key);
+  return it != _values.end() && std::holds_alternative<std::string>(it->second);
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
@@ -240,7 +314,7 @@ bool PrefsStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
-  return _values.find(key) != _values.end();
+  return _values.find(key) != _values.end() || _raw.find(key) != _raw.end();
 }
 
 bool PrefsStore::Write(std::string_view key, Value value) {
@@ -259,10 +333,14 @@ bool PrefsStore::Write(std::string_view key, Value value) {
       }
     }
     if (insert.Run() != SQLITE_DONE) {
-      spdlog::error("Preferences: cannot store \"{}\": {}", key, sqlite3_errmsg(_db));
+      _lastWriteError = sqlite3_errmsg(_db);
+      spdlog::error("Preferences: cannot store \"{}\": {}", CutForLog(key), _lastWriteError);
       ok = false;
+    } else {
+      _lastWriteError.clear();
     }
   }
+  if (auto raw = _raw.find(key); raw != _raw.end()) _raw.erase(raw);
   auto it = _values.find(key);
   if (it != _values.end()) {
     it->second = std::move(value);
@@ -275,6 +353,7 @@ bool PrefsStore::Write(std::string_view key, Value value) {
 bool PrefsStore::DeleteKey(std::string_view key) {
   auto it = _values.find(key);
   if (it != _values.end()) _values.erase(it);
+  if (auto raw = _raw.find(key); raw != _raw.end()) _raw.erase(raw);
   if (!_db) return true;
   Statement erase(_db, "DELETE FROM prefs WHERE key = ?1");
   if (erase) erase.BindText(1, key);
@@ -287,6 +366,7 @@ bool PrefsStore::DeleteKey(std::string_view key) {
 
 bool PrefsStore::DeleteAll() {
   _values.clear();
+  _raw.clear();
   return Exec("DELETE FROM prefs");
 }
 

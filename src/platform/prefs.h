@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,7 +22,8 @@ class PrefsStore {
   // Opens or creates the store at `file`. A file that cannot be opened or is
   // corrupt is renamed aside with a timestamp, an error line is logged, and a
   // fresh store is used; when not even a fresh file works, the store lives in
-  // memory only. Never fails.
+  // memory only and the player is told games cannot be saved. When another
+  // process has the same store open, the player is told so. Never fails.
   static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file);
   // A store kept in memory only (tests, and the fallback before one is installed).
   static std::unique_ptr<PrefsStore> InMemory();
@@ -41,6 +43,14 @@ class PrefsStore {
   bool SetString(std::string_view key, std::string_view value);
 
   bool HasKey(std::string_view key) const;
+  // The stored bytes of `key` whatever their type: the text of a string, the decimal text of a
+  // number, or the raw value of a row whose stored type does not match its kind (which the
+  // typed getters cannot read). Nothing for a missing key. For backups of damaged values.
+  std::optional<std::string> RawBytes(std::string_view key) const;
+  // True when `key` is stored as a string that GetString reads.
+  bool HoldsString(std::string_view key) const;
+  // Why the last write failed; empty when it did not.
+  const std::string& LastWriteError() const { return _lastWriteError; }
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
   // Folds the write-ahead log into the database file; returns false on failure.
@@ -63,6 +73,12 @@ class PrefsStore {
   std::filesystem::path _movedAside;
   // Every key is read at open and kept here, so reads never touch the disk.
   std::map<std::string, Value, std::less<>> _values;
+  // Rows whose value the typed map cannot hold as stored, by key: their original bytes.
+  std::map<std::string, std::string, std::less<>> _raw;
+  std::string _lastWriteError;
+  // Held while this store is open, so that a second running game on the same data folder is
+  // noticed; -1 when none.
+  int _lockFd = -1;
 };
 
 // The process-wide store. Until the composition root installs one this is an

@@ -3,6 +3,8 @@
 
 #include "opponents/opponent_data.h"
 #include "platform/chess_extensions.h"
+#include "platform/log.h"
+#include "platform/player_notices.h"
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
 #include "session/played_game.h"
@@ -97,6 +99,34 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   StartEngineDelay(EngineReplyMove(obj.whiteBestMove));
 }
 
+void cgChessBoardScript::OnNoMoveCalculated() {
+  if (!_awaitingReply) return;
+  _awaitingReply = false;
+  if (_isGameOver || _startGameOver) return;
+  if (_isHint) {
+    // No suggestion: the player's controls come back as after a hint.
+    _isHint = false;
+    if (_hintCallback) {
+      auto callback = std::move(_hintCallback);
+      _hintCallback = nullptr;
+      callback();
+    }
+    if (_services.menu) _services.menu->RestoreEngineOptions();
+    spdlog::error("engine: no move to suggest");
+    return;
+  }
+  if (fastMove_DEBUG) {
+    fastMove_DEBUG = false;
+    if (_services.menu) _services.menu->RestoreEngineOptions();
+  }
+  // The position may have changed meanwhile (a take-back): then there is nothing to ask.
+  const bool engineTurn = Mode == BoardMode::EngineVsEngine ||
+                          (Mode == BoardMode::EngineVsPlayer && whiteTurnToMove) ||
+                          (Mode == BoardMode::PlayerVsEngine && !whiteTurnToMove);
+  if (!engineTurn) return;
+  AskEngineAgainOrGiveUp("0000");
+}
+
 void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
   std::uniform_real_distribution<float> pick(_moveTimeMin, std::max(_moveTimeMin, _moveTimeMax));
   const float delay = pick(_random);
@@ -112,7 +142,7 @@ void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
 cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
   auto parsed = cgNotation::ParseCoordinateMove(*_abstractBoard, text);
   if (!parsed) {
-    spdlog::warn("engine move {} refused: {}", text, parsed.error());
+    spdlog::warn("engine move {} refused: {}", CutForLog(text), parsed.error());
     return nullptr;
   }
   cgMovePtr record = *parsed;
@@ -134,8 +164,8 @@ cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
 void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
   if (_illegalReplies < kEngineRetries) {
     ++_illegalReplies;
-    spdlog::warn("engine reply \"{}\" is not a legal move here; asking again ({} of {})", why,
-                 _illegalReplies, kEngineRetries);
+    spdlog::warn("engine reply \"{}\" is not a legal move here; asking again ({} of {})",
+                 CutForLog(why), _illegalReplies, kEngineRetries);
     MakeUciMove();
     return;
   }
@@ -146,6 +176,7 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
       "engine gave no legal move after {} retries; the turn returns to the player (take back, "
       "resign or ask for a hint)",
       kEngineRetries);
+  Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
 }
 
 void cgChessBoardScript::PlayEngineReply(const std::string& bestMove) {

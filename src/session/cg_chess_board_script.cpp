@@ -63,6 +63,8 @@ cgChessBoardScript::~cgChessBoardScript() {
   if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
   if (_services.engine && _engineSubscription >= 0)
     _services.engine->RemoveBestMoveListener(_engineSubscription);
+  if (_services.engine && _noMoveSubscription >= 0)
+    _services.engine->RemoveNoMoveListener(_noMoveSubscription);
   for (const char* name : {"wint", "drawt", "win", "draw", "ChangePromotedBotType"})
     Console().Unregister(name);
 }
@@ -133,6 +135,7 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
   if (_aIMode == AIMode::Engine && _services.engine) {
     _engineSubscription = _services.engine->AddBestMoveListener(
         [this](const Uci::Move& m) { OnBestMoveCalculated(m); });
+    _noMoveSubscription = _services.engine->AddNoMoveListener([this] { OnNoMoveCalculated(); });
   }
   if (_services.loop) {
     _subscriptions.push_back(_services.loop->OnUpdate([this] { Update(); }));

@@ -288,6 +288,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // Reads an engine reply against the current position; null when it is no legal move.
   cgMovePtr LegalEngineMove(const std::string& text);
   void AskEngineAgainOrGiveUp(const std::string& why);
+  // The engine answered a request with no move (it refused its reply, stopped, or has none).
+  void OnNoMoveCalculated();
   void RegisterConsoleCommands();
   void PlaySound(SoundType sound);
   bool InputOpen() const;
@@ -299,6 +301,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   SessionServices _services;
   std::vector<platform::Disposable> _subscriptions;
   int _engineSubscription = -1;
+  int _noMoveSubscription = -1;
   AIMode _aIMode = AIMode::Engine;
   PieceColor _pieceColor = PieceColor::White;
   PieceColor _firstMoveTournament = PieceColor::None;

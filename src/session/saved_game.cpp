@@ -20,6 +20,7 @@ constexpr int64_t kTicksPerSecond = 10'000'000;
 constexpr int64_t kTicksPerMinute = 60 * kTicksPerSecond;
 constexpr int64_t kTicksPerHour = 60 * kTicksPerMinute;
 constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
+constexpr int64_t kMaxStoredDays = 10'000'000;
 
 std::string TwoDigits(uint64_t value) {
   std::string text = std::to_string(value);
@@ -40,7 +41,7 @@ bool ReadDigits(std::string_view text, size_t& pos, size_t maxDigits, uint64_t& 
 
 }  // namespace
 
-std::string FormatTimeSpan(SaverBoard::TimeSpan span) {
+std::string FormatSavedTimeSpan(SaverBoard::TimeSpan span) {
   int64_t ticks = span.count();
   // Unsigned so that the most negative span has a magnitude too.
   uint64_t magnitude = ticks < 0 ? 0 - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
@@ -61,7 +62,7 @@ std::string FormatTimeSpan(SaverBoard::TimeSpan span) {
   return text;
 }
 
-std::optional<SaverBoard::TimeSpan> ParseTimeSpan(std::string_view text) {
+std::optional<SaverBoard::TimeSpan> ParseSavedTimeSpan(std::string_view text) {
   size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && text[pos] == '-') {
@@ -69,7 +70,6 @@ std::optional<SaverBoard::TimeSpan> ParseTimeSpan(std::string_view text) {
     ++pos;
   }
   uint64_t first = 0;
-  // Days are at most eight digits, which keeps every sum below within int64.
   if (!ReadDigits(text, pos, 8, first)) return std::nullopt;
   uint64_t days = 0, hours = 0, minutes = 0, seconds = 0, fraction = 0;
   if (pos < text.size() && text[pos] == '.') {
@@ -93,15 +93,20 @@ std::optional<SaverBoard::TimeSpan> ParseTimeSpan(std::string_view text) {
     for (size_t digits = pos - start; digits < 7; ++digits) fraction *= 10;
   }
   if (pos != text.size() || hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+  // At most ten million days, checked before the multiplication so it cannot overflow.
+  if (days > static_cast<uint64_t>(kMaxStoredDays)) return std::nullopt;
   int64_t ticks = static_cast<int64_t>(days) * kTicksPerDay +
                   static_cast<int64_t>(hours) * kTicksPerHour +
                   static_cast<int64_t>(minutes) * kTicksPerMinute +
                   static_cast<int64_t>(seconds) * kTicksPerSecond + static_cast<int64_t>(fraction);
-  return SaverBoard::TimeSpan(negative ? -ticks : ticks);
+  if (ticks > kMaxStoredDays * kTicksPerDay) return std::nullopt;
+  // A playing time is never negative; "-0" is zero.
+  if (negative && ticks != 0) return std::nullopt;
+  return SaverBoard::TimeSpan(ticks);
 }
 
 SaverBoard::TimeSpan SaverBoard::SaveData::DurationGame() const {
-  return ParseTimeSpan(_durationGameString).value_or(TimeSpan::zero());
+  return ParseSavedTimeSpan(_durationGameString).value_or(TimeSpan::zero());
 }
 
 // [SECTION] Writing
@@ -181,7 +186,7 @@ SaverBoard::SaveData MakeSaveData(const std::vector<cgMovePtr>& moves, int mode,
   data.TypesDeadFigures.assign(deadFigures.begin(), deadFigures.end());
   data.FirstBoardMove = blackFirstMove;
   data.BlackFirstMove = blackFirstMove;
-  data._durationGameString = FormatTimeSpan(duration);
+  data._durationGameString = FormatSavedTimeSpan(duration);
   return data;
 }
 
@@ -466,12 +471,12 @@ SavedGameLoad ReadSavedGame(std::string_view text) {
   std::string problem = parseProblem;
   if (std::string durationProblem =
           ReadString(root, "_durationGameString", data._durationGameString);
-      !durationProblem.empty() || !ParseTimeSpan(data._durationGameString)) {
+      !durationProblem.empty() || !ParseSavedTimeSpan(data._durationGameString)) {
     AddProblem(problem, durationProblem.empty()
                             ? "the playing time \"" + data._durationGameString +
                                   "\" is no time span; it starts again from zero"
                             : durationProblem + "; the playing time starts again from zero");
-    data._durationGameString = FormatTimeSpan(SaverBoard::TimeSpan::zero());
+    data._durationGameString = FormatSavedTimeSpan(SaverBoard::TimeSpan::zero());
   }
 
   const ordered_json& moves = *movesIt;
@@ -479,10 +484,13 @@ SavedGameLoad ReadSavedGame(std::string_view text) {
   if (!blackFirst) {
     // A cut text loses the header behind the moves; the first move tells who began, since the
     // two sides' pieces start on different squares.
+    // Only a first move that names a real move from a piece's start square says so; with no
+    // such move white begins, as in every game.
     bool black = false;
     if (!moves.empty() && moves[0].is_object()) {
       cgSimpleMove first;
-      if (ReadMove(moves[0], first).empty() && first.from < kBoardSquares)
+      if (ReadMove(moves[0], first).empty() && first.from < kBoardSquares &&
+          first.to < kBoardSquares && first.from != first.to)
         black = cgBoard::defaultStartPosition[first.from] < 0;
     }
     blackFirst = black;

@@ -14,10 +14,11 @@
 
 // "[-][d.]hh:mm:ss[.fffffff]": the day count only from one day on, the fraction only when there
 // is one.
-std::string FormatTimeSpan(SaverBoard::TimeSpan span);
-// Reads the text FormatTimeSpan writes (one or two digits per unit, one to seven fraction digits);
-// nothing for any other text.
-std::optional<SaverBoard::TimeSpan> ParseTimeSpan(std::string_view text);
+std::string FormatSavedTimeSpan(SaverBoard::TimeSpan span);
+// Reads the text FormatSavedTimeSpan writes (one or two digits per unit, one to seven fraction
+// digits); nothing for any other text, for a negative span, or for one longer than ten million
+// days.
+std::optional<SaverBoard::TimeSpan> ParseSavedTimeSpan(std::string_view text);
 
 // The JSON text of a saved game: SaveData's members in order, each move with every public field
 // of its plain record.

@@ -16,8 +16,11 @@ SavedGameLoad LoadStoredGame(PrefsStore& prefs, std::string_view key) {
     spdlog::error("Saved game \"{}\": {}", key, none.error);
     return none;
   }
-  std::string text = prefs.GetString(key);
+  // A row of the wrong type is read for what its bytes say, and counts as damaged.
+  const bool asText = prefs.HoldsString(key);
+  std::string text = prefs.RawBytes(key).value_or("");
   SavedGameLoad load = ReadSavedGame(text);
+  if (!asText && load.ok()) load.error = "the game is not stored as a text";
   if (load.ok()) return load;
 
   std::string backupKey = std::string(key) + std::string(SaverBoard::BackupSuffix);
@@ -28,6 +31,6 @@ SavedGameLoad LoadStoredGame(PrefsStore& prefs, std::string_view key) {
     prefs.DeleteKey(key);
   }
   spdlog::error("Saved game \"{}\" is damaged: {}. The original text is kept under \"{}\".", key,
-                load.error, backupKey);
+                CutForLog(load.error), backupKey);
   return load;
 }

@@ -13,7 +13,8 @@ class PrefsStore;
 // on disk (the failure is logged by the store).
 bool StoreSavedGame(PrefsStore& prefs, std::string_view key, const SaverBoard::SaveData& data);
 
-// Reads and checks the game under `key`. When it cannot be read in full, an error line says what
-// was wrong and at which move, the original text is kept under `key` + ".bad", and `key` is
-// rewritten with what could be restored (deleted when nothing could), so the fault is met once.
+// Reads and checks the game under `key`. When it cannot be read in full (or is stored as another
+// type than text), an error line says what was wrong and at which move, the original bytes are
+// kept under `key` + ".bad", and `key` is rewritten with what could be restored (deleted when
+// nothing could), so the fault is met once.
 SavedGameLoad LoadStoredGame(PrefsStore& prefs, std::string_view key);

@@ -7,6 +7,7 @@
 #include "platform/chess_utils_prefs.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
 #include "rules/cg_board.h"
@@ -86,12 +87,25 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
   SaveData data =
       MakeSaveData(board.AbstractBoard().moves, static_cast<int>(board.Mode), board.whiteTurnToMove,
                    deadFigures, board.FirstMoveInCurrentGame() == PieceColor::Black, played);
-  StoreSavedGame(Prefs(), key, data);
+  if (!StoreSavedGame(Prefs(), key, data)) {
+    const std::string& why = Prefs().LastWriteError();
+    Notices().PostOnce(NoticeKind::SavingFailed,
+                       "Your games cannot be saved: " +
+                           (why.empty() ? std::string("the data folder cannot be written") : why));
+  }
 }
 
 void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
+  const bool stored = Prefs().HasKey(KeyFor(isTournament));
   SavedGameLoad load = LoadStoredGame(Prefs(), KeyFor(isTournament));
   const SessionServices& services = board.Services();
+  if (stored && !load.ok()) {
+    Notices().Post(NoticeKind::SavedGameDamaged,
+                   load.headerRead ? "The saved game was damaged; restored up to move " +
+                                         std::to_string(load.replay.size())
+                                   : std::string("The saved game was damaged and could not be "
+                                                 "restored"));
+  }
 
   if (load.headerRead) {
     const SaveData& data = load.data;

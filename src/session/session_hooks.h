@@ -121,26 +121,32 @@ class ISessionUi {
   virtual void HideDimensionHint() = 0;
 };
 
+// The game's sounds; the values are stable (the sound layer keeps the same order).
 enum class SoundType {
-  MoveSelf,
-  MoveOpponent,
-  Capture,
-  Castle,
-  Check,
-  Promote,
-  GameWin,
-  GameWinFemale,
-  GameLoose,
-  GameDraw,
-  Click,
-  GameStart,
-  NewTournament,
+  Check = 0,
+  MoveSelf = 1,
+  MoveOpponent = 2,
+  Capture = 3,
+  Castle = 4,
+  Promote = 5,
+  Click = 6,
+  GameWin = 7,
+  GameWinFemale = 8,
+  GameLoose = 9,
+  GameDraw = 10,
+  NewTournament = 11,
+  WorldChampion = 12,
+  GameStart = 13,
+  GameEnd = 14,
 };
+inline constexpr int kSoundTypeCount = 15;
 
+// The sound player as the session and the screens call it.
 class ISoundPlayer {
  public:
   virtual ~ISoundPlayer() = default;
   virtual void PlaySound(SoundType sound) = 0;
+  virtual void StopSound(SoundType sound) { (void)sound; }
 };
 
 // A board effect or indicator (mate, draw, check, thinking, banners). Presentation draws it;

@@ -7,8 +7,8 @@ namespace Uci {
 UciBehavior::UciBehavior(std::unique_ptr<IUciTransport> transport)
     : _transport(std::move(transport)) {
   uciStringBuilder.reserve(kBufferCapacity);
+  // "UCI engine is running" is logged once the engine has answered its handshake.
   _transport->Start();
-  spdlog::info("UCI engine is running");
 }
 
 UciBehavior::~UciBehavior() = default;

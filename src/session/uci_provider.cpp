@@ -4,10 +4,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <spdlog/spdlog.h>
 
+#include "engine/kt_engine.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
@@ -89,10 +92,12 @@ void UciProvider::SetOption(const std::string& name, const std::string& value) {
 void UciProvider::FindNextMoveFromFen(const std::string& fen) {
   Send("position fen " + fen);
   Send(kSearchCommand);
+  _searchPending = true;
 }
 
 void UciProvider::FindNextMoveFromLastFen() {
   Send(kSearchCommand);
+  _searchPending = true;
 }
 
 void UciProvider::StartNewGameFromFen(const std::string& fen) {
@@ -133,10 +138,16 @@ void UciProvider::MessageReceived(const std::string& line) {
   // The engine library reports what it refused, and a missing engine, this way;
   // the player sees it in the console instead of a game that silently waits.
   if (line.rfind("info string error", 0) == 0) {
-    spdlog::error("engine: {}", line.substr(sizeof("info string ") - 1));
+    spdlog::error("engine: {}", CutForLog(line.substr(sizeof("info string ") - 1)));
     return;
   }
-  if (line == "bestmove 0000" || line.find("bestmove") == std::string::npos) return;
+  // Said by the library once the engine has answered its handshake.
+  if (line.rfind(kt::kEngineRunningLine, 0) == 0) {
+    spdlog::warn("UCI engine is running: {}",
+                 CutForLog(line.substr(std::string_view(kt::kEngineRunningLine).size())));
+    return;
+  }
+  if (line.find("bestmove") == std::string::npos) return;
   std::vector<std::string> tokens;
   size_t start = 0;
   for (size_t space; (space = line.find(' ', start)) != std::string::npos; start = space + 1)
@@ -144,10 +155,17 @@ void UciProvider::MessageReceived(const std::string& line) {
   tokens.push_back(line.substr(start));
   // Only a reply that starts with the word is one: an info line that mentions
   // it, or a reply naming no move, must not become a move.
-  if (tokens[0] != "bestmove" || tokens.size() < 2 || tokens[1].empty() || tokens[1] == "0000" ||
-      tokens[1] == "(none)")
+  if (tokens[0] != "bestmove") return;
+  const bool asked = std::exchange(_searchPending, false);
+  if (tokens.size() < 2 || tokens[1].empty() || tokens[1] == "0000" || tokens[1] == "(none)") {
+    // The answer to our own search: the caller must not wait for a move that will not come.
+    if (asked) {
+      spdlog::error("engine: the search ended without a move ({})", CutForLog(line));
+      OnNoMoveCalculated.Raise();
+    }
     return;
-  spdlog::debug("{}", line);
+  }
+  spdlog::debug("{}", CutForLog(line));
   Uci::Move move;
   move.whiteBestMove = tokens[1];
   move.figure = tokens.size() > 2 ? tokens[2] : "";

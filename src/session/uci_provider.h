@@ -15,7 +15,8 @@ struct UciProviderOptions {
   // The engine program for the library to run; empty: $VELMORA_ENGINE, then
   // the engine_path setting, then stockfish. Its threads and hash (MB) come
   // from $VELMORA_ENGINE_THREADS / $VELMORA_ENGINE_HASH or the engine_threads /
-  // engine_hash settings (default 1 thread, 16 MB).
+  // engine_hash settings (default 1 thread, 16 MB; the hash at most a quarter
+  // of the machine's memory).
   std::string enginePath;
   // Called once with the callback to run when the application quits.
   std::function<void(std::function<void()>)> registerQuit;
@@ -54,6 +55,14 @@ class UciProvider {
     return OnBestMoveCalculated.Add(std::move(callback));
   }
   void RemoveBestMoveListener(int id) { OnBestMoveCalculated.Remove(id); }
+  // Called when a search this provider asked for ends without a move ("bestmove 0000"): the
+  // engine refused its own reply, stopped, or there is none.
+  int AddNoMoveListener(std::function<void()> callback) {
+    return OnNoMoveCalculated.Add(std::move(callback));
+  }
+  void RemoveNoMoveListener(int id) { OnNoMoveCalculated.Remove(id); }
+  // A search was asked for and has not been answered yet.
+  bool SearchPending() const { return _searchPending; }
 
   const std::string& BookDirectory() const { return _bookDirectory; }
 
@@ -61,6 +70,7 @@ class UciProvider {
   static Uci::UciBehavior* uciBehavior;
   std::string messageString;
   Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
+  Uci::UciEvent<> OnNoMoveCalculated;
 
  private:
   void Send(const std::string& command);
@@ -68,6 +78,7 @@ class UciProvider {
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
   int _messageSubscription = -1;
+  bool _searchPending = false;
 };
 
 namespace Uci {

@@ -8,12 +8,14 @@
 #include "app/game_root.h"
 #include "app/script_runner.h"
 #include "app/ui/persisted_controls.h"
+#include "app/ui/popups/loader_view.h"
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/rich_text.h"
 #include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 
@@ -183,6 +185,17 @@ TEST_F(ScreensTest, TheFirstWhiteRequestIsNotSwallowed) {
   EXPECT_EQ(menu.currentBoardMode, BoardMode::PlayerVsEngine);
 }
 
+TEST_F(ScreensTest, APlayerNoticeFromAnyLayerIsShownAsANotice) {
+  Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
+  root->Loop().RunFrames(2);
+  ASSERT_FALSE(root->Router().Notices().empty());
+  EXPECT_EQ(root->Router().Notices().back(), "The engine could not move; your turn");
+  // Shown once: later frames do not repeat it.
+  const size_t shown = root->Router().Notices().size();
+  root->Loop().RunFrames(5);
+  EXPECT_LE(root->Router().Notices().size(), shown);
+}
+
 TEST(GameplayClock, ShowsWholeNumbersWithoutLeadingZeros) {
   EXPECT_EQ(ui::GameplayView::ClockText(3600 + 5 * 60 + 9), "1 : 5 : 9");
   EXPECT_EQ(ui::GameplayView::ClockText(0), "0 : 0 : 0");
@@ -260,6 +273,11 @@ struct ToggleCase {
   bool expected;
 };
 
+// Stable test names and messages: the case's own words, not its bytes.
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+  *os << (c.stored ? c.stored : "(absent)") << (c.defaultState ? ", default on" : ", default off");
+}
+
 class ToggleLoad : public PersistedControls, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
@@ -279,7 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToggleCase{nullptr, true, true}, ToggleCase{nullptr, false, false},
                       ToggleCase{"True", false, true}, ToggleCase{"false", true, false},
                       ToggleCase{"TRUE", false, true}, ToggleCase{"yes", true, true},
-                      ToggleCase{"", false, false}, ToggleCase{"1", false, false}));
+                      ToggleCase{"", false, false}, ToggleCase{"1", false, false}),
+    [](const ::testing::TestParamInfo<ToggleCase>& info) {
+      std::string name = info.param.stored ? std::string("Stored_") + info.param.stored : "Absent";
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name + (info.param.defaultState ? "_DefaultOn" : "_DefaultOff");
+    });
 
 TEST_F(PersistedControls, TheGraphicsSwitchStartsFromItsStoreAndDrivesTheShadows) {
   std::vector<bool> shadows;
@@ -311,6 +335,23 @@ TEST(RichText, ColourRunsAndPlainText) {
   EXPECT_EQ(ui::PlainText("{0}<sup><sprite=0></sup>"), "{0}");
   EXPECT_EQ(ui::PlainText("a <b>bold</b> <color=nonsense>word</color>"), "a bold word");
   EXPECT_EQ(ui::PlainText("3 < 4"), "3 < 4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupLoaderBar, ShowsForTheDelayAndFillsByWorkAndTime) {
+  ui::Loader fast(1.0f);
+  // The work is done at once; the bar still shows until a second has passed.
+  for (int frame = 0; frame < 9; ++frame) EXPECT_FALSE(fast.Step(0.9f, 0.1f)) << frame;
+  EXPECT_NEAR(fast.Fill(), (0.9f + 0.8f) * 0.5f, 1e-4);
+  EXPECT_FALSE(fast.Step(0.9f, 0.1f));
+  EXPECT_TRUE(fast.Step(0.9f, 0.1f));
+  ui::Loader slow(1.0f);
+  for (int frame = 0; frame < 30; ++frame) EXPECT_FALSE(slow.Step(0.3f, 0.1f));
+  EXPECT_LE(slow.Fill(), 1.0f);
+  EXPECT_TRUE(slow.Step(0.9f, 0.1f)) << "work done and the delay long past";
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ if(TARGET kt)
 endif()
 
 if(TARGET books)
-  if(TARGET engine_tests)
+  # The sanitizer build runs the engine tests only; it need not build the books.
+  if(TARGET engine_tests AND NOT VELMORA_SANITIZE)
     add_dependencies(engine_tests books)
   endif()
   find_program(POLYGLOT_EXE polyglot PATHS /usr/games)
@@ -18,4 +19,10 @@ if(TARGET books)
     COMMAND ${CMAKE_COMMAND} -DBOOK_DIR=${VELMORA_ASSETS_BUILD_DIR}/books
       -DPOLYGLOT=${POLYGLOT_EXE} "-DNAMES=${VELMORA_BOOK_NAMES}"
       -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_books.cmake)
+endif()
+
+# Misbehaving engines (tests/engine/fakes) the library and the session are tried against.
+if(TARGET engine_tests)
+  target_compile_definitions(engine_tests PRIVATE
+    VELMORA_FAKE_ENGINES="${CMAKE_CURRENT_LIST_DIR}/fakes")
 endif()

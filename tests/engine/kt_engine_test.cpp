@@ -25,6 +25,8 @@ class KtEngineTest : public ::testing::Test {
   void StartEngine(KtEngine::Settings settings = {}) {
     settings.seed = 11;
     engine.Start(settings);
+    // The library says so once the engine has answered its handshake.
+    if (settings.engine.empty()) ReadUntil(kEngineRunningLine);
   }
 
   // Lines up to and including the first one starting with `prefix`.
@@ -197,15 +199,18 @@ TEST_F(KtEngineTest, AnEngineKilledDuringASearchIsRestartedAndTheAnswerArrives) 
   EXPECT_NE(engine.EnginePid(), second);
 }
 
-TEST_F(KtEngineTest, WithoutAnEngineEveryCommandGetsTheSameErrorLine) {
+TEST_F(KtEngineTest, WithoutAnEngineRequestsGetTheErrorLineAndSearchesTheNullMove) {
   KtEngine::Settings settings;
   settings.engine = "/nonexistent/velmora-engine";
   StartEngine(settings);
   EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>(kNoEngineLine));
-  for (const char* command : {"uci", "isready", "go depth 20", "setoption name Skill value 3"}) {
+  // Options are kept without a word; each request says once that there is no engine.
+  engine.Push("setoption name Skill value 3");
+  for (const char* command : {"uci", "isready", "go depth 20"}) {
     engine.Push(command);
     EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>(kNoEngineLine)) << command;
   }
+  EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>("bestmove 0000"));
   EXPECT_FALSE(engine.PullFor(300ms));
 }
 

@@ -26,13 +26,9 @@ TEST(TimeSpanText, FormatsAndReadsTheStoredForm) {
     const char* text;
   };
   const Case cases[] = {
-      {TimeSpan::zero(), "00:00:00"},
-      {1h + 2min + 3s + 500ms, "01:02:03.5000000"},
-      {24h + 2h + 3min + 4s, "1.02:03:04"},
-      {25h + 10min, "1.01:10:00"},
-      {Ticks(1), "00:00:00.0000001"},
-      {-(90s), "-00:01:30"},
-      {24h * 400 + 23h + 59min + 59s, "400.23:59:59"},
+      {TimeSpan::zero(), "00:00:00"},       {1h + 2min + 3s + 500ms, "01:02:03.5000000"},
+      {24h + 2h + 3min + 4s, "1.02:03:04"}, {25h + 10min, "1.01:10:00"},
+      {Ticks(1), "00:00:00.0000001"},       {24h * 400 + 23h + 59min + 59s, "400.23:59:59"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -41,13 +37,22 @@ TEST(TimeSpanText, FormatsAndReadsTheStoredForm) {
   }
 }
 
+TEST(TimeSpanText, LongAndNegativeSpansAreNotReadAndSumsSaturate) {
+  // Written for completeness; a stored playing time is never negative, so it does not read.
+  EXPECT_EQ(FormatTimeSpan(-(90s)), "-00:01:30");
+  EXPECT_EQ(ParseTimeSpan("-00:00:00"), TimeSpan::zero());
+  EXPECT_EQ(ParseTimeSpan("10000000.00:00:00"), kMaxStoredTimeSpan);
+  EXPECT_EQ(SaturatingAdd(kMaxStoredTimeSpan, 1h), kMaxStoredTimeSpan);
+  EXPECT_EQ(SaturatingAdd(kMaxStoredTimeSpan - 1h, 30min), kMaxStoredTimeSpan - 30min);
+}
+
 TEST(TimeSpanText, ReadsShorterFormsAndRejectsTheRest) {
   EXPECT_EQ(ParseTimeSpan("3"), 72h);
   EXPECT_EQ(ParseTimeSpan("1:05"), 1h + 5min);
   EXPECT_EQ(ParseTimeSpan(" 0:0:7.25 "), 7s + 250ms);
-  for (const char* bad :
-       {"", "abc", "24:00:00", "00:60:00", "00:00:60", "1.", "1:", "00:00:00.", "00:00:00.12345678",
-        "1:2:3:4", "00:00:00x", "--1", "999999999.00:00:00"}) {
+  for (const char* bad : {"", "abc", "24:00:00", "00:60:00", "00:00:60", "1.", "1:", "00:00:00.",
+                          "00:00:00.12345678", "1:2:3:4", "00:00:00x", "--1", "999999999.00:00:00",
+                          "-00:01:30", "99999999.00:00:00", "10000000.00:00:01"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ParseTimeSpan(bad), std::nullopt);
   }
@@ -168,7 +173,8 @@ TEST_F(StatisticDataTest, UnknownMembersAreIgnoredAndMissingOnesKeepDefaults) {
   EXPECT_EQ(data._loses, 2);
   EXPECT_EQ(data.Time, 5);
   EXPECT_EQ(data._wins, 0);
-  EXPECT_EQ(data.GameplayTimesString, "");
+  // A missing playing time is the first start's: zero.
+  EXPECT_EQ(data.GameplayTimesString, "00:00:00");
   EXPECT_EQ(data.PlayingTimeLabel(), "00:00:00");
 }
 

@@ -35,24 +35,24 @@ TEST(SavedGameFormat, TimeSpanTextRoundTrips) {
       {23h + 59min + 59s, "23:59:59"},     {24h, "1.00:00:00"},
       {24h * 12 + 5h + 6s, "12.05:00:06"}, {1500ms, "00:00:01.5000000"},
       {TimeSpan(1), "00:00:00.0000001"},   {24h + 1s + TimeSpan(1234567), "1.00:00:01.1234567"},
-      {-(1min + 30s), "-00:01:30"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatTimeSpan(c.span), c.text);
-    auto parsed = ParseTimeSpan(c.text);
+    EXPECT_EQ(FormatSavedTimeSpan(c.span), c.text);
+    auto parsed = ParseSavedTimeSpan(c.text);
     ASSERT_TRUE(parsed.has_value()) << c.text;
     EXPECT_EQ(parsed->count(), c.span.count()) << c.text;
   }
   // Shorter units and fractions are read as the standard text allows.
-  EXPECT_EQ(ParseTimeSpan("1:02:03")->count(), TimeSpan(1h + 2min + 3s).count());
-  EXPECT_EQ(ParseTimeSpan("00:00:00.5")->count(), TimeSpan(500ms).count());
+  EXPECT_EQ(ParseSavedTimeSpan("1:02:03")->count(), TimeSpan(1h + 2min + 3s).count());
+  EXPECT_EQ(ParseSavedTimeSpan("00:00:00.5")->count(), TimeSpan(500ms).count());
 }
 
 TEST(SavedGameFormat, TimeSpanRejectsOtherText) {
   for (const char* text :
        {"", "-", "abc", "01:02", "1.", "24:00:00", "00:60:00", "00:00:60", "00:00:00.",
-        "00:00:00.12345678", "00:00:00 ", "1.2.03:04:05", "123456789.00:00:00"}) {
-    EXPECT_FALSE(ParseTimeSpan(text).has_value()) << '"' << text << '"';
+        "00:00:00.12345678", "00:00:00 ", "1.2.03:04:05", "123456789.00:00:00", "-00:01:30",
+        "99999999.00:00:00", "10000001.00:00:00"}) {
+    EXPECT_FALSE(ParseSavedTimeSpan(text).has_value()) << '"' << text << '"';
   }
   SaverBoard::SaveData data;
   data._durationGameString = "soon";

@@ -10,7 +10,8 @@ set(_velmora_script_cases
   "engine_white|0|line 8: hint [a-h][1-8] [a-h][1-8]"
   "engine_black|0|line 6: ok wait-engine.*result loss resignation 1-0"
   "malformed|2|line 3: unknown command"
-  "failed_expectation|1|line 3: FAIL expect fen")
+  "failed_expectation|1|line 3: FAIL expect fen"
+  "sound|0|line 6: sound .*GameStart MoveOpponent MoveSelf Capture music _office")
 foreach(_case ${_velmora_script_cases})
   string(REPLACE "|" ";" _parts "${_case}")
   list(GET _parts 0 _name)
@@ -49,3 +50,11 @@ add_test(NAME session_cli_unusable_data_folder
           "-DARGS=--headless;--data-dir;${_velmora_cli_file};--script;${_velmora_scripts}/repetition.txt"
           -DPREPARE_FILE=${_velmora_cli_file} -DEXPECT_EXIT=2 "-DEXPECT_ERROR=not a folder"
           -P ${_velmora_scripts}/run_cli.cmake)
+# No display: one line that says so, and status 2 (not an invisible window).
+add_test(NAME session_cli_no_display
+  COMMAND ${CMAKE_COMMAND} -DVELMORA=$<TARGET_FILE:velmora>
+          "-DARGS=--data-dir;${CMAKE_CURRENT_BINARY_DIR}/script_data/no_display"
+          -DEXPECT_EXIT=2 "-DEXPECT_ERROR=velmora: no display found .DISPLAY is not set.; use --headless"
+          -P ${_velmora_scripts}/run_cli.cmake)
+set_tests_properties(session_cli_no_display PROPERTIES
+  ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;SDL_VIDEODRIVER=;VELMORA_TEST=1")

@@ -162,8 +162,10 @@ inline int Sq(const std::string& name) {
 
 class SessionHarness {
  public:
-  // withEngine: a scripted engine (replies from `engine.pick`); otherwise AIMode Natural.
-  explicit SessionHarness(bool withEngine = true) {
+  // withEngine: a scripted engine (replies from `engine.pick`), or `transport` when given;
+  // otherwise AIMode Natural.
+  explicit SessionHarness(bool withEngine = true,
+                          std::unique_ptr<Uci::IUciTransport> transport = nullptr) {
     InstallPrefs(PrefsStore::InMemory());
     auto& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
@@ -176,9 +178,15 @@ class SessionHarness {
     sceneSub = scene.AttachTo(loop);
     inputSub = input.AttachTo(loop);
     if (withEngine) {
-      auto transport = std::make_unique<ScriptedEngine>();
-      engineLines = transport.get();
-      provider = std::make_unique<UciProvider>(std::move(transport));
+      if (!transport) {
+        auto scripted = std::make_unique<ScriptedEngine>();
+        engineLines = scripted.get();
+        transport = std::move(scripted);
+      }
+      UciProviderOptions options;
+      // No opening book: every engine request reaches the engine.
+      options.bookDirectory = "/nonexistent/velmora-books";
+      provider = std::make_unique<UciProvider>(std::move(transport), options);
       engineSub = loop.OnUpdate([this] { provider->Update(); });
     }
     board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));

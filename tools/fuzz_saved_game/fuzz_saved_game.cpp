@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(again.data.Mode == load.data.Mode);
   }
 
-  if (auto span = ParseTimeSpan(text)) {
-    Require(ParseTimeSpan(FormatTimeSpan(*span)) == span);
+  if (auto span = ParseSavedTimeSpan(text)) {
+    Require(ParseSavedTimeSpan(FormatSavedTimeSpan(*span)) == span);
   }
   return 0;
 }

@@ -495,6 +495,17 @@ void UiFrame::List(const std::string& name, const std::vector<std::string>& rows
   RecordRect(w);
 }
 
+void UiFrame::Progress(const std::string& name, float fraction) {
+  Widget& w = Declare(name, WidgetKind::Label, "", true);
+  w.value = std::to_string(static_cast<int>(std::clamp(fraction, 0.0f, 1.0f) * 100)) + "%";
+  if (!_drawing) return;
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ToVec4(colors::Gold));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ToVec4(colors::PanelLight));
+  ImGui::ProgressBar(std::clamp(fraction, 0.0f, 1.0f), ImVec2(-1, _theme.Px(14)), "");
+  ImGui::PopStyleColor(2);
+  RecordRect(w);
+}
+
 void UiFrame::Banner(const std::string& name, const std::string& text, std::uint32_t color) {
   Widget& w = Declare(name, WidgetKind::Banner, text, true);
   w.value = w.label;

@@ -129,6 +129,8 @@ class UiFrame {
   // Rows; pressing one chooses it.
   void List(const std::string& name, const std::vector<std::string>& rows, int selected,
             std::function<void(int)> onChoose, float heightDesign = 240);
+  // A bar filled to `fraction` (0..1).
+  void Progress(const std::string& name, float fraction);
   // A wide strip of large text, for results and notices.
   void Banner(const std::string& name, const std::string& text, std::uint32_t color = colors::Gold);
 

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -516,6 +517,9 @@ std::uint64_t HashItem(const DrawItem& item) {
 
 }  // namespace
 
+// The coarsest a moving camera's frame gets (a quarter of the size each way).
+constexpr int kMaxLowDivisor = 4;
+
 std::uint64_t Renderer::FrameKey(const CameraView& camera, const std::vector<DrawItem>& items) {
   std::uint64_t h = HashFloats(0, glm::value_ptr(camera.view), 16);
   h = HashFloats(h, glm::value_ptr(camera.projection), 16);
@@ -852,10 +856,11 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
       DrawShadowPass(casters);
       _shadowKey = casterKey;
     }
-    if (lowResolution)
+    if (lowResolution) {
       DrawLowResolution(camera, opaque, transparent, shadowsOn, width, height);
-    else
-      DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height, multisample);
+      return;
+    }
+    DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height, multisample);
   }
   Present(dirty, anything, width, height);
 }
@@ -887,7 +892,17 @@ void Renderer::DrawLowResolution(const CameraView& camera,
                                  const std::vector<const DrawItem*>& opaque,
                                  const std::vector<const DrawItem*>& transparent, bool shadowsOn,
                                  int width, int height) {
-  const int lw = std::max(1, width / 2), lh = std::max(1, height / 2);
+  // Frames of a flight faster than 30 a second on a slow (software) renderer: the time between
+  // moving frames picks how coarse the next one is; the first still frame is sharp again.
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (_lastMovingFrame >= 0 && now - _lastMovingFrame < 0.5) {
+    const double interval = now - _lastMovingFrame;
+    if (interval > 1.0 / 30 && _lowDivisor < kMaxLowDivisor) ++_lowDivisor;
+    if (interval < 1.0 / 60 && _lowDivisor > 2) --_lowDivisor;
+  }
+  _lastMovingFrame = now;
+  const int lw = std::max(1, width / _lowDivisor), lh = std::max(1, height / _lowDivisor);
   if (!_lowFbo || _lowW != lw || _lowH != lh) {
     FreeTarget(_lowFbo, _lowColor, _lowDepth);
     Target t;
@@ -901,9 +916,14 @@ void Renderer::DrawLowResolution(const CameraView& camera,
   _drawTarget = _lowFbo;
   DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, lw, lh}, lw, lh, false);
   _drawTarget = 0;
+  // Straight to the window: the kept frame is redrawn in full once the camera rests, so one
+  // full-size copy per moving frame is saved.
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, lw, lh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
 }
 
 void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const DrawItem*>& opaque,

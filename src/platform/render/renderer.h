@@ -196,6 +196,10 @@ class Renderer {
   int _patchW = 0, _patchH = 0, _patchSamples = -1;
   std::uint32_t _lowFbo = 0, _lowColor = 0, _lowDepth = 0;
   int _lowW = 0, _lowH = 0;
+  // A moving camera's frame is drawn at 1/_lowDivisor of the size in each direction: 2, and
+  // up to 4 while the frames of a flight come slower than they should.
+  int _lowDivisor = 2;
+  double _lastMovingFrame = -1;
   // When set, the full-frame path draws here (the half-resolution frame of a moving camera).
   std::uint32_t _drawTarget = 0;
   // Area drawn without multisampling while it moved, smoothed once it rests.

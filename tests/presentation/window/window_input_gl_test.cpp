@@ -253,6 +253,27 @@ TEST(WindowInputGl, TheTopViewReadsFromThePlayersSideOverAPlainBackdrop) {
   root.Shutdown();
 }
 
+TEST(WindowInputGl, AShownSuggestionDoesNotStayLitBehindTheMenu) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRoot root(NoEngine());
+  const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
+    root.Menu().OpenMainPanel();
+    root.Menu().SetWhiteAndBlackColorPlayer();
+    root.Menu().Play(false);
+    Frames(root, window, 5);
+    root.Board()._suggestMove(cgSimpleMove(52, 36, 0));  // e2e4
+    cgSquareScript* e4 = root.Board()._getSquareOnName("e4");
+    EXPECT_NE(e4->CurrentColor(), e4->startColor);
+    root.Menu().OpenMainPanel();
+    Frames(root, window, 3);
+    EXPECT_EQ(e4->CurrentColor(), e4->startColor);
+    EXPECT_TRUE(root.Board().LastSuggestion()) << "the suggestion itself is kept";
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  root.Shutdown();
+}
+
 // Runs a script and returns its output.
 std::string RunScript(GameRoot& root, IWindowDriver* window, const std::string& text) {
   std::ostringstream out;

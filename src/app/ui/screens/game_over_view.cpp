@@ -6,23 +6,10 @@
 #include "platform/frame_loop.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
+#include "session/played_game.h"
 
 namespace ui {
 
-namespace {
-
-// The end's reason as the player reads it ("by resignation").
-std::string ReasonText(const std::string& reason) {
-  if (reason == "checkmate") return "by checkmate";
-  if (reason == "resignation") return "by resignation";
-  if (reason == "stalemate") return "by stalemate";
-  if (reason == "insufficient-material") return "insufficient material";
-  if (reason == "fifty-move") return "by the fifty-move rule";
-  if (reason == "threefold-repetition") return "by threefold repetition";
-  return {};
-}
-
-}  // namespace
 
 void GameOverView::Fire(ActiveObjectCallback callback) {
   Screen::Fire({});
@@ -55,8 +42,9 @@ void GameOverView::Draw(UiFrame& ui) {
     titleColor = channel(0xD7) << 24 | channel(0xBB) << 16 | channel(0x75) << 8 | 0xFF;
   }
   ui.Banner("displayText", g.displayText, titleColor);
-  const std::string reason = ReasonText(_services.board->EndReason());
-  if (!reason.empty()) ui.Label("reason", reason, TextStyle::Dim, Align::Center);
+  // How it ended and the score, as played on the screen ("Checkmate · 0-1").
+  const std::string detail = CurrentPlayedResult(*_services.board).Detail();
+  if (!detail.empty()) ui.Label("reason", detail, TextStyle::Dim, Align::Center);
   if (!g.drawResult.empty() && g.buttonDraw) {
     ui.Label("drawResult", g.drawResult, TextStyle::Large, Align::Center);
     ButtonOptions quiet;

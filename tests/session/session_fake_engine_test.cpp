@@ -1,0 +1,100 @@
+// Games against engines that misbehave (tests/engine/fakes), through the real engine library:
+// each ends in a defined way, never in a turn that waits for ever.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/kt_engine.h"
+#include "platform/player_notices.h"
+#include "session_harness.h"
+
+namespace session_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The engine library in this process, over the fake engine named.
+class KtTransport : public Uci::IUciTransport {
+ public:
+  explicit KtTransport(kt::KtEngine::Settings settings) : _settings(std::move(settings)) {}
+  void Start() override { _engine.Start(_settings); }
+  void Stop() override { _engine.Stop(); }
+  void Send(const std::string& line) override {
+    if (line.rfind("go", 0) == 0) ++searches;
+    _engine.Push(line);
+  }
+  std::optional<std::string> Poll() override { return _engine.Pull(); }
+
+  int searches = 0;
+
+ private:
+  kt::KtEngine::Settings _settings;
+  kt::KtEngine _engine;
+};
+
+struct FakeGame {
+  const char* name;
+  const char* engine;
+  bool engineMoves;  // false: the turn comes back with the notice
+};
+
+void PrintTo(const FakeGame& c, std::ostream* os) {
+  *os << c.engine;
+}
+
+class SessionFakeEngineTest : public ::testing::TestWithParam<FakeGame> {};
+
+TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
+  kt::KtEngine::Settings settings;
+  settings.engine = std::string(VELMORA_FAKE_ENGINES) + "/" + GetParam().engine;
+  settings.handshakeTimeout = 1s;
+  settings.searchLimit = 1s;
+  settings.hashMb = 32;
+  auto transport = std::make_unique<KtTransport>(settings);
+  KtTransport* engine = transport.get();
+  SessionHarness h(true, std::move(transport));
+  std::uint64_t cursor = Notices().LastId();
+
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
+  h.Drag("e2", "e4");
+  ASSERT_EQ(h.board->movesMade, 1);
+  ASSERT_TRUE(h.board->EngineRequestPending());
+
+  // Frames on the virtual clock while the engine works in real time; a generous limit.
+  std::vector<PlayerNotice> notices;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    h.Frames(1);
+    std::vector<PlayerNotice> fresh = Notices().Since(cursor);
+    notices.insert(notices.end(), fresh.begin(), fresh.end());
+    const bool moved = h.board->movesMade == 2 && h.board->Disposable.ActiveCount() == 0;
+    if (moved || !notices.empty()) break;
+    std::this_thread::sleep_for(2ms);
+  }
+
+  if (GetParam().engineMoves) {
+    EXPECT_EQ(h.board->movesMade, 2);
+    EXPECT_TRUE(notices.empty());
+  } else {
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, NoticeKind::EngineFailed);
+    EXPECT_EQ(notices[0].text, "The engine could not move; your turn");
+    EXPECT_EQ(h.board->movesMade, 1);
+    EXPECT_FALSE(h.board->EngineRequestPending());
+    EXPECT_EQ(h.board->Disposable.ActiveCount(), 0);
+    // The first request and two more.
+    EXPECT_EQ(engine->searches, 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fakes, SessionFakeEngineTest,
+                         ::testing::Values(FakeGame{"IllegalReply", "illegal_reply.sh", false},
+                                           FakeGame{"ExitAtGo", "exit_at_go.sh", false},
+                                           FakeGame{"Silent", "silent.sh", false},
+                                           FakeGame{"EndlessOutput", "endless_output.sh", false},
+                                           FakeGame{"RefusesAnOption", "refuses_hash.sh", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace session_test
