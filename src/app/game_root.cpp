@@ -4,7 +4,10 @@
 #include <spdlog/spdlog.h>
 
 #include "app/ui/popups/about_view.h"
+#include "app/ui/popups/login_view.h"
+#include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -149,6 +152,9 @@ GameRoot::GameRoot(GameRootOptions options)
   };
   _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
+  _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
+  _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
+  BindProfile();
 
   SessionServices services;
   services.loop = &_loop;
@@ -177,6 +183,44 @@ GameRoot::~GameRoot() {
   _router.reset();
   _board.reset();
   _services.reset();
+}
+
+void GameRoot::BindProfile() {
+  PlayerProfile& profile = *_profile;
+  _uiServices.profile = &profile;
+  // The profile's questions and alerts are the game's question popup. An answer runs on the
+  // next frame: the popup closes after its answer, and must not close what the answer opens.
+  profile.questionPopup = [this](const ProfileQuestion& q) {
+    auto later = [this](std::function<void()> action) {
+      return [this, action] { _loop.NextFrame(action); };
+    };
+    Warning& warning = _router->Question();
+    warning.SetData(q.title, q.text, Answer(later(q.answers[0].action), q.answers[0].text),
+                    Answer(later(q.answers[1].action), q.answers[1].text));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  profile.alertPopup = [this](const AlertMessage& alert) {
+    Warning& warning = _router->Question();
+    warning.SetData(alert.title, alert.message, Answer([] {}, "OK"));
+    warning.ClearBackListener();
+    warning.Fire();
+  };
+  profile.storeStartOptions = [this](PopupType popup, UIViewState state) {
+    _menu->StartOptionPopup = popup;
+    _menu->StartOptionState = state;
+  };
+  profile.clearStartOptions = [this] {
+    _menu->StartOptionPopup = PopupType::None;
+    _menu->StartOptionState = UIViewState::Menu;
+  };
+  auto name = [this] { return _profile->Names().Name(); };
+  if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause)) pause->playerName = name;
+  if (auto* stats = _router->PopupAs<ui::StatisticView>(PopupType::Profile)) {
+    stats->playerName = name;
+    stats->portrait = [this] { return ui::PortraitTexture(_uiServices); };
+    stats->choosePhoto = [this] { _profile->Photos().ChooseVartiantPhoto(); };
+  }
 }
 
 void GameRoot::DrawScreens() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cg_menu_script.h"
+#include "app/player_profile.h"
 #include "app/session_adapters.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
@@ -81,6 +82,8 @@ class GameRoot {
   ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
+  // The player's name and portrait.
+  PlayerProfile& Profile() { return *_profile; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -130,6 +133,9 @@ class GameRoot {
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<PlayerProfile> _profile;
+  // Connects the profile to the screens, the question popup and the menu.
+  void BindProfile();
   std::vector<platform::Disposable> _subscriptions;
   std::uint64_t _noticeCursor = 0;
 };

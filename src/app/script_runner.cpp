@@ -56,7 +56,7 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|services|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|services|log N", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -74,6 +74,8 @@ const CommandInfo kCommands[] = {
      "ConferenceHall",
      true},
     {"drag", 4, 4, "drag X Y X Y", true},
+    {"type", 2, -1, "type ID TEXT", false},
+    {"photo", 1, -1, "photo FILE|camera", false},
 };
 
 const CommandInfo* FindCommand(std::string_view name) {
@@ -183,10 +185,10 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "sound" || what == "services") {
+               what == "sound" || what == "profile" || what == "services") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, services or log N";
+      return "print fen, pgn, moves, result, sound, profile, services or log N";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -298,6 +300,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
       {"key", [this](const ScriptCommand& c) { return Key(c); }},
       {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
+      {"type", [this](const ScriptCommand& c) { return Type(c); }},
+      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
   };
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
@@ -593,6 +597,7 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   const std::string& what = c.args[0];
   const PlayedGame played = PlayedGame::Of(board);
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "result") {
     const PlayedResult result = CurrentPlayedResult(board);

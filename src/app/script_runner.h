@@ -12,8 +12,8 @@
 // the queries "line N: fen <FEN>", "moves <uci ...>", "result <win|loss|draw|none> [<reason>
 // <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "sound <the last ten sounds asked for, by name, or
 // none> music <the music clip playing, or none>", "pgn", "services" and "log N" (their text
-// follows on lines starting with "| "). A `move` that opens the promotion popup says "(promotion
-// popup open)";
+// follows on lines starting with "| "), and "profile", name, FirstOpen and "WxH" or "default"
+// separated by tabs. A `move` that opens the promotion popup says "(promotion popup open)";
 // a fifth letter (e7e8q) answers it at once. Results are from the human player's side; the
 // reasons are checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition,
 // resignation and debug. A script that ends without quit or kill quits as the app does.
@@ -95,6 +95,9 @@ class ScriptRunner {
   Outcome ReviewNext(const ScriptCommand& c);
   Outcome Dimension(const ScriptCommand& c);
   Outcome WindowCommand(const ScriptCommand& c);
+  // The profile's commands (script_profile_commands.cpp).
+  Outcome Type(const ScriptCommand& c);
+  Outcome Photo(const ScriptCommand& c);
 
   // Runs frames for `seconds` of game time or until `done` holds (checked before each frame);
   // while the engine is thinking the frames are paced so that game time follows real time.

@@ -10,6 +10,7 @@
 #include "app/banner_overlay.h"
 #include "app/board_view.h"
 #include "app/game_root.h"
+#include "app/profile_texture.h"
 #include "app/ui/screens/customize_view.h"
 #include "app/window_driver.h"
 #include "app/window_events.h"
@@ -71,6 +72,7 @@ class WindowApp {
   platform::Renderer _renderer;
   platform::ImGuiLayer _imgui;
   platform::UiTextures _uiTextures;
+  ProfileTextures _pixelTextures;
   platform::ConsoleWindow _console;
   std::unique_ptr<WindowEvents> _events;
   std::unique_ptr<BoardView> _view;
@@ -190,6 +192,8 @@ void WindowApp::BindUiScene() {
   scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
   scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
   scene.texture = [this](const std::string& path) { return _uiTextures.Get(path); };
+  scene.pixelTexture = [this](const std::string& key, int w, int h, const std::uint8_t* rgba,
+                              int version) { return _pixelTextures.Get(key, w, h, rgba, version); };
   // The stored board, pieces and room now have a scene to show them.
   if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();

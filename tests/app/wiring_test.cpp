@@ -96,9 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // The question popup's answers click: press one and hear it.
                     Warning& w = r.Router().Question();
                     w.SetData("t", "x", Answer([] {}, "OK"));
-                    const std::size_t before = r.Sound().played.size();
+                    r.Board().Services().musicManager->PlaySound(SoundType::Check);
                     w.AnswerButton(0).Press();
-                    return r.Sound().played.size() == before + 1;
+                    const auto& recent = r.Sound().RecentSounds();
+                    return !recent.empty() &&
+                           static_cast<int>(recent.back()) == static_cast<int>(SoundType::Click);
                   }}),
     [](const ::testing::TestParamInfo<Injection>& info) {
       std::string name = std::string(info.param.consumer) + "_" + info.param.field;

@@ -2,9 +2,11 @@
 // screen is one enumeration value, one file pair under screens/ or popups/, and one row here.
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/brackest_view.h"
+#include "app/ui/popups/file_chooser_view.h"
 #include "app/ui/popups/loader_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/none_popup_view.h"
+#include "app/ui/popups/photo_scene_view.h"
 #include "app/ui/popups/promotion_popup.h"
 #include "app/ui/popups/result_world_tournament_view.h"
 #include "app/ui/popups/setting_view.h"
@@ -73,6 +75,8 @@ const std::vector<ScreenRow>& ScreenRegistry() {
       PopupOf<BrackestView>(PopupType::Brackest),
       PopupOf<VisualBrackestView>(PopupType::VisualBrackest),
       PopupOf<ResultWorldTournamentView>(PopupType::ResultWorldTournament),
+      PopupOf<PhotoSceneView>(PopupType::PhotoScene),
+      PopupOf<FileChooserView>(PopupType::FileChooser),
       PopupOf<NonePoopupView>(PopupType::None),
   };
   return rows;

@@ -52,6 +52,10 @@ std::string PopupTypeName(PopupType type) {
       return "ResultWorldTournament";
     case PopupType::None:
       return "None";
+    case PopupType::PhotoScene:
+      return "PhotoScene";
+    case PopupType::FileChooser:
+      return "FileChooser";
   }
   return std::to_string(static_cast<int>(type));
 }

@@ -40,6 +40,9 @@ enum class PopupType : int {
   VisualBrackest = 7,
   ResultWorldTournament = 9,
   None = 11,
+  // The photo scene's camera preview, and its file chooser.
+  PhotoScene = 12,
+  FileChooser = 13,
 };
 
 // Enumerator name ("GameOver"), or the decimal value when no enumerator matches.

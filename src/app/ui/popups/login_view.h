@@ -1,4 +1,5 @@
-// Profile: stands in until its screen is built; it says what will be there.
+// The login popup: the player's portrait (pressed: choose where a new one comes from), the
+// two photo buttons, the name field and play, which records that the player has been here.
 #pragma once
 
 #include "app/ui/screen.h"
@@ -10,6 +11,13 @@ class LoginView : public Popup {
   LoginView(platform::SceneObject& object, UiServices& services)
       : Popup(object, PopupType::Login, services) {}
   void Draw(UiFrame& ui) override;
+
+ protected:
+  void OnFire() override;
+  void OnClose() override;
 };
+
+// The portrait's texture for a screen (0 headless or before the window can show pictures).
+std::uintptr_t PortraitTexture(UiServices& services);
 
 }  // namespace ui

@@ -1,0 +1,134 @@
+// The player's profile in the running game: the name and its fields, the portrait, the trip to
+// the photo scene (scene 2) and back, and the alert popup that explains what went wrong. The
+// composition root owns one; the screens and the script runner reach the profile through it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ui/ui_state_machine.h"
+#include "profile/camera.h"
+#include "profile/file_chooser.h"
+#include "profile/name_controller.h"
+#include "profile/photo_loader.h"
+#include "profile/photo_scene.h"
+
+class PrefsStore;
+
+// Scene indices of the game.
+enum class GameScene { Loading = 0, Board = 1, Photo = 2 };
+
+// One message of the game's alert popup.
+struct AlertMessage {
+  std::string title;
+  std::string message;
+};
+
+// The question popup's request as the profile makes it (title, text, two answers).
+struct ProfileQuestion {
+  std::string title;
+  std::string text;
+  std::vector<IPhotoHost::Choice> answers;
+};
+
+struct PlayerProfileOptions {
+  // The folder of the portrait file; empty: the data folder in use.
+  std::filesystem::path dataDir;
+  // The camera provider; null: V4L2 devices of this machine (VELMORA_CAMERA names one).
+  std::unique_ptr<ICameraProvider> cameras;
+  // The permissions; null: the desktop's (all granted).
+  std::unique_ptr<IPermissions> permissions;
+};
+
+class PlayerProfile final : public IPhotoHost, public IPhotoSceneHost {
+ public:
+  PlayerProfile(PrefsStore& prefs, IStateMachine<IView, UIViewState>& views,
+                IStateMachine<IPopup, PopupType>& popups, PlayerProfileOptions options = {});
+  PlayerProfile(const PlayerProfile&) = delete;
+  PlayerProfile& operator=(const PlayerProfile&) = delete;
+
+  NameController& Names() { return _names; }
+  PhotoLoader& Photos() { return _photos; }
+  PhotoScene& Scene() { return _scene; }
+  FileChooser& Chooser() { return _chooser; }
+  GameScene ActiveScene() const { return _activeScene; }
+
+  // [Name fields] The login popup's name field; fields are found by their widget id.
+  TextField& LoginNameField() { return _loginName; }
+  TextField* FindField(std::string_view id);
+  // Enters a field, types `text` character by character through its filter (the first
+  // accepted one replaces what the field showed), then leaves it; returns how many characters
+  // were accepted.
+  int TypeInto(TextField& field, std::string_view utf8);
+
+  // [Login popup] The popup's buttons.
+  void ShowLogin();
+  void Play();
+
+  // [Question and alert] What the popups show; the screens draw them and answer here.
+  const std::optional<ProfileQuestion>& Question() const { return _question; }
+  void AnswerQuestion(std::size_t index);
+  void DismissQuestion() { _question.reset(); }
+  const std::optional<AlertMessage>& Alert() const { return _alert; }
+  void DismissAlert() { _alert.reset(); }
+  // Every alert shown, oldest first (the script's replies and tests read them).
+  const std::vector<AlertMessage>& AlertHistory() const { return _alertHistory; }
+  // When set, questions go to the game's question popup instead of Question(), and alerts
+  // to the game's alert popup as well.
+  std::function<void(const ProfileQuestion&)> questionPopup;
+  std::function<void(const AlertMessage&)> alertPopup;
+  // The menu controller keeps the popup and screen to come back to; these tell it.
+  std::function<void(PopupType, UIViewState)> storeStartOptions;
+  std::function<void()> clearStartOptions;
+
+  // [Photo scene] The chooser's answer while it is open (the screen or the script gives it).
+  bool PickerOpen() const { return static_cast<bool>(_pickerDone); }
+  void AnswerPicker(PickResult result);
+  // Once a frame: the camera's preview, the chooser's thumbnails.
+  void Update();
+
+  // The popup and screen the player left for the photo scene.
+  PopupType StartOptionPopup = PopupType::None;
+  UIViewState StartOptionState = UIViewState::Menu;
+
+  // [IPhotoHost, IPhotoSceneHost]
+  void AskQuestion(const std::string& title, const std::string& text, Choice first,
+                   Choice second) override;
+  void ShowAlert(const std::string& title, const std::string& message) override;
+  void StoreStartOptions() override;
+  void LoadPhotoScene(SourcePhoto source) override;
+  void OpenPicker(std::function<void(PickResult)> done) override;
+  void ReturnToBoardScene() override;
+
+  // What `print profile` prints: name, FirstOpen, portrait size or "default", tab-separated.
+  std::string Summary();
+
+ private:
+  PrefsStore& _prefs;
+  IStateMachine<IView, UIViewState>& _views;
+  IStateMachine<IPopup, PopupType>& _popups;
+  std::filesystem::path _dataDir;
+  std::unique_ptr<ICameraProvider> _cameras;
+  std::unique_ptr<IPermissions> _permissions;
+  NameController _names;
+  PhotoLoader _photos;
+  PhotoScene _scene;
+  FileChooser _chooser;
+  TextField _loginName;
+  SetName _loginShowsName;
+  ClearPlaceholder _loginClearsPlaceholder;
+  std::vector<platform::Disposable> _subscriptions;
+  std::optional<ProfileQuestion> _question;
+  std::optional<AlertMessage> _alert;
+  std::vector<AlertMessage> _alertHistory;
+  std::function<void(PickResult)> _pickerDone;
+  GameScene _activeScene = GameScene::Board;
+};
+
+// The widget id of the login popup's name field.
+inline constexpr std::string_view kLoginNameFieldId = "Login/_inputName";

@@ -1,0 +1,73 @@
+// Pictures for the profile tests: a patterned RGBA image and files in each format.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "profile/rgba_image.h"
+
+// Every pixel different from its neighbours, so that a wrong sample or weight shows.
+inline RgbaImage PatternImage(int width, int height, int seed = 0) {
+  RgbaImage image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = image.At(x, y);
+      p[0] = static_cast<std::uint8_t>(x * 7 + y * 13 + seed);
+      p[1] = static_cast<std::uint8_t>(x * x + y + seed * 3);
+      p[2] = static_cast<std::uint8_t>((x ^ y) + seed);
+      p[3] = static_cast<std::uint8_t>(255 - (x + y) % 200);
+    }
+  return image;
+}
+
+inline RgbaImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  RgbaImage image(width, height);
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    image.pixels[i] = r;
+    image.pixels[i + 1] = g;
+    image.pixels[i + 2] = b;
+    image.pixels[i + 3] = 255;
+  }
+  return image;
+}
+
+// Writes `image` as PNG, JPEG (quality 90) or BMP, by the file's extension.
+inline bool SavePictureFile(const RgbaImage& image, const std::filesystem::path& file) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 32,
+      image.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  int rc = -1;
+  if (ext == ".png") rc = IMG_SavePNG(s, file.c_str());
+  if (ext == ".jpg" || ext == ".jpeg") rc = IMG_SaveJPG(s, file.c_str(), 90);
+  if (ext == ".bmp") rc = SDL_SaveBMP(s, file.c_str());
+  SDL_FreeSurface(s);
+  return rc == 0;
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::vector<std::uint8_t> out;
+  if (!f) return out;
+  std::uint8_t buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
+  std::fclose(f);
+  return out;
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
