@@ -105,12 +105,13 @@ bool IsUciMove(std::string_view s) {
 }
 
 // Script text in output lines: control characters (a terminal escape sequence among them)
-// are written as \xNN, so a script cannot drive the terminal it reports to.
+// are written as \xNN, so a script cannot drive the terminal it reports to. Tabs stay: they
+// separate the fields of the tab-separated answers and drive nothing.
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
       out += fmt::format("\\x{:02x}", c);
     } else {
       out += static_cast<char>(c);

@@ -1,6 +1,7 @@
 #include "app/ui/widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -158,9 +159,13 @@ void UiFrame::BeginPanel(const std::string& name, const PanelPlacement& p) {
                         p.background ? ToVec4(colors::Panel) : ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_Border, ToVec4(p.background ? colors::GoldDim : 0));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                           ImGuiWindowFlags_NoBringToFrontOnFocus;
   if (p.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
   ImGui::Begin(("##" + Id(name)).c_str(), nullptr, flags);
+  // What is declared later stands in front: a popup over its screen, the question popup over
+  // both, whatever was clicked last.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetWindowFontScale(FontScale(_theme));
   if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows)) _hovered = true;
 }
@@ -175,8 +180,21 @@ void UiFrame::EndPanel() {
 
 void UiFrame::Backdrop() {
   if (!_drawing) return;
-  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize,
-                                                ToU32(colors::Backdrop));
+  // A window of its own over everything declared before it: it dims the screen behind a
+  // popup and takes the presses meant for nothing in front.
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ToVec4(colors::Backdrop));
+  ImGui::Begin(("##backdrop/" + Id("")).c_str(), nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
 }
 
 void UiFrame::SameLine(float spacing) {

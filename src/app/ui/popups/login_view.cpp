@@ -33,7 +33,7 @@ void LoginView::Draw(UiFrame& ui) {
   ui.BeginPanel("login", placement);
   ui.Label("Title", "PROFILE", TextStyle::Title, Align::Center);
   ui.Separator();
-  ui.Image("_icon", PortraitTexture(_services), 200, 200);
+  ui.Image("_icon", PortraitTexture(_services), 200, 200, "Your portrait");
   ButtonOptions quiet;
   quiet.style = ButtonStyle::Quiet;
   ui.Button(
