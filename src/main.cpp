@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/game_root.h"
+#include "app/library_recorder.h"
 #include "app/script_runner.h"
 #include "app/startup_loader.h"
 #include "app/ui/router.h"
@@ -25,6 +26,7 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "rules/rules_log.h"
+#include "session/game_library.h"
 
 namespace {
 
@@ -82,6 +84,31 @@ void RouteRulesLog() {
   });
 }
 
+// --export-pgn and --import-pgn: the library's PGN files without a game. Exit status 0 when
+// the file was written or at least one game was read (skipped games are listed), else 1.
+int RunLibraryCommand(const std::filesystem::path& libraryFile, const std::string& exportFile,
+                      const std::string& importFile) {
+  std::unique_ptr<GameLibrary> library = GameLibrary::Open(libraryFile);
+  int status = 0;
+  if (!importFile.empty()) {
+    const PgnImportReport report = library->ImportPgnFile(importFile, LibraryPlayerName());
+    for (const std::string& error : report.errors) std::cout << "error: " << error << "\n";
+    std::cout << "imported " << report.imported << " games from " << importFile << ", "
+              << report.errors.size() << " skipped\n";
+    if (report.imported == 0 && !report.errors.empty()) status = 1;
+  }
+  if (!exportFile.empty()) {
+    auto written = library->ExportPgnFile(exportFile);
+    if (written) {
+      std::cout << "exported " << written.value() << " games to " << exportFile << "\n";
+    } else {
+      std::cout << "error: " << written.error() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +121,13 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", dataDir, "Folder for saved games, settings and the log");
   cli.add_option("--engine", enginePath, "UCI engine program to play against");
   cli.add_option("--script", scriptFile, "Play a script of player actions and exit with its result")
+      ->check(CLI::ExistingFile);
+  std::string exportPgn;
+  std::string importPgn;
+  cli.add_option("--export-pgn", exportPgn,
+                 "Write every game of the library to a PGN file and exit");
+  cli.add_option("--import-pgn", importPgn,
+                 "Read the games of a PGN file into the library and exit")
       ->check(CLI::ExistingFile);
   cli.set_version_flag("--version", "velmora " VELMORA_VERSION);
   try {
@@ -125,10 +159,14 @@ int main(int argc, char** argv) {
   if (!settingsError.empty()) spdlog::error("settings: {}", settingsError);
   InstallPrefs(PrefsStore::Open(data / kPrefsFileName));
 
+  if (!exportPgn.empty() || !importPgn.empty())
+    return RunLibraryCommand(data / GameLibrary::kFileName, exportPgn, importPgn);
+
   GameRootOptions options;
   options.enginePath = enginePath;
   options.dataDir = data;
   options.fatalHandler = true;
+  options.libraryFile = data / GameLibrary::kFileName;
   // Only a window plays through the sound device; headless runs keep the recording null mixer.
   options.audioDevice = !headless;
   // Headless scripts run on the virtual clock; a window and a free-running game on real time.

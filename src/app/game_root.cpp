@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
+#include "app/keyboard_play.h"
+#include "app/library_recorder.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
@@ -152,6 +154,20 @@ GameRoot::GameRoot(GameRootOptions options)
   };
   _uiServices.menu = _menu.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
+  _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
+                                          : GameLibrary::Open(_options.libraryFile);
+  _records->onGameComplete = [this](bool tournament) {
+    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament);
+  };
+  _uiServices.library = _library.get();
+  _uiServices.enginePath = _options.enginePath;
+  _keyboard = std::make_unique<KeyboardPlay>(*this);
+  _uiServices.keyboard = _keyboard.get();
+  _uiServices.squareScreenPoint = [this](int square) {
+    const platform::Vec2 p = SquareScreenPoint(square);
+    return std::pair<float, float>(p.x, p.y);
+  };
+  _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
   _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();

@@ -25,10 +25,12 @@
 #include "services/game_services.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
+#include "session/game_library.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
 
 class UciProvider;
+class KeyboardPlay;
 
 struct GameRootOptions {
   platform::ClockMode clock = platform::ClockMode::Virtual;
@@ -46,6 +48,8 @@ struct GameRootOptions {
   // Test seams: an analytics receiver and a URL opener in place of the real ones.
   IAnalytics* analytics = nullptr;
   IUrlOpener* urlOpener = nullptr;
+  // The game library's file; empty keeps the library in memory (tests).
+  std::filesystem::path libraryFile;
   // True plays through the sound device (falling back to silence without one); false keeps a
   // null mixer that only records what was asked (headless runs, tests).
   bool audioDevice = false;
@@ -76,6 +80,8 @@ class GameRoot {
   // The analytics receiver the game reports to.
   IAnalytics& Analytics() { return *_analytics; }
   GameServices& Services() { return *_services; }
+  GameLibrary& Library() { return *_library; }
+  KeyboardPlay& Keyboard() { return *_keyboard; }
   presentation::MusicManager& Sound() { return *_music; }
   platform::IAudioMixer& AudioMixer() { return *_mixer; }
   // What the widgets call for their click and toggle sounds.
@@ -133,6 +139,8 @@ class GameRoot {
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
+  std::unique_ptr<GameLibrary> _library;
+  std::unique_ptr<KeyboardPlay> _keyboard;
   std::unique_ptr<PlayerProfile> _profile;
   // Connects the profile to the screens, the question popup and the menu.
   void BindProfile();

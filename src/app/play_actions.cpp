@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "session/played_game.h"
+#include "session/player_toggles.h"
 #include "session/saver_board.h"
 
 namespace play {
@@ -93,11 +94,12 @@ void AskHint(GameRoot& root, std::function<void()> onShown) {
 bool TakeBackAvailable(GameRoot& root) {
   const SessionUi& ui = root.Ui();
   return !GameFinished(root) && root.Board().movesMade > 0 && root.Menu()._canRevert &&
-         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().Paused;
+         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().Paused &&
+         toggles::TakeBacksAllowed();
 }
 
 bool TakeBack(GameRoot& root) {
-  if (GameFinished(root)) return false;
+  if (GameFinished(root) || !toggles::TakeBacksAllowed()) return false;
   root.Menu().RevertLastMove();
   return true;
 }

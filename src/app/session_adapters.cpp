@@ -123,4 +123,5 @@ void SessionRecords::GameComplete(bool tournament, const std::string& result) {
   _analytics.LogEvent(
       tournament ? AnalyticsEvent::TournamentGameComplete : AnalyticsEvent::RegularGameComplete,
       AnalyticsEvent::Result, result);
+  if (onGameComplete) onGameComplete(tournament);
 }

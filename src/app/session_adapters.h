@@ -67,6 +67,9 @@ class SessionRecords : public ISessionRecords {
   void RecordOpponentResult(GameOutcome outcome) override;
   void GameComplete(bool tournament, const std::string& result) override;
 
+  // Called after the analytics event of each finished game (the game library listens here).
+  std::function<void(bool tournament)> onGameComplete;
+
  private:
   IAnalytics& _analytics;
   OpponentData& _opponent;

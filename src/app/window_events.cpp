@@ -75,6 +75,13 @@ void WindowEvents::Handle(const SDL_Event& e) {
     }
     return;
   }
+  if (e.type == SDL_TEXTINPUT) {
+    // Typed text reaches the screens as "Text <characters>" (the gameplay screen types moves).
+    const bool uiWantsKeys = _imgui.WantsTextInput();
+    _imgui.ProcessEvent(e);
+    if (!uiWantsKeys && onKey) onKey(std::string("Text ") + e.text.text);
+    return;
+  }
   _imgui.ProcessEvent(e);
   switch (e.type) {
     case SDL_QUIT:

@@ -102,18 +102,21 @@ Result<PictureHeader> ProbeWebP(std::span<const std::uint8_t> b) {
   return Result<PictureHeader>::Fail("the WebP file has an unknown kind of content");
 }
 
-const char* SdlType(PictureFormat format) {
+// The one decoder of the probed format. The library's typed load still tries every format
+// whose signature it finds in the bytes (a WebP file holding "<svg" went to the SVG parser, which
+// leaks), so an untrusted picture meets only the decoder of what it claims to be.
+SDL_Surface* DecodeAs(PictureFormat format, SDL_RWops* rw) {
   switch (format) {
     case PictureFormat::Png:
-      return "PNG";
+      return IMG_LoadPNG_RW(rw);
     case PictureFormat::Jpeg:
-      return "JPG";
+      return IMG_LoadJPG_RW(rw);
     case PictureFormat::Bmp:
-      return "BMP";
+      return IMG_LoadBMP_RW(rw);
     case PictureFormat::WebP:
-      return "WEBP";
+      return IMG_LoadWEBP_RW(rw);
   }
-  return "";
+  return nullptr;
 }
 
 void InitImageLibrary() {
@@ -161,7 +164,8 @@ Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const Pictu
   InitImageLibrary();
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return Result<RgbaImage>::Fail(SDL_GetError());
-  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, SdlType(header->format));
+  SDL_Surface* loaded = DecodeAs(header->format, rw);
+  SDL_RWclose(rw);
   if (!loaded) return Result<RgbaImage>::Fail(std::string("cannot decode: ") + IMG_GetError());
   // The decoder's own idea of the size must agree with the limits too.
   if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > limits.maxSide ||

@@ -263,7 +263,9 @@ cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view i
     std::string rest = san.substr(i);
     rest.erase(std::remove(rest.begin(), rest.end(), 'x'), rest.end());
     rest.erase(std::remove(rest.begin(), rest.end(), ':'), rest.end());
-    if (!rest.empty() && pieces.find(rest.back()) != std::string::npos && kind == 1) {
+    // Promotion letters come in either case ("e8=Q", "d1=q").
+    if (!rest.empty() && kind == 1 && rest.size() > 2 &&
+        std::string("QRBNqrbn").find(rest.back()) != std::string::npos) {
       promotion = PromotionKindOfLetter(rest.back());
       if (promotion == 0) return Result::Fail("'" + text + "' promotes to an impossible piece");
       rest.pop_back();
@@ -472,7 +474,8 @@ cgParseResult<cgPgnGame> cgNotation::ReadPgn(std::string_view text) {
     std::string token(text.substr(i, j - i));
     i = j;
     if (depth > 0) continue;
-    if (token[0] == '$') continue;
+    // Numeric annotations, and en-passant marks written as a word of their own.
+    if (token[0] == '$' || token == "e.p." || token == "ep") continue;
     if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") {
       game.result = token;
       break;
@@ -494,6 +497,41 @@ cgParseResult<cgPgnGame> cgNotation::ReadPgn(std::string_view text) {
     }
     game.board->move(move.value());
   }
-  if (game.result.empty()) game.result = "*";
+  if (game.result.empty()) game.result.assign(1, '*');
   return Result::Ok(std::move(game));
+}
+
+std::vector<std::string> cgNotation::SplitPgn(std::string_view text) {
+  std::vector<std::string> games;
+  std::string current;
+  bool inMoves = false;  // movetext of the current game has begun
+  bool inComment = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(i, end - i);
+    i = end + 1;
+    size_t first = line.find_first_not_of(" \t\r");
+    const bool tagLine = !inComment && first != std::string_view::npos && line[first] == '[';
+    // A tag line after movetext opens the next game.
+    if (tagLine && inMoves) {
+      games.push_back(std::move(current));
+      current.clear();
+      inMoves = false;
+    }
+    if (!tagLine && first != std::string_view::npos && !inComment && line[first] != '%')
+      inMoves = true;
+    for (char c : line) {
+      if (!inComment && c == '{')
+        inComment = true;
+      else if (inComment && c == '}')
+        inComment = false;
+    }
+    current.append(line);
+    current += '\n';
+  }
+  if (current.find_first_not_of(" \t\r\n") != std::string::npos)
+    games.push_back(std::move(current));
+  return games;
 }

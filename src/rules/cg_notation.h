@@ -77,6 +77,9 @@ class cgNotation {
   // Reads the main line of one PGN game (tags, SAN moves; comments, variations and numeric
   // annotations skipped). A bad move gives an error with its move number.
   static cgParseResult<cgPgnGame> ReadPgn(std::string_view text);
+  // Cuts a PGN file into the texts of its games (a game starts at a tag line that follows
+  // movetext); nothing is checked here, so a broken game costs only itself.
+  static std::vector<std::string> SplitPgn(std::string_view text);
 
   std::vector<cgMovePtr> moves;
   std::unique_ptr<cgBoard> board;

@@ -7,6 +7,8 @@
 #include "platform/player_notices.h"
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
+#include "session/player_toggles.h"
+#include "session/thinking_time.h"
 #include "session/played_game.h"
 #include "session/uci_provider.h"
 
@@ -96,7 +98,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     return;
   }
   if (PromotionOpen() || MenuFlags().ActiveMenu) return;
-  StartEngineDelay(EngineReplyMove(obj.whiteBestMove));
+  StartEngineDelay(EngineReplyMove(obj.whiteBestMove), obj.fromBook);
 }
 
 void cgChessBoardScript::OnNoMoveCalculated() {
@@ -127,9 +129,15 @@ void cgChessBoardScript::OnNoMoveCalculated() {
   AskEngineAgainOrGiveUp("0000");
 }
 
-void cgChessBoardScript::StartEngineDelay(const std::string& bestMove) {
+void cgChessBoardScript::StartEngineDelay(const std::string& bestMove, bool fromBook) {
   std::uniform_real_distribution<float> pick(_moveTimeMin, std::max(_moveTimeMin, _moveTimeMax));
-  const float delay = pick(_random);
+  float delay = pick(_random);
+  if (toggles::NaturalThinkingTimeOn()) {
+    auto reply = cgNotation::ParseCoordinateMove(*_abstractBoard, bestMove);
+    if (reply)
+      delay = NaturalThinkingDelay(ReadThinkingFactors(*_abstractBoard, **reply, fromBook),
+                                   _moveTimeMin, _moveTimeMax, _random);
+  }
   if (delay > 4.5f) ThinkingEffect.Play();
   ResetThreadMove();
   if (!_services.loop) {

@@ -283,7 +283,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
  private:
   void BuildScene(platform::SceneObject& boardRoot);
   cgChessPieceScript& CreatePiece();
-  void StartEngineDelay(const std::string& bestMove);
+  void StartEngineDelay(const std::string& bestMove, bool fromBook = false);
   void PlayEngineReply(const std::string& bestMove);
   // Reads an engine reply against the current position; null when it is no legal move.
   cgMovePtr LegalEngineMove(const std::string& text);

@@ -12,6 +12,8 @@ struct Move {
   std::string whiteBestMove;
   // Always empty.
   std::string blackBestMove;
+  // The engine library took the move from its opening book.
+  bool fromBook = false;
 };
 
 }  // namespace Uci

@@ -141,6 +141,10 @@ void UciProvider::MessageReceived(const std::string& line) {
     spdlog::error("engine: {}", CutForLog(line.substr(sizeof("info string ") - 1)));
     return;
   }
+  if (line.rfind("info string book move", 0) == 0) {
+    _lastMoveFromBook = true;
+    return;
+  }
   // Said by the library once the engine has answered its handshake.
   if (line.rfind(kt::kEngineRunningLine, 0) == 0) {
     spdlog::warn("UCI engine is running: {}",
@@ -169,5 +173,7 @@ void UciProvider::MessageReceived(const std::string& line) {
   Uci::Move move;
   move.whiteBestMove = tokens[1];
   move.figure = tokens.size() > 2 ? tokens[2] : "";
+  move.fromBook = _lastMoveFromBook;
+  _lastMoveFromBook = false;
   OnBestMoveCalculated.Raise(move);
 }

@@ -78,6 +78,8 @@ class UciProvider {
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
   int _messageSubscription = -1;
+  // The next best move is the book's (the library says so in the line before it).
+  bool _lastMoveFromBook = false;
   bool _searchPending = false;
 };
 

@@ -5,5 +5,5 @@ if(VELMORA_CLANGXX)
   add_test(NAME fuzz_picture_loader
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-picture-loader 30
       --build-dir ${CMAKE_BINARY_DIR}/fuzz-picture-loader)
-  set_tests_properties(fuzz_picture_loader PROPERTIES TIMEOUT 600 LABELS fuzz)
+  set_tests_properties(fuzz_picture_loader PROPERTIES TIMEOUT 600 LABELS fuzz RESOURCE_LOCK build-fuzz)
 endif()

@@ -5,5 +5,5 @@ if(VELMORA_CLANGXX)
   add_test(NAME fuzz_saved_game
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-saved-game 30
       --build-dir ${CMAKE_BINARY_DIR}/fuzz-saved-game)
-  set_tests_properties(fuzz_saved_game PROPERTIES TIMEOUT 600 LABELS fuzz)
+  set_tests_properties(fuzz_saved_game PROPERTIES TIMEOUT 600 LABELS fuzz RESOURCE_LOCK build-fuzz)
 endif()

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "profile/picture_loader.h"
 #include "profile/rgba_image.h"
 
@@ -18,6 +21,15 @@ void Require(bool condition) {
 const PictureLimits kLimits{64ull * 1024 * 1024, 2048};
 
 }  // namespace
+
+// The image library's one-time set-up (its error text buffer, the format decoders it loads on
+// first use) happens here, before any input: kept for the whole run, it is no leak of an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SDL_SetError("start");
+  SDL_ClearError();
+  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const std::uint8_t> bytes(data, size);

@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include "app/cg_menu_script.h"
+#include "app/keyboard_play.h"
+#include "app/ui/screens/game_review_view.h"
 #include "app/ui/warning.h"
 #include "platform/frame_loop.h"
+#include "session/review_board_view.h"
 #include "session/session_hooks.h"
 
 namespace ui {
@@ -190,6 +193,29 @@ cgParseResult<bool> Router::Set(const std::string& id, const std::string& value)
 }
 
 bool Router::Key(const std::string& name) {
+  // During a game the keyboard plays first (typed moves, the square cursor, spoken moves);
+  // Escape with nothing typed still pauses.
+  const bool popupOpen = CurrentPopup() != PopupType::None && FindPopup(CurrentPopup()) &&
+                         FindPopup(CurrentPopup())->IsShown();
+  if (!QuestionShown() && !popupOpen && CurrentScreen() == UIViewState::Gameplay &&
+      _services.keyboard && _services.keyboard->Key(name))
+    return true;
+  // Arrow keys step through a review.
+  if (!QuestionShown() && CurrentScreen() == UIViewState::ReviewBoard && _services.review) {
+    _services.review->StateButton();
+    if (name == "Left" && _services.review->PreviousEnabled()) {
+      _services.review->UndoMove();
+      return true;
+    }
+    if (name == "Right" && _services.review->NextEnabled()) {
+      _services.review->NextMove();
+      return true;
+    }
+  }
+  if (!QuestionShown() && CurrentScreen() == UIViewState::GameReview) {
+    if (auto* review = dynamic_cast<GameReviewView*>(FindScreen(UIViewState::GameReview)))
+      if (review->Key(name)) return true;
+  }
   if (name == "Escape") {
     if (QuestionShown()) {
       _warning->BackButton().Press();

@@ -16,7 +16,9 @@
 #include "app/ui/screens/choose_location_tournament_view.h"
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/screens/game_over_view.h"
+#include "app/ui/screens/game_review_view.h"
 #include "app/ui/screens/gameplay_view.h"
+#include "app/ui/screens/library_view.h"
 #include "app/ui/screens/main_screen_view.h"
 #include "app/ui/screens/new_game_view.h"
 #include "app/ui/screens/new_tournament_view.h"
@@ -65,6 +67,8 @@ const std::vector<ScreenRow>& ScreenRegistry() {
       ScreenOf<NewGameView>(UIViewState::NewGame),
       ScreenOf<PreGameCustomizeView>(UIViewState::PreGameCustomize),
       ScreenOf<CustomizeView>(UIViewState::Customize),
+      ScreenOf<LibraryView>(UIViewState::Library),
+      ScreenOf<GameReviewView>(UIViewState::GameReview),
 
       PopupOf<LoginView>(PopupType::Login),
       PopupOf<StatisticView>(PopupType::Profile),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 class cgMenuScript;
 class cgChessBoardScript;
@@ -15,6 +16,8 @@ class SessionUi;
 class ISoundPlayer;
 class IAnalytics;
 class Warning;
+class KeyboardPlay;
+class GameLibrary;
 class PlayerProfile;
 
 namespace platform {
@@ -72,6 +75,12 @@ struct UiServices {
   std::function<bool()> debugMode;
   // The share group's action: shares a screenshot with the boast text.
   std::function<void()> share;
+  // Play from the keyboard, the game library, the engine program the review runs, and where a
+  // square of the board is on screen (x, y in window pixels).
+  KeyboardPlay* keyboard = nullptr;
+  GameLibrary* library = nullptr;
+  std::string enginePath;
+  std::function<std::pair<float, float>(int)> squareScreenPoint;
 };
 
 }  // namespace ui

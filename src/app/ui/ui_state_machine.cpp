@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kViewNames = {"Menu",
+constexpr std::array<std::string_view, 15> kViewNames = {"Menu",
                                                          "Tournament",
                                                          "ResultTournament",
                                                          "NewTournament",
@@ -19,7 +19,9 @@ constexpr std::array<std::string_view, 13> kViewNames = {"Menu",
                                                          "NewGame",
                                                          "PreGameCustomize",
                                                          "Customize",
-                                                         "None"};
+                                                         "None",
+                                                         "Library",
+                                                         "GameReview"};
 
 }  // namespace
 

@@ -26,6 +26,9 @@ enum class UIViewState : int {
   PreGameCustomize = 10,
   Customize = 11,
   None = 12,
+  // The finished games kept in the library, and the engine's review of one.
+  Library = 13,
+  GameReview = 14,
 };
 
 // The popups. 8 and 10 are unassigned; `None` is the empty popup whose showing hides the others.

@@ -40,6 +40,8 @@ void SettingView::Draw(UiFrame& ui) {
   ui.Toggle("EnabledHints", "Hint button", menu.EnabledHints.isOn(),
             [&menu](bool on) { menu.EnabledHints.SetIsOn(on); });
   ui.Spacing(4);
+  _playerOptions.Draw(ui, _services);
+  ui.Spacing(4);
   ui.Label("SoundTitle", "SOUND", TextStyle::Dim);
   ui.Slider("VolumeMuisc", "Music", menu.VolumeMuisc, cgMenuScript::kVolumeMin,
             cgMenuScript::kVolumeMax, [&menu](float v) { menu.SetVolumeMusic(v); });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ui/persisted_controls.h"
+#include "app/ui/player_options.h"
 #include "app/ui/screen.h"
 
 namespace ui {
@@ -20,6 +21,7 @@ class SettingView : public Popup {
  private:
   void OnFire() override;
   UI::Switch _graphics{"LowGraphics", true};
+  PlayerOptions _playerOptions;
   std::unique_ptr<UI::LowGraphicsMode> _lowGraphics;
 };
 

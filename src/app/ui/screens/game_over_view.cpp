@@ -1,5 +1,9 @@
 #include "app/ui/screens/game_over_view.h"
 
+#include "app/ui/router.h"
+#include "app/ui/screens/game_review_view.h"
+#include "app/ui/ui_services.h"
+
 #include <cmath>
 
 #include "app/ui/ui_services.h"
@@ -68,6 +72,11 @@ void GameOverView::Draw(UiFrame& ui) {
   ui.Button(
       "ResetButton", "PLAY AGAIN", [&g] { g.ResetBoard(); }, primary);
   ui.Button("ReviewGame", "REVIEW THE GAME", [&g] { g.ReviewGame(); });
+  if (_services.library && _services.router)
+    ui.Button("AnalyseGame", "ENGINE REVIEW", [this] {
+      if (auto* review = _services.router->ScreenAs<GameReviewView>(UIViewState::GameReview))
+        review->OpenFinishedGame();
+    });
   ui.Button("MainMenuButton", "MAIN MENU", [&g] { g.MainMenu(); });
   ui.EndPanel();
 }

@@ -9,6 +9,7 @@
 #include "platform/frame_loop.h"
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
+#include "session/player_toggles.h"
 
 namespace ui {
 
@@ -212,8 +213,9 @@ void GameplayView::Draw(UiFrame& ui) {
   if (!tournament) {
     ButtonOptions undo = b;
     undo.enabled = buttons && port.undoInteractable;
-    ui.Button(
-        "UndoMove", "TAKE BACK", [&menu] { menu.RevertLastMove(); }, undo);
+    if (toggles::TakeBacksAllowed())
+      ui.Button(
+          "UndoMove", "TAKE BACK", [&menu] { menu.RevertLastMove(); }, undo);
     ButtonOptions hint = b;
     hint.enabled = buttons && menu.HintButtonInteractable && menu.StateHintButton;
     ui.Button(
@@ -297,6 +299,7 @@ void GameplayView::Draw(UiFrame& ui) {
         "CloseTutorial", "GOT IT", [this] { CloseTutorial(); }, ok);
     ui.EndPanel();
   }
+  _moveList.Draw(ui, _services);
 }
 
 }  // namespace ui

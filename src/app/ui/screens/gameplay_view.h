@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/ui/screen.h"
+#include "app/ui/screens/move_list_panel.h"
 #include "platform/timers.h"
 #include "session/board_mode.h"
 
@@ -57,6 +58,7 @@ class GameplayView : public Screen {
   platform::CompositeDisposable threadForZoom;
   platform::Disposable _fade;
   platform::Disposable _clock;
+  MoveListPanel _moveList;
 };
 
 }  // namespace ui

@@ -40,6 +40,7 @@ void MainScreenView::Draw(UiFrame& ui) {
       "OpenNewGamePanel", "NEW GAME", [&menu] { menu.PlayNewGame(); }, main);
   ui.Button("_tournament", "TOURNAMENT", [this] { OpenTournament(); });
   ui.Button("OpenCustomizationPanel", "CUSTOMIZE", [&menu] { menu.OpenCustomizationPanel(); });
+  ui.Button("_library", "YOUR GAMES", [&router] { router.Views().Fire(UIViewState::Library); });
   ui.Spacing(4);
   ui.Button("_profile", "PROFILE", [&router] { router.Popups().Fire(PopupType::Login); });
   ui.Button("_stats", "STATISTICS", [&router] { router.Popups().Fire(PopupType::Profile); });

@@ -1,0 +1,14 @@
+// Keeps every finished game in the game library.
+#pragma once
+
+#include "opponents/opponent_data.h"
+#include "session/cg_chess_board_script.h"
+#include "session/game_library.h"
+
+// The player's name as the profile keeps it ("Player" until one is set).
+std::string LibraryPlayerName();
+
+// Stores the game on `board`, which has just ended, against `opponent`; logs and returns false
+// when it could not be stored.
+bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
+                        const OpponentData& opponent, bool tournament);

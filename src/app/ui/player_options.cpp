@@ -1,0 +1,29 @@
+#include "app/ui/player_options.h"
+
+#include "app/keyboard_play.h"
+#include "app/ui/ui_services.h"
+
+namespace ui {
+
+PlayerOptions::PlayerOptions() {
+  for (UI::ToggleSave* t : {&allowTakeBacks, &naturalThinkingTime, &speakMoves, &moveList})
+    t->Load();
+}
+
+void PlayerOptions::Draw(UiFrame& ui, UiServices& services) {
+  ui.Label("PlayTitle", "PLAY", TextStyle::Dim);
+  ui.Toggle("AllowTakeBacks", "Allow take-backs", allowTakeBacks.isOn(),
+            [this](bool on) { allowTakeBacks.SetIsOn(on); });
+  ui.Toggle("NaturalThinkingTime", "Natural thinking time", naturalThinkingTime.isOn(),
+            [this](bool on) { naturalThinkingTime.SetIsOn(on); });
+  ui.Toggle("MoveList", "Move list", moveList.isOn(), [this](bool on) { moveList.SetIsOn(on); });
+  KeyboardPlay* keyboard = services.keyboard;
+  ui.Toggle("SpeakMoves", "Speak moves", speakMoves.isOn(), [this, keyboard](bool on) {
+    speakMoves.SetIsOn(on);
+    if (keyboard) keyboard->SetSpeakMoves(on);
+  });
+  if (speakMoves.isOn() && keyboard && !keyboard->SpeechProblem().empty())
+    ui.Label("SpeakMovesProblem", keyboard->SpeechProblem(), TextStyle::Dim);
+}
+
+}  // namespace ui

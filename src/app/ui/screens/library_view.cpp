@@ -1,0 +1,216 @@
+#include "app/ui/screens/library_view.h"
+
+#include <imgui.h>
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "app/library_recorder.h"
+#include "app/ui/router.h"
+#include "app/ui/screens/game_review_view.h"
+#include "app/ui/ui_services.h"
+#include "app/ui/warning.h"
+#include "platform/paths.h"
+
+namespace ui {
+
+namespace {
+
+const std::vector<std::string> kResults = {"All results", "Won", "Lost", "Drawn"};
+const char* kResultFilters[] = {"", "win", "loss", "draw"};
+
+std::string FileSafe(std::string text) {
+  for (char& c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+  return text;
+}
+
+}  // namespace
+
+LibraryView::LibraryView(platform::SceneObject& object, UiServices& services)
+    : Screen(object, UIViewState::Library, services) {}
+
+std::filesystem::path LibraryView::DocumentsFolder() {
+  if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg && xdg[0] == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    std::filesystem::path documents = std::filesystem::path(home) / "Documents";
+    std::error_code ec;
+    if (std::filesystem::is_directory(documents, ec)) return documents;
+  }
+  return DataDir();
+}
+
+std::string LibraryView::RowText(const LibraryGame& g) {
+  const std::string date = g.playedAt.size() >= 16 ? g.playedAt.substr(0, 16) : g.playedAt;
+  const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
+  return fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour, g.result,
+                     g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+}
+
+void LibraryView::Refresh() {
+  if (!_services.library) return;
+  std::set<std::string> names;
+  for (const LibraryGame& g : _services.library->List()) names.insert(g.opponent);
+  const std::string keep =
+      _opponentFilter > 0 && _opponentFilter < static_cast<int>(_opponents.size())
+          ? _opponents[static_cast<size_t>(_opponentFilter)]
+          : "";
+  _opponents = {"All opponents"};
+  _opponents.insert(_opponents.end(), names.begin(), names.end());
+  auto it = std::find(_opponents.begin(), _opponents.end(), keep);
+  _opponentFilter =
+      keep.empty() || it == _opponents.end() ? 0 : static_cast<int>(it - _opponents.begin());
+  LibraryFilter filter;
+  if (_opponentFilter > 0) filter.opponent = _opponents[static_cast<size_t>(_opponentFilter)];
+  filter.result = kResultFilters[_resultFilter];
+  _games = _services.library->List(filter);
+  if (_selected >= static_cast<int>(_games.size())) _selected = static_cast<int>(_games.size()) - 1;
+}
+
+void LibraryView::SetOpponentFilter(int index) {
+  const int n = static_cast<int>(_opponents.size());
+  _opponentFilter = n ? ((index % n) + n) % n : 0;
+  _selected = -1;
+  Refresh();
+}
+
+void LibraryView::SetResultFilter(int index) {
+  _resultFilter = ((index % 4) + 4) % 4;
+  _selected = -1;
+  Refresh();
+}
+
+const LibraryGame* LibraryView::SelectedGame() const {
+  if (_selected < 0 || _selected >= static_cast<int>(_games.size())) return nullptr;
+  return &_games[static_cast<size_t>(_selected)];
+}
+
+bool LibraryView::OpenSelected() {
+  const LibraryGame* g = SelectedGame();
+  if (!g || !_services.router) return false;
+  auto* review = _services.router->ScreenAs<GameReviewView>(UIViewState::GameReview);
+  return review && review->OpenLibraryGame(g->id, UIViewState::Library);
+}
+
+void LibraryView::AskDeleteSelected() {
+  const LibraryGame* g = SelectedGame();
+  if (!g || !_services.warning) return;
+  const std::int64_t id = g->id;
+  Warning& question = *_services.warning;
+  question.SetData("DELETE GAME",
+                   "Delete the game against " + g->opponent + " of " + g->playedAt + "?",
+                   Answer(
+                       [this, id] {
+                         if (_services.library) _services.library->Delete(id);
+                         _status = "The game was deleted";
+                         Refresh();
+                       },
+                       "DELETE"),
+                   Answer([] {}, "KEEP"));
+  question.ClearBackListener();
+  question.Fire();
+}
+
+void LibraryView::ExportSelected(const std::filesystem::path& folder) {
+  const LibraryGame* g = SelectedGame();
+  if (!g || !_services.library) return;
+  const std::filesystem::path file =
+      (folder.empty() ? DocumentsFolder() : folder) /
+      ("velmora-" + FileSafe(g->playedAt.substr(0, 10)) + "-" + FileSafe(g->opponent) + ".pgn");
+  auto written = _services.library->ExportPgnFile(file, {g->id});
+  _status = written ? "Saved to " + file.string() : written.error();
+}
+
+void LibraryView::ExportAll(const std::filesystem::path& folder) {
+  if (!_services.library) return;
+  const std::filesystem::path file =
+      (folder.empty() ? DocumentsFolder() : folder) / "velmora-games.pgn";
+  auto written = _services.library->ExportPgnFile(file);
+  _status = written ? fmt::format("{} games saved to {}", written.value(), file.string())
+                    : written.error();
+}
+
+void LibraryView::CopySelected() {
+  const LibraryGame* g = SelectedGame();
+  if (!g) return;
+  if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(g->pgn.c_str());
+  _status = "The game's PGN is on the clipboard";
+}
+
+void LibraryView::Import(const std::string& file) {
+  if (!_services.library || file.empty()) return;
+  const PgnImportReport report = _services.library->ImportPgnFile(file, LibraryPlayerName());
+  _status = fmt::format("{} games imported", report.imported);
+  if (!report.errors.empty())
+    _status += fmt::format(", {} skipped ({})", report.errors.size(), report.errors.front());
+  Refresh();
+}
+
+void LibraryView::Draw(UiFrame& ui) {
+  PanelPlacement place;
+  place.width = 980;
+  ui.BeginPanel("library", place);
+  ui.Label("Title", "YOUR GAMES", TextStyle::Title, Align::Center);
+  ui.Separator();
+  ui.Selector(
+      "OpponentFilter", "Opponent", _opponents, _opponentFilter,
+      [this] { SetOpponentFilter(_opponentFilter - 1); },
+      [this] { SetOpponentFilter(_opponentFilter + 1); }, [this](int i) { SetOpponentFilter(i); });
+  ui.Selector(
+      "ResultFilter", "Result", kResults, _resultFilter,
+      [this] { SetResultFilter(_resultFilter - 1); },
+      [this] { SetResultFilter(_resultFilter + 1); }, [this](int i) { SetResultFilter(i); });
+  std::vector<std::string> rows;
+  for (const LibraryGame& g : _games) rows.push_back(RowText(g));
+  if (rows.empty()) {
+    ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);
+  } else {
+    ui.List(
+        "Games", rows, _selected, [this](int i) { Choose(i); }, 360);
+  }
+  const bool chosen = SelectedGame() != nullptr;
+  ButtonOptions b;
+  b.width = 180;
+  b.enabled = chosen;
+  ui.Button(
+      "Open", "REVIEW", [this] { OpenSelected(); }, b);
+  ui.SameLine();
+  ui.Button(
+      "Copy", "COPY PGN", [this] { CopySelected(); }, b);
+  ui.SameLine();
+  ui.Button(
+      "Export", "EXPORT GAME", [this] { ExportSelected(); }, b);
+  ui.SameLine();
+  ButtonOptions danger = b;
+  danger.style = ButtonStyle::Danger;
+  ui.Button(
+      "Delete", "DELETE", [this] { AskDeleteSelected(); }, danger);
+  ButtonOptions all;
+  all.width = 180;
+  all.enabled = !_games.empty();
+  ui.Button(
+      "ExportAll", "EXPORT ALL", [this] { ExportAll(); }, all);
+  ui.TextField(
+      "ImportPath", _importPath, "a .pgn file to import", 400, [](int, char) { return true; },
+      [this](const std::string& t) { _importPath = t; });
+  ButtonOptions import;
+  import.width = 180;
+  import.enabled = !_importPath.empty();
+  ui.Button(
+      "Import", "IMPORT", [this] { Import(_importPath); }, import);
+  if (!_status.empty()) ui.Label("Status", _status, TextStyle::Dim);
+  ui.Spacing(6);
+  ButtonOptions back;
+  back.style = ButtonStyle::Primary;
+  ui.Button(
+      "Back", "BACK",
+      [this] {
+        if (_services.router) _services.router->Views().Fire(UIViewState::Menu);
+      },
+      back);
+  ui.EndPanel();
+}
+
+}  // namespace ui

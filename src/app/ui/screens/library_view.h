@@ -1,0 +1,55 @@
+// The finished games, newest first: date, opponent, colour, result, reason and moves; filters
+// by opponent and result; open a game's review, delete it (asked first), export it or all of
+// them to a PGN file in the Documents folder, copy its PGN, and import a PGN file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ui/screen.h"
+#include "session/game_library.h"
+
+namespace ui {
+
+class LibraryView : public Screen {
+ public:
+  LibraryView(platform::SceneObject& object, UiServices& services);
+  void Draw(UiFrame& ui) override;
+
+  // [SECTION] The operations behind the buttons (tests call them too)
+  void Refresh();
+  const std::vector<LibraryGame>& Games() const { return _games; }
+  void Choose(int index) { _selected = index; }
+  int Selected() const { return _selected; }
+  void SetOpponentFilter(int index);
+  void SetResultFilter(int index);
+  bool OpenSelected();
+  // Asks with the question popup, then deletes.
+  void AskDeleteSelected();
+  // Into `folder` (the Documents folder when empty); the file written, or the error, is shown.
+  void ExportSelected(const std::filesystem::path& folder = {});
+  void ExportAll(const std::filesystem::path& folder = {});
+  void CopySelected();
+  void Import(const std::string& file);
+  const std::string& Status() const { return _status; }
+  // The user's Documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents, else the data folder).
+  static std::filesystem::path DocumentsFolder();
+  // One row of the list.
+  static std::string RowText(const LibraryGame& game);
+
+ private:
+  void OnFire() override { Refresh(); }
+  const LibraryGame* SelectedGame() const;
+
+  std::vector<LibraryGame> _games;
+  std::vector<std::string> _opponents;  // "All" first
+  int _opponentFilter = 0;
+  int _resultFilter = 0;
+  int _selected = -1;
+  std::string _importPath;
+  std::string _status;
+};
+
+}  // namespace ui

@@ -1,0 +1,143 @@
+#include "app/ui/screens/move_list_panel.h"
+
+#include <imgui.h>
+
+#include "app/keyboard_play.h"
+#include "app/ui/ui_services.h"
+#include "rules/cg_notation.h"
+#include "session/cg_chess_board_script.h"
+#include "session/played_game.h"
+#include "session/player_toggles.h"
+#include "session/review_board_view.h"
+
+namespace ui {
+
+int MoveListRows::CurrentRow() const {
+  if (currentPly <= 0) return -1;
+  return (currentPly - 1 + (blackFirst ? 1 : 0)) / 2;
+}
+
+MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* review) {
+  MoveListRows out;
+  cgBoard& live = board.AbstractBoard();
+  // The game: the moves on the board, then those the review has taken back (last is next).
+  std::vector<cgMovePtr> game(live.moves.begin(), live.moves.end());
+  if (review)
+    for (auto it = review->moves.rbegin(); it != review->moves.rend(); ++it) game.push_back(*it);
+  out.currentPly = static_cast<int>(live.moves.size());
+  // Written as the game is seen on the screen (mirrored for a player on black).
+  const PlayedGame played = PlayedGame::Of(board);
+  for (cgMovePtr& m : game) {
+    cgMovePtr shown = m->duplicate();
+    shown->from = static_cast<uint8_t>(played.Square(m->from));
+    shown->to = static_cast<uint8_t>(played.Square(m->to));
+    m = shown;
+  }
+  std::unique_ptr<cgBoard> replay = played.Board(live);
+  if (!replay) return out;
+  replay->revertToStart();
+  const bool blackFirst = !replay->whiteTurnToMove();
+  out.blackFirst = blackFirst;
+  int number = replay->FullMoveNumber();
+  std::string row;
+  for (size_t i = 0; i < game.size(); ++i) {
+    // The promotion piece belongs to the side to move on the screen.
+    int promotion = std::abs(game[i]->PromotedType);
+    if (promotion != 0 && !replay->whiteTurnToMove()) promotion = -promotion;
+    cgMovePtr m = cgNotation::ResolveMove(*replay, game[i]->from, game[i]->to, promotion);
+    if (!m) break;
+    const bool white = replay->whiteTurnToMove();
+    const std::string san = cgNotation::ToSan(*replay, *m);
+    if (white) {
+      row = std::to_string(number) + ". " + san;
+    } else {
+      if (row.empty()) row = std::to_string(number) + "... ";
+      row += (row.back() == ' ' ? "" : " ") + san;
+      out.rows.push_back(row);
+      row.clear();
+      ++number;
+    }
+    replay->move(m);
+    ++out.totalPlies;
+  }
+  if (!row.empty()) out.rows.push_back(row);
+  return out;
+}
+
+void ReviewAtPly(UiServices& services, int ply) {
+  cgChessBoardScript& board = *services.board;
+  if (!board._isGameOver) return;
+  if (!services.review->IsShown()) board.ReviewGame();
+  StepBoardToPly(services, ply);
+}
+
+void StepBoardToPly(UiServices& services, int ply) {
+  cgChessBoardScript& board = *services.board;
+  ReviewBoardView& review = *services.review;
+  if (!board._isGameOver) return;
+  review.StateButton();
+  for (int guard = 0; guard < 1000; ++guard) {
+    const int shown = static_cast<int>(board.AbstractBoard().moves.size());
+    if (shown > ply && review.PreviousEnabled()) {
+      review.UndoMove();
+    } else if (shown < ply && review.NextEnabled()) {
+      review.NextMove();
+    } else {
+      break;
+    }
+    review.StateButton();
+  }
+}
+
+void MoveListPanel::Draw(UiFrame& ui, UiServices& services) {
+  if (!services.board) return;
+  KeyboardPlay* keyboard = services.keyboard;
+  if (toggles::IsOn(toggles::kMoveList, true)) {
+    const MoveListRows list = BuildMoveList(*services.board, services.review);
+    PanelPlacement place;
+    place.x = 0.985f;
+    place.y = 0.55f;
+    place.pivotX = 1;
+    place.pivotY = 0.5f;
+    place.width = 250;
+    ui.BeginPanel("moves", place);
+    ui.Label("MoveListTitle", "MOVES", TextStyle::Dim);
+    UiServices* s = &services;
+    const bool blackFirst = list.blackFirst;
+    ui.List(
+        "MoveList", list.rows, list.CurrentRow(),
+        [s, blackFirst, total = list.totalPlies](int row) {
+          // The row's last move: white's and black's of that number (the first row of a game
+          // begun by black holds black's move only).
+          const int ply = blackFirst ? 1 + 2 * row : 2 * (row + 1);
+          ReviewAtPly(*s, std::min(ply, total));
+        },
+        300);
+    ui.EndPanel();
+  }
+  if (keyboard && (!keyboard->Field().Empty() || !keyboard->Field().Message().empty())) {
+    PanelPlacement typed;
+    typed.x = 0.5f;
+    typed.y = 0.9f;
+    typed.width = 360;
+    ui.BeginPanel("typed", typed);
+    ui.Label("TypedMove", keyboard->Field().Text().empty() ? " " : keyboard->Field().Text(),
+             TextStyle::Large, Align::Center);
+    if (!keyboard->Field().Message().empty())
+      ui.Label("TypedMessage", keyboard->Field().Message(), TextStyle::Dim, Align::Center);
+    ui.EndPanel();
+  }
+  // The cursor ring, once the keyboard has moved it: over the board in 2D and 3D alike.
+  if (ui.Drawing() && keyboard && keyboard->CursorShown() && services.squareScreenPoint) {
+    const auto [x, y] = services.squareScreenPoint(keyboard->Cursor().Square());
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    const float r = 30.0f * ui.GetTheme().Scale();
+    draw->AddCircle(ImVec2(x, y), r, IM_COL32(215, 187, 117, 255), 32, 4.0f);
+    if (auto held = keyboard->Cursor().Held()) {
+      const auto [hx, hy] = services.squareScreenPoint(*held);
+      draw->AddCircleFilled(ImVec2(hx, hy), r * 0.35f, IM_COL32(215, 187, 117, 200), 24);
+    }
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+// Beside the board during a game: the moves in SAN numbered in pairs with the current one
+// marked (a finished game's move opens the review there), the move being typed with its
+// message, and the keyboard's square cursor drawn as a ring over the board.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ui/widgets.h"
+
+class cgChessBoardScript;
+class ReviewBoardView;
+
+namespace ui {
+
+struct UiServices;
+
+// The game's moves as "1. e4 e5" rows; `currentPly` is the ply shown on the board (review
+// included) and `totalPlies` all of the game's.
+struct MoveListRows {
+  std::vector<std::string> rows;
+  int currentPly = 0;
+  int totalPlies = 0;
+  bool blackFirst = false;
+  // The row of the current ply, -1 at the start.
+  int CurrentRow() const;
+};
+MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* review);
+
+// Steps the Part-of-the-game review to `ply` (after that many half-moves), entering it first
+// when the game is over and the review is not shown yet.
+void ReviewAtPly(UiServices& services, int ply);
+// Steps the finished game on the board to `ply` through the review's steps, without showing
+// the review screen.
+void StepBoardToPly(UiServices& services, int ply);
+
+class MoveListPanel {
+ public:
+  // Scope "Gameplay": "Gameplay/MoveList", "Gameplay/TypedMove", "Gameplay/TypedMessage".
+  void Draw(UiFrame& ui, UiServices& services);
+};
+
+}  // namespace ui

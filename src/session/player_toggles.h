@@ -1,0 +1,25 @@
+// The on/off choices players ask for beyond the board toggles, kept as the persisted toggles
+// keep theirs: the string "True" or "False" under id + "Toggle".
+#pragma once
+
+#include <string_view>
+
+namespace toggles {
+
+inline constexpr std::string_view kAllowTakeBacks = "AllowTakeBacks";            // default on
+inline constexpr std::string_view kNaturalThinkingTime = "NaturalThinkingTime";  // default off
+inline constexpr std::string_view kSpeakMoves = "SpeakMoves";                    // default off
+inline constexpr std::string_view kMoveList = "MoveList";                        // default on
+
+// The stored state of a toggle, `defaultState` when none is stored.
+bool IsOn(std::string_view id, bool defaultState);
+void Set(std::string_view id, bool on);
+
+inline bool TakeBacksAllowed() {
+  return IsOn(kAllowTakeBacks, true);
+}
+inline bool NaturalThinkingTimeOn() {
+  return IsOn(kNaturalThinkingTime, false);
+}
+
+}  // namespace toggles

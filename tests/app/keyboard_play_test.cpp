@@ -1,0 +1,123 @@
+// Play without a mouse on the composition root: the square cursor alone plays a whole game,
+// typed moves reach the board as drags do (promotion included), and moves are spoken.
+#include "app/keyboard_play.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/play_actions.h"
+#include "app/script_runner.h"
+#include "game_root_fixture.h"
+#include "session/player_toggles.h"
+
+namespace {
+
+class KeyboardPlayTest : public GameRootTest {
+ protected:
+  void StartPvp() {
+    std::ostringstream out;
+    ScriptRunner runner(*root, nullptr, out);
+    auto parsed = ScriptRunner::Parse("new-game white pvp\n");
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
+  }
+  // Walks the cursor to `square` with arrow presses only, from the player's side of the board.
+  void WalkTo(KeyboardPlay& keys, int square) {
+    const bool black = !root->Board()._humanPlayerIsWhite();
+    using A = SquareCursor::Arrow;
+    for (int guard = 0; keys.Cursor().Square() != square && guard < 20; ++guard) {
+      const int row = keys.Cursor().Square() / 8, col = keys.Cursor().Square() % 8;
+      A a = row > square / 8   ? (black ? A::Down : A::Up)
+            : row < square / 8 ? (black ? A::Up : A::Down)
+            : col > square % 8 ? (black ? A::Right : A::Left)
+                               : (black ? A::Left : A::Right);
+      keys.MoveCursor(a);
+    }
+    ASSERT_EQ(keys.Cursor().Square(), square);
+  }
+  void CursorMove(KeyboardPlay& keys, const char* uci) {
+    auto square = [](const char* s) { return ('8' - s[1]) * 8 + (s[0] - 'a'); };
+    WalkTo(keys, square(uci));
+    keys.ActivateCursor();
+    WalkTo(keys, square(uci + 2));
+    const int before = root->Board().movesMade;
+    keys.ActivateCursor();
+    for (int i = 0; i < 5; ++i) root->Loop().Step();
+    ASSERT_EQ(root->Board().movesMade, before + 1) << uci << ": " << keys.Field().Message();
+  }
+};
+
+TEST_F(KeyboardPlayTest, TheSquareCursorAlonePlaysAWholeGame) {
+  StartPvp();
+  KeyboardPlay keys(*root);
+  keys.UseSpeech(SpeechService::Recording());
+  toggles::Set(toggles::kSpeakMoves, true);
+  for (const char* m : {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}) {
+    CursorMove(keys, m);
+    keys.Update();
+  }
+  EXPECT_EQ(play::CurrentResult(*root).reason, "checkmate");
+  keys.Update();
+  EXPECT_EQ(keys.LastSpoken(), "White wins by checkmate");
+  keys.SpeakLastMove();
+  EXPECT_EQ(keys.LastSpoken(), "Last move: Queen takes f7, checkmate");
+}
+
+TEST_F(KeyboardPlayTest, TypedMovesGoTheDragWayAndRefusalsPlayNothing) {
+  StartPvp();
+  KeyboardPlay keys(*root);
+  auto type = [&](const std::string& text) {
+    keys.Field().Clear();
+    for (char c : text) keys.Field().Type(c);
+    const bool played = keys.SubmitTyped();
+    for (int i = 0; i < 5; ++i) root->Loop().Step();
+    return played;
+  };
+  EXPECT_TRUE(type("e4"));
+  EXPECT_FALSE(type("e4"));  // black to move: no black pawn reaches e4
+  EXPECT_NE(keys.Field().Message().find("Not legal here"), std::string::npos);
+  EXPECT_EQ(keys.Field().Text(), "e4");  // kept for correcting
+  EXPECT_TRUE(type("Nc6"));
+  EXPECT_FALSE(type("Kxe8"));
+  EXPECT_EQ(root->Board().movesMade, 2);
+  EXPECT_TRUE(type("e4e5"));
+  EXPECT_TRUE(type("d5"));
+  EXPECT_TRUE(type("exd6"));  // en passant, by SAN
+  EXPECT_EQ(root->Board().AbstractBoard().At(27), 0) << "the passed pawn is taken";
+}
+
+TEST_F(KeyboardPlayTest, APromotionTypedWithItsPieceNeedsNoPopup) {
+  std::ostringstream out;
+  ScriptRunner runner(*root, nullptr, out);
+  auto parsed = ScriptRunner::Parse(
+      "new-game white pvp\nmove a2a4\nmove b7b5\nmove a4b5\nmove a7a6\nmove b5a6\nmove c8b7\n");
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
+  KeyboardPlay keys(*root);
+  for (char c : std::string("axb7")) keys.Field().Type(c);
+  EXPECT_TRUE(keys.SubmitTyped()) << keys.Field().Message();
+  keys.Field().Clear();
+  for (int i = 0; i < 5; ++i) root->Loop().Step();
+  for (char c : std::string("Nf6")) keys.Field().Type(c);
+  EXPECT_TRUE(keys.SubmitTyped()) << keys.Field().Message();
+  for (int i = 0; i < 5; ++i) root->Loop().Step();
+  keys.Field().Clear();
+  for (char c : std::string("bxa8=N")) keys.Field().Type(c);
+  EXPECT_TRUE(keys.SubmitTyped()) << keys.Field().Message();
+  for (int i = 0; i < 5; ++i) root->Loop().Step();
+  EXPECT_FALSE(root->Promotion().IsOpen());
+  EXPECT_EQ(root->Board().AbstractBoard().At(0), 3) << "a white knight on a8";
+}
+
+TEST_F(KeyboardPlayTest, TakeBacksFollowTheirToggle) {
+  StartPvp();
+  Play("e2e4");
+  toggles::Set(toggles::kAllowTakeBacks, false);
+  EXPECT_FALSE(play::TakeBackAvailable(*root));
+  EXPECT_FALSE(play::TakeBack(*root));
+  toggles::Set(toggles::kAllowTakeBacks, true);
+  EXPECT_EQ(root->Board().movesMade, 1);
+}
+
+}  // namespace

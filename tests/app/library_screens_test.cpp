@@ -1,0 +1,201 @@
+// The move list, the library screen and the engine review headless, through the widgets and
+// keys a player uses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/game_root.h"
+#include "app/keyboard_play.h"
+#include "app/play_actions.h"
+#include "app/ui/screens/game_review_view.h"
+#include "app/ui/screens/library_view.h"
+#include "app/ui/screens/move_list_panel.h"
+#include "app/ui/ui_services.h"
+#include "app/ui/warning.h"
+#include "platform/prefs.h"
+#include "session/player_toggles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LibraryScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPrefs(PrefsStore::InMemory());
+    Prefs().SetInt("Tutorial", 1);
+    Prefs().SetInt("FirstOpen", 1);
+    GameRootOptions options;
+    options.startEngine = false;
+    root = std::make_unique<GameRoot>(options);
+    root->Loop().RunFrames(3);
+  }
+  // A game on one device, played by moves through the drag path (the script runner would end
+  // the loop when done).
+  void NewGame() {
+    play::NewGameChoice choice;
+    choice.playerVsPlayer = true;
+    play::StartGame(*root, choice);
+    root->Loop().RunFor(0.5);
+  }
+  void Moves(std::initializer_list<const char*> moves) {
+    auto square = [](const char* s) { return ('8' - s[1]) * 8 + (s[0] - 'a'); };
+    for (const char* m : moves) {
+      ASSERT_TRUE(root->Keyboard().PlaySquares(square(m), square(m + 2))) << m;
+      root->Loop().RunFor(0.2);
+    }
+  }
+  void Press(const std::string& id) {
+    auto pressed = root->Router().Press(id);
+    ASSERT_TRUE(pressed) << pressed.error();
+    root->Loop().RunFor(0.2);
+  }
+  std::optional<ui::Widget> Find(const std::string& id) {
+    for (const ui::Widget& w : root->Router().VisibleWidgets())
+      if (w.id == id) return w;
+    return std::nullopt;
+  }
+  ui::GameReviewView& Review() {
+    return *root->Router().ScreenAs<ui::GameReviewView>(UIViewState::GameReview);
+  }
+  void WaitForReview() {
+    for (int i = 0; i < 3000 && Review().Analysing(); ++i) {
+      root->Loop().Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(Review().Analysing()) << Review().Error();
+  }
+  std::unique_ptr<GameRoot> root;
+};
+
+TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
+  NewGame();
+  Moves({"e2e4", "e7e5", "d1h5"});
+  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  ASSERT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Qh5"}));
+  EXPECT_EQ(list.CurrentRow(), 1);
+  auto widget = Find("Gameplay/MoveList");
+  ASSERT_TRUE(widget) << "the move list is on the gameplay screen";
+  Moves({"b8c6", "f1c4", "g8f6", "h5f7"});
+  root->Loop().RunFor(3);
+  EXPECT_EQ(root->Router().CurrentScreen(), UIViewState::GameOver);
+  // The first row's last move: the review shows the board after 1... e5.
+  ui::ReviewAtPly(root->UiServices(), 2);
+  EXPECT_EQ(root->Router().CurrentScreen(), UIViewState::ReviewBoard);
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
+  list = ui::BuildMoveList(root->Board(), &root->Review());
+  EXPECT_EQ(list.totalPlies, 7);
+  EXPECT_EQ(list.CurrentRow(), 0);
+  // Arrow keys step through the review.
+  EXPECT_TRUE(root->Router().Key("Right"));
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 3u);
+  EXPECT_TRUE(root->Router().Key("Left"));
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
+
+  // Hidden by its toggle.
+  toggles::Set(toggles::kMoveList, false);
+  root->Router().Views().Fire(UIViewState::Menu);
+  NewGame();
+  EXPECT_FALSE(Find("Gameplay/MoveList"));
+}
+
+TEST_F(LibraryScreensTest, KeysOnTheGameplayScreenTypeAndPlayMoves) {
+  NewGame();
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
+  EXPECT_TRUE(root->Router().Key("Text N"));
+  EXPECT_TRUE(root->Router().Key("Text f3"));
+  auto typed = Find("Gameplay/TypedMove");
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->label, "Nf3");
+  EXPECT_TRUE(root->Router().Key("Return"));
+  root->Loop().RunFrames(3);
+  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_TRUE(root->Router().Key("Text Ke7"));
+  EXPECT_TRUE(root->Router().Key("Return"));
+  ASSERT_TRUE(Find("Gameplay/TypedMessage"));
+  EXPECT_EQ(Find("Gameplay/TypedMessage")->label, "Not legal here: Ke7");
+  EXPECT_TRUE(root->Router().Key("Escape")) << "Escape clears the typing first";
+  EXPECT_FALSE(Find("Gameplay/TypedMove"));
+  EXPECT_TRUE(root->Router().Key("Escape"));
+  EXPECT_EQ(root->Router().CurrentScreen(), UIViewState::Pause);
+}
+
+TEST_F(LibraryScreensTest, TheLibraryListsFiltersExportsAndDeletesWithTheQuestion) {
+  NewGame();
+  Moves({"f2f3", "e7e5", "g2g4", "d8h4"});
+  root->Loop().RunFor(3);
+  root->Router().Views().Fire(UIViewState::Menu);
+  NewGame();
+  Moves({"e2e3", "f7f6"});
+  root->Router().Views().Fire(UIViewState::Menu);
+  Press("Menu/_library");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Library);
+  auto* library = root->Router().ScreenAs<ui::LibraryView>(UIViewState::Library);
+  ASSERT_EQ(library->Games().size(), 1u) << "the unfinished game is not kept";
+  EXPECT_NE(ui::LibraryView::RowText(library->Games()[0]).find("0-1 (checkmate)  2 moves"),
+            std::string::npos)
+      << ui::LibraryView::RowText(library->Games()[0]);
+  library->SetResultFilter(1);  // won
+  EXPECT_TRUE(library->Games().empty());
+  library->SetResultFilter(2);  // lost
+  ASSERT_EQ(library->Games().size(), 1u);
+
+  const fs::path dir = fs::temp_directory_path() / ("velmora-lib-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  library->Choose(0);
+  library->ExportAll(dir);
+  std::ifstream in(dir / "velmora-games.pgn");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("1. f3 e5 2. g4 Qh4# 0-1"), std::string::npos) << text.str();
+  fs::remove_all(dir);
+
+  Press("Library/Delete");
+  ASSERT_TRUE(root->Router().QuestionShown());
+  Press("Warning/SecondAnswer");  // keep
+  EXPECT_EQ(root->Library().Count(), 1);
+  library->Choose(0);
+  Press("Library/Delete");
+  Press("Warning/FirstAnswer");
+  EXPECT_EQ(root->Library().Count(), 0);
+  EXPECT_TRUE(library->Games().empty());
+}
+
+// The review with the real engine in its own process: progress, classes, storage, reopening.
+TEST_F(LibraryScreensTest, TheEngineReviewIsMadeStoredAndReopenedAtOnce) {
+  NewGame();
+  Moves({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
+  root->Loop().RunFor(3);
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::GameOver);
+  Press("GameOver/AnalyseGame");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::GameReview);
+  EXPECT_TRUE(Review().Analysing());
+  EXPECT_TRUE(Find("GameReview/Cancel"));
+  WaitForReview();
+  ASSERT_TRUE(Review().Review()) << Review().Error();
+  const GameReview& review = *Review().Review();
+  ASSERT_EQ(review.moves.size(), 7u);
+  EXPECT_GE(review.moves[5].verdict, MoveClass::Mistake) << "6... Nf6 allows mate";
+  EXPECT_TRUE(Find("GameReview/Graph"));
+  EXPECT_TRUE(Find("GameReview/Marks"));
+  EXPECT_FALSE(root->Library().List().front().analysis.empty()) << "stored with the game";
+
+  // Stepping moves the finished game on the board.
+  Press("GameReview/Previous");
+  EXPECT_EQ(Review().Ply(), 6);
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 6u);
+  EXPECT_TRUE(root->Router().Key("Left"));
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 5u);
+  Press("GameReview/Back");
+  EXPECT_EQ(root->Router().CurrentScreen(), UIViewState::GameOver);
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 7u);
+
+  ASSERT_TRUE(Review().OpenLibraryGame(root->Library().List().front().id, UIViewState::Library));
+  EXPECT_FALSE(Review().Analysing()) << "the stored review opens at once";
+  ASSERT_TRUE(Review().Review());
+}
+
+}  // namespace

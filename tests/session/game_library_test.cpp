@@ -1,0 +1,210 @@
+#include "session/game_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "rules/cg_notation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    _path =
+        fs::temp_directory_path() / ("velmora-library-" + std::to_string(std::random_device{}()));
+    fs::create_directories(_path);
+  }
+  ~TempDir() { fs::remove_all(_path); }
+  const fs::path& path() const { return _path; }
+
+ private:
+  fs::path _path;
+};
+
+// A game of random legal moves, the same for the same seed; every fourth starts from a
+// position with black to move.
+std::unique_ptr<cgBoard> RandomGame(unsigned seed) {
+  std::mt19937 random(seed);
+  std::unique_ptr<cgBoard> board;
+  if (seed % 4 == 3) {
+    board = std::move(
+        cgBoard::FromFen("r3k2r/pppq1ppp/2n5/3pp3/8/2N2N2/PPP2PPP/R3K2R b KQkq - 2 9").value());
+  } else {
+    board = std::make_unique<cgBoard>();
+  }
+  const int plies = 1 + static_cast<int>(random() % 120);
+  for (int i = 0; i < plies; ++i) {
+    auto moves = board->findStrictLegalMoves(board->whiteTurnToMove());
+    if (moves.empty()) break;
+    auto pick = moves[random() % moves.size()];
+    auto move =
+        cgNotation::ResolveMove(*board, pick->from, pick->to, board->whiteTurnToMove() ? 5 : -5);
+    board->move(move);
+  }
+  return board;
+}
+
+FinishedGameInfo Info(int i) {
+  FinishedGameInfo info;
+  info.opponent = i % 3 == 0 ? "Mira \"the Wall\" Stone" : "Otto";
+  info.opponentRating = 1200 + i;
+  info.playerIsWhite = i % 2 == 0;
+  info.result = i % 5 == 0 ? "1/2-1/2" : (i % 2 ? "1-0" : "0-1");
+  info.reason = "resignation";
+  return info;
+}
+
+TEST(FinishedGamePgn, RosterThenOwnTagsAndFenWhenNeeded) {
+  cgBoard b;
+  for (auto m : {"e2e4", "e7e5"}) {
+    auto r = cgNotation::ParseCoordinateMove(b, m);
+    b.move(r.value());
+  }
+  FinishedGameInfo info;
+  info.opponent = "Otto";
+  info.opponentRating = 1500;
+  info.playerIsWhite = false;
+  info.result = "0-1";
+  info.reason = "resignation";
+  const std::string pgn = FinishedGamePgn(b, info);
+  const std::string head = pgn.substr(0, pgn.find("\n\n"));
+  // Seven tag roster in order, then ours.
+  EXPECT_NE(head.find("[Event \"Velmora\"]\n[Site "), std::string::npos) << head;
+  EXPECT_NE(head.find("[White \"Otto\"]\n[Black \"Player\"]\n[Result \"0-1\"]\n"
+                      "[WhiteElo \"1500\"]\n[TimeControl \"-\"]\n[Termination \"resignation\"]"),
+            std::string::npos)
+      << head;
+  EXPECT_EQ(head.find("[FEN"), std::string::npos);
+  EXPECT_NE(pgn.find("1. e4 e5 0-1"), std::string::npos);
+
+  auto study = cgBoard::FromFen("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+  const std::string fromFen = FinishedGamePgn(*study.value(), info);
+  EXPECT_NE(fromFen.find("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]"),
+            std::string::npos);
+  // The record read from it knows who was who.
+  LibraryGame g = LibraryGameFromPgn(pgn, "Player");
+  EXPECT_EQ(g.playerColor, "black");
+  EXPECT_EQ(g.opponent, "Otto");
+  EXPECT_EQ(g.result, "0-1");
+  EXPECT_EQ(g.reason, "resignation");
+  EXPECT_EQ(g.moves, 1);
+}
+
+TEST(GameLibrary, ListsNewestFirstAndFilters) {
+  auto library = GameLibrary::InMemory();
+  auto add = [&](const char* when, const char* opponent, const char* color, const char* result) {
+    LibraryGame g;
+    g.playedAt = when;
+    g.opponent = opponent;
+    g.playerColor = color;
+    g.result = result;
+    g.pgn = "1. e4 *";
+    return library->Add(g).value();
+  };
+  add("2026-01-01 10:00:00", "Otto", "white", "1-0");  // win
+  add("2026-01-03 10:00:00", "Mira", "black", "1-0");  // loss
+  add("2026-01-02 10:00:00", "Otto", "black", "0-1");  // win
+  add("2026-01-04 10:00:00", "Otto", "white", "1/2-1/2");
+  const auto all = library->List();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].playedAt, "2026-01-04 10:00:00");
+  EXPECT_EQ(all[3].playedAt, "2026-01-01 10:00:00");
+  EXPECT_EQ(library->List({"Otto", ""}).size(), 3u);
+  EXPECT_EQ(library->List({"", "win"}).size(), 2u);
+  EXPECT_EQ(library->List({"Otto", "win"}).size(), 2u);
+  EXPECT_EQ(library->List({"", "loss"}).size(), 1u);
+  EXPECT_EQ(library->List({"", "draw"}).size(), 1u);
+  // Quotes in a filter are data, not SQL.
+  EXPECT_TRUE(library->List({"' OR 1=1 --", ""}).empty());
+
+  const std::int64_t id = all[1].id;
+  EXPECT_TRUE(library->SetAnalysis(id, "{\"evals\":[1,2]}"));
+  EXPECT_EQ(library->Get(id)->analysis, "{\"evals\":[1,2]}");
+  EXPECT_TRUE(library->Delete(id));
+  EXPECT_FALSE(library->Delete(id));
+  EXPECT_FALSE(library->Get(id).has_value());
+  EXPECT_EQ(library->Count(), 3);
+}
+
+TEST(GameLibrary, KeepsGamesAcrossRunsAndSurvivesABadFile) {
+  TempDir dir;
+  const fs::path file = dir.path() / "library.sqlite3";
+  {
+    auto library = GameLibrary::Open(file);
+    ASSERT_TRUE(library->IsPersistent());
+    LibraryGame g;
+    g.opponent = "Otto";
+    g.pgn = "[Event \"x\"]\n\n1. e4 *\n";
+    ASSERT_TRUE(library->Add(g).ok());
+  }
+  auto again = GameLibrary::Open(file);
+  ASSERT_EQ(again->Count(), 1);
+  EXPECT_EQ(again->List()[0].opponent, "Otto");
+
+  const fs::path junk = dir.path() / "junk.sqlite3";
+  std::ofstream(junk) << "this is no database, just text long enough to look like a header";
+  auto fallback = GameLibrary::Open(junk);
+  EXPECT_FALSE(fallback->IsPersistent());
+  LibraryGame g;
+  g.pgn = "1. e4 *";
+  EXPECT_TRUE(fallback->Add(g).ok());
+}
+
+// The round trip the export and import must hold: every tag and every move back as written.
+TEST(GameLibrary, ThousandGamesExportAndImportIdentically) {
+  TempDir dir;
+  auto library = GameLibrary::Open(dir.path() / "a.sqlite3");
+  std::vector<std::string> written;
+  for (int i = 0; i < 1000; ++i) {
+    auto board = RandomGame(static_cast<unsigned>(i));
+    LibraryGame g = LibraryGameFromPgn(FinishedGamePgn(*board, Info(i)), "Player");
+    g.playedAt = "2026-01-01 00:00:00";
+    ASSERT_TRUE(library->Add(g).ok());
+    written.push_back(g.pgn);
+  }
+  const fs::path file = dir.path() / "all.pgn";
+  auto exported = library->ExportPgnFile(file);
+  ASSERT_TRUE(exported.ok()) << exported.error();
+  EXPECT_EQ(exported.value(), 1000);
+
+  auto other = GameLibrary::Open(dir.path() / "b.sqlite3");
+  const PgnImportReport report = other->ImportPgnFile(file, "Player");
+  EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+  ASSERT_EQ(report.imported, 1000);
+  std::vector<LibraryGame> back = other->List();
+  ASSERT_EQ(back.size(), 1000u);
+  // Same date: newest first means the highest id first, i.e. the file's order reversed.
+  for (size_t i = 0; i < back.size(); ++i) {
+    const std::string& original = written[i];
+    const std::string& imported = back[back.size() - 1 - i].pgn;
+    auto a = cgNotation::ReadPgn(original);
+    auto b = cgNotation::ReadPgn(imported);
+    ASSERT_TRUE(a.ok() && b.ok()) << i;
+    ASSERT_EQ(a->tags, b->tags) << "game " << i;
+    ASSERT_EQ(a->board->moves.size(), b->board->moves.size()) << "game " << i;
+    ASSERT_EQ(a->board->GetFullFen(), b->board->GetFullFen()) << "game " << i;
+    ASSERT_EQ(a->startFen, b->startFen) << "game " << i;
+  }
+  // Game 0: the player had white against Mira; the import tells it from the names.
+  EXPECT_EQ(back.back().opponent, "Mira \"the Wall\" Stone");
+  EXPECT_EQ(back.back().playerColor, "white");
+}
+
+TEST(GameLibrary, ImportSkipsBrokenGamesAndKeepsTheRest) {
+  auto library = GameLibrary::InMemory();
+  const PgnImportReport report =
+      library->ImportPgnFile(VELMORA_SOURCE_DIR "/tests/data/pgn/awkward.pgn", "Player");
+  EXPECT_EQ(report.imported, 5);
+  ASSERT_EQ(report.errors.size(), 2u);
+  EXPECT_EQ(report.errors[0].rfind("game 4: PGN: move 2. Ke3", 0), 0u) << report.errors[0];
+  EXPECT_EQ(report.errors[1].rfind("game 7: PGN: unterminated comment", 0), 0u) << report.errors[1];
+  EXPECT_EQ(library->Count(), 5);
+  EXPECT_FALSE(library->ImportPgnFile("/nonexistent/games.pgn", "Player").errors.empty());
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+# velmora-uci as other chess programs meet it: the protocol run, and a match on a short clock
+# against the real engine (20 games at 2 s + 50 ms a side, colours alternating).
+if(TARGET velmora-uci)
+  add_executable(uci_match ${CMAKE_CURRENT_LIST_DIR}/uci_match.cpp)
+  target_link_libraries(uci_match PRIVATE engine)
+  add_test(NAME uci_conformance
+    COMMAND $<TARGET_FILE:uci_match> conformance $<TARGET_FILE:velmora-uci>)
+  set_tests_properties(uci_conformance PROPERTIES TIMEOUT 120)
+  find_program(VELMORA_STOCKFISH stockfish PATHS /usr/games)
+  if(VELMORA_STOCKFISH)
+    add_test(NAME uci_match_against_stockfish
+      COMMAND $<TARGET_FILE:uci_match> match $<TARGET_FILE:velmora-uci> ${VELMORA_STOCKFISH}
+        20 2000 50)
+    set_tests_properties(uci_match_against_stockfish PROPERTIES TIMEOUT 400)
+  endif()
+endif()
