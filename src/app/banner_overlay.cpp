@@ -37,10 +37,26 @@ void BannerOverlay::Draw(float w, float h) {
     banner("DRAW", fx.draw->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
   if (fx.win->Owner().ActiveSelf())
     banner("YOU WIN", fx.win->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
-  if (fx.tieBreak->Owner().ActiveSelf())
-    banner("TIE-BREAK", fx.tieBreak->Owner().LocalPosition().x, h * 0.4f, 1, gold, title);
-  if (fx.armageddon->Owner().ActiveSelf())
-    banner("ARMAGEDDON", fx.armageddon->Owner().LocalPosition().x, h * 0.4f, 1, red, title);
+  // The knock-out banners fade their panel and text in place.
+  auto stageBanner = [&](const char* text, const Scripts::Tournament::StageBanner& effect) {
+    const float t = effect.ShownFor();
+    const auto col = [](const Scripts::Tournament::Colour& c) {
+      return ImGui::ColorConvertFloat4ToU32(
+          ImVec4(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                 std::clamp(c.a, 0.f, 1.f)));
+    };
+    const ImVec2 size = title->CalcTextSizeA(title->FontSize, FLT_MAX, 0, text);
+    const float cx = w / 2, cy = h * 0.4f;
+    const ImVec2 a(cx - size.x / 2 - 60 * scale, cy - size.y / 2 - 18 * scale);
+    const ImVec2 b(cx + size.x / 2 + 60 * scale, cy + size.y / 2 + 18 * scale);
+    dl->AddRectFilled(a, b, col(effect.PopupColour(t)), 12 * scale);
+    dl->AddText(title, title->FontSize, ImVec2(cx - size.x / 2, cy - size.y / 2),
+                col(effect.TextColour(t)), text);
+  };
+  if (fx.tieBreak->Owner().ActiveSelf()) stageBanner("TIE-BREAK", *fx.tieBreak);
+  if (fx.armageddon->Owner().ActiveSelf()) stageBanner("ARMAGEDDON", *fx.armageddon);
+  if (fx.nextRound->Owner().ActiveSelf())
+    banner("NEXT ROUND", fx.nextRound->X(), h * 0.4f, 1, gold, title);
   if (fx.thinking->Owner().ActiveSelf()) {
     ImFont* font = _imgui.Font(platform::UiFont::BodyLarge);
     // Measure with three dots so the pill does not jump as they come and go.

@@ -149,13 +149,14 @@ void BoardView::BuildEffects() {
   _effects.draw = &make.operator()<presentation::DrawEffect>("DrawEffect");
   _effects.win = &make.operator()<presentation::WinEffect>("WinEffect");
   _effects.thinking = &make.operator()<presentation::ThinkingEffect>("ThinkingEffect");
-  _effects.tieBreak = &make.operator()<presentation::DrawEffect>("TayBreakEffect");
-  _effects.armageddon = &make.operator()<presentation::DrawEffect>("ArmagedonEffect");
+  _effects.tieBreak = &make.operator()<Scripts::Tournament::TayBreakEffect>("TayBreakEffect");
+  _effects.armageddon = &make.operator()<Scripts::Tournament::ArmagedonEffect>("ArmagedonEffect");
+  _effects.armageddon->endValueText = {0.92f, 0.47f, 0.35f, 1};
+  _effects.nextRound = &make.operator()<Scripts::Tournament::NextRoundEffect>("NextRoundEffect");
+  _effects.nextRound->screenWidth = [this] { return _hooks.windowSize().x; };
   for (presentation::SlideBanner* banner :
        {static_cast<presentation::SlideBanner*>(_effects.draw),
-        static_cast<presentation::SlideBanner*>(_effects.win),
-        static_cast<presentation::SlideBanner*>(_effects.tieBreak),
-        static_cast<presentation::SlideBanner*>(_effects.armageddon)}) {
+        static_cast<presentation::SlideBanner*>(_effects.win)}) {
     banner->rectWidth = 640;
     banner->startPos = -banner->rectWidth / 2;
     banner->Owner().SetLocalPosition(Vec3(banner->startPos, 0, 0));
@@ -230,9 +231,18 @@ void BoardView::FollowSession() {
   if (played(board._drawEffect)) _effects.draw->Play();
   if (played(board._tayBreak)) _effects.tieBreak->Play();
   if (played(board._armageddonEffect)) _effects.armageddon->Play();
+  if (_root.Ui().nextRoundBanners > _nextRoundsSeen) {
+    _nextRoundsSeen = _root.Ui().nextRoundBanners;
+    _effects.nextRound->Play();
+  }
   const bool thinking = board.ThinkingEffect.IsPlaying() || board.ThinkingEffectPlayer.IsPlaying();
   if (thinking && !_effects.thinking->Owner().ActiveSelf()) _effects.thinking->Play();
   if (!thinking && _effects.thinking->Owner().ActiveSelf()) _effects.thinking->Stop();
+}
+
+void BoardView::ShowTournamentRoom(const std::string& room) {
+  if (auto type = presentation::ParseTypeEnvironment(room); type && _customization)
+    _customization->SetEnvironment(*type, true);
 }
 
 void BoardView::SetDimension(Dimension dimension) {

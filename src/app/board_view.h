@@ -19,6 +19,7 @@
 #include "presentation/customization.h"
 #include "presentation/standard_assets.h"
 #include "rules/piece_types.h"
+#include "tournament/tournament_effects.h"
 
 class GameRoot;
 class BoardEffect;
@@ -68,10 +69,14 @@ class BoardView {
     presentation::DrawEffect* draw = nullptr;
     presentation::WinEffect* win = nullptr;
     presentation::ThinkingEffect* thinking = nullptr;
-    presentation::DrawEffect* tieBreak = nullptr;
-    presentation::DrawEffect* armageddon = nullptr;
+    // The knock-out banners fade in place; the next-round banner slides across.
+    Scripts::Tournament::TayBreakEffect* tieBreak = nullptr;
+    Scripts::Tournament::ArmagedonEffect* armageddon = nullptr;
+    Scripts::Tournament::NextRoundEffect* nextRound = nullptr;
   };
   const Effects& GetEffects() const { return _effects; }
+  // Puts a tournament level's room on the board (not stored as the player's room choice).
+  void ShowTournamentRoom(const std::string& room);
 
  private:
   void BuildScene();
@@ -94,6 +99,7 @@ class BoardView {
   presentation::CameraRotate* _camera = nullptr;
   platform::SceneObject* _boardRoot = nullptr;
   Effects _effects;
+  int _nextRoundsSeen = 0;
   std::map<const BoardEffect*, int> _seenPlays;
   presentation::Dimension _dimension = presentation::Dimension::ThreeD;
   bool _menuShown = false;

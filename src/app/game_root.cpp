@@ -9,6 +9,7 @@
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "platform/console.h"
@@ -94,6 +95,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.analytics = _analytics;
   _uiServices.debugMode = [this] { return _services->Debug().Active(); };
   _uiServices.share = [this] { _services->Share().Share(); };
+  _tournament.Create();
+  _uiServices.tournament = &_tournament;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
   // The services' prompts and warnings are the game's question popup.
   _questionPopup = std::make_unique<WarningQuestionPopup>(_router->Question());
@@ -168,6 +171,23 @@ GameRoot::GameRoot(GameRootOptions options)
     return std::pair<float, float>(p.x, p.y);
   };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
+  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
+                      [this](TournamentSize size) {
+                        if (onTournamentRoom) onTournamentRoom(size);
+                      });
+  _records->tournamentOpponent = [this]() -> const OpponentData* {
+    return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
+  };
+  if (auto* gameplay = _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay))
+    _tournament.view->services.setOpponent = [gameplay](const OpponentPicture& icon,
+                                                        const std::string& name) {
+      gameplay->SetOpponent(icon, name);
+    };
+  if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause))
+    pause->currentTournamentOpponent = [this] {
+      const OpponentData* o = _tournament.view->Opponent();
+      return o ? o->Name : std::string();
+    };
   _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();
@@ -178,7 +198,7 @@ GameRoot::GameRoot(GameRootOptions options)
   services.camera = _camera;
   services.engine = _engine.get();
   services.menu = _menu.get();
-  services.tournament = &_tournament;
+  services.tournament = _tournament.view;
   services.ui = _ui.get();
   services.records = _records.get();
   services.musicManager = &_sound;

@@ -13,6 +13,7 @@
 #include "app/cg_menu_script.h"
 #include "app/player_profile.h"
 #include "app/session_adapters.h"
+#include "app/tournament_wiring.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
@@ -88,6 +89,10 @@ class GameRoot {
   ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
+  ::TournamentView& Tournament() { return *_tournament.view; }
+  TournamentParts& TournamentScreens() { return _tournament; }
+  // Puts a tournament level's room on the board (the window sets it; headless it is logged).
+  std::function<void(TournamentSize)> onTournamentRoom;
   // The player's name and portrait.
   PlayerProfile& Profile() { return *_profile; }
 
@@ -116,7 +121,7 @@ class GameRoot {
   std::unique_ptr<presentation::MusicManager> _music;
   // The session's and the screens' sounds, on the music manager.
   SessionSound _sound;
-  NoTournament _tournament;
+  TournamentParts _tournament;
   std::unique_ptr<cgChessBoardScript> _board;
   std::unique_ptr<cgGameOverScript> _gameOver;
   std::unique_ptr<ReviewBoardView> _review;

@@ -16,6 +16,7 @@
 
 #include "app/game_root.h"
 #include "app/play_actions.h"
+#include "app/tournament_actions.h"
 #include "app/window_app.h"
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
@@ -24,6 +25,7 @@
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "session/played_game.h"
+#include "tournament/tournament_model.h"
 
 namespace {
 
@@ -56,7 +58,8 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|services|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|services|log N", false},
+    {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -186,10 +189,21 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "sound" || what == "profile" || what == "services") {
+               what == "sound" || what == "profile" || what == "tournament" || what == "services") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, profile, services or log N";
+      return "print fen, pgn, moves, result, sound, profile, tournament, services or log N";
+    }
+  } else if (n == "tournament") {
+    if (a[0] == "skill") {
+      if (a.size() != 2) return "tournament skill needs NAME";
+      if (!ParseTournamentSkill(a[1]))
+        return "NAME must be Beginner, Easy, Intermediate, "
+               "Advanced, Expert or Master";
+    } else if (a[0] == "start") {
+      if (a.size() != 1) return "tournament start takes no more arguments";
+    } else {
+      return "tournament skill NAME or tournament start";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -296,6 +310,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
       {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
       {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
+      {"tournament", [this](const ScriptCommand& c) { return Tournament(c); }},
       {"ui", [this](const ScriptCommand& c) { return UiList(c); }},
       {"press", [this](const ScriptCommand& c) { return Press(c); }},
       {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
@@ -561,6 +576,21 @@ ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
   return {true, "ok resign", {}};
 }
 
+ScriptRunner::Outcome ScriptRunner::Tournament(const ScriptCommand& c) {
+  if (c.args[0] == "skill" && c.args.size() == 2) {
+    if (!play::SetTournamentSkill(_root, c.args[1]))
+      return {false, "error tournament: unknown skill " + c.args[1], {}};
+    return {true, "ok tournament skill " + c.args[1], {}};
+  }
+  if (c.args[0] == "start" && c.args.size() == 1) {
+    std::string error;
+    if (!play::StartTournamentGame(_root, error)) return {false, "error tournament: " + error, {}};
+    Settle();
+    return {true, "ok tournament start", {}};
+  }
+  return {false, "error tournament: usage tournament skill NAME | tournament start", {}};
+}
+
 ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
   cgChessBoardScript& board = _root.Board();
   if (c.args[0] == "screen" || c.args[0] == "popup" || c.args[0] == "text") return ExpectUi(c);
@@ -600,6 +630,10 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
   if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
+  if (what == "tournament") {
+    std::vector<std::string> lines = play::DescribeTournament(_root);
+    return {true, lines.front(), {lines.begin() + 1, lines.end()}};
+  }
   if (what == "result") {
     const PlayedResult result = CurrentPlayedResult(board);
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));

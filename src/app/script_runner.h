@@ -94,6 +94,7 @@ class ScriptRunner {
   Outcome ReviewPrev(const ScriptCommand& c);
   Outcome ReviewNext(const ScriptCommand& c);
   Outcome Dimension(const ScriptCommand& c);
+  Outcome Tournament(const ScriptCommand& c);
   Outcome WindowCommand(const ScriptCommand& c);
   // The profile's commands (script_profile_commands.cpp).
   Outcome Type(const ScriptCommand& c);

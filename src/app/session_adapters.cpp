@@ -24,6 +24,14 @@ void SessionUi::ShowScreen(SessionScreen screen) {
   _views.Fire(ToViewState(screen));
 }
 
+void SessionUi::ShowScreenWith(SessionScreen screen, std::function<void()> onShown) {
+  if (!onShown) {
+    ShowScreen(screen);
+    return;
+  }
+  _views.Fire(ToViewState(screen), [onShown](platform::SceneObject&) { onShown(); });
+}
+
 bool SessionUi::IsScreenShown(SessionScreen screen) const {
   const IView* current = _views.CurrentState();
   return current && current->Type() == ToViewState(screen);
@@ -94,13 +102,15 @@ void SessionRecords::AddGameplayTime(double seconds) {
 }
 
 OpponentSummary SessionRecords::ActiveOpponent() const {
+  const OpponentData* tournament = tournamentOpponent ? tournamentOpponent() : nullptr;
+  const OpponentData& o = tournament ? *tournament : _opponent;
   OpponentSummary s;
-  s.Name = _opponent.Name;
-  s.Gender = _opponent.Gender;
-  s.Win = _opponent.Win;
-  s.Lose = _opponent.Lose;
-  s.Draw = _opponent.Draw;
-  s.Level = _opponent.Level;
+  s.Name = o.Name;
+  s.Gender = o.Gender;
+  s.Win = o.Win;
+  s.Lose = o.Lose;
+  s.Draw = o.Draw;
+  s.Level = o.Level;
   return s;
 }
 

@@ -22,6 +22,7 @@ class SessionUi : public ISessionUi {
       : _views(views), _popups(popups) {}
 
   void ShowScreen(SessionScreen screen) override;
+  void ShowScreenWith(SessionScreen screen, std::function<void()> onShown) override;
   bool IsScreenShown(SessionScreen screen) const override;
   void ShowPopup(SessionPopup popup) override;
   SessionPopup CurrentPopup() const override;
@@ -38,6 +39,8 @@ class SessionUi : public ISessionUi {
   void HideDimensionHint() override { dimensionHintShown = false; }
 
   static UIViewState ToViewState(SessionScreen screen);
+  IStateMachine<IView, UIViewState>& Views() { return _views; }
+  IStateMachine<IPopup, PopupType>& Popups() { return _popups; }
 
   bool tutorialShowing = false;
   bool buttonsInteractable = true;
@@ -69,6 +72,8 @@ class SessionRecords : public ISessionRecords {
 
   // Called after the analytics event of each finished game (the game library listens here).
   std::function<void(bool tournament)> onGameComplete;
+  // The opponent of the tournament game on the board, when there is one.
+  std::function<const OpponentData*()> tournamentOpponent;
 
  private:
   IAnalytics& _analytics;

@@ -47,6 +47,7 @@ class WindowApp {
       Console().Unregister(name);
     _root.Input().SetBlocker({});
     _root.UiServices().scene = {};
+    _root.onTournamentRoom = nullptr;
     _root.Loop().SetWakeUp({});
   }
 
@@ -117,6 +118,9 @@ bool WindowApp::Open(std::string& error) {
   _view = std::make_unique<BoardView>(_root, _renderer, std::move(hooks));
   _overlay = std::make_unique<BannerOverlay>(*_view, _imgui);
   if (!_view->Build(error)) return false;
+  _root.onTournamentRoom = [this](TournamentSize size) {
+    _view->ShowTournamentRoom(std::string(TournamentRoomName(size)));
+  };
   RegisterCommands();
   BindUiScene();
   // Sharing captures the frame as drawn and puts its text on the desktop's clipboard.

@@ -105,10 +105,9 @@ std::vector<fs::path> AssetDirs() {
     AddIfDir(dirs, exeDir.parent_path() / "assets");
     AddIfDir(dirs, exeDir.parent_path() / "share" / "velmora" / "assets");
   }
-  // The source tree this library was built from (src/platform/paths.cpp).
-  fs::path source(__FILE__);
-  if (source.is_absolute())
-    AddIfDir(dirs, source.parent_path().parent_path().parent_path() / "assets");
+  // The source tree this library was built from (given by the build, since a compiler cache
+  // may make __FILE__ relative).
+  AddIfDir(dirs, fs::path(VELMORA_PLATFORM_SOURCE_DIR) / "assets");
   return dirs;
 }
 

@@ -322,12 +322,9 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
   }
   UpdateStatistic();
   Prefs().DeleteKey(SaverBoard::TournamentBoard);
-  if (skipAnimation || !_services.loop)
-    DelayGameOverTournament();
-  else
-    _services.loop->After(delay, [this, generation = _gameGeneration] {
-      if (generation == _gameGeneration) DelayGameOverTournament();
-    });
+  // The game is left, and its banner chosen, before the hand-over: without the end animation
+  // the hand-over sets up the career's next game at once, and that game must stay a
+  // tournament game that is not over.
   _isGameOver = true;
   if (tournament) tournament->LeaveBoard();
   if (!skipAnimation && tournament) {
@@ -335,6 +332,12 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
     if (banner == 1) _tayBreak.Play();
     if (banner == 2) _armageddonEffect.Play();
   }
+  if (skipAnimation || !_services.loop)
+    DelayGameOverTournament();
+  else
+    _services.loop->After(delay, [this, generation = _gameGeneration] {
+      if (generation == _gameGeneration) DelayGameOverTournament();
+    });
 }
 
 void cgChessBoardScript::DelayGameOverTournament() {
@@ -345,7 +348,8 @@ void cgChessBoardScript::DelayGameOverTournament() {
   else
     _startGameOver = false;
   ResetThreadMove();
-  if (_services.ui) _services.ui->ShowScreen(SessionScreen::Tournament);
+  if (_services.ui)
+    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _gameOverEffect.Stop(); });
   _gameOverEffect.Stop();
 }
 

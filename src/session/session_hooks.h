@@ -105,6 +105,12 @@ class ISessionUi {
  public:
   virtual ~ISessionUi() = default;
   virtual void ShowScreen(SessionScreen screen) = 0;
+  // Shows a screen and hands it `onShown`; the tournament screen runs it on the return from a
+  // tournament game (other screens run it once they are shown).
+  virtual void ShowScreenWith(SessionScreen screen, std::function<void()> onShown) {
+    ShowScreen(screen);
+    if (onShown) onShown();
+  }
   virtual bool IsScreenShown(SessionScreen screen) const = 0;
   virtual void ShowPopup(SessionPopup popup) = 0;
   virtual SessionPopup CurrentPopup() const = 0;

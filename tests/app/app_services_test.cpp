@@ -214,7 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandRow{"win", "win", true}, CommandRow{"draw", "draw", true},
                       CommandRow{"wint", "win in tournament", true},
                       CommandRow{"drawt", "draw in tournament", true},
-                      CommandRow{"ChangePromotedBotType", "enter 1-5 for changing type", false}),
+                      CommandRow{"ChangePromotedBotType", "enter 1-5 for changing type", false},
+                      CommandRow{"national", "open national tournament", true},
+                      CommandRow{"world", "open world tournament", true},
+                      CommandRow{"international", "open international tournament", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

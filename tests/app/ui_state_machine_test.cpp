@@ -111,6 +111,15 @@ TEST_F(ScreenMachineTest, TheCallbackGoesToTheScreenWhichCallsItWithItsObject) {
   EXPECT_EQ(journal[1], "show gameplay");  // no callback handed on
 }
 
+TEST_F(ScreenMachineTest, AScreenThatFiresAnotherWhileShownLeavesTheLaterOneShown) {
+  // The menu, shown first in the list, moves straight on to the game (as the tournament screen
+  // does when a game ends): the game screen, later in the list, must stay shown and current.
+  machine->Fire(UIViewState::Menu,
+                [&](platform::SceneObject&) { machine->Fire(UIViewState::Gameplay); });
+  EXPECT_EQ(Shown(), std::vector<std::string>{"gameplay"});
+  EXPECT_EQ(CurrentName(), "gameplay");
+}
+
 TEST_F(ScreenMachineTest, AKindNoScreenCarriesKeepsTheCurrentOneShownAndLogsAnError) {
   machine->Fire(UIViewState::Gameplay);
   journal.clear();

@@ -64,13 +64,16 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
       const std::size_t end = text.find('>', i);
       if (end != std::string_view::npos) {
         std::string_view tag = text.substr(i + 1, end - i - 1);
-        if (tag.rfind("color=", 0) == 0) {
+        // Tag names are read without regard to case: texts upper-cased whole keep their colour.
+        std::string lowered(tag);
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lowered.rfind("color=", 0) == 0) {
           flush();
-          stack.push_back(ParseColor(tag.substr(6)));
+          stack.push_back(ParseColor(std::string_view(lowered).substr(6)));
           i = end + 1;
           continue;
         }
-        if (tag == "/color") {
+        if (lowered == "/color") {
           flush();
           if (!stack.empty()) stack.pop_back();
           i = end + 1;

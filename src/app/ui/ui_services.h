@@ -18,6 +18,7 @@ class IAnalytics;
 class Warning;
 class KeyboardPlay;
 class GameLibrary;
+struct TournamentParts;
 class PlayerProfile;
 
 namespace platform {
@@ -68,6 +69,8 @@ struct UiServices {
   IAnalytics* analytics = nullptr;
   Router* router = nullptr;
   ::Warning* warning = nullptr;
+  // The tournament career and its screens' models.
+  ::TournamentParts* tournament = nullptr;
   // The player's name and portrait.
   ::PlayerProfile* profile = nullptr;
   SceneHooks scene;

@@ -141,7 +141,9 @@ class ElementStateMachine : public TInterface {
   // One pass in list order: an element of another kind is closed, one of this kind is shown
   // and becomes current. Elements before the shown one are closed before it opens. A kind no
   // element carries changes nothing (hiding everything would leave the current element named
-  // but hidden): it is logged as an error.
+  // but hidden): it is logged as an error. An element that fires the machine again while it is
+  // being shown ends this pass: the later Fire has already closed and shown what it needs, and
+  // going on would close what it showed.
   template <class ShowFn>
   void FireWith(TType stateType, ShowFn&& show) {
     bool carried = false;
@@ -150,12 +152,14 @@ class ElementStateMachine : public TInterface {
       state_machine_detail::LogUnknownKind(static_cast<int>(stateType));
       return;
     }
+    const unsigned pass = ++_pass;
     for (TState* element : _states) {
       if (element->Type() != stateType) {
         element->Close();
         continue;
       }
       show(*element);
+      if (_pass != pass) return;
       _currentState = element;
     }
   }
@@ -163,6 +167,7 @@ class ElementStateMachine : public TInterface {
  private:
   std::vector<TState*> _states;
   TState* _currentState = nullptr;
+  unsigned _pass = 0;
 };
 
 // Screens: the callback goes to the screen's own Fire.

@@ -1,4 +1,6 @@
-// Standings: stands in until its screen is built; it says what will be there.
+// The Swiss table: every participant of the level, one column per game, sorted by total; the
+// player's row in gold. After a game it closes with Continue (the game goes on), from the
+// location strip or the pause screen with Back.
 #pragma once
 
 #include "app/ui/screen.h"
@@ -10,6 +12,9 @@ class BrackestView : public Popup {
   BrackestView(platform::SceneObject& object, UiServices& services)
       : Popup(object, PopupType::Brackest, services) {}
   void Draw(UiFrame& ui) override;
+
+ private:
+  void OnFire() override;
 };
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-// World Champion: stands in until its screen is built; it says what will be there.
+// The champion's popup: the player's name, the career's difficulty and its total playing time.
 #pragma once
 
 #include "app/ui/screen.h"
@@ -10,6 +10,10 @@ class ResultWorldTournamentView : public Popup {
   ResultWorldTournamentView(platform::SceneObject& object, UiServices& services)
       : Popup(object, PopupType::ResultWorldTournament, services) {}
   void Draw(UiFrame& ui) override;
+
+ private:
+  void OnFire() override;
+  void OnClose() override;
 };
 
 }  // namespace ui

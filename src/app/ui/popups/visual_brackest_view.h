@@ -1,4 +1,5 @@
-// Knock-Out: stands in until its screen is built; it says what will be there.
+// The knock-out tree of the international level: sixteen places over four rounds, each
+// participant's path lit up as far as it has come (the player's in gold).
 #pragma once
 
 #include "app/ui/screen.h"

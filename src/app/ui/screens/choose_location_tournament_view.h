@@ -1,4 +1,5 @@
-// Choose Location: stands in until its screen is built; it says what will be there.
+// The location choice between the main menu and the tournament screen: the player's name, the
+// difficulty of the next career and the levels reached so far.
 #pragma once
 
 #include "app/ui/screen.h"
@@ -10,6 +11,10 @@ class ChooseLocationTournamentView : public Screen {
   ChooseLocationTournamentView(platform::SceneObject& object, UiServices& services)
       : Screen(object, UIViewState::ChooseLocationTournament, services) {}
   void Draw(UiFrame& ui) override;
+
+ private:
+  void OnFire() override;
+  void OnClose() override;
 };
 
 }  // namespace ui

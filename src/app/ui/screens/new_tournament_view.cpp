@@ -1,15 +1,45 @@
 #include "app/ui/screens/new_tournament_view.h"
 
 #include "app/cg_menu_script.h"
+#include "app/tournament_wiring.h"
+#include "app/ui/router.h"
 #include "app/ui/ui_services.h"
 
 namespace ui {
 
+void NewTournamentView::OnFire() {
+  _services.tournament->newTournament->Fire();
+}
+
+void NewTournamentView::OnClose() {
+  _services.tournament->newTournament->Close();
+}
+
 void NewTournamentView::Draw(UiFrame& ui) {
-  DrawStandIn(ui, "NEW TOURNAMENT",
-              "Choose the difficulty of a new career: five levels from a cafe to the world "
-              "title.\nComing soon.",
-              "MAIN MENU", [this] { _services.menu->OpenMainPanel(); });
+  ::NewTournamentView& model = *_services.tournament->newTournament;
+  model.RefreshName();
+  ui.Backdrop();
+  PanelPlacement placement;
+  placement.width = 620;
+  ui.BeginPanel("newTournament", placement);
+  ui.Label("Title", "NEW CAREER", TextStyle::TitleLarge, Align::Center);
+  ui.Label("Text",
+           "Five tournaments from a local cafe to the world championship. Qualify at each level "
+           "to reach the next.",
+           TextStyle::Dim, Align::Center);
+  ui.Separator();
+  ui.Label("_name", model.NameLabel(), TextStyle::Large, Align::Center);
+  ButtonOptions quiet;
+  quiet.style = ButtonStyle::Quiet;
+  ui.Button(
+      "_photo", "CHANGE PORTRAIT", [this] { _services.router->Popups().Fire(PopupType::Login); },
+      quiet);
+  ButtonOptions primary;
+  primary.style = ButtonStyle::Primary;
+  ui.Button(
+      "_continue", "CONTINUE", [&model] { model.PressContinue(); }, primary);
+  ui.Button("_back", "MAIN MENU", [this] { _services.menu->OpenMainPanel(); });
+  ui.EndPanel();
 }
 
 }  // namespace ui

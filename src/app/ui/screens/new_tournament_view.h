@@ -1,4 +1,5 @@
-// New Tournament: stands in until its screen is built; it says what will be there.
+// The first screen of a new career: the player's name and portrait, then on to the location
+// choice.
 #pragma once
 
 #include "app/ui/screen.h"
@@ -10,6 +11,10 @@ class NewTournamentView : public Screen {
   NewTournamentView(platform::SceneObject& object, UiServices& services)
       : Screen(object, UIViewState::NewTournament, services) {}
   void Draw(UiFrame& ui) override;
+
+ private:
+  void OnFire() override;
+  void OnClose() override;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/cg_menu_script.h"
+#include "app/tournament_wiring.h"
 #include "app/ui/router.h"
 #include "app/ui/warning.h"
 #include "platform/prefs.h"
@@ -63,7 +64,6 @@ void PauseView::OpenMenu() {
 
 void PauseView::Draw(UiFrame& ui) {
   cgMenuScript& menu = *_services.menu;
-  Router& router = *_services.router;
   const bool tournament = TournamentOn(_services);
   ui.Backdrop();
   PanelPlacement placement;
@@ -78,7 +78,7 @@ void PauseView::Draw(UiFrame& ui) {
       "Continue", "RESUME", [&menu] { menu.Continue(); }, primary);
   if (tournament)
     ui.Button("_breckestButton", "STANDINGS",
-              [&router] { router.Popups().Fire(PopupType::Brackest); });
+              [this] { _services.tournament->view->OpenBrackets(false); });
   else
     ui.Button("_restartButton", "RESTART", [&menu] { menu.RestartGame(false); });
   ui.Button("OpenSettingPanel", "SETTINGS", [&menu] { menu.OpenSettingPanel(); });

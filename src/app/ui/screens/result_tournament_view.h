@@ -1,4 +1,4 @@
-// Tournament Result: stands in until its screen is built; it says what will be there.
+// The result of a tournament level: qualified for the next, or eliminated from the career.
 #pragma once
 
 #include "app/ui/screen.h"
@@ -10,6 +10,10 @@ class ResultTournamentView : public Screen {
   ResultTournamentView(platform::SceneObject& object, UiServices& services)
       : Screen(object, UIViewState::ResultTournament, services) {}
   void Draw(UiFrame& ui) override;
+
+ private:
+  void OnFire() override;
+  void OnClose() override;
 };
 
 }  // namespace ui

@@ -1,0 +1,173 @@
+#include "app/tournament_wiring.h"
+
+#include <spdlog/spdlog.h>
+
+#include "app/cg_menu_script.h"
+#include "app/session_adapters.h"
+#include "app/ui/warning.h"
+#include "platform/prefs.h"
+#include "services/analytics.h"
+#include "session/cg_chess_board_script.h"
+#include "session/uci_provider.h"
+
+UIViewState TournamentUiPort::ToViewState(TournamentScreen screen) {
+  switch (screen) {
+    case TournamentScreen::Tournament:
+      return UIViewState::Tournament;
+    case TournamentScreen::NewTournament:
+      return UIViewState::NewTournament;
+    case TournamentScreen::ChooseLocationTournament:
+      return UIViewState::ChooseLocationTournament;
+    case TournamentScreen::ResultTournament:
+      return UIViewState::ResultTournament;
+    case TournamentScreen::Gameplay:
+      return UIViewState::Gameplay;
+  }
+  return UIViewState::None;
+}
+
+void TournamentUiPort::ShowScreen(TournamentScreen screen) {
+  _views.Fire(ToViewState(screen));
+}
+
+bool TournamentUiPort::IsScreenShown(TournamentScreen screen) const {
+  const IView* current = _views.CurrentState();
+  return current && current->Type() == ToViewState(screen);
+}
+
+void TournamentUiPort::ShowPopup(TournamentPopup popup) {
+  switch (popup) {
+    case TournamentPopup::None:
+      _popups.Fire(PopupType::None);
+      return;
+    case TournamentPopup::Login:
+      _popups.Fire(PopupType::Login);
+      return;
+    case TournamentPopup::Brackest:
+      _popups.Fire(PopupType::Brackest);
+      return;
+    case TournamentPopup::VisualBrackest:
+      _popups.Fire(PopupType::VisualBrackest);
+      return;
+    case TournamentPopup::ResultWorldTournament:
+      _popups.Fire(PopupType::ResultWorldTournament);
+      return;
+  }
+}
+
+void TournamentUiPort::Ask(const std::string& title, const std::string& text,
+                           const std::string& yes, std::function<void()> onYes,
+                           const std::string& no, std::function<void()> onNo) {
+  if (!question) return;
+  question->SetData(title, text, Answer(std::move(onYes), yes), Answer(std::move(onNo), no));
+  question->Fire();
+}
+
+void TournamentMenuPort::ResetTournamentBoard(bool hasTournamentKey) {
+  _menu.ResetTournamentBoard(hasTournamentKey);
+}
+void TournamentMenuPort::SetRandomColorPlayer(bool ignoreFirst) {
+  _menu.SetRandomColorPlayer(ignoreFirst);
+}
+void TournamentMenuPort::PlayTournament() {
+  _menu.PlayTournament();
+}
+void TournamentMenuPort::OpenMainPanel() {
+  _menu.OpenMainPanel();
+}
+void TournamentMenuPort::SetStateBackground(bool state) {
+  _menu.SetStateBackground(state);
+}
+void TournamentMenuPort::SetActiveMenu() {
+  _menu.flags.ActiveMenu = true;
+}
+
+std::vector<OpponentData> TournamentCatalogue() {
+  if (Prefs().HasKey(kOpponentsKey)) {
+    auto stored = ParseHelperAiData(Prefs().GetString(kOpponentsKey));
+    if (stored && !stored->Data.empty()) return stored->Data;
+    if (!stored) spdlog::error("Tournament: the stored catalogue does not read: {}", stored.error);
+  }
+  // The characters of the game until the gallery's catalogue is stored.
+  struct Entry {
+    const char* name;
+    AiPersonality personality;
+    AiBook book;
+    const char* gender;
+  };
+  static constexpr Entry kCharacters[] = {
+      {"Mira Holt", AiPersonality::Beginner, AiBook::Begginer, "Female"},
+      {"Tomas Brenner", AiPersonality::Default, AiBook::Classical, "Male"},
+      {"Ilse Varga", AiPersonality::Defensive, AiBook::Positional, "Female"},
+      {"Jonah Pike", AiPersonality::Aggressive, AiBook::Gambit, "Male"},
+      {"Sana Okafor", AiPersonality::Positional, AiBook::Balanced, "Female"},
+      {"Pavel Dreyer", AiPersonality::Active, AiBook::Winger, "Male"},
+      {"Lucia Marsh", AiPersonality::Endgame, AiBook::Offbeat, "Female"},
+      {"Emil Sato", AiPersonality::Human, AiBook::QuickQueen, "Male"},
+      {"Greta Lund", AiPersonality::Default, AiBook::Fpawner, "Female"},
+      {"Rafael Cruz", AiPersonality::Aggressive, AiBook::Indian, "Male"},
+      {"Hana Kowal", AiPersonality::Positional, AiBook::Aggressive, "Female"},
+      {"Oskar Weiss", AiPersonality::Defensive, AiBook::Classical, "Male"},
+      {"Noor Haddad", AiPersonality::Active, AiBook::Positional, "Female"},
+      {"Viktor Stahl", AiPersonality::Endgame, AiBook::Balanced, "Male"},
+      {"Alba Ferri", AiPersonality::Human, AiBook::Gambit, "Female"},
+      {"Kenji Mori", AiPersonality::Default, AiBook::Winger, "Male"},
+      {"Edda Rask", AiPersonality::Positional, AiBook::Offbeat, "Female"},
+      {"Milan Horak", AiPersonality::Aggressive, AiBook::QuickQueen, "Male"},
+      {"Zofia Nowak", AiPersonality::Defensive, AiBook::Indian, "Female"},
+      {"Arjun Rao", AiPersonality::Active, AiBook::Aggressive, "Male"},
+  };
+  std::vector<OpponentData> catalogue;
+  for (const Entry& e : kCharacters)
+    catalogue.emplace_back(e.name, e.personality, e.book, 5, OpponentPicture(), OpponentPicture(),
+                           e.gender);
+  return catalogue;
+}
+
+void TournamentParts::Create() {
+  viewOwned = std::make_unique<TournamentView>(TournamentCatalogue());
+  view = viewOwned.get();
+  resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
+  result = resultOwned.get();
+  newTournamentOwned = std::make_unique<NewTournamentView>(*view);
+  newTournament = newTournamentOwned.get();
+  chooseLocationOwned = std::make_unique<ChooseLocationTournamentView>(*view);
+  chooseLocation = chooseLocationOwned.get();
+  worldOwned = std::make_unique<ResultWorldTournamentView>(*view);
+  world = worldOwned.get();
+}
+
+void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
+                              Warning& question, UciProvider* engine, IAnalytics& analytics,
+                              std::function<void(TournamentSize)> putRoom) {
+  menuPort = std::make_unique<TournamentMenuPort>(menu);
+  uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
+  warning = &question;
+  uiPort->question = &question;
+  TournamentServices& s = view->services;
+  s.board = &board;
+  s.menu = menuPort.get();
+  s.ui = uiPort.get();
+  s.result = &resultModel;
+  if (engine)
+    s.setEngineOptions = [engine](int level, AiPersonality personality, AiBook book) {
+      engine->SetEngineOptions(level, true, personality, book);
+    };
+  s.putRoom = [putRoom = std::move(putRoom)](TournamentSize size) {
+    spdlog::info("Tournament room: {}", TournamentRoomName(size));
+    if (putRoom) putRoom(size);
+  };
+  s.playerName = [] { return Prefs().GetString("Name", ""); };
+  s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
+  resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
+  resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };
+  resultModel.playRoomMusic = [&menu] {
+    if (menu.playRoomMusic) menu.playRoomMusic(5);  // the cafe's music
+  };
+  resultModel.playWorldChampion = [&menu] {
+    if (menu.playSound) menu.playSound(SoundType::WorldChampion);
+  };
+  menu.hasSavedTournament = [this] { return view->Load().has_value(); };
+  ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
+  ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };
+}

@@ -1,0 +1,84 @@
+// The tournament career inside the composition root: the controller and its screens, the menu's
+// side of a career, and the catalogue its fields are drawn from.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/ui/ui_state_machine.h"
+#include "app/ui/warning.h"
+#include "opponents/opponent_data.h"
+#include "tournament/tournament_result.h"
+#include "tournament/tournament_screens.h"
+#include "tournament/tournament_view.h"
+
+class cgMenuScript;
+class cgChessBoardScript;
+class SessionUi;
+class UciProvider;
+class IAnalytics;
+class ISoundPlayer;
+
+// The menu controller as the career sees it.
+class TournamentMenuPort : public ITournamentMenu {
+ public:
+  explicit TournamentMenuPort(cgMenuScript& menu) : _menu(menu) {}
+  void ResetTournamentBoard(bool hasTournamentKey) override;
+  void SetRandomColorPlayer(bool ignoreFirst) override;
+  void PlayTournament() override;
+  void OpenMainPanel() override;
+  void SetStateBackground(bool state) override;
+  void SetActiveMenu() override;
+
+ private:
+  cgMenuScript& _menu;
+};
+
+// The career's screens and popups over the two machines.
+class TournamentUiPort : public ITournamentUi {
+ public:
+  TournamentUiPort(IStateMachine<IView, UIViewState>& views,
+                   IStateMachine<IPopup, PopupType>& popups)
+      : _views(views), _popups(popups) {}
+  void ShowScreen(TournamentScreen screen) override;
+  bool IsScreenShown(TournamentScreen screen) const override;
+  void ShowPopup(TournamentPopup popup) override;
+  void Ask(const std::string& title, const std::string& text, const std::string& yes,
+           std::function<void()> onYes, const std::string& no, std::function<void()> onNo) override;
+  Warning* question = nullptr;
+  static UIViewState ToViewState(TournamentScreen screen);
+
+ private:
+  IStateMachine<IView, UIViewState>& _views;
+  IStateMachine<IPopup, PopupType>& _popups;
+};
+
+// The characters a field is drawn from: the stored catalogue when there is one, else the
+// characters that come with the game.
+std::vector<OpponentData> TournamentCatalogue();
+
+// The career's controller and the models of its screens; the router's screens draw them.
+struct TournamentParts {
+  TournamentView* view = nullptr;
+  NewTournamentView* newTournament = nullptr;
+  ChooseLocationTournamentView* chooseLocation = nullptr;
+  ResultTournamentScreen* result = nullptr;
+  ResultWorldTournamentView* world = nullptr;
+  Warning* warning = nullptr;
+  Tournament::Logic::ResultTournamentView resultModel;
+  std::unique_ptr<TournamentView> viewOwned;
+  std::unique_ptr<NewTournamentView> newTournamentOwned;
+  std::unique_ptr<ChooseLocationTournamentView> chooseLocationOwned;
+  std::unique_ptr<ResultTournamentScreen> resultOwned;
+  std::unique_ptr<ResultWorldTournamentView> worldOwned;
+  std::unique_ptr<TournamentMenuPort> menuPort;
+  std::unique_ptr<TournamentUiPort> uiPort;
+
+  // Makes the controller (reading the stored career) and the models; services still unset.
+  void Create();
+  // Connects them to the rest of the game once the machines, the board and the menu exist.
+  void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
+               UciProvider* engine, IAnalytics& analytics,
+               std::function<void(TournamentSize)> putRoom);
+};

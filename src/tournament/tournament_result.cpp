@@ -1,0 +1,90 @@
+#include "tournament/tournament_result.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Tournament::Logic {
+
+TournamentResult Win(std::string title, std::string level) {
+  return {TournamentResult::Kind::Win,
+          std::move(title),
+          "Great job - you qualified for the next tournament!",
+          "You may now continue in the tournament series.",
+          {},
+          std::move(level)};
+}
+
+TournamentResult Lose(std::string title, std::string level) {
+  return {TournamentResult::Kind::Lose,
+          std::move(title),
+          "You have been eliminated from the tournament series.",
+          "You tried hard but did not qualify for the next tournament.",
+          {},
+          std::move(level)};
+}
+
+TournamentResult WinAll(std::string level) {
+  return {TournamentResult::Kind::WinAll,
+          "WORLD CHESS CHAMPIONSHIP",
+          "YOU'RE THE NEW",
+          "WORLD CHESS CHAMPION!",
+          "Congratulations on becoming the best chess player in the world.",
+          std::move(level)};
+}
+
+std::string NameLabel(const std::string& name) {
+  return "NAME: <color=#D7BB75>" + name + "</color>";
+}
+
+std::string DifficultyLabel(const std::string& level) {
+  std::string text = "Difficulty: <color=#D7BB75>" + level + "</color>";
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+void ResultTournamentView::Manage(const std::optional<TournamentResult>& type) {
+  if (playRoomMusic) playRoomMusic();
+  onHome = openMainPanel;
+  if (!type) return;
+  title = type->Title;
+  top = type->DescriptionTop;
+  middle = type->DescriptionMiddle;
+  level = DifficultyLabel(type->Level);
+  switch (type->kind) {
+    case TournamentResult::Kind::Win:
+      bottom.clear();
+      onNextTournament = showTournament;
+      winButtons = true;
+      loseButtons = false;
+      light = true;
+      crown = false;
+      share = false;
+      break;
+    case TournamentResult::Kind::Lose:
+      bottom.clear();
+      winButtons = false;
+      loseButtons = true;
+      light = false;
+      crown = false;
+      share = false;
+      break;
+    case TournamentResult::Kind::WinAll:
+      bottom = type->DescriptionBottom;
+      middleShown = true;
+      bottomShown = true;
+      winButtons = false;
+      loseButtons = true;
+      share = true;
+      light = true;
+      crown = true;
+      if (playWorldChampion) playWorldChampion();
+      onHome = [this] {
+        if (openMainPanel) openMainPanel();
+        if (stopWorldChampion) stopWorldChampion();
+      };
+      break;
+  }
+}
+
+}  // namespace Tournament::Logic

@@ -1,0 +1,53 @@
+// The result screens of a career: a level qualified or lost (ResultTournament) and the world
+// title (ResultWorldTournament). These hold what the screens show; the UI draws them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Tournament::Logic {
+
+// The three results a level can end with.
+struct TournamentResult {
+  enum class Kind { Win, Lose, WinAll };
+  Kind kind = Kind::Win;
+  std::string Title;
+  std::string DescriptionTop;
+  std::string DescriptionMiddle;
+  // WinAll only.
+  std::string DescriptionBottom;
+  std::string Level;
+};
+
+TournamentResult Win(std::string title, std::string level);
+TournamentResult Lose(std::string title, std::string level);
+TournamentResult WinAll(std::string level);
+
+// "NAME: <color=#D7BB75>" + name + "</color>".
+std::string NameLabel(const std::string& name);
+// The upper-case form of "Difficulty: <color=#D7BB75>" + level + "</color>".
+std::string DifficultyLabel(const std::string& level);
+
+// What the result screen shows and what its buttons do.
+class ResultTournamentView {
+ public:
+  // Fills the screen from a result; none changes nothing but the music and the home button.
+  void Manage(const std::optional<TournamentResult>& type);
+
+  std::string title, top, middle, bottom, name, level;
+  bool winButtons = false, loseButtons = false, share = false, light = false, crown = false;
+  bool middleShown = true, bottomShown = false;
+  // The buttons' actions, set by Manage.
+  std::function<void()> onHome;
+  std::function<void()> onNextTournament;
+
+  // Services: the menu's main panel, the tournament screen, music and the champion's sound.
+  std::function<void()> openMainPanel;
+  std::function<void()> showTournament;
+  std::function<void()> playRoomMusic;
+  std::function<void()> playWorldChampion;
+  std::function<void()> stopWorldChampion;
+};
+
+}  // namespace Tournament::Logic

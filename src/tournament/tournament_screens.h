@@ -1,0 +1,100 @@
+// The career's other screens as state and actions: the first screen of a new career, the
+// location choice, the round result and the champion's popup. The UI draws them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tournament/tournament_result.h"
+#include "tournament/tournament_view.h"
+
+// Screen NewTournament: the player's name and photo, then on to the location choice.
+class NewTournamentView {
+ public:
+  NewTournamentView(TournamentView& tournament);
+  void Fire();
+  void Close();
+  void PressContinue();
+  // The player's name changed.
+  void RefreshName();
+  const std::string& NameLabel() const { return _nameLabel; }
+  bool IsShown() const { return _shown; }
+
+  std::function<void()> openPhoto;
+
+ private:
+  bool _shown = false;
+  TournamentView& _tournament;
+  std::string _nameLabel;
+};
+
+// Screen ChooseLocationTournament: name, difficulty and the way on to the tournament screen.
+class ChooseLocationTournamentView {
+ public:
+  ChooseLocationTournamentView(TournamentView& tournament);
+  void Fire();
+  void Close();
+  void PressContinue();
+  void OnBack();
+  void SetDifficultText(const std::string& message);
+  // The difficulty control: the next career's difficulty and its label.
+  void ChooseSkill(TournamentSkill skill);
+  void RefreshName();
+  const std::string& NameLabel() const { return _nameLabel; }
+  const std::string& DifficultyLabel() const { return _difficultyLabel; }
+  bool IsShown() const { return _shown; }
+
+ private:
+  bool _shown = false;
+  TournamentView& _tournament;
+  std::string _nameLabel;
+  std::string _difficultyLabel;
+};
+
+// Screen ResultTournament over the result record the career fills.
+class ResultTournamentScreen {
+ public:
+  ResultTournamentScreen(TournamentView& tournament, Tournament::Logic::ResultTournamentView& view);
+  void Fire();
+  void Close();
+  void Continue();
+  void PressHome();
+  void PressNextTournament();
+  bool IsShown() const { return _shown; }
+  Tournament::Logic::ResultTournamentView& View() { return _view; }
+
+ private:
+  bool _shown = false;
+  TournamentView& _tournament;
+  Tournament::Logic::ResultTournamentView& _view;
+};
+
+// Popup ResultWorldTournament: the champion's name, difficulty and total time.
+class ResultWorldTournamentView {
+ public:
+  static constexpr float ScreenRatioForTablet = 1.4f;
+
+  ResultWorldTournamentView(TournamentView& tournament);
+  void Fire();
+  void Close();
+  void PressHome();
+  bool IsShown() const { return _shown; }
+
+  // The background's rectangle for a screen of that size: the tablet one (lowered by 850) when
+  // width / height is at most 1.4, else the phone one (lowered by 700).
+  struct Rect {
+    float x, y, w, h;
+  };
+  Rect _backForPhones{0, 0, 1080, 1600};
+  Rect _backForTablet{0, 0, 1400, 1600};
+  Rect FitBackground(float width, float height) const;
+
+  std::string name, level, time;
+  std::function<void()> playWinEffect;
+  std::function<void()> stopWorldChampion;
+
+ private:
+  bool _shown = false;
+  TournamentView& _tournament;
+};

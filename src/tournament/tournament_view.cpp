@@ -1,0 +1,600 @@
+#include "tournament/tournament_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/chess_extensions.h"
+#include "platform/console.h"
+#include "platform/prefs.h"
+#include "session/cg_chess_board_script.h"
+#include "session/saver_board.h"
+#include "tournament/tournament_pairing.h"
+
+namespace pairing = Tournament::Pairing;
+using Tournament::Logic::TournamentResult;
+
+namespace {
+
+constexpr std::string_view kCompleteEvents[] = {
+    "Local Tournament - Complete", "Regional Tournament - Complete",
+    "National Tournament - Complete", "International Tournament - Complete",
+    "World Championship - Complete"};
+
+std::string_view CompleteEvent(TournamentSize size) {
+  return kCompleteEvents[static_cast<int>(size)];
+}
+
+}  // namespace
+
+// [SECTION] Creation
+
+TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentServices servicesIn,
+                               unsigned seed)
+    : GameTimer(servicesIn.store),
+      Data(std::move(catalogue)),
+      services(std::move(servicesIn)),
+      _random(seed) {
+  brackest.playerName = [this] { return PlayerLabel(); };
+  tournament = Load();
+  // A match decided just before the program ended is judged against the opponent it was played
+  // with, before any further game.
+  if (tournament && tournament->IsMatchEnded &&
+      (tournament->Location == TournamentSize::International ||
+       tournament->Location == TournamentSize::WorldChampionship))
+    _opponent = pairing::PickOppenent(*tournament);
+  BeginCareer();
+  scroll.Init([this] { OpenBrackets(false); });
+  Save(false);
+  if (services.persist) {
+    // The level jumps are test aids: they run only in debug mode.
+    constexpr auto debugOnly = CommandAccess::DebugOnly;
+    Console().Register(
+        "national", "open national tournament", [this](const ConsoleArgs&) { OpenNational(); },
+        debugOnly);
+    Console().Register(
+        "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly);
+    Console().Register(
+        "international", "open international tournament",
+        [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly);
+    Console().Register("ClearPrefs", "delete every stored preference",
+                       [this](const ConsoleArgs&) { ClearPrefs(); });
+  }
+}
+
+TournamentView::~TournamentView() {
+  if (services.persist)
+    for (const char* name : {"national", "world", "international", "ClearPrefs"})
+      Console().Unregister(name);
+}
+
+// [SECTION] Screen
+
+void TournamentView::Fire(std::function<void()> callback) {
+  auto showScreen = [this] {
+    _shown = true;
+    _nameLabel = services.playerName ? services.playerName() : std::string();
+    if (services.board) services.board->IsUiActive = true;
+    BeginCareer();
+    _startInteractable = true;
+    if (services.menu) services.menu->SetStateBackground(true);
+    CheckResults();
+  };
+  if (!callback) {
+    showScreen();
+    return;
+  }
+  if (IsInternational()) {
+    CheckResults();
+    callback();
+    if (IsInternational()) StartTournament();
+    return;
+  }
+  if (IsWorldWideChampionship()) {
+    // The match is judged before another game is set up: a decided match ends here, and a
+    // level score is settled by the colour of the game just drawn.
+    callback();
+    CheckResults();
+    if (IsWorldWideChampionship()) {
+      StartTournament();
+      if (tournament && tournament->CurrentRound < tournament->Rounds) OpenBrackets(true);
+    }
+    return;
+  }
+  if (CheckNextRound()) {
+    callback();
+    StartTournament();
+    CheckResults();
+    if (tournament && tournament->CurrentRound < tournament->Rounds) OpenBrackets(true);
+    return;
+  }
+  showScreen();
+}
+
+void TournamentView::Close() {
+  _shown = false;
+  if (services.board) services.board->IsUiActive = false;
+}
+
+void TournamentView::PressStart() {
+  if (_startInteractable) StartTournament();
+}
+
+void TournamentView::PressLeave() {
+  AskRestart();
+}
+
+void TournamentView::PressBack() {
+  if (services.ui) services.ui->ShowScreen(TournamentScreen::ChooseLocationTournament);
+}
+
+void TournamentView::AskRestart() {
+  if (!services.ui) return;
+  services.ui->Ask(
+      "Warning", "Are you sure you want to restart the tournament?", "Yes",
+      [this] {
+        LoseTournament();
+        if (services.menu) services.menu->OpenMainPanel();
+      },
+      "No", [] {});
+}
+
+// [SECTION] Career
+
+void TournamentView::SetLevel(TournamentSkill level) {
+  _skill = level;
+  if (!tournament || tournament->Location != TournamentSize::Local ||
+      tournament->CurrentRound != 0 || !tournament->Point.empty() || tournament->Skill == level)
+    return;
+  tournament->Skill = level;
+  const int engineLevel = SkillMatrix::GetLevel(TournamentSize::Local, level, _random);
+  for (OpponentData& p : tournament->Players) p.Level = engineLevel;
+  Save(false);
+}
+
+void TournamentView::BeginCareer() {
+  if (tournament) return;
+  LocalTournament local;
+  local.Skill = _skill;
+  tournament = std::move(local);
+  _opponent = -1;
+  SetPlayers(SkillMatrix::GetLevel(TournamentSize::Local, _skill, _random),
+             TournamentFieldSize(TournamentSize::Local));
+  RefreshStrip();
+}
+
+void TournamentView::StartTournament() {
+  if (!tournament) BeginCareer();
+  if (IsInternational() && tournament->IsMatchEnded) {
+    CheckResults();
+    if (!IsInternational()) return;
+  }
+  if (IsWorldWideChampionship() && (WorldWideConditionPlayer() || WorldWideConditionBot() ||
+                                    IsWorldTayBreakBlackWin() != TayBreakWinner::None)) {
+    CheckResults();
+    return;
+  }
+  PutRoom(tournament->Location);
+  _isStarted = true;
+  if (Store().HasKey(SaverBoard::TournamentBoard)) {
+    if (services.menu) services.menu->ResetTournamentBoard(true);
+    if (services.loadTournamentBoard)
+      services.loadTournamentBoard();
+    else if (services.board)
+      SaverBoard::LoadBoard(*services.board, true);
+    spdlog::info("Loaded");
+  } else {
+    if (services.menu) {
+      services.menu->SetRandomColorPlayer(true);
+      services.menu->ResetTournamentBoard(false);
+    }
+    spdlog::info("Not Loaded");
+  }
+  GameTimer.Load();
+  PickOppenent();
+  const OpponentData* opponent = Opponent();
+  if (!opponent) {
+    spdlog::error("Tournament: the {} field has no one to play; no game is started",
+                  TournamentSizeName(tournament->Location));
+    _isStarted = false;
+    return;
+  }
+  if (services.setEngineOptions)
+    services.setEngineOptions(
+        SkillMatrix::GetLevel(tournament->Location, tournament->Skill, _random),
+        opponent->Personality, opponent->Book);
+  if (services.setOpponent) services.setOpponent(opponent->Icon, opponent->Name);
+  if (services.menu) services.menu->PlayTournament();
+  Close();
+  if (services.menu) services.menu->SetStateBackground(false);
+}
+
+void TournamentView::UpdateTournament(float points) {
+  OpponentData* opponent = MutableOpponent();
+  if (!tournament || !opponent) {
+    spdlog::error("Tournament: a result ({}) came with no tournament game under way", points);
+    return;
+  }
+  tournament->IsMatchEnded = true;
+  opponent->TournamentPoints.push_back(std::fabs(points - 1.0f));
+  tournament->Point.push_back(points);
+  if (tournament->Location != TournamentSize::International) {
+    tournament->CurrentPlayer += 1;
+    tournament->CurrentRound += 1;
+    SetOpponentPoints();
+  }
+  RefreshStrip();
+  Save(false);
+}
+
+void TournamentView::LeaveBoard() {
+  _isStarted = false;
+  GameTimer.Save();
+}
+
+void TournamentView::CheckResults() {
+  if (!tournament) return;
+  BaseTournament& t = *tournament;
+  const std::string skill = TournamentSkillName(t.Skill);
+  switch (t.Location) {
+    case TournamentSize::Local:
+    case TournamentSize::Regional:
+    case TournamentSize::National: {
+      if (t.CurrentRound < t.Rounds) break;
+      const TournamentSize done = t.Location;
+      const std::string title = TournamentTitle(done);
+      if (!CheckPoints()) {
+        ShowResult(Tournament::Logic::Lose(title, skill));
+        LoseTournament();
+        return;
+      }
+      if (done == TournamentSize::National)
+        if (OpponentData* o = MutableOpponent()) o->TournamentPoints.clear();
+      NextLevel(static_cast<TournamentSize>(static_cast<int>(done) + 1));
+      ShowResult(Tournament::Logic::Win(title, skill));
+      LogEvent(CompleteEvent(done));
+      Save(false);
+      break;
+    }
+    case TournamentSize::International: {
+      const bool opponent = Opponent() != nullptr;
+      const TayBreakWinner colour = IsTayBreakBlackWin();
+      if ((opponent && WinInternationalCondition() && t.IsMatchEnded) ||
+          colour == TayBreakWinner::Black) {
+        t.IsMatchEnded = false;
+        SetInternationalOpponentPoints();
+        t.CurrentPlayer += 1;
+        t.CurrentRound += 1;
+        spdlog::info("Next Round {}", t.CurrentRound);
+        t.Point.clear();
+        if (t.CurrentRound < t.Rounds) OpenBrackets(false);
+        Save(false);
+      } else if ((opponent && LooseInternationalCondition() && t.IsMatchEnded) ||
+                 colour == TayBreakWinner::White) {
+        ShowResult(Tournament::Logic::Lose(TournamentTitle(TournamentSize::International), skill));
+        LoseTournament();
+        return;
+      }
+      tournament->IsMatchEnded = false;
+      if (tournament->CurrentRound >= tournament->Rounds) {
+        NextLevel(TournamentSize::WorldChampionship);
+        LogEvent(CompleteEvent(TournamentSize::International));
+        ShowResult(Tournament::Logic::Win(TournamentTitle(TournamentSize::International), skill));
+        Save(false);
+        visualBrackest.Unselect();
+      } else {
+        Save(false);
+      }
+      break;
+    }
+    case TournamentSize::WorldChampionship: {
+      if (WorldWideConditionPlayer() || IsWorldTayBreakBlackWin() == TayBreakWinner::White) {
+        champion = ChampionTexts{
+            Tournament::Logic::NameLabel(services.playerName ? services.playerName() : ""),
+            Tournament::Logic::DifficultyLabel([&] {
+              std::string s = skill;
+              std::transform(s.begin(), s.end(), s.begin(),
+                             [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+              return s;
+            }()),
+            [&] {
+              std::string s = "Total time: <color=#D7BB75>" + GameTimer.GetTime() + "</color>";
+              std::transform(s.begin(), s.end(), s.begin(),
+                             [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+              return s;
+            }()};
+        lastResult = Tournament::Logic::WinAll(skill);
+        championShown = true;
+        if (services.ui) services.ui->ShowPopup(TournamentPopup::ResultWorldTournament);
+        LogEvent(CompleteEvent(TournamentSize::WorldChampionship));
+        LoseTournament();
+        return;
+      }
+      if (WorldWideConditionBot() || IsWorldTayBreakBlackWin() == TayBreakWinner::Black) {
+        ShowResult(
+            Tournament::Logic::Lose(TournamentTitle(TournamentSize::WorldChampionship), skill));
+        LoseTournament();
+        return;
+      }
+      break;
+    }
+  }
+  RefreshStrip();
+}
+
+bool TournamentView::LoseTournament() {
+  visualBrackest.Unselect();
+  spdlog::info("{}", ChessExtensions::Color("TOURNAMENT ENDED!", LogColor::Red()));
+  tournament.reset();
+  _opponent = -1;
+  _isStarted = false;
+  Store().DeleteKey(SaverBoard::TournamentBoard);
+  if (services.menu) services.menu->ResetTournamentBoard(true);
+  scroll.ResetView();
+  GameTimer.Clear();
+  Save(true);
+  return true;
+}
+
+void TournamentView::Save(bool letReset) {
+  if (!services.persist) return;
+  if (tournament || letReset) Store().SetString(TournamentProgress, TournamentToText(tournament));
+}
+
+std::optional<BaseTournament> TournamentView::Load() {
+  if (!services.persist) return tournament;
+  const std::string text = Store().GetString(TournamentProgress, "");
+  TournamentLoad loaded = TournamentFromText(text);
+  if (!loaded.error.empty()) {
+    spdlog::error("Tournament: the stored career does not read ({}); no career is under way",
+                  loaded.error);
+    return std::nullopt;
+  }
+  if (loaded.tournament) {
+    for (OpponentData& p : loaded.tournament->Players) {
+      auto it = std::find_if(Data.begin(), Data.end(),
+                             [&](const OpponentData& d) { return d.Name == p.Name; });
+      if (it != Data.end()) {
+        p.Icon = it->Icon;
+        p.Country = it->Country;
+      } else {
+        p.Icon.clear();
+        p.Country.clear();
+      }
+    }
+  }
+  return std::move(loaded.tournament);
+}
+
+TournamentSize TournamentView::GetLocation() {
+  const auto stored = Load();
+  return stored ? stored->Location : TournamentSize::Local;
+}
+
+void TournamentView::OpenBrackets(bool isContinue) {
+  if (IsInternational())
+    OpenKnockOutBrackets();
+  else
+    OpenSwissBrackets(isContinue);
+}
+
+void TournamentView::OpenSwissBrackets(bool isContinue) {
+  if (!tournament) return;
+  // The table is filled before the popup shows it.
+  const bool world = IsWorldWideChampionship();
+  std::vector<Tournament::Brackest::BrackestPlayerData> rows;
+  rows.emplace_back(PlayerLabel(), tournament->Point,
+                    world ? services.playerFlag : OpponentPicture());
+  for (const OpponentData& p : tournament->Players)
+    rows.emplace_back(p.Name, p.TournamentPoints, world ? p.Country : OpponentPicture());
+  brackest.Init(rows, tournament->Rounds);
+  brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestView::BackButton::Continue
+                                    : Tournament::Brackest::BrackestView::BackButton::Back);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
+  if (services.board) services.board->IsUiActive = true;
+}
+
+void TournamentView::OpenKnockOutBrackets() {
+  if (!tournament) return;
+  std::vector<Tournament::Brackest::Visual::BrackestEntry> list;
+  // A place shows a portrait; a character without one is shown by its name.
+  list.push_back({1, services.playerPhoto.empty() ? PlayerLabel() : services.playerPhoto,
+                  services.playerFlag});
+  // The field's order is the order of the first round's pairs (the player against the first
+  // member, then the others two by two), and the tree's neighbouring places are those pairs.
+  for (const OpponentData& p : tournament->Players)
+    list.push_back({static_cast<int>(Total(p.InternationalPoint)), p.Icon.empty() ? p.Name : p.Icon,
+                    p.Country});
+  visualBrackest.Init(list, tournament->CurrentRound);
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
+}
+
+void TournamentView::BreakBrackets() {
+  if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.board)
+    services.board->IsUiActive = false;
+  if (services.ui) services.ui->ShowPopup(TournamentPopup::None);
+}
+
+void TournamentView::ContinueBrackets() {
+  BreakBrackets();
+  if (services.board) services.board->LetMoveAfterBrackets();
+}
+
+std::string TournamentView::PlayerLabel() const {
+  const std::string name = services.playerName ? services.playerName() : std::string();
+  return name.empty() ? std::string("YOU") : name;
+}
+
+// [SECTION] Pairing
+
+void TournamentView::SetPlayers(int level, int count) {
+  if (tournament) pairing::SetPlayers(*tournament, Data, level, count, _random);
+}
+
+void TournamentView::PickOppenent() {
+  _opponent = tournament ? pairing::PickOppenent(*tournament) : -1;
+}
+
+int TournamentView::FindPotentialOpponent() const {
+  return tournament ? pairing::FindPotentialOpponent(*tournament) : -1;
+}
+
+void TournamentView::SetOpponentPoints() {
+  if (tournament) pairing::SetOpponentPoints(*tournament, _opponent, _random);
+}
+
+void TournamentView::SetInternationalOpponentPoints() {
+  if (tournament) pairing::SetInternationalOpponentPoints(*tournament, _opponent, _random);
+}
+
+// [SECTION] Queries
+
+const OpponentData* TournamentView::Opponent() const {
+  if (!tournament || _opponent < 0 || _opponent >= static_cast<int>(tournament->Players.size()))
+    return nullptr;
+  return &tournament->Players[static_cast<std::size_t>(_opponent)];
+}
+
+OpponentData* TournamentView::MutableOpponent() {
+  return const_cast<OpponentData*>(std::as_const(*this).Opponent());
+}
+
+float TournamentView::PlayerTotal() const {
+  return tournament ? Total(tournament->Point) : 0.0f;
+}
+
+float TournamentView::OpponentTotal() const {
+  const OpponentData* o = Opponent();
+  return o ? Total(o->TournamentPoints) : 0.0f;
+}
+
+bool TournamentView::CheckNextRound() const {
+  if (!tournament) return false;
+  if (tournament->Location == TournamentSize::WorldChampionship) return true;
+  if (tournament->Location == TournamentSize::International) return false;
+  return tournament->CurrentRound < tournament->Rounds;
+}
+
+bool TournamentView::CheckPoints() const {
+  if (!tournament) return false;
+  std::vector<float> totals;
+  for (const OpponentData& p : tournament->Players) totals.push_back(Total(p.TournamentPoints));
+  // With fewer than two computer players the player is always among the best two.
+  if (totals.size() < 2) return true;
+  std::sort(totals.begin(), totals.end());
+  return PlayerTotal() >= totals[totals.size() - 2];
+}
+
+bool TournamentView::WinInternationalCondition() const {
+  return Opponent() && PlayerTotal() > OpponentTotal() && PlayerTotal() >= 2.0f;
+}
+
+bool TournamentView::LooseInternationalCondition() const {
+  return Opponent() && OpponentTotal() > PlayerTotal() && OpponentTotal() >= 2.0f;
+}
+
+TayBreakWinner TournamentView::IsTayBreakBlackWin() const {
+  if (Opponent() && OpponentTotal() >= 4.0f && PlayerTotal() == OpponentTotal())
+    return PlayerColor() == PieceColor::Black ? TayBreakWinner::Black : TayBreakWinner::White;
+  return TayBreakWinner::None;
+}
+
+bool TournamentView::WorldWideConditionPlayer() const {
+  return Opponent() && tournament && PlayerTotal() > OpponentTotal() && PlayerTotal() >= 3.0f;
+}
+
+bool TournamentView::WorldWideConditionBot() const {
+  return Opponent() && tournament && OpponentTotal() > PlayerTotal() && OpponentTotal() >= 3.0f;
+}
+
+TayBreakWinner TournamentView::IsWorldTayBreakBlackWin() const {
+  if (Opponent() && OpponentTotal() >= 5.0f && PlayerTotal() == OpponentTotal())
+    return PlayerColor() == PieceColor::Black ? TayBreakWinner::Black : TayBreakWinner::White;
+  return TayBreakWinner::None;
+}
+
+bool TournamentView::LevelScore(float value) const {
+  return Opponent() && PlayerTotal() == value && OpponentTotal() == value;
+}
+
+int TournamentView::TieBreakBanner() const {
+  if (IsInternational()) {
+    if (IsTayBreak()) return 1;
+    if (IsAemageddon()) return 2;
+  }
+  if (IsWorldWideChampionship()) {
+    if (IsWorldTayBreak()) return 1;
+    if (IsWorldAemageddon()) return 2;
+  }
+  return 0;
+}
+
+PieceColor TournamentView::PlayerColor() const {
+  if (services.playerColor) return services.playerColor();
+  if (services.board) return services.board->FirstMoveTournament();
+  return PieceColor::White;
+}
+
+// [SECTION] Results and helpers
+
+void TournamentView::OpenWin() {
+  ShowResult(Tournament::Logic::Win(TournamentTitle(TournamentSize::International),
+                                    TournamentSkillName(tournament ? tournament->Skill : _skill)));
+}
+
+void TournamentView::OpenLose() {
+  ShowResult(Tournament::Logic::Lose(TournamentTitle(TournamentSize::WorldChampionship),
+                                     TournamentSkillName(tournament ? tournament->Skill : _skill)));
+}
+
+void TournamentView::TotalWin() {
+  ShowResult(
+      Tournament::Logic::WinAll(TournamentSkillName(tournament ? tournament->Skill : _skill)));
+}
+
+void TournamentView::ShowResult(const TournamentResult& result) {
+  lastResult = result;
+  if (services.ui) services.ui->ShowScreen(TournamentScreen::ResultTournament);
+  if (services.result) services.result->Manage(result);
+}
+
+void TournamentView::NextLevel(TournamentSize size) {
+  const TournamentSkill skill = tournament->Skill;
+  tournament = MakeTournament(size, skill);
+  _opponent = -1;
+  PutRoom(size);
+  SetPlayers(SkillMatrix::GetLevel(size, skill, _random), TournamentFieldSize(size));
+}
+
+void TournamentView::OpenLevel(TournamentSize size) {
+  if (!tournament) return;
+  NextLevel(size);
+  RefreshStrip();
+  Save(false);
+}
+
+void TournamentView::ClearPrefs() {
+  Store().DeleteAll();
+  spdlog::info("DELETED ALL PREFS");
+}
+
+void TournamentView::PutRoom(TournamentSize size) {
+  if (services.putRoom) services.putRoom(size);
+}
+
+void TournamentView::RefreshStrip() {
+  if (!tournament) return;
+  const int index = static_cast<int>(tournament->Location);
+  scroll.SelectLocation(
+      index, Scripts::Locations::LocationData(tournament->CurrentRound, tournament->Rounds));
+  light.SelectIcon(index);
+}
+
+void TournamentView::LogEvent(std::string_view event) {
+  if (services.logEvent) services.logEvent(event);
+}
+
+PrefsStore& TournamentView::Store() const {
+  return services.store ? *services.store : Prefs();
+}

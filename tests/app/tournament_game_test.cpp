@@ -1,0 +1,98 @@
+// Tournament games on the composition root (no engine): the way in from the menu, the return
+// from a finished game to the next one with the standings on top, and a game left for the menu
+// and brought back after a restart.
+#include <gtest/gtest.h>
+
+#include "app/play_actions.h"
+#include "app/tournament_actions.h"
+#include "app/ui/rich_text.h"
+#include "game_root_fixture.h"
+#include "session/saver_board.h"
+
+namespace {
+
+bool Shown(GameRoot& root, UIViewState state) {
+  const IView* v = root.ViewStateMachine().CurrentState();
+  return v && v->Type() == state;
+}
+
+bool PopupShown(GameRoot& root, PopupType type) {
+  const IPopup* p = root.PopupStateMachine().CurrentState();
+  return p && p->Type() == type;
+}
+
+}  // namespace
+
+TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
+  ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  TournamentView& t = root->Tournament();
+  EXPECT_TRUE(t.IsStarted());
+  EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
+  EXPECT_EQ(t.CurrentTournament()->Skill, TournamentSkill::Easy);
+  const std::string first = t.Opponent()->Name;
+
+  root->Board().Win();
+  root->Loop().RunFor(4.0);
+  ASSERT_TRUE(t.CurrentTournament());
+  EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{1});
+  EXPECT_EQ(t.CurrentTournament()->CurrentRound, 1);
+  // The next game is set up at once against the next member, the table over it.
+  EXPECT_TRUE(t.IsStarted());
+  EXPECT_NE(t.Opponent()->Name, first);
+  EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
+  EXPECT_TRUE(PopupShown(*root, PopupType::Brackest));
+  EXPECT_TRUE(t.brackest.ContinueShown());
+  EXPECT_TRUE(root->Board().IsUiActive);
+  t.BreakBrackets();
+  EXPECT_FALSE(root->Board().IsUiActive);
+  EXPECT_EQ(analytics.Events().back().type, "Tournament Game - Complete");
+}
+
+TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  const PieceColor colour = root->Board().FirstMoveTournament();
+  Play(colour == PieceColor::Black ? "e7e5" : "e2e4");
+  root->Menu().LeaveTournamentBoard();
+  root->Menu().ResetTournamentBoard(true);
+  EXPECT_FALSE(root->Tournament().IsStarted());
+  ASSERT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
+  const std::string career = Prefs().GetString("TournamentKEY");
+
+  GameRootOptions options;
+  options.startEngine = false;
+  root.reset();
+  root = std::make_unique<GameRoot>(options);
+  EXPECT_EQ(TournamentToText(root->Tournament().CurrentTournament()).size(), career.size());
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  EXPECT_EQ(root->Board().FirstMoveTournament(), colour);
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 1u);
+}
+
+TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGame) {
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(play::Resign(*root));
+  TournamentView& t = root->Tournament();
+  ASSERT_TRUE(t.CurrentTournament());
+  EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{0});
+  // Without the end animation the next game is set up at once; it is a tournament game that is
+  // on, so its end is recorded for the career too.
+  EXPECT_TRUE(t.IsStarted());
+  EXPECT_FALSE(root->Board()._isGameOver);
+  root->Board().Win();
+  root->Loop().RunFor(4.0);
+  EXPECT_EQ(t.CurrentTournament()->Point, (std::vector<float>{0, 1}));
+}
+
+TEST(TournamentTexts, AnUpperCasedColourTagStillColoursItsText) {
+  // The result screens upper-case their whole difficulty text, tag included.
+  const auto runs = ui::ParseRichText("DIFFICULTY: <COLOR=#D7BB75>EASY</COLOR>");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "DIFFICULTY: ");
+  EXPECT_FALSE(runs[0].color);
+  EXPECT_EQ(runs[1].text, "EASY");
+  EXPECT_EQ(runs[1].color, 0xD7BB75FFu);
+}

@@ -1,0 +1,62 @@
+// A small catalogue and a controller with no UI, engine or board: the career's rules alone.
+#pragma once
+
+#include <memory>
+
+#include <fmt/format.h>
+#include <string>
+#include <vector>
+
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "tournament/tournament_view.h"
+
+inline std::vector<OpponentData> Catalogue(int count) {
+  std::vector<OpponentData> c;
+  for (int i = 0; i < count; ++i) {
+    OpponentData d(fmt::format("Player{}", i), AiPersonality::Default, AiBook::Classical, 5,
+                   fmt::format("icon{}", i), fmt::format("flag{}", i), "Male");
+    c.push_back(d);
+  }
+  return c;
+}
+
+// A field member with the given results, for hand-made standings.
+inline OpponentData Member(std::string name, std::vector<float> points, bool met = false) {
+  OpponentData d(std::move(name), AiPersonality::Default, AiBook::Classical, 5, {}, {}, "Male");
+  d.TournamentPoints = std::move(points);
+  d.IsPlayerEnemy = met;
+  return d;
+}
+
+struct CareerFixture {
+  std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
+  platform::Scene scene{"test"};
+  PieceColor colour = PieceColor::White;
+  std::vector<std::string> events;
+  std::unique_ptr<TournamentView> view;
+
+  TournamentServices Services(bool persist = true) {
+    TournamentServices s;
+    s.store = store.get();
+    s.persist = persist;
+    s.playerColor = [this] { return colour; };
+    s.logEvent = [this](std::string_view e) { events.emplace_back(e); };
+    s.playerName = [] { return std::string("Hero"); };
+    return s;
+  }
+
+  TournamentView& Make(int catalogue = 20, unsigned seed = 1, bool persist = true) {
+    view.reset();
+    view = std::make_unique<TournamentView>(Catalogue(catalogue), Services(persist), seed);
+    return *view;
+  }
+
+  // Plays one game of the career from the start button to the return to the tournament screen.
+  void Play(float points) {
+    view->StartTournament();
+    view->UpdateTournament(points);
+    view->LeaveBoard();
+    view->Fire([] {});
+  }
+};

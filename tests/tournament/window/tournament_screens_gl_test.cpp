@@ -1,0 +1,112 @@
+// The Swiss table and the knock-out tree drawn in a real window: their rows and places are on
+// screen where the router says, the player's row in gold.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/game_root.h"
+#include "app/window_app.h"
+#include "platform/prefs.h"
+#include "platform/render/mesh_data.h"
+
+namespace {
+
+std::filesystem::path TempPng(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("velmora_" + name + "_" + std::to_string(::getpid()) + ".png");
+}
+
+// Pixels in `rect` near the gold of the texts' colour tag.
+int GoldPixels(const platform::Image& image, const ui::Rect& rect) {
+  int gold = 0;
+  for (int y = static_cast<int>(rect.y0); y < static_cast<int>(rect.y1); ++y)
+    for (int x = static_cast<int>(rect.x0); x < static_cast<int>(rect.x1); ++x) {
+      const platform::Vec4 p = image.Get(x, y);
+      if (std::abs(p.r - 0xD7 / 255.0f) < 0.12f && std::abs(p.g - 0xBB / 255.0f) < 0.12f &&
+          std::abs(p.b - 0x75 / 255.0f) < 0.15f)
+        ++gold;
+    }
+  return gold;
+}
+
+void Frames(GameRoot& root, IWindowDriver& window, int n) {
+  for (int i = 0; i < n; ++i) {
+    root.Loop().Step();
+    window.RenderFrame();
+  }
+}
+
+}  // namespace
+
+TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
+  InstallPrefs(PrefsStore::InMemory());
+  Prefs().SetString("Name", "Hero");
+  GameRootOptions options;
+  options.startEngine = false;
+  options.viewportWidth = 1600;
+  options.viewportHeight = 900;
+  GameRoot root(options);
+  WindowAppOptions wo;
+  wo.width = 1600;
+  wo.height = 900;
+  wo.vsync = false;
+  wo.drawUi = [&root] { root.DrawScreens(); };
+  const int rc = RunWindowed(root, wo, [&](IWindowDriver& window) {
+    TournamentView& career = root.Tournament();
+    // A regional level after two games: the player on 1.5.
+    career.tournament = MakeTournament(TournamentSize::Regional, TournamentSkill::Easy);
+    career.SetPlayers(5, 11);
+    for (int game = 0; game < 2; ++game) {
+      career.StartTournament();
+      career.UpdateTournament(game == 0 ? 1.0f : 0.5f);
+      career.LeaveBoard();
+    }
+    career.OpenBrackets(false);
+    Frames(root, window, 4);
+    const auto shot = TempPng("swiss");
+    std::string error;
+    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    const platform::Image image = platform::LoadImage(shot.string(), error);
+    EXPECT_FALSE(image.Empty()) << error;
+    // Twelve rows, headed I to VI; the player's row carries the gold.
+    int goldRows = 0;
+    for (int row = 1; row <= 12; ++row) {
+      const ui::Rect r = root.Router().DrawnRect("Brackest/Row" + std::to_string(row));
+      EXPECT_FALSE(r.Empty()) << row;
+      if (!r.Empty() && !image.Empty() && GoldPixels(image, r) > 20) ++goldRows;
+    }
+    EXPECT_EQ(goldRows, 1);
+    EXPECT_FALSE(root.Router().DrawnRect("Brackest/_back").Empty());
+    std::filesystem::remove(shot);
+
+    // The knock-out level in its third round: the tree and its places.
+    career.OpenInternational();
+    for (int match = 0; match < 2; ++match) {
+      career.StartTournament();
+      career.WinPart();
+      career.WinPart();
+      career.LeaveBoard();
+      career.CheckResults();
+    }
+    career.OpenBrackets(false);
+    Frames(root, window, 4);
+    const auto tree = TempPng("tree");
+    EXPECT_TRUE(window.Screenshot(tree.string(), error)) << error;
+    const platform::Image treeImage = platform::LoadImage(tree.string(), error);
+    const ui::Rect panel = root.Router().DrawnRect("VisualBrackest/Round");
+    EXPECT_FALSE(panel.Empty());
+    // The player's path (gold) is drawn between the title and the button.
+    const ui::Rect back = root.Router().DrawnRect("VisualBrackest/_back");
+    EXPECT_FALSE(back.Empty());
+    if (!treeImage.Empty() && !panel.Empty() && !back.Empty()) {
+      const ui::Rect area{0, panel.y1, static_cast<float>(treeImage.width), back.y0};
+      EXPECT_GT(GoldPixels(treeImage, area), 200);
+    }
+    std::filesystem::remove(tree);
+    return 0;
+  });
+  if (rc == 1) GTEST_SKIP() << "no window could be opened";
+  EXPECT_EQ(rc, 0);
+}
