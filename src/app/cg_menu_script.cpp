@@ -209,6 +209,7 @@ void cgMenuScript::Play(bool continueGame) {
     Prefs().DeleteKey(SaverBoard::Board);
     if (shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
   }
+  if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
   _board.TwistColorTo(
       _board.FirstMoveGame() == PieceColor::None ? PieceColor::White : _board.FirstMoveGame(),

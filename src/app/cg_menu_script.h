@@ -103,6 +103,9 @@ class cgMenuScript : public IMenuHooks {
 
   // The opponent of single games; its engine settings are sent to the engine.
   void SetActiveOpponent(const OpponentData& opponent);
+  // Runs when a game is started against the active opponent, before it is marked played (the
+  // gallery stores the pick, the catalogue the flag and the statistics the first meeting).
+  std::function<void(const OpponentData&)> onPlayOpponent;
 
   // The rate prompt's TryShowPopup; the main panel asks it after the player won a game.
   std::function<void(bool)> tryShowRatePrompt;

@@ -10,8 +10,10 @@
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
 #include "app/ui/screens/gameplay_view.h"
+#include "app/ui/screens/new_game_view.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
+#include "opponents/statistic_data.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/physics.h"
@@ -209,6 +211,55 @@ GameRoot::GameRoot(GameRootOptions options)
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();
+  SetUpOpponents();
+}
+
+void GameRoot::SetUpOpponents() {
+  if (auto loaded = LoadCatalogue())
+    _catalogue = std::move(*loaded);
+  else
+    spdlog::error("No opponent catalogue: {}", loaded.error);
+  _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, Prefs());
+  _catalogueSaver->Restore();
+  OpponentsScroller::Hooks hooks;
+  hooks.setActiveOpponent = [this](const OpponentData& data) { _menu->activeOpponent = data; };
+  hooks.setEngineOptions = [this](int level, bool own, AiPersonality personality, AiBook book) {
+    if (_engine) _engine->SetEngineOptions(level, own, personality, book);
+  };
+  hooks.closeWarning = [this] {
+    if (_router->QuestionShown()) _router->Question().Close();
+  };
+  hooks.pointContinueToPreGame = [this] {
+    if (auto* view = _router->ScreenAs<ui::NewGameView>(UIViewState::NewGame))
+      view->SetContinueButton([this] { _menu->OpenPreGameCustomization(); });
+  };
+  _gallery = std::make_unique<OpponentsScroller>(_catalogue, Prefs(), std::move(hooks));
+  _uiServices.gallery = _gallery.get();
+  _gallery->Build();
+  // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
+  _menu->onPlayOpponent = [this](const OpponentData& opponent) {
+    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    _gallery->StoreSelection();
+    if (!entry->Played) {
+      StatisticData::Load().Update(StatisticMetrics::BotsPlayed);
+      entry->Played = true;
+      _catalogueSaver->Save();
+    }
+  };
+  // Every result reaches the store at the game's end, so a crash after it loses nothing.
+  _records->onOpponentRecorded = [this](const OpponentData& opponent) {
+    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    entry->Played = opponent.Played || entry->Played;
+    entry->Loosed = opponent.Loosed;
+    entry->Lose = opponent.Lose;
+    entry->Win = opponent.Win;
+    entry->Draw = opponent.Draw;
+    _catalogueSaver->Save();
+  };
+  _subscriptions.push_back(
+      _loop.OnLifecycle([this](platform::LifecycleEvent) { _catalogueSaver->Save(); }));
 }
 
 GameRoot::~GameRoot() {

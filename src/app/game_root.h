@@ -18,6 +18,8 @@
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
 #include "app/warning_question_popup.h"
+#include "opponents/opponent_catalogue.h"
+#include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -95,6 +97,10 @@ class GameRoot {
   std::function<void(TournamentSize)> onTournamentRoom;
   // The player's name and portrait.
   PlayerProfile& Profile() { return *_profile; }
+  // The opponent catalogue (restored from the store), its persistence and the gallery.
+  AiDatas& Catalogue() { return _catalogue; }
+  ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
+  OpponentsScroller& Gallery() { return *_gallery; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
@@ -108,6 +114,9 @@ class GameRoot {
   void Shutdown();
 
  private:
+  // Loads and restores the catalogue, builds the gallery and ties both to the menu and store.
+  void SetUpOpponents();
+
   GameRootOptions _options;
   platform::FrameLoop _loop;
   std::unique_ptr<platform::Scene> _scene;
@@ -149,6 +158,9 @@ class GameRoot {
   std::unique_ptr<PlayerProfile> _profile;
   // Connects the profile to the screens, the question popup and the menu.
   void BindProfile();
+  AiDatas _catalogue;
+  std::unique_ptr<ScriptbleObjectSaver> _catalogueSaver;
+  std::unique_ptr<OpponentsScroller> _gallery;
   std::vector<platform::Disposable> _subscriptions;
   std::uint64_t _noticeCursor = 0;
 };

@@ -58,8 +58,10 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|services|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|log N",
+     false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
+    {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
     {"continue", 0, 0, "continue", false},
@@ -189,10 +191,12 @@ std::string CheckArguments(const ScriptCommand& c) {
       auto count = ParseInt(a[1]);
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
-               what == "sound" || what == "profile" || what == "tournament" || what == "services") {
+               what == "sound" || what == "profile" || what == "tournament" ||
+               what == "opponents" || what == "services") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, profile, tournament, services or log N";
+      return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services or "
+             "log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -305,6 +309,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"resign", [this](const ScriptCommand& c) { return Resign(c); }},
       {"expect", [this](const ScriptCommand& c) { return Expect(c); }},
       {"print", [this](const ScriptCommand& c) { return Print(c); }},
+      {"pick-opponent", [this](const ScriptCommand& c) { return PickOpponent(c); }},
       {"continue", [this](const ScriptCommand& c) { return Continue(c); }},
       {"review", [this](const ScriptCommand& c) { return Review(c); }},
       {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
@@ -629,6 +634,18 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   const PlayedGame played = PlayedGame::Of(board);
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
   if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
+  if (what == "opponents") {
+    const AiDatas& catalogue = _root.Catalogue();
+    Outcome out{true, fmt::format("opponents {}", catalogue.Opponents.size()), {}};
+    for (std::size_t i = 0; i < catalogue.Opponents.size(); ++i) {
+      const OpponentData& o = catalogue.Opponents[i];
+      out.details.push_back(fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}", i, o.Name, o.Level,
+                                        o.Rating, AiPersonalityName(o.Personality),
+                                        AiBookName(o.Book), o.CountryName, o.Played ? "yes" : "no",
+                                        o.Loosed ? "yes" : "no"));
+    }
+    return out;
+  }
   if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
   if (what == "tournament") {
     std::vector<std::string> lines = play::DescribeTournament(_root);
@@ -672,6 +689,29 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   for (std::size_t i = first; i < all.size(); ++i)
     out.details.push_back(ChessExtensions::StripColorMarkup(all[i].formatted));
   return out;
+}
+
+ScriptRunner::Outcome ScriptRunner::PickOpponent(const ScriptCommand& c) {
+  std::string name;
+  for (const std::string& word : c.args) name += (name.empty() ? "" : " ") + word;
+  OpponentsScroller& gallery = _root.Gallery();
+  const AiDatas& catalogue = _root.Catalogue();
+  int index = -1;
+  if (auto number = ParseInt(name)) {
+    index = *number;
+  } else {
+    for (std::size_t i = 0; i < catalogue.Opponents.size(); ++i)
+      if (catalogue.Opponents[i].Name == name) index = static_cast<int>(i);
+  }
+  if (index < 0 || index >= gallery.CountOpponents())
+    return {false, fmt::format("error pick-opponent: no opponent \"{}\"", name), {}};
+  gallery.Press(index);
+  Settle();
+  const OpponentData& picked = _root.Menu().activeOpponent;
+  return {true,
+          fmt::format("ok pick-opponent {} {} level {} rating {}", index, picked.Name, picked.Level,
+                      picked.Rating),
+          {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {

@@ -92,6 +92,9 @@ void SessionRecords::Count(Metric metric) {
     case Metric::CheckToBot:
       m = StatisticMetrics::CheckToBot;
       break;
+    case Metric::Promotion:
+      m = StatisticMetrics::Promotion;
+      break;
   }
   StatisticData::Load().Update(m);
 }
@@ -127,6 +130,7 @@ void SessionRecords::RecordOpponentResult(GameOutcome outcome) {
       _opponent.Draw += 1;
       break;
   }
+  if (onOpponentRecorded) onOpponentRecorded(_opponent);
 }
 
 void SessionRecords::GameComplete(bool tournament, const std::string& result) {

@@ -70,6 +70,8 @@ class SessionRecords : public ISessionRecords {
   void RecordOpponentResult(GameOutcome outcome) override;
   void GameComplete(bool tournament, const std::string& result) override;
 
+  // Runs after every result recorded on the active opponent (the catalogue stores it).
+  std::function<void(const OpponentData&)> onOpponentRecorded;
   // Called after the analytics event of each finished game (the game library listens here).
   std::function<void(bool tournament)> onGameComplete;
   // The opponent of the tournament game on the board, when there is one.

@@ -15,6 +15,7 @@
 #include "app/window_driver.h"
 #include "app/window_events.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "platform/render/console_window.h"
 #include "platform/render/gl.h"
 #include "platform/render/imgui_layer.h"
@@ -195,7 +196,12 @@ void WindowApp::BindUiScene() {
   scene.rotationEnabled = [this] { return _view->Camera().EnableRotation(); };
   scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
   scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
-  scene.texture = [this](const std::string& path) { return _uiTextures.Get(path); };
+  // Catalogue pictures are named by their place in the assets ("portraits/x.png"); other
+  // pictures (the player's photo) by their file.
+  scene.texture = [this](const std::string& path) {
+    const auto asset = FindAsset(path);
+    return _uiTextures.Get(asset ? asset->string() : path);
+  };
   scene.pixelTexture = [this](const std::string& key, int w, int h, const std::uint8_t* rgba,
                               int version) { return _pixelTextures.Get(key, w, h, rgba, version); };
   // The stored board, pieces and room now have a scene to show them.

@@ -549,21 +549,16 @@ void KtEngine::HandleGo(const std::string& line) {
 
 void KtEngine::ApplyLevel() {
   const LevelSettings& level = SettingsForLevel(_skill);
-  bool wantsCandidates = _personality != Personality::Default || level.weakShare > 0;
-  int multiPv = wantsCandidates ? level.multiPv : 1;
   auto set = [&](const char* name, int value, int& applied, const std::string& text) {
     if (applied == value || !_engineOptions.Find(name)) return;
     Send(std::string("setoption name ") + name + " value " + text);
     applied = value;
   };
-  set("Skill Level", level.skillLevel, _applied.skillLevel, std::to_string(level.skillLevel));
-  set("UCI_LimitStrength", level.elo > 0 ? 1 : 0, _applied.elo, level.elo > 0 ? "true" : "false");
-  if (level.elo > 0 && _engineOptions.Find("UCI_Elo")) {
-    const UciOption* elo = _engineOptions.Find("UCI_Elo");
-    long long value = std::clamp<long long>(level.elo, elo->min, elo->max);
-    Send("setoption name UCI_Elo value " + std::to_string(value));
-  }
-  set("MultiPV", multiPv, _applied.multiPv, std::to_string(multiPv));
+  // The ladder does its own weakening; the engine always searches at its full skill, and every
+  // personality of a level gets the same candidates, so none searches deeper than another.
+  set("Skill Level", 20, _applied.skillLevel, "20");
+  set("UCI_LimitStrength", 0, _applied.elo, "false");
+  set("MultiPV", level.multiPv, _applied.multiPv, std::to_string(level.multiPv));
 }
 
 void KtEngine::SendSearch() {
@@ -651,26 +646,18 @@ void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
 std::string KtEngine::ChooseMove(const std::string& engineBest) {
   const LevelSettings& level = SettingsForLevel(_skill);
   const ChessPosition& position = _position.position;
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  double roll = unit(_random);
-  if (roll < level.randomShare) {
-    std::vector<std::string> legal = position.LegalMoves();
-    std::uniform_int_distribution<size_t> pick(0, legal.size() - 1);
-    return legal[pick(_random)];
-  }
-  std::vector<Candidate> weaker;
+  std::vector<Candidate> candidates;
   for (const Candidate& c : _candidates)
-    if (!c.move.empty() && c.move != engineBest && position.IsLegal(c.move)) weaker.push_back(c);
-  if (roll < level.randomShare + level.weakShare && !weaker.empty()) {
-    std::uniform_int_distribution<size_t> pick(0, weaker.size() - 1);
-    return weaker[pick(_random)].move;
-  }
-  std::vector<Candidate> near;
-  for (const Candidate& c : _candidates)
-    if (!c.move.empty()) near.push_back(c);
+    if (!c.move.empty() && position.IsLegal(c.move)) candidates.push_back(c);
+  // The engine's move leads, whatever order the last partial iteration left.
+  auto best = std::find_if(candidates.begin(), candidates.end(),
+                           [&](const Candidate& c) { return c.move == engineBest; });
+  if (best == candidates.end()) return engineBest;
+  std::rotate(candidates.begin(), best, best + 1);
+  const std::string levelChoice = candidates[ChooseForLevel(level, candidates, _random)].move;
   int lastMoveTo = -1;
   if (!_position.moves.empty()) lastMoveTo = ParseSquare(_position.moves.back().substr(2, 2));
-  return ChooseByPersonality(_personality, position, near, engineBest, lastMoveTo, _random);
+  return ChooseByPersonality(_personality, position, candidates, levelChoice, lastMoveTo, _random);
 }
 
 }  // namespace kt

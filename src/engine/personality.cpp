@@ -163,11 +163,14 @@ std::string ChooseByPersonality(Personality personality, const ChessPosition& po
   double bestValue =
       StyleValue(style, position, engineChoice, lastMoveTo) + style.noise * spread(random);
   for (const Candidate& c : candidates) {
-    if (c.move == engineChoice || c.score < chosen->score - style.marginCp) continue;
+    // The window is the same on both sides of the given choice, so a personality gives away on
+    // average what the level gives away: it changes how a level plays, not how well.
+    const int apart = std::abs(c.score - chosen->score);
+    if (c.move == engineChoice || apart > style.marginCp || std::abs(c.score) >= 20000) continue;
     if (!position.IsLegal(c.move)) continue;
-    // A small charge per centipawn given up keeps the choice near the engine's.
+    // A small charge per centipawn of difference keeps the choice near the given one.
     double value = StyleValue(style, position, c.move, lastMoveTo) + style.noise * spread(random) -
-                   (chosen->score - c.score) / 50.0;
+                   apart / 50.0;
     if (value > bestValue) {
       bestValue = value;
       best = c.move;

@@ -52,8 +52,9 @@ struct PersonalityStyle {
 
 const PersonalityStyle& StyleOf(Personality personality);
 
-// Picks among `candidates` (engine's order, best first) the move this
-// personality prefers of those within its margin of `engineChoice`.
+// Picks among `candidates` (engine's order, best first) the move this personality
+// prefers of those scored within its margin of `engineChoice` (the level's choice), on
+// either side of it.
 // `lastMoveTo` is the square the opponent's last move landed on, or -1.
 std::string ChooseByPersonality(Personality personality, const ChessPosition& position,
                                 const std::vector<Candidate>& candidates,

@@ -2,45 +2,50 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kt {
 
 namespace {
 
-// One row per level. Levels 0 to 4 sit below the engine's weakest setting and
-// add a share of weaker candidates and of random legal moves; 5 to 15 climb the
-// engine's Skill Level on budgets that answer well within 300 ms; 16 to 23 use
-// the finer UCI_Elo steps on larger budgets; 24 and 25 are unlimited in skill,
-// 25 with the largest budget that still answers within 2 s on one thread.
+// One row per level, calibrated so that every level is one like step: the search budget grows
+// and the centipawn budget shrinks together. At the bottom the search is too small to see much
+// and the budget does the weakening; at the top the search does. Level 25 is the engine's own
+// move on the largest search that answers within a second on one thread. A weak level gives
+// away a pawn or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
-    // skill elo  nodes    time  mpv  weak  random
-    {0, 0, 600, 150, 8, 0.45, 0.30},        // 0
-    {0, 0, 1000, 150, 8, 0.40, 0.20},       // 1
-    {0, 0, 1500, 150, 8, 0.32, 0.12},       // 2
-    {0, 0, 2500, 150, 6, 0.24, 0.06},       // 3
-    {0, 0, 4000, 200, 6, 0.15, 0.02},       // 4
-    {1, 0, 5000, 200, 5, 0.08, 0.0},        // 5
-    {2, 0, 6000, 200, 4, 0.0, 0.0},         // 6
-    {3, 0, 8000, 200, 4, 0.0, 0.0},         // 7
-    {4, 0, 10000, 220, 4, 0.0, 0.0},        // 8
-    {5, 0, 12000, 220, 4, 0.0, 0.0},        // 9
-    {6, 0, 15000, 220, 4, 0.0, 0.0},        // 10
-    {7, 0, 20000, 240, 4, 0.0, 0.0},        // 11
-    {8, 0, 25000, 240, 4, 0.0, 0.0},        // 12
-    {9, 0, 30000, 250, 4, 0.0, 0.0},        // 13
-    {10, 0, 40000, 250, 4, 0.0, 0.0},       // 14
-    {11, 0, 50000, 250, 4, 0.0, 0.0},       // 15
-    {20, 2410, 80000, 600, 4, 0.0, 0.0},    // 16
-    {20, 2480, 110000, 700, 4, 0.0, 0.0},   // 17
-    {20, 2550, 150000, 800, 4, 0.0, 0.0},   // 18
-    {20, 2620, 200000, 900, 4, 0.0, 0.0},   // 19
-    {20, 2690, 250000, 1000, 4, 0.0, 0.0},  // 20
-    {20, 2760, 300000, 1100, 4, 0.0, 0.0},  // 21
-    {20, 2820, 350000, 1200, 4, 0.0, 0.0},  // 22
-    {20, 2850, 400000, 1300, 4, 0.0, 0.0},  // 23
-    {20, 0, 500000, 1400, 3, 0.0, 0.0},     // 24
-    {20, 0, 0, 1500, 3, 0.0, 0.0},          // 25
+    // nodes  time  mpv  mean loss  cap
+    {1020, 1000, 6, 140, 449},  // 0
+    {1320, 1000, 6, 128, 420},  // 1
+    {1810, 1000, 6, 115, 386},  // 2
+    {2290, 1000, 6, 104, 361},  // 3
+    {2720, 1000, 6, 97, 342},   // 4
+    {3200, 1000, 6, 90, 324},   // 5
+    {3790, 1000, 6, 82, 306},   // 6
+    {4840, 1000, 6, 75, 287},   // 7
+    {5500, 1000, 6, 71, 278},   // 8
+    {5930, 1000, 5, 69, 273},   // 9
+    {6380, 1000, 5, 67, 268},   // 10
+    {8980, 1000, 4, 58, 245},   // 11
+    {11180, 1000, 4, 52, 230},  // 12
+    {16360, 1000, 4, 44, 209},  // 13
+    {24610, 1000, 4, 36, 189},  // 14
+    {31260, 1000, 4, 31, 177},  // 15
+    {41720, 1000, 4, 25, 163},  // 16
+    {50700, 1000, 4, 21, 153},  // 17
+    {63240, 1000, 4, 17, 142},  // 18
+    {78890, 1000, 4, 12, 131},  // 19
+    {95850, 1000, 4, 11, 127},  // 20
+    {116240, 1000, 4, 9, 123},  // 21
+    {140980, 1000, 4, 8, 119},  // 22
+    {170990, 1000, 4, 6, 116},  // 23
+    {343200, 1000, 4, 1, 103},  // 24
+    {0, 1000, 1, 0, 0},         // 25
 }};
+
+int Capped(int score) {
+  return std::clamp(score, -kLossScoreCap, kLossScoreCap);
+}
 
 }  // namespace
 
@@ -54,6 +59,25 @@ std::string GoCommandForLevel(const LevelSettings& settings) {
   if (settings.movetimeMs > 0) go += " movetime " + std::to_string(settings.movetimeMs);
   if (go == "go") go += " depth 12";
   return go;
+}
+
+size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate>& candidates,
+                      std::mt19937& random) {
+  if (candidates.size() < 2 || settings.meanLossCp <= 0) return 0;
+  std::exponential_distribution<double> draw(1.0 / settings.meanLossCp);
+  const double budget = std::min<double>(draw(random), settings.maxLossCp);
+  const int best = Capped(candidates.front().score);
+  size_t chosen = 0;
+  int chosenLoss = 0;
+  for (size_t i = 1; i < candidates.size(); ++i) {
+    // A line of a shallower iteration may score above the first; it costs nothing.
+    const int loss = std::max(0, best - Capped(candidates[i].score));
+    if (loss <= budget && loss > chosenLoss) {
+      chosen = i;
+      chosenLoss = loss;
+    }
+  }
+  return chosen;
 }
 
 }  // namespace kt

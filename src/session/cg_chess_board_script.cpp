@@ -533,6 +533,9 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
   if (_abstractBoard->LongCastlingRights(false)) rights += "q";
   move->castling = rights;
   if (!_isGameOver && !_startGameOver && !isPromotion) _checkGameOver(deadEffect);
+  // A pawn promoted in play (the player's waits for the popup; the engine's is made at once).
+  if (!review && !isCheckingBoard && (isPromotion || move->queened) && _services.records)
+    _services.records->Count(ISessionRecords::Metric::Promotion);
   if (move->queened && review && moving) ApplyPromotedLook(moving, move->PromotedType);
   if (highlightLastMove && !toName.empty()) {
     cgSquareScript* to = _getSquareOnName(toName);

@@ -86,7 +86,7 @@ class NoTournament : public ITournamentHooks {
 class ISessionRecords {
  public:
   virtual ~ISessionRecords() = default;
-  enum class Metric { Win, Lose, Draw, EnPassant, CheckToPlayer, CheckToBot };
+  enum class Metric { Win, Lose, Draw, EnPassant, CheckToPlayer, CheckToBot, Promotion };
   virtual void Count(Metric metric) = 0;
   virtual void AddGameplayTime(double seconds) = 0;
   // The opponent of single games (the menu's active opponent).

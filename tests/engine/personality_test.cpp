@@ -51,3 +51,24 @@ TEST(PersonalityTest, NeverTradesMoreThanTheMarginOrAMate) {
 
 }  // namespace
 }  // namespace kt
+
+namespace kt {
+namespace {
+
+// The level chose a weak move; a personality may pick its own move among those scored like it,
+// never the far better one the level passed over, so it does not undo the level's weakening.
+TEST(PersonalityTest, StaysNearTheLevelsChoiceOnBothSides) {
+  ChessPosition p = FromFen("4k3/8/8/4n3/8/8/3P1PPP/1B2K2R w K - 0 1");
+  std::vector<Candidate> candidates = {{"h1h2", 300}, {"h2h3", 0}, {"b1g6", -10}, {"e1g1", 20}};
+  for (Personality style : {Personality::Aggressive, Personality::Beginner, Personality::Human,
+                            Personality::Defensive, Personality::Endgame}) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      std::mt19937 random(seed);
+      std::string chosen = ChooseByPersonality(style, p, candidates, "h2h3", -1, random);
+      EXPECT_NE(chosen, "h1h2") << PersonalityName(style);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kt

@@ -139,6 +139,17 @@ TEST(OpponentData, TournamentPlayerAndCopies) {
   EXPECT_EQ(pictured.Icon, "portraits/other.png");
 }
 
+// A tournament copy's points are its own: scoring the copy leaves the original as it was.
+TEST(OpponentData, ACopyHasItsOwnPointLists) {
+  OpponentData original = FullRecord();
+  OpponentData copy = original.Copy();
+  OpponentData pictured = original.Copy("flags/se.png", "portraits/other.png");
+  copy.TournamentPoints.push_back(1.0f);
+  pictured.InternationalPoint.clear();
+  EXPECT_EQ(original.TournamentPoints, (std::vector<float>{1.0f, 0.5f, 0.0f}));
+  EXPECT_EQ(original.InternationalPoint, (std::vector<float>{1.0f, 1.0f}));
+}
+
 TEST(AiDatas, ResetPlayersForgetsOnlyThePlayersHistory) {
   AiDatas catalogue;
   catalogue.Opponents = {FullRecord(), FullRecord()};

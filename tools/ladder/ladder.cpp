@@ -1,23 +1,34 @@
-// Measures the Skill ladder of the engine layer: the median reply time of each
-// level, and match scores between neighbouring levels, with openings drawn from
-// an opening book so that the games differ.
+// Measures the Skill ladder of the engine layer. `--measure` runs the whole measurement in one
+// go: neighbouring levels head to head, level 0 against a random mover and a one-ply greedy
+// capturer, each personality against Default at the same level, the engine's own strength
+// limit as anchors (checked against each other), and an Elo fit over every game played, written
+// as a markdown table. Every game is appended to a results file as it ends, so a run that is
+// stopped goes on where it stopped. Without `--measure` it plays the matches given.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/engine_process.h"
 #include "engine/kt_engine.h"
+#include "engine/line_queue.h"
 #include "engine/polyglot_book.h"
+#include "engine/strength_ladder.h"
 
 namespace {
 
@@ -25,71 +36,236 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::vector<int> levels = {0, 5, 10, 15, 20, 25};
-  int games = 20;
-  int timingPositions = 20;
+  bool measure = false;
+  bool reportOnly = false;
+  std::vector<std::string> matches;  // "A,B,N"
+  int games = 40;
+  int topGames = 20;  // head to head above level 20, where a game takes minutes
+  int floorGames = 40;
+  int styleGames = 20;
+  std::vector<int> styleLevels = {4, 10, 18};
+  int anchorGames = 40;
+  int anchorCheckGames = 20;
+  int anchorMs = 100;
+  int anchorLow = 1350, anchorHigh = 2850, anchorStep = 150;
+  // Anchors above this keep no nominal rating in the fit (their scale is flat at short times).
+  int fixedAnchorMax = 1950;
   int jobs = 2;
   int openingPlies = 8;
   int maxPlies = 300;
-  std::string book;
+  std::string book = "/usr/share/games/gnuchess/book.bin";
+  std::string results = "ladder-results.tsv";
+  std::string out = "ladder.md";
+  std::vector<std::string> lineBooks;
+  int lineGames = 20;
   unsigned seed = 1;
 };
 
-// One engine at one level, as a player of games.
-class Player {
+Options gOptions;
+// The options the tool was run with, for the report.
+std::string gCommand;
+
+// [SECTION] Players
+
+std::string LevelName(int level) {
+  std::string name = "L";
+  name += std::to_string(level);
+  return name;
+}
+
+// Who plays: "L10" (a level, Default), "L10/Aggressive", "sf1600" (the engine's own strength
+// limit at the anchor time per move), "random" or "greedy".
+struct PlayerSpec {
+  enum class Kind { Level, Anchor, Random, Greedy } kind = Kind::Level;
+  int value = 0;
+  kt::Personality personality = kt::Personality::Default;
+
+  std::string Name() const {
+    switch (kind) {
+      case Kind::Level:
+        return LevelName(value) + (personality == kt::Personality::Default
+                                       ? ""
+                                       : std::string("/") + kt::PersonalityName(personality));
+      case Kind::Anchor:
+        return "sf" + std::to_string(value);
+      case Kind::Random:
+        return "random";
+      case Kind::Greedy:
+        return "greedy";
+    }
+    return "?";
+  }
+};
+
+std::optional<PlayerSpec> ParsePlayer(const std::string& text) {
+  PlayerSpec p;
+  if (text == "random") {
+    p.kind = PlayerSpec::Kind::Random;
+    return p;
+  }
+  if (text == "greedy") {
+    p.kind = PlayerSpec::Kind::Greedy;
+    return p;
+  }
+  if (text.rfind("sf", 0) == 0) {
+    auto n = kt::ParseInteger(text.substr(2));
+    if (!n) return std::nullopt;
+    p.kind = PlayerSpec::Kind::Anchor;
+    p.value = static_cast<int>(*n);
+    return p;
+  }
+  if (text.rfind("L", 0) != 0) return std::nullopt;
+  std::string rest = text.substr(1);
+  size_t slash = rest.find('/');
+  auto n = kt::ParseInteger(rest.substr(0, slash));
+  if (!n || *n < kt::kMinSkill || *n > kt::kMaxSkill) return std::nullopt;
+  p.value = static_cast<int>(*n);
+  if (slash != std::string::npos) {
+    auto personality = kt::ParsePersonality(rest.substr(slash + 1));
+    if (!personality) return std::nullopt;
+    p.personality = *personality;
+  }
+  return p;
+}
+
+class Mover {
  public:
-  Player(int level, unsigned seed) {
+  virtual ~Mover() = default;
+  // The reply to the game so far; empty when none came. `score` is the mover's view in
+  // centipawns when it reported one.
+  virtual std::string Reply(const std::vector<std::string>& moves,
+                            const kt::ChessPosition& position, std::optional<int>& score) = 0;
+};
+
+std::string PositionLine(const std::vector<std::string>& moves) {
+  std::string line = "position startpos";
+  if (!moves.empty()) line += " moves";
+  for (const std::string& m : moves) line += " " + m;
+  return line;
+}
+
+// Reads lines until one starts with `prefix`; the last info score seen goes to `score`.
+template <class Pull>
+std::string ReadBestMove(Pull pull, std::optional<int>& score) {
+  score.reset();
+  auto deadline = Clock::now() + 120s;
+  while (Clock::now() < deadline) {
+    std::optional<std::string> line = pull();
+    if (!line) continue;
+    std::vector<std::string> t = kt::SplitTokens(*line);
+    if (t.empty()) continue;
+    if (t[0] == "bestmove") return t.size() > 1 && t[1] != "0000" ? t[1] : "";
+    bool firstLine = true;
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+      if (t[i] == "multipv" && t[i + 1] != "1") firstLine = false;
+    for (size_t i = 0; firstLine && i + 2 < t.size(); ++i) {
+      if (t[i] != "score") continue;
+      long long n = kt::ParseInteger(t[i + 2]).value_or(0);
+      score = t[i + 1] == "mate" ? (n > 0 ? 30000 : -30000) : static_cast<int>(n);
+    }
+  }
+  return "";
+}
+
+// One level of the game's engine layer, as the game drives it.
+class LevelMover : public Mover {
+ public:
+  LevelMover(const PlayerSpec& spec, unsigned seed) {
     kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
     settings.seed = seed;
     _engine.Start(settings);
-    _engine.Push("setoption name Skill value " + std::to_string(level));
-    _engine.Push("isready");
-    Read("readyok");
+    _engine.Push("setoption name Skill value " + std::to_string(spec.value));
+    _engine.Push(std::string("setoption name Personality value ") +
+                 kt::PersonalityName(spec.personality));
   }
-
-  // The reply to the game so far; empty when none came. `score` is the
-  // mover's view in centipawns when the engine reported one.
-  std::string Reply(const std::vector<std::string>& moves, std::optional<int>& score,
-                    double& seconds) {
-    std::string line = "position startpos";
-    if (!moves.empty()) line += " moves";
-    for (const std::string& m : moves) line += " " + m;
-    _engine.Push(line);
-    auto start = Clock::now();
+  std::string Reply(const std::vector<std::string>& moves, const kt::ChessPosition&,
+                    std::optional<int>& score) override {
+    _engine.Push(PositionLine(moves));
     _engine.Push("go depth 20");
-    score.reset();
-    std::vector<std::string> lines = Read("bestmove");
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    for (const std::string& l : lines) {
-      std::vector<std::string> t = kt::SplitTokens(l);
-      for (size_t i = 0; i + 2 < t.size(); ++i) {
-        if (t[i] != "score") continue;
-        long long n = kt::ParseInteger(t[i + 2]).value_or(0);
-        score = t[i + 1] == "mate" ? (n > 0 ? 30000 : -30000) : static_cast<int>(n);
-      }
-    }
-    if (lines.empty() || lines.back().rfind("bestmove ", 0) != 0) return "";
-    std::vector<std::string> t = kt::SplitTokens(lines.back());
-    return t.size() > 1 && t[1] != "0000" ? t[1] : "";
+    return ReadBestMove([&] { return _engine.PullFor(100ms); }, score);
   }
 
  private:
-  std::vector<std::string> Read(const std::string& prefix) {
-    std::vector<std::string> lines;
-    auto deadline = Clock::now() + 60s;
-    while (Clock::now() < deadline) {
-      std::optional<std::string> line = _engine.PullFor(100ms);
-      if (!line) continue;
-      lines.push_back(*line);
-      if (line->rfind(prefix, 0) == 0) break;
-    }
-    return lines;
-  }
-
   kt::KtEngine _engine;
 };
 
-// A short opening: book moves drawn by weight from the start position.
+// The engine program itself with its own strength limit, at a fixed time per move.
+class AnchorMover : public Mover {
+ public:
+  AnchorMover(int elo, int moveMs) : _process([this](std::string l) { _lines.Push(l); }) {
+    _moveMs = moveMs;
+    std::string path = kt::FindEngineBinary(kt::KtEngine::SettingsFromEnvironment().engine);
+    _process.Start(path);
+    _process.Send("uci");
+    _process.Send("setoption name Threads value 1");
+    _process.Send("setoption name Hash value 16");
+    _process.Send("setoption name UCI_LimitStrength value true");
+    _process.Send("setoption name UCI_Elo value " + std::to_string(elo));
+    _process.Send("isready");
+  }
+  ~AnchorMover() override { _process.Stop(); }
+  std::string Reply(const std::vector<std::string>& moves, const kt::ChessPosition&,
+                    std::optional<int>& score) override {
+    _process.Send(PositionLine(moves));
+    _process.Send("go movetime " + std::to_string(_moveMs));
+    return ReadBestMove([&] { return _lines.PopFor(100ms); }, score);
+  }
+
+ private:
+  kt::LineQueue _lines;
+  kt::EngineProcess _process;
+  int _moveMs = 100;
+};
+
+int PieceValue(int code) {
+  static constexpr int kValues[7] = {0, 1, 5, 3, 3, 9, 100};
+  return kValues[std::abs(code)];
+}
+
+// Any legal move, or (greedy) the capture of the most valuable piece it can take, whatever
+// happens next; a random move when there is nothing to take.
+class SimpleMover : public Mover {
+ public:
+  SimpleMover(bool greedy, unsigned seed) : _greedy(greedy), _random(seed) {}
+  std::string Reply(const std::vector<std::string>&, const kt::ChessPosition& position,
+                    std::optional<int>& score) override {
+    score.reset();
+    std::vector<std::string> legal = position.LegalMoves();
+    if (legal.empty()) return "";
+    std::shuffle(legal.begin(), legal.end(), _random);
+    if (!_greedy) return legal.front();
+    kt::BoardState s = position.State();
+    std::string best = legal.front();
+    int bestValue = 0;
+    for (const std::string& m : legal) {
+      int to = kt::ParseSquare(m.substr(2, 2));
+      int value = PieceValue(s.squares[static_cast<size_t>(to)]);
+      if (value > bestValue) best = m, bestValue = value;
+    }
+    return best;
+  }
+
+ private:
+  bool _greedy;
+  std::mt19937 _random;
+};
+
+std::unique_ptr<Mover> MakeMover(const PlayerSpec& spec, unsigned seed) {
+  switch (spec.kind) {
+    case PlayerSpec::Kind::Level:
+      return std::make_unique<LevelMover>(spec, seed);
+    case PlayerSpec::Kind::Anchor:
+      return std::make_unique<AnchorMover>(spec.value, gOptions.anchorMs);
+    case PlayerSpec::Kind::Random:
+      return std::make_unique<SimpleMover>(false, seed);
+    case PlayerSpec::Kind::Greedy:
+      return std::make_unique<SimpleMover>(true, seed);
+  }
+  return nullptr;
+}
+
+// [SECTION] Games
+
 std::vector<std::string> Opening(const kt::PolyglotBook& book, int plies, std::mt19937& random) {
   kt::ChessPosition p = kt::ChessPosition::Start();
   std::vector<std::string> moves;
@@ -112,17 +288,25 @@ bool InsufficientMaterial(const kt::BoardState& s) {
   return minors <= 1;
 }
 
-// 1 when white wins, 0 for a draw, -1 when black wins.
+int Material(const kt::BoardState& s) {
+  int balance = 0;
+  for (int8_t c : s.squares)
+    if (std::abs(c) != 6) balance += c > 0 ? PieceValue(c) : -PieceValue(c);
+  return balance;
+}
+
 struct GameResult {
-  int white = 0;
+  int white = 0;  // 1 white wins, 0 draw, -1 black wins
   std::string reason;
   int plies = 0;
+  int whiteMaterialPlies = 0;  // plies after which white was ahead in material
+  int blackMaterialPlies = 0;
 };
 
-GameResult PlayGame(int whiteLevel, int blackLevel, const std::vector<std::string>& opening,
-                    unsigned seed, int maxPlies) {
-  Player white(whiteLevel, seed);
-  Player black(blackLevel, seed + 1);
+GameResult PlayGame(const PlayerSpec& whiteSpec, const PlayerSpec& blackSpec,
+                    const std::vector<std::string>& opening, unsigned seed) {
+  std::unique_ptr<Mover> white = MakeMover(whiteSpec, seed);
+  std::unique_ptr<Mover> black = MakeMover(blackSpec, seed + 1);
   kt::ChessPosition position = kt::ChessPosition::Start();
   std::vector<std::string> moves;
   std::map<uint64_t, int> seen;
@@ -131,43 +315,558 @@ GameResult PlayGame(int whiteLevel, int blackLevel, const std::vector<std::strin
     moves.push_back(m);
   }
   ++seen[kt::PolyglotKey(position.State())];
+  GameResult r;
   int lostRun[2] = {0, 0};  // consecutive moves on which a side saw itself clearly lost
+  int quietRun = 0;         // consecutive plies both sides saw as level
+  auto end = [&](int white, const char* reason) {
+    r.white = white;
+    r.reason = reason;
+    r.plies = static_cast<int>(moves.size());
+    return r;
+  };
   for (;;) {
     bool whiteToMove = position.State().whiteToMove;
     if (position.LegalMoves().empty())
-      return {position.InCheck() ? (whiteToMove ? -1 : 1) : 0,
-              position.InCheck() ? "mate" : "stalemate", static_cast<int>(moves.size())};
+      return end(position.InCheck() ? (whiteToMove ? -1 : 1) : 0,
+                 position.InCheck() ? "mate" : "stalemate");
     kt::BoardState s = position.State();
-    if (s.halfmoveClock >= 100) return {0, "fifty moves", static_cast<int>(moves.size())};
-    if (InsufficientMaterial(s)) return {0, "material", static_cast<int>(moves.size())};
-    if (static_cast<int>(moves.size()) >= maxPlies) return {0, "length", maxPlies};
+    if (s.halfmoveClock >= 100) return end(0, "fifty moves");
+    if (InsufficientMaterial(s)) return end(0, "material");
+    if (static_cast<int>(moves.size()) >= gOptions.maxPlies) return end(0, "length");
     std::optional<int> score;
-    double seconds = 0;
-    std::string move = (whiteToMove ? white : black).Reply(moves, score, seconds);
-    if (move.empty() || !position.IsLegal(move))
-      return {whiteToMove ? -1 : 1, "no legal reply", static_cast<int>(moves.size())};
+    std::string move = (whiteToMove ? *white : *black).Reply(moves, position, score);
+    if (move.empty() || !position.IsLegal(move)) return end(whiteToMove ? -1 : 1, "no reply");
     position.Play(move);
     moves.push_back(move);
-    if (++seen[kt::PolyglotKey(position.State())] >= 3)
-      return {0, "repetition", static_cast<int>(moves.size())};
-    // Adjudication: the side to move has seen itself lost for four moves running and
-    // the other side agrees.
+    int material = Material(position.State());
+    if (material > 0) ++r.whiteMaterialPlies;
+    if (material < 0) ++r.blackMaterialPlies;
+    if (++seen[kt::PolyglotKey(position.State())] >= 3) return end(0, "repetition");
+    // Adjudication: a side has seen itself lost for four moves running and the other agrees;
+    // or both have seen the game as level for twenty plies after move 40.
     int side = whiteToMove ? 0 : 1;
     lostRun[side] = score && *score <= -800 ? lostRun[side] + 1 : 0;
     if (score && *score >= 800 && lostRun[1 - side] >= 4)
-      return {whiteToMove ? 1 : -1, "adjudicated", static_cast<int>(moves.size())};
+      return end(whiteToMove ? 1 : -1, "adjudicated");
+    quietRun = score && std::abs(*score) <= 15 ? quietRun + 1 : 0;
+    if (quietRun >= 20 && moves.size() >= 80) return end(0, "adjudicated draw");
   }
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+// [SECTION] Results
+
+struct Record {
+  std::string id, white, black;
+  double whitePoints = 0;
+  std::string reason;
+  int plies = 0;
+  int whiteMaterial = 0, blackMaterial = 0;
+};
+
+struct Task {
+  std::string id;
+  PlayerSpec white, black;
+  std::vector<std::string> opening;
+  unsigned seed = 0;
+};
+
+std::vector<Record> ReadResults(const std::string& path) {
+  std::vector<Record> records;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::stringstream fields(line);
+    Record r;
+    std::string points, plies, wm, bm;
+    if (!std::getline(fields, r.id, '\t') || !std::getline(fields, r.white, '\t') ||
+        !std::getline(fields, r.black, '\t') || !std::getline(fields, points, '\t') ||
+        !std::getline(fields, r.reason, '\t') || !std::getline(fields, plies, '\t'))
+      continue;
+    std::getline(fields, wm, '\t');
+    std::getline(fields, bm, '\t');
+    r.whitePoints = std::atof(points.c_str());
+    r.plies = std::atoi(plies.c_str());
+    r.whiteMaterial = std::atoi(wm.c_str());
+    r.blackMaterial = std::atoi(bm.c_str());
+    records.push_back(r);
+  }
+  return records;
 }
 
-Options Parse(int argc, char** argv) {
-  Options o;
+// Plays the tasks not yet in the results file, `jobs` at a time, appending each game.
+void PlayTasks(const std::vector<Task>& all, std::vector<Record>& records) {
+  std::set<std::string> done;
+  for (const Record& r : records) done.insert(r.id);
+  std::vector<const Task*> tasks;
+  for (const Task& t : all)
+    if (!done.count(t.id)) tasks.push_back(&t);
+  if (tasks.empty()) return;
+  std::fprintf(stderr, "velmora-ladder: %zu games to play\n", tasks.size());
+  std::ofstream out(gOptions.results, std::ios::app);
+  std::mutex mutex;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> finished{0};
+  std::vector<std::thread> workers;
+  for (int j = 0; j < gOptions.jobs; ++j) {
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < tasks.size();) {
+        const Task& task = *tasks[i];
+        GameResult g = PlayGame(task.white, task.black, task.opening, task.seed);
+        Record r{task.id,
+                 task.white.Name(),
+                 task.black.Name(),
+                 g.white > 0 ? 1.0 : g.white == 0 ? 0.5 : 0.0,
+                 g.reason,
+                 g.plies,
+                 g.whiteMaterialPlies,
+                 g.blackMaterialPlies};
+        std::lock_guard lock(mutex);
+        out << r.id << '\t' << r.white << '\t' << r.black << '\t' << r.whitePoints << '\t'
+            << r.reason << '\t' << r.plies << '\t' << r.whiteMaterial << '\t' << r.blackMaterial
+            << '\n'
+            << std::flush;
+        records.push_back(r);
+        size_t n = ++finished;
+        if (n % 20 == 0 || n == tasks.size())
+          std::fprintf(stderr, "velmora-ladder: %zu / %zu\n", n, tasks.size());
+      }
+    });
+  }
+  for (std::thread& w : workers) w.join();
+}
+
+// Each opening twice, colours swapped; ids are stable so a stopped run resumes.
+void AddMatch(std::vector<Task>& tasks, const std::string& stage, const PlayerSpec& a,
+              const PlayerSpec& b, int games, const kt::PolyglotBook& book) {
+  std::string key = stage + ":" + a.Name() + "-" + b.Name();
+  std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(key)) ^ gOptions.seed);
+  for (int g = 0; g < games; g += 2) {
+    std::vector<std::string> opening =
+        book.Empty() ? std::vector<std::string>{} : Opening(book, gOptions.openingPlies, random);
+    tasks.push_back(
+        {key + ":" + std::to_string(g), a, b, opening, static_cast<unsigned>(random())});
+    if (g + 1 < games)
+      tasks.push_back(
+          {key + ":" + std::to_string(g + 1), b, a, opening, static_cast<unsigned>(random())});
+  }
+}
+
+// [SECTION] Fit
+
+// Ratings by maximum likelihood (a draw is half a win); anchors up to --fixed-anchor-max keep
+// their nominal Elo (the others are rated like any player), and when nothing is anchored,
+// level 0 stands at 0. The errors are 1.96 standard errors from the
+// inverse of the information matrix.
+struct Fit {
+  std::map<std::string, double> elo, error;
+  std::map<std::string, int> games;
+};
+
+double Expected(double diff) {
+  return 1.0 / (1.0 + std::pow(10.0, -diff / 400.0));
+}
+
+Fit FitRatings(const std::vector<Record>& records, bool fixAnchors) {
+  Fit fit;
+  std::map<std::string, int> index;
+  std::vector<std::string> names;
+  for (const Record& r : records)
+    for (const std::string* n : {&r.white, &r.black}) {
+      fit.games[*n]++;
+      if (!index.count(*n)) index[*n] = static_cast<int>(names.size()), names.push_back(*n);
+    }
+  size_t n = names.size();
+  std::vector<double> rating(n, 0);
+  std::vector<char> fixed(n, 0);
+  bool anyFixed = false;
+  for (size_t i = 0; i < n; ++i) {
+    auto spec = ParsePlayer(names[i]);
+    if (fixAnchors && spec && spec->kind == PlayerSpec::Kind::Anchor &&
+        spec->value <= gOptions.fixedAnchorMax) {
+      rating[i] = spec->value, fixed[i] = 1, anyFixed = true;
+    }
+  }
+  if (!anyFixed)
+    for (size_t i = 0; i < n; ++i)
+      if (names[i] == "L0") fixed[i] = 1;
+  // Newton steps on the log likelihood, with a weak pull to 1500 so that a player with only
+  // wins or only losses stays finite.
+  constexpr double k = std::log(10.0) / 400.0;
+  constexpr double prior = 1.0 / (1000.0 * 1000.0);
+  std::vector<std::vector<double>> info;
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    std::vector<double> gradient(n, 0);
+    info.assign(n, std::vector<double>(n, 0));
+    for (const Record& r : records) {
+      int w = index[r.white], b = index[r.black];
+      double p = Expected(rating[w] - rating[b]);
+      double g = k * (r.whitePoints - p);
+      double h = k * k * p * (1 - p);
+      gradient[w] += g, gradient[b] -= g;
+      info[w][w] += h, info[b][b] += h, info[w][b] -= h, info[b][w] -= h;
+    }
+    for (size_t i = 0; i < n; ++i) gradient[i] -= prior * (rating[i] - 1500), info[i][i] += prior;
+    // Solve info * step = gradient over the free players.
+    std::vector<size_t> free;
+    for (size_t i = 0; i < n; ++i)
+      if (!fixed[i]) free.push_back(i);
+    size_t m = free.size();
+    std::vector<std::vector<double>> a(m, std::vector<double>(m + 1, 0));
+    for (size_t i = 0; i < m; ++i) {
+      for (size_t j = 0; j < m; ++j) a[i][j] = info[free[i]][free[j]];
+      a[i][m] = gradient[free[i]];
+    }
+    for (size_t c = 0; c < m; ++c) {
+      size_t pivot = c;
+      for (size_t r = c + 1; r < m; ++r)
+        if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+      std::swap(a[c], a[pivot]);
+      if (std::abs(a[c][c]) < 1e-15) continue;
+      for (size_t r = 0; r < m; ++r) {
+        if (r == c) continue;
+        double f = a[r][c] / a[c][c];
+        for (size_t j = c; j <= m; ++j) a[r][j] -= f * a[c][j];
+      }
+    }
+    double largest = 0;
+    for (size_t i = 0; i < m; ++i) {
+      double step = std::abs(a[i][i]) < 1e-15 ? 0 : a[i][m] / a[i][i];
+      step = std::clamp(step, -400.0, 400.0);
+      rating[free[i]] += step;
+      largest = std::max(largest, std::abs(step));
+    }
+    if (largest < 0.01) break;
+  }
+  // Covariance: the inverse of the information over the free players.
+  std::vector<size_t> free;
+  for (size_t i = 0; i < n; ++i)
+    if (!fixed[i]) free.push_back(i);
+  size_t m = free.size();
+  std::vector<std::vector<double>> a(m, std::vector<double>(2 * m, 0));
+  for (size_t i = 0; i < m; ++i) {
+    for (size_t j = 0; j < m; ++j) a[i][j] = info[free[i]][free[j]];
+    a[i][m + i] = 1;
+  }
+  for (size_t c = 0; c < m; ++c) {
+    size_t pivot = c;
+    for (size_t r = c + 1; r < m; ++r)
+      if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+    std::swap(a[c], a[pivot]);
+    double d = a[c][c];
+    if (std::abs(d) < 1e-15) continue;
+    for (double& v : a[c]) v /= d;
+    for (size_t r = 0; r < m; ++r) {
+      if (r == c) continue;
+      double f = a[r][c];
+      for (size_t j = 0; j < 2 * m; ++j) a[r][j] -= f * a[c][j];
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    fit.elo[names[i]] = rating[i];
+    fit.error[names[i]] = 0;
+  }
+  for (size_t i = 0; i < m; ++i)
+    fit.error[names[free[i]]] = 1.96 * std::sqrt(std::max(0.0, a[i][m + i]));
+  return fit;
+}
+
+// [SECTION] Report
+
+struct Score {
+  double points = 0;
+  int wins = 0, draws = 0, losses = 0, games = 0, ahead = 0, behind = 0;
+};
+
+// `a`'s score against `b` over every game between them.
+Score ScoreOf(const std::vector<Record>& records, const std::string& a, const std::string& b) {
+  Score s;
+  for (const Record& r : records) {
+    double p;
+    int ahead, behind;
+    if (r.white == a && r.black == b)
+      p = r.whitePoints, ahead = r.whiteMaterial, behind = r.blackMaterial;
+    else if (r.white == b && r.black == a)
+      p = 1 - r.whitePoints, ahead = r.blackMaterial, behind = r.whiteMaterial;
+    else
+      continue;
+    s.points += p;
+    (p > 0.75 ? s.wins : p < 0.25 ? s.losses : s.draws)++;
+    s.games++;
+    if (ahead > behind) s.ahead++;
+    if (behind > ahead) s.behind++;
+  }
+  return s;
+}
+
+std::string Percent(const Score& s) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f%%", s.games ? 100.0 * s.points / s.games : 0.0);
+  return text;
+}
+
+std::string WDL(const Score& s) {
+  return std::to_string(s.wins) + "-" + std::to_string(s.draws) + "-" + std::to_string(s.losses);
+}
+
+double EloOfScore(const Score& s) {
+  double p = s.games ? std::clamp(s.points / s.games, 0.005, 0.995) : 0.5;
+  return -400.0 * std::log10(1.0 / p - 1.0);
+}
+
+std::string AnchorList() {
+  std::string list;
+  for (int e = gOptions.anchorLow; e <= gOptions.anchorHigh; e += gOptions.anchorStep)
+    list += (list.empty() ? "" : ", ") + std::to_string(e);
+  return list;
+}
+
+void WriteReport(const std::vector<Record>& records) {
+  Fit fit = FitRatings(records, true);
+  std::ofstream out(gOptions.out);
+  char row[256];
+  out << "# The strength ladder\n\n"
+      << "Measured with `velmora-ladder " << gCommand << "` over " << records.size()
+      << " games (every game in `" << std::filesystem::path(gOptions.results).filename().string()
+      << "`).\n\n"
+      << "Method: every level plays its neighbours head to head and, where its strength is in "
+         "the engine's own range, the engine's strength limit (`UCI_LimitStrength`, `UCI_Elo` "
+         "at "
+      << AnchorList() << ") at " << gOptions.anchorMs
+      << " ms a move; the levels play at their own node budgets. Openings are "
+      << gOptions.openingPlies
+      << " plies drawn from the Polyglot book, each played with both colours. The Elo of "
+         "every level is the maximum-likelihood fit over all games with the anchors up to "
+      << gOptions.fixedAnchorMax
+      << " held at their nominal ratings (the anchors above are rated by the fit like any "
+         "player: at this time per move their own scale is flat, see the anchors' table); the "
+         "error is 1.96 standard errors of the fit.\n\n";
+  out << "| level | Elo | error | games | method | time control |\n|---|---|---|---|---|---|\n";
+  for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
+    std::string name = LevelName(level);
+    if (!fit.elo.count(name)) continue;
+    int anchorGames = 0;
+    for (const Record& r : records)
+      if ((r.white == name && r.black.rfind("sf", 0) == 0) ||
+          (r.black == name && r.white.rfind("sf", 0) == 0))
+        ++anchorGames;
+    const kt::LevelSettings& s = kt::SettingsForLevel(level);
+    std::string tc = s.nodes > 0 ? std::to_string(s.nodes) + " nodes" : "";
+    if (s.movetimeMs > 0 && s.nodes == 0) tc = std::to_string(s.movetimeMs) + " ms";
+    std::string method =
+        anchorGames ? "anchors (" + std::to_string(anchorGames) + ") + chain" : "chain only";
+    std::snprintf(row, sizeof row, "| %d | %.0f | %.0f | %d | %s | %s a move |\n", level,
+                  fit.elo[name], fit.error[name], fit.games[name], method.c_str(), tc.c_str());
+    out << row;
+  }
+  out << "\n## Neighbouring levels head to head\n\n| match | games | W-D-L | score "
+         "|\n|---|---|---|---|\n";
+  for (int level = 1; level <= kt::kMaxSkill; ++level) {
+    std::string a = LevelName(level), b = LevelName(level - 1);
+    Score s = ScoreOf(records, a, b);
+    if (!s.games) continue;
+    out << "| " << a << " vs " << b << " | " << s.games << " | " << WDL(s) << " | " << Percent(s)
+        << " |\n";
+  }
+  out << "\n## Level 0 against simple movers\n\n| opponent | games | W-D-L | score | games "
+         "ahead in material longer |\n|---|---|---|---|---|\n";
+  for (const char* other : {"random", "greedy"}) {
+    Score s = ScoreOf(records, "L0", other);
+    if (!s.games) continue;
+    out << "| " << other << " | " << s.games << " | " << WDL(s) << " | " << Percent(s) << " | "
+        << s.ahead << " of " << s.games << " |\n";
+  }
+  out << "\n## Personalities against Default at the same level\n\n| level | personality | "
+         "games | W-D-L | score | Elo difference |\n|---|---|---|---|---|---|\n";
+  for (int level : gOptions.styleLevels) {
+    for (const std::string& p : kt::PersonalityNames()) {
+      if (p == "Default") continue;
+      std::string a = LevelName(level) + "/" + p, b = LevelName(level);
+      Score s = ScoreOf(records, a, b);
+      if (!s.games) continue;
+      std::snprintf(row, sizeof row, "| %d | %s | %d | %s | %s | %+.0f |\n", level, p.c_str(),
+                    s.games, WDL(s).c_str(), Percent(s).c_str(), EloOfScore(s));
+      out << row;
+    }
+  }
+  out << "\n## The anchors against each other\n\n| match | games | W-D-L | score | measured "
+         "difference | nominal |\n|---|---|---|---|---|---|\n";
+  for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
+       e += 2 * gOptions.anchorStep) {
+    std::string a = "sf" + std::to_string(e),
+                b = "sf" + std::to_string(e - 2 * gOptions.anchorStep);
+    Score s = ScoreOf(records, a, b);
+    if (!s.games) continue;
+    std::snprintf(row, sizeof row, "| %s vs %s | %d | %s | %s | %+.0f | %+d |\n", a.c_str(),
+                  b.c_str(), s.games, WDL(s).c_str(), Percent(s).c_str(), EloOfScore(s),
+                  2 * gOptions.anchorStep);
+    out << row;
+  }
+  std::cout << "velmora-ladder: report written to " << gOptions.out << "\n";
+}
+
+// The ratings file the catalogue reads: one "level<TAB>Elo<TAB>error<TAB>games" line a level.
+// Where noise puts a level below the one under it, the two share their pooled rating (weighted
+// by games), so the shown ratings never fall as the level rises.
+void WriteRatings(const std::vector<Record>& records, const std::string& path) {
+  Fit fit = FitRatings(records, true);
+  struct Block {
+    double sum = 0, weight = 0;
+    std::vector<int> levels;
+  };
+  std::vector<Block> blocks;
+  for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
+    const std::string name = LevelName(level);
+    if (!fit.elo.count(name)) continue;
+    const double weight = std::max(1, fit.games[name]);
+    blocks.push_back({fit.elo[name] * weight, weight, {level}});
+    while (blocks.size() > 1 && blocks[blocks.size() - 2].sum / blocks[blocks.size() - 2].weight >=
+                                    blocks.back().sum / blocks.back().weight) {
+      Block top = blocks.back();
+      blocks.pop_back();
+      blocks.back().sum += top.sum;
+      blocks.back().weight += top.weight;
+      blocks.back().levels.insert(blocks.back().levels.end(), top.levels.begin(), top.levels.end());
+    }
+  }
+  std::ofstream out(path);
+  out << "# level\tElo\terror\tgames (written by velmora-ladder from docs/ladder.md's fit)\n";
+  for (const Block& b : blocks)
+    for (int level : b.levels) {
+      const std::string name = LevelName(level);
+      out << level << '\t' << std::lround(b.sum / b.weight) << '\t' << std::lround(fit.error[name])
+          << '\t' << fit.games[name] << '\n';
+    }
+}
+
+// [SECTION] The whole measurement
+
+PlayerSpec Level(int level, kt::Personality p = kt::Personality::Default) {
+  PlayerSpec s;
+  s.value = level;
+  s.personality = p;
+  return s;
+}
+
+PlayerSpec Anchor(int elo) {
+  PlayerSpec s;
+  s.kind = PlayerSpec::Kind::Anchor;
+  s.value = elo;
+  return s;
+}
+
+void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
+  std::vector<Record> records = ReadResults(gOptions.results);
+  auto report = [&] {
+    WriteReport(records);
+    if (!ratingsPath.empty()) WriteRatings(records, ratingsPath);
+  };
+  // The cheap games first, so that a run cut short still places every level: the chain up to
+  // level 21, the floor, the anchors against each other and a probe of the chain against them.
+  std::vector<Task> tasks;
+  for (int level = 1; level <= 21; ++level)
+    AddMatch(tasks, "chain", Level(level), Level(level - 1),
+             level > 20 ? gOptions.topGames : gOptions.games, book);
+  PlayerSpec random, greedy;
+  random.kind = PlayerSpec::Kind::Random;
+  greedy.kind = PlayerSpec::Kind::Greedy;
+  AddMatch(tasks, "floor", Level(0), random, gOptions.floorGames, book);
+  AddMatch(tasks, "floor", Level(0), greedy, gOptions.floorGames, book);
+  for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
+       e += 2 * gOptions.anchorStep)
+    AddMatch(tasks, "anchors", Anchor(e), Anchor(e - 2 * gOptions.anchorStep),
+             gOptions.anchorCheckGames, book);
+  for (int e : {gOptions.anchorLow, (gOptions.anchorLow + gOptions.anchorHigh) / 2 / 50 * 50})
+    AddMatch(tasks, "probe", Level(12), Anchor(e), 10, book);
+  PlayTasks(tasks, records);
+  // Every level whose estimate lies in the anchors' range meets its nearest anchor.
+  Fit estimate = FitRatings(records, true);
+  std::vector<Task> anchored;
+  for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
+    auto it = estimate.elo.find(LevelName(level));
+    if (it == estimate.elo.end()) continue;
+    double elo = it->second;
+    if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
+    int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
+    nearest =
+        std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+    AddMatch(anchored, "anchored", Level(level),
+             Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep), gOptions.anchorGames,
+             book);
+  }
+  PlayTasks(anchored, records);
+  report();
+  // The styles, then the top of the chain, whose games take minutes each.
+  std::vector<Task> styles;
+  for (int level : gOptions.styleLevels)
+    for (const std::string& name : kt::PersonalityNames())
+      if (name != "Default")
+        AddMatch(styles, "style", Level(level, *kt::ParsePersonality(name)), Level(level),
+                 gOptions.styleGames, book);
+  PlayTasks(styles, records);
+  report();
+  std::vector<Task> top;
+  for (int level = 22; level <= kt::kMaxSkill; ++level)
+    AddMatch(top, "chain", Level(level), Level(level - 1), gOptions.topGames, book);
+  PlayTasks(top, records);
+  report();
+}
+
+// Distinct lines of the first `openingPlies` plies a book gives at level 10 over
+// `lineGames` games: each game is played with the book until it runs out.
+void CountLines(const std::string& path) {
+  std::set<std::vector<std::string>> lines;
+  for (int g = 0; g < gOptions.lineGames; ++g) {
+    kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
+    settings.seed = gOptions.seed * 1000 + static_cast<unsigned>(g) + 1;
+    kt::KtEngine engine;
+    engine.Start(settings);
+    engine.Push("setoption name Skill value 10");
+    engine.Push("setoption name OwnBook value true");
+    engine.Push("setoption name Book File value " + path);
+    std::vector<std::string> moves;
+    kt::ChessPosition position = kt::ChessPosition::Start();
+    for (int ply = 0; ply < 8; ++ply) {
+      engine.Push(PositionLine(moves));
+      engine.Push("go depth 20");
+      std::optional<int> score;
+      std::string move = ReadBestMove([&] { return engine.PullFor(100ms); }, score);
+      if (move.empty() || !position.Play(move)) break;
+      moves.push_back(move);
+    }
+    lines.insert(moves);
+    engine.Stop();
+  }
+  std::printf("%-40s %zu distinct 8-ply lines in %d games\n",
+              std::filesystem::path(path).filename().c_str(), lines.size(), gOptions.lineGames);
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ','))
+    if (!item.empty()) items.push_back(item);
+  return items;
+}
+
+[[noreturn]] void Usage() {
+  std::cerr
+      << "usage: velmora-ladder --measure [--jobs N] [--games N] [--top-games N]\n"
+         "           [--anchor-ms MS] [--anchor-games N] [--style-games N] [--floor-games N]\n"
+         "           [--results FILE] [--out FILE.md] [--ratings FILE] [--book FILE] [--seed N]\n"
+         "       velmora-ladder --report [--results FILE] [--out FILE.md] [--ratings FILE]\n"
+         "       velmora-ladder --match A,B,N [--match ...] [--jobs N] [--book FILE]\n"
+         "           players: L10, L10/Aggressive, sf1600, random, greedy\n"
+         "       velmora-ladder --lines BOOK[,BOOK...] [--line-games N]\n";
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options& o = gOptions;
+  std::string ratings;
+  for (int i = 1; i < argc; ++i) gCommand += (i > 1 ? " " : "") + std::string(argv[i]);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -178,18 +877,35 @@ Options Parse(int argc, char** argv) {
       return argv[++i];
     };
     auto number = [&]() {
-      std::string v = next();
-      std::optional<long long> n = kt::ParseInteger(v);
+      std::optional<long long> n = kt::ParseInteger(next());
       if (!n || *n < 0) {
         std::cerr << "velmora-ladder: " << a << " needs a whole number\n";
         std::exit(2);
       }
       return static_cast<int>(*n);
     };
-    if (a == "--games")
+    if (a == "--measure")
+      o.measure = true;
+    else if (a == "--report")
+      o.reportOnly = true;
+    else if (a == "--match")
+      o.matches.push_back(next());
+    else if (a == "--games")
       o.games = number();
-    else if (a == "--timing")
-      o.timingPositions = number();
+    else if (a == "--top-games")
+      o.topGames = number();
+    else if (a == "--floor-games")
+      o.floorGames = number();
+    else if (a == "--style-games")
+      o.styleGames = number();
+    else if (a == "--anchor-games")
+      o.anchorGames = number();
+    else if (a == "--anchor-check-games")
+      o.anchorCheckGames = number();
+    else if (a == "--fixed-anchor-max")
+      o.fixedAnchorMax = number();
+    else if (a == "--anchor-ms")
+      o.anchorMs = std::max(1, number());
     else if (a == "--jobs")
       o.jobs = std::max(1, number());
     else if (a == "--opening-plies")
@@ -200,117 +916,66 @@ Options Parse(int argc, char** argv) {
       o.seed = static_cast<unsigned>(number());
     else if (a == "--book")
       o.book = next();
-    else if (a == "--levels") {
-      o.levels.clear();
-      std::stringstream in(next());
-      std::string item;
-      while (std::getline(in, item, ','))
-        if (auto n = kt::ParseInteger(item)) o.levels.push_back(static_cast<int>(*n));
-    } else {
-      std::cerr << "usage: velmora-ladder [--levels 0,5,10,15,20,25] [--games N] [--timing N]\n"
-                   "                      [--jobs N] [--book FILE] [--opening-plies N]\n"
-                   "                      [--max-plies N] [--seed N]\n";
-      std::exit(2);
-    }
+    else if (a == "--results")
+      o.results = next();
+    else if (a == "--out")
+      o.out = next();
+    else if (a == "--ratings")
+      ratings = next();
+    else if (a == "--lines")
+      o.lineBooks = SplitList(next());
+    else if (a == "--line-games")
+      o.lineGames = std::max(1, number());
+    else
+      Usage();
   }
-  return o;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options = Parse(argc, argv);
+  if (o.reportOnly) {
+    std::vector<Record> records = ReadResults(o.results);
+    WriteReport(records);
+    if (!ratings.empty()) WriteRatings(records, ratings);
+    return 0;
+  }
+  if (!o.measure && o.matches.empty() && o.lineBooks.empty()) Usage();
   if (kt::FindEngineBinary(kt::KtEngine::SettingsFromEnvironment().engine).empty()) {
     std::cerr << "velmora-ladder: " << kt::kNoEngineLine << "\n";
     return 1;
   }
+  for (const std::string& path : o.lineBooks) CountLines(path);
   kt::PolyglotBook book;
-  if (!options.book.empty()) {
+  if (!o.book.empty() && (o.measure || !o.matches.empty())) {
     std::string error;
-    if (!book.Load(options.book, error)) {
+    if (!book.Load(o.book, error)) {
       std::cerr << "velmora-ladder: " << error << "\n";
       return 1;
     }
   }
-  std::mt19937 random(options.seed);
-
-  // Reply times, one level at a time so that nothing else loads the machine.
-  std::vector<std::vector<std::string>> positions;
-  for (int i = 0; i < options.timingPositions; ++i)
-    positions.push_back(book.Empty() ? std::vector<std::string>{}
-                                     : Opening(book, 4 + static_cast<int>(random() % 12), random));
-  std::printf("level  median reply (ms)  slowest (ms)  positions\n");
-  for (int level : options.levels) {
-    if (options.timingPositions == 0) break;
-    Player player(level, options.seed);
-    std::vector<double> times;
-    for (const auto& moves : positions) {
-      std::optional<int> score;
-      double seconds = 0;
-      player.Reply(moves, score, seconds);
-      times.push_back(seconds * 1000);
-    }
-    std::printf("%5d  %17.0f  %12.0f  %9zu\n", level, Median(times),
-                *std::max_element(times.begin(), times.end()), times.size());
-    std::fflush(stdout);
+  if (o.measure) {
+    Measure(book, ratings);
+    return 0;
   }
-
-  // Matches: each opening is played twice, colours swapped.
-  struct Task {
-    size_t pair;
-    int whiteLevel, blackLevel;
-    std::vector<std::string> opening;
-    unsigned seed;
-  };
+  if (o.matches.empty()) return 0;
   std::vector<Task> tasks;
-  for (size_t p = 0; p + 1 < options.levels.size(); ++p) {
-    for (int g = 0; g < options.games; g += 2) {
-      std::vector<std::string> opening =
-          book.Empty() ? std::vector<std::string>{} : Opening(book, options.openingPlies, random);
-      int lower = options.levels[p], upper = options.levels[p + 1];
-      tasks.push_back({p, upper, lower, opening, static_cast<unsigned>(random())});
-      if (g + 1 < options.games)
-        tasks.push_back({p, lower, upper, opening, static_cast<unsigned>(random())});
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string& m : o.matches) {
+    std::vector<std::string> parts = SplitList(m);
+    std::optional<PlayerSpec> a = parts.size() == 3 ? ParsePlayer(parts[0]) : std::nullopt;
+    std::optional<PlayerSpec> b = parts.size() == 3 ? ParsePlayer(parts[1]) : std::nullopt;
+    std::optional<long long> n = parts.size() == 3 ? kt::ParseInteger(parts[2]) : std::nullopt;
+    if (!a || !b || !n) {
+      std::cerr << "velmora-ladder: --match needs A,B,N with players as L10, L10/Aggressive, "
+                   "sf1600, random or greedy\n";
+      return 2;
     }
+    AddMatch(tasks, "match", *a, *b, static_cast<int>(*n), book);
+    pairs.emplace_back(a->Name(), b->Name());
   }
-  struct Tally {
-    double upperPoints = 0;
-    int wins = 0, draws = 0, losses = 0, games = 0;
-    std::map<std::string, int> reasons;
-  };
-  std::vector<Tally> tallies(options.levels.size());
-  std::mutex mutex;
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int j = 0; j < options.jobs; ++j) {
-    workers.emplace_back([&] {
-      for (size_t t; (t = next++) < tasks.size();) {
-        const Task& task = tasks[t];
-        GameResult r =
-            PlayGame(task.whiteLevel, task.blackLevel, task.opening, task.seed, options.maxPlies);
-        bool upperWhite = task.whiteLevel > task.blackLevel;
-        int upperResult = upperWhite ? r.white : -r.white;
-        std::lock_guard lock(mutex);
-        Tally& tally = tallies[task.pair];
-        tally.upperPoints += upperResult > 0 ? 1 : upperResult == 0 ? 0.5 : 0;
-        (upperResult > 0 ? tally.wins : upperResult == 0 ? tally.draws : tally.losses)++;
-        tally.games++;
-        tally.reasons[r.reason]++;
-      }
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  if (!tasks.empty()) {
-    std::printf("\nmatch        games  upper W-D-L  upper score  ends\n");
-    for (size_t p = 0; p + 1 < options.levels.size(); ++p) {
-      const Tally& t = tallies[p];
-      std::string ends;
-      for (const auto& [reason, n] : t.reasons)
-        ends += (ends.empty() ? "" : ", ") + reason + " " + std::to_string(n);
-      std::printf("%2d vs %2d  %8d  %4d-%d-%-4d  %5.1f / %-4d  %s\n", options.levels[p + 1],
-                  options.levels[p], t.games, t.wins, t.draws, t.losses, t.upperPoints, t.games,
-                  ends.c_str());
-    }
+  std::vector<Record> records = ReadResults(o.results);
+  PlayTasks(tasks, records);
+  std::printf("match                         games  W-D-L        score   Elo  ahead\n");
+  for (const auto& [a, b] : pairs) {
+    Score s = ScoreOf(records, a, b);
+    std::printf("%-12s vs %-12s  %5d  %-11s  %6s  %+4.0f  %d\n", a.c_str(), b.c_str(), s.games,
+                WDL(s).c_str(), Percent(s).c_str(), EloOfScore(s), s.ahead);
   }
   return 0;
 }

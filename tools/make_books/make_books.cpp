@@ -2,6 +2,7 @@
 // walked from the start position, and each book keeps the lines that fit its
 // style. Every book must come out non-empty and different from the others.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -144,6 +145,8 @@ struct Style {
   // Which moves of a kept position go into the book, and the factor on their weight.
   std::function<bool(const Edge&)> emit = [](const Edge&) { return true; };
   std::function<int(const Edge&)> boost = [](const Edge&) { return 1; };
+  // Weights evened out (square root), so a favourite line does not repeat game after game.
+  bool flatten = false;
 };
 
 bool Starts(const std::vector<const Node*>& line, std::initializer_list<const char*> moves) {
@@ -165,14 +168,16 @@ std::vector<Style> Styles() {
   std::vector<Style> styles;
   // A few plies of the main lines only.
   styles.push_back(
-      {"begginer", 6, [](const Node& n, const auto&) { return n.weightShare >= 0.5; }, any});
+      {"begginer", 10, [](const Node& n, const auto&) { return n.weightShare >= 0.15; }, any});
+  styles.back().flatten = true;
   // Open and closed games: 1.e4 e5 and 1.d4 d5.
-  styles.push_back({"classical", 14,
+  styles.push_back({"classical", 16,
                     [](const Node& n, const auto& line) {
-                      return n.weightShare >= 0.1 &&
+                      return n.weightShare >= 0.03 &&
                              (Starts(line, {"e2e4", "e7e5"}) || Starts(line, {"d2d4", "d7d5"}));
                     },
                     any});
+  styles.back().flatten = true;
   // Queen's pawn, English and Reti main lines, no early open play.
   styles.push_back({"positional", 14,
                     [](const Node& n, const auto& line) {
@@ -201,14 +206,16 @@ std::vector<Style> Styles() {
                     [](const Node& n, const auto& line) {
                       static const std::set<std::string> white = {"c2c4", "g2g3", "b2b3", "b2b4"};
                       static const std::set<std::string> black = {"c7c5", "g7g6", "b7b6", "c7c6"};
-                      return n.weightShare >= 0.05 &&
+                      return n.weightShare >= 0.02 &&
                              (line.empty() || white.count(line[0]->move) ||
                               (line.size() < 2 || black.count(line[1]->move)));
                     },
                     any});
+  styles.back().flatten = true;
   // Sidelines: where there is a choice, only moves the source plays far less than its favourite.
-  styles.push_back({"offbeat", 12, [](const Node&, const auto&) { return true; }, any,
-                    [](const Edge& e) { return e.only || e.share < 0.4; }});
+  styles.push_back({"offbeat", 14, [](const Node&, const auto&) { return true; }, any,
+                    [](const Edge& e) { return e.only || e.share < 0.5; }});
+  styles.back().flatten = true;
   // Lines with an early queen move.
   styles.push_back({"quick_queen", 14, [](const Node&, const auto&) { return true; },
                     [](const std::vector<const Node*>& line) {
@@ -234,20 +241,22 @@ std::vector<Style> Styles() {
   styles.push_back(
       {"indian", 16,
        [](const Node& n, const auto& line) {
-         return Starts(line, {"d2d4", "g8f6"}) && n.move != "d7d5" && n.weightShare >= 0.05;
+         return Starts(line, {"d2d4", "g8f6"}) && n.move != "d7d5" && n.weightShare >= 0.02;
        },
        any});
+  styles.back().flatten = true;
   // Open games after 1.e4 with early exchanges.
-  styles.push_back({"aggressive", 14,
+  styles.push_back({"aggressive", 16,
                     [](const Node& n, const auto& line) {
-                      return n.weightShare >= 0.1 && FirstIn(line, 0, {"e2e4"});
+                      return n.weightShare >= 0.01 && FirstIn(line, 0, {"e2e4"});
                     },
                     [](const std::vector<const Node*>& line) {
                       int captures = 0;
-                      for (size_t i = 0; i < line.size() && i < 10; ++i)
+                      for (size_t i = 0; i < line.size() && i < 12; ++i)
                         if (line[i]->capturedKind) ++captures;
                       return captures >= 2;
                     }});
+  styles.back().flatten = true;
   return styles;
 }
 
@@ -277,7 +286,10 @@ std::vector<kt::BookEntry> Select(const Tree& tree, const Style& style) {
     if (!allowedLine[e.to]) continue;
     if (!style.emit(e) || !taken.insert({e.entry.key, e.entry.move}).second) continue;
     kt::BookEntry entry = e.entry;
-    entry.weight = static_cast<uint16_t>(std::min(65535, entry.weight * style.boost(e)));
+    int weight = entry.weight * style.boost(e);
+    if (style.flatten)
+      weight = static_cast<int>(std::lround(std::sqrt(static_cast<double>(weight)) * 64));
+    entry.weight = static_cast<uint16_t>(std::clamp(weight, 1, 65535));
     out.push_back(entry);
   }
   return out;

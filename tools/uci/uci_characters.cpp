@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "opponents/opponent_catalogue.h"
 #include "opponents/opponent_data.h"
 #include "platform/paths.h"
 
@@ -20,31 +21,20 @@ std::string BookFileName(AiBook book) {
   return name;
 }
 
-std::vector<UciCharacter> FromCatalogue(const std::string& text) {
-  std::vector<UciCharacter> out;
-  JsonResult<HelperAiData> parsed = ParseHelperAiData(text);
-  if (!parsed) return out;
-  for (const OpponentData& d : parsed->Data) {
-    if (d.Name.empty()) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const auto& c) { return c.name == d.Name; }))
-      continue;
-    out.push_back({d.Name, std::clamp(d.Level, 0, 25), AiPersonalityName(d.Personality),
-                   BookFileName(d.Book)});
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<UciCharacter> LoadCharacters() {
-  for (const char* name : {"opponents/catalogue.json", "opponents.json"}) {
-    std::optional<std::filesystem::path> path = FindAsset(name);
-    if (!path) continue;
-    std::ifstream in(*path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<UciCharacter> characters = FromCatalogue(text.str());
-    if (!characters.empty()) return characters;
+  // The game's own catalogue; the bare levels when it cannot be read.
+  if (JsonResult<AiDatas> catalogue = LoadCatalogue()) {
+    std::vector<UciCharacter> out;
+    for (const OpponentData& d : catalogue->Opponents) {
+      if (d.Name.empty()) continue;
+      if (std::any_of(out.begin(), out.end(), [&](const auto& c) { return c.name == d.Name; }))
+        continue;
+      out.push_back({d.Name, std::clamp(d.Level, 0, 25), AiPersonalityName(d.Personality),
+                     BookFileName(d.Book)});
+    }
+    if (!out.empty()) return out;
   }
   std::vector<UciCharacter> levels;
   for (int level = 0; level <= 25; ++level)

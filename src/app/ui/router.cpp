@@ -246,6 +246,9 @@ bool Router::Key(const std::string& name) {
     }
     return false;
   }
+  if (QuestionShown()) return false;
+  for (const auto& s : _screens)
+    if (s->IsShown() && s->OnKey(name)) return true;
   return false;
 }
 

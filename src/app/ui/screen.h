@@ -29,6 +29,8 @@ class Screen : public IView {
   virtual void Draw(UiFrame& ui) = 0;
   // True while the screen animates (the window keeps drawing frames).
   virtual bool Animating() const { return false; }
+  // A key the router does not handle itself ("Left", "Right", ...); true when it was used.
+  virtual bool OnKey(const std::string&) { return false; }
 
  protected:
   virtual void OnFire() {}

@@ -20,6 +20,7 @@ class KeyboardPlay;
 class GameLibrary;
 struct TournamentParts;
 class PlayerProfile;
+class OpponentsScroller;
 
 namespace platform {
 class FrameLoop;
@@ -73,6 +74,8 @@ struct UiServices {
   ::TournamentParts* tournament = nullptr;
   // The player's name and portrait.
   ::PlayerProfile* profile = nullptr;
+  // The opponent gallery's model (the catalogue's cards and the selection).
+  OpponentsScroller* gallery = nullptr;
   SceneHooks scene;
   // Debug mode is on (extra colour choices, cheats).
   std::function<bool()> debugMode;

@@ -482,6 +482,40 @@ void UiFrame::Image(const std::string& name, std::uintptr_t texture, float width
   RecordRect(w);
 }
 
+void UiFrame::Card(const std::string& name, const std::string& label, std::uintptr_t texture,
+                   const CardLook& look, std::function<void()> onPress) {
+  Widget& w = Declare(name, WidgetKind::Button, label, true);
+  w.press = onPress;
+  w.value = look.selected ? "selected" : (look.checked ? "beaten" : "");
+  if (!_drawing) return;
+  const float side = _theme.Px(look.size) * look.scale;
+  const ImVec2 a(look.centerX - side / 2, look.top + (_theme.Px(look.size) - side) / 2);
+  const ImVec2 b(a.x + side, a.y + side);
+  ImGui::SetCursorScreenPos(a);
+  const bool clicked = ImGui::InvisibleButton(("##" + w.id).c_str(), ImVec2(side, side));
+  RecordRect(w);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const float rounding = _theme.Px(12) * look.scale;
+  const ImU32 tint = IM_COL32(255, 255, 255, static_cast<int>(look.alpha * 255));
+  if (texture)
+    draw->AddImageRounded(reinterpret_cast<ImTextureID>(texture), a, b, ImVec2(0, 0), ImVec2(1, 1),
+                          tint, rounding);
+  else
+    draw->AddRectFilled(a, b, ToU32(colors::PanelLight), rounding);
+  const bool hovered = ImGui::IsItemHovered() && !look.dragging;
+  if (look.selected || hovered)
+    draw->AddRect(a, b, ToU32(colors::Gold), rounding, 0, _theme.Px(look.selected ? 4 : 2));
+  if (look.checked) {
+    const float r = side * 0.12f;
+    const ImVec2 c(b.x - r * 1.3f, a.y + r * 1.3f);
+    draw->AddCircleFilled(c, r, ToU32(colors::Gold));
+    const ImVec2 points[3] = {ImVec2(c.x - r * 0.5f, c.y), ImVec2(c.x - r * 0.1f, c.y + r * 0.45f),
+                              ImVec2(c.x + r * 0.55f, c.y - r * 0.4f)};
+    draw->AddPolyline(points, 3, IM_COL32(30, 24, 16, 255), 0, r * 0.28f);
+  }
+  if (clicked && !look.dragging) Queue(onPress, true);
+}
+
 void UiFrame::List(const std::string& name, const std::vector<std::string>& rows, int selected,
                    std::function<void(int)> onChoose, float heightDesign) {
   Widget& w = Declare(name, WidgetKind::List, std::to_string(rows.size()) + " rows", true);

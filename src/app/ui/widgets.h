@@ -133,6 +133,21 @@ class UiFrame {
   void Progress(const std::string& name, float fraction);
   // A wide strip of large text, for results and notices.
   void Banner(const std::string& name, const std::string& text, std::uint32_t color = colors::Gold);
+  // A picture card of a scrolling strip, placed at an absolute spot of the window: the picture
+  // at `scale` and `alpha`, a gold frame when selected, a check mark when checked.
+  struct CardLook {
+    float centerX = 0, top = 0;  // window pixels
+    float size = 200;            // design pixels at scale 1
+    float scale = 1, alpha = 1;
+    bool selected = false, checked = false;
+    // Presses are ignored (the pointer is dragging the strip).
+    bool dragging = false;
+  };
+  void Card(const std::string& name, const std::string& label, std::uintptr_t texture,
+            const CardLook& look, std::function<void()> onPress);
+  // Runs `action` after the frame, as a widget's action runs (a screen's own keys, wheel and
+  // drags).
+  void Defer(std::function<void()> action) { Queue(std::move(action), false); }
 
   // The declared widgets, in declaration order.
   std::vector<Widget>& Widgets() { return _widgets; }

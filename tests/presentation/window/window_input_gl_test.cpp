@@ -157,6 +157,8 @@ TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowAndHomeResetsIt) {
   const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
     root.Menu().OpenMainPanel();
     root.Menu().SetWhiteAndBlackColorPlayer();
+    // A game on one device, with no catalogue opponent (whose start sets the camera preset).
+    root.Menu().activeOpponent = OpponentData();
     root.Menu().Play(false);
     Frames(root, window, 30);
     auto* camera = root.MainCamera().Owner().GetComponent<presentation::CameraRotate>();

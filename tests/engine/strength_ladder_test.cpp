@@ -1,0 +1,65 @@
+#include "engine/strength_ladder.h"
+
+#include <gtest/gtest.h>
+
+namespace kt {
+namespace {
+
+std::vector<Candidate> Spread() {
+  // The engine's move first, then moves that give away more and more.
+  return {{"e2e4", 50}, {"d2d4", 40}, {"g1f3", 0}, {"b1c3", -100}, {"a2a3", -300}, {"h2h4", -900}};
+}
+
+// Average centipawns a level gives away over many moves of the same choice.
+double MeanLoss(int level, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<Candidate> c = Spread();
+  double sum = 0;
+  for (int i = 0; i < 4000; ++i)
+    sum += c[0].score - c[ChooseForLevel(SettingsForLevel(level), c, random)].score;
+  return sum / 4000;
+}
+
+TEST(StrengthLadderTest, TheTopLevelAndTheEngineAloneTakeTheEnginesMove) {
+  std::mt19937 random(5);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(ChooseForLevel(SettingsForLevel(25), Spread(), random), 0u);
+  // A single candidate, or none to choose from, is the engine's move at any level.
+  EXPECT_EQ(ChooseForLevel(SettingsForLevel(0), {{"e2e4", 10}}, random), 0u);
+  // Level 25 searches on time alone, with one line.
+  EXPECT_EQ(GoCommandForLevel(SettingsForLevel(25)), "go movetime 1000");
+  EXPECT_EQ(SettingsForLevel(99).nodes, SettingsForLevel(25).nodes);
+  EXPECT_EQ(SettingsForLevel(-3).nodes, SettingsForLevel(0).nodes);
+}
+
+TEST(StrengthLadderTest, EveryLevelSearchesMoreAndGivesAwayLessThanTheOneBelow) {
+  for (int level = 1; level < kMaxSkill; ++level) {
+    const LevelSettings& below = SettingsForLevel(level - 1);
+    const LevelSettings& here = SettingsForLevel(level);
+    EXPECT_GT(here.nodes, below.nodes) << level;
+    EXPECT_LE(here.meanLossCp, below.meanLossCp) << level;
+    EXPECT_LE(MeanLoss(level, 7), MeanLoss(level - 1, 7) + 1.0) << level;
+  }
+}
+
+// A weak level makes mistakes but never gives away more than its cap, so it never hands over a
+// queen the search saw hanging; and it still plays the sound move most of the time.
+TEST(StrengthLadderTest, AWeakLevelsMistakesAreCapped) {
+  std::mt19937 random(3);
+  std::vector<Candidate> c = Spread();
+  int sound = 0;
+  for (int i = 0; i < 4000; ++i) {
+    size_t pick = ChooseForLevel(SettingsForLevel(0), c, random);
+    EXPECT_LE(c[0].score - c[pick].score, SettingsForLevel(0).maxLossCp);
+    EXPECT_NE(c[pick].move, "h2h4");
+    if (c[0].score - c[pick].score <= 50) ++sound;
+  }
+  EXPECT_GT(sound, 4000 / 10);
+  // Mates are capped before they are compared, so a mate in one beats a won position only by
+  // the cap, and a level that gives nothing away still finds the mate.
+  std::vector<Candidate> mate = {{"d1h5", 29999}, {"e2e4", 1500}};
+  EXPECT_EQ(ChooseForLevel(SettingsForLevel(25), mate, random), 0u);
+}
+
+}  // namespace
+}  // namespace kt
