@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
 
   GameRootOptions options;
   options.enginePath = enginePath;
+  options.dataDir = data;
+  options.fatalHandler = true;
   options.libraryFile = data / GameLibrary::kFileName;
   // Only a window plays through the sound device; headless runs keep the recording null mixer.
   options.audioDevice = !headless;

@@ -120,6 +120,10 @@ void cgMenuScript::OpenMainPanel() {
   flags.ActiveMenu = true;
   flags.IsPaused = false;
   SetStateBackground(true);
+  if (_board.WinOneGame) {
+    if (tryShowRatePrompt) tryShowRatePrompt(true);
+    _board.WinOneGame = false;
+  }
   FirePopup(PopupType::None);
   FireScreen(UIViewState::Menu);
   _board.Pause();

@@ -107,6 +107,9 @@ class cgMenuScript : public IMenuHooks {
   // gallery stores the pick, the catalogue the flag and the statistics the first meeting).
   std::function<void(const OpponentData&)> onPlayOpponent;
 
+  // The rate prompt's TryShowPopup; the main panel asks it after the player won a game.
+  std::function<void(bool)> tryShowRatePrompt;
+
   MenuState flags;
   OpponentData activeOpponent;
   BoardMode currentBoardMode = BoardMode::Undefined;

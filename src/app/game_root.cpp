@@ -5,6 +5,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/screens/customize_view.h"
@@ -13,10 +14,12 @@
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/physics.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
+#include "platform/settings.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -52,6 +55,13 @@ GameRoot::GameRoot(GameRootOptions options)
   _subscriptions.push_back(_scene->AttachTo(_loop));
   _subscriptions.push_back(_input.AttachTo(_loop));
 
+  GameServicesOptions serviceOptions;
+  serviceOptions.dataDir = _options.dataDir;
+  serviceOptions.urlOpener = _options.urlOpener;
+  serviceOptions.fatalHandler = _options.fatalHandler;
+  _services =
+      std::make_unique<GameServices>(_loop, ReleaseSettings(), Prefs(), Console(), serviceOptions);
+  _analytics = _options.analytics ? _options.analytics : &_services->Analytics();
   _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
@@ -84,10 +94,17 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.review = _review.get();
   _uiServices.promotion = _promotion.get();
   _uiServices.sound = &_sound;
-  _uiServices.analytics = &_analytics;
+  _uiServices.analytics = _analytics;
+  _uiServices.debugMode = [this] { return _services->Debug().Active(); };
+  _uiServices.share = [this] { _services->Share().Share(); };
   _tournament.Create();
   _uiServices.tournament = &_tournament;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
+  // The services' prompts and warnings are the game's question popup.
+  _questionPopup = std::make_unique<WarningQuestionPopup>(_router->Question());
+  _services->SetPopup(_questionPopup.get());
+  if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About))
+    about->goRate = [this] { _services->Rate().GoRate(); };
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
   _subscriptions.push_back(_loop.OnUpdate([this] {
@@ -111,6 +128,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
+  _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
+  _menu->rateFirstRun = [this] { _services->Rate().Save(false); };
   // The volume sliders and the rooms' music.
   _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
   _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
@@ -139,7 +158,7 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
   };
   _uiServices.menu = _menu.get();
-  _records = std::make_unique<SessionRecords>(_analytics, _menu->activeOpponent);
+  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
                                           : GameLibrary::Open(_options.libraryFile);
   _records->onGameComplete = [this](bool tournament) {
@@ -154,7 +173,7 @@ GameRoot::GameRoot(GameRootOptions options)
     return std::pair<float, float>(p.x, p.y);
   };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
-  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), _analytics,
+  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
                       [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
@@ -247,8 +266,10 @@ GameRoot::~GameRoot() {
   Shutdown();
   for (auto& s : _subscriptions) s.Dispose();
   _menu.reset();
+  _services->SetPopup(nullptr);
   _router.reset();
   _board.reset();
+  _services.reset();
 }
 
 void GameRoot::BindProfile() {

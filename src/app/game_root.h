@@ -17,6 +17,7 @@
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
+#include "app/warning_question_popup.h"
 #include "opponents/opponent_catalogue.h"
 #include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
@@ -24,6 +25,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "services/analytics.h"
+#include "services/game_services.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
 #include "session/game_library.h"
@@ -42,6 +44,13 @@ struct GameRootOptions {
   // Screen size the camera projects to.
   float viewportWidth = 1280;
   float viewportHeight = 720;
+  // The data folder the services write to (event queue, crash reports); empty: none.
+  std::filesystem::path dataDir;
+  // The game's own run: also installs the fatal signal handler.
+  bool fatalHandler = false;
+  // Test seams: an analytics receiver and a URL opener in place of the real ones.
+  IAnalytics* analytics = nullptr;
+  IUrlOpener* urlOpener = nullptr;
   // The game library's file; empty keeps the library in memory (tests).
   std::filesystem::path libraryFile;
   // True plays through the sound device (falling back to silence without one); false keeps a
@@ -71,9 +80,11 @@ class GameRoot {
   ui::Router& Router() { return *_router; }
   ui::UiServices& UiServices() { return _uiServices; }
   UciProvider* Engine() { return _engine.get(); }
+  // The analytics receiver the game reports to.
+  IAnalytics& Analytics() { return *_analytics; }
+  GameServices& Services() { return *_services; }
   GameLibrary& Library() { return *_library; }
   KeyboardPlay& Keyboard() { return *_keyboard; }
-  RecordingAnalytics& Analytics() { return _analytics; }
   presentation::MusicManager& Sound() { return *_music; }
   platform::IAudioMixer& AudioMixer() { return *_mixer; }
   // What the widgets call for their click and toggle sounds.
@@ -112,7 +123,9 @@ class GameRoot {
   platform::Camera* _camera = nullptr;
   platform::PointerInput _input;
   std::unique_ptr<UciProvider> _engine;
-  RecordingAnalytics _analytics;
+  std::unique_ptr<GameServices> _services;
+  std::unique_ptr<WarningQuestionPopup> _questionPopup;
+  IAnalytics* _analytics = nullptr;
   std::unique_ptr<platform::IAudioMixer> _mixer;
   std::unique_ptr<presentation::MusicManager> _music;
   // The session's and the screens' sounds, on the music manager.

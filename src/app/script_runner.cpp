@@ -19,6 +19,7 @@
 #include "app/tournament_actions.h"
 #include "app/window_app.h"
 #include "platform/chess_extensions.h"
+#include "platform/console.h"
 #include "platform/log.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
@@ -57,7 +58,8 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|opponents|log N", false},
+    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|log N",
+     false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
     {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
     {"quit", 0, 0, "quit", false},
@@ -190,10 +192,11 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
-               what == "opponents") {
+               what == "opponents" || what == "services") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, profile, tournament, opponents or log N";
+      return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services or "
+             "log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -653,6 +656,11 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
+  }
+  if (what == "services") {
+    Outcome out{true, "services", {}};
+    out.details = _root.Services().DescribeLines();
+    return out;
   }
   if (what == "sound") {
     const presentation::MusicManager& sound = _root.Sound();

@@ -11,9 +11,9 @@
 // "line N: FAIL <what>: expected ..., got ..." for an expectation that did not hold; and for
 // the queries "line N: fen <FEN>", "moves <uci ...>", "result <win|loss|draw|none> [<reason>
 // <1-0|0-1|1/2-1/2>]", "hint <from> <to>", "sound <the last ten sounds asked for, by name, or
-// none> music <the music clip playing, or none>", "pgn" and "log N" (their text follows on lines
-// starting with "| "), and "profile", name, FirstOpen and "WxH" or "default" separated by
-// tabs. A `move` that opens the promotion popup says "(promotion popup open)";
+// none> music <the music clip playing, or none>", "pgn", "services" and "log N" (their text
+// follows on lines starting with "| "), and "profile", name, FirstOpen and "WxH" or "default"
+// separated by tabs. A `move` that opens the promotion popup says "(promotion popup open)";
 // a fifth letter (e7e8q) answers it at once. Results are from the human player's side; the
 // reasons are checkmate, stalemate, insufficient-material, fifty-move, threefold-repetition,
 // resignation and debug. A script that ends without quit or kill quits as the app does.

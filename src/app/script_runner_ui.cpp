@@ -1,6 +1,9 @@
 // The script commands of the screens: list the visible widgets, press and set them, press
 // keys, run console commands, and check the shown screen, popup and texts. In a window a press
 // is a real click at the widget's drawn place.
+#include <chrono>
+#include <thread>
+
 #include <fmt/format.h>
 
 #include "app/game_root.h"
@@ -89,6 +92,16 @@ ScriptRunner::Outcome ScriptRunner::ConsoleCommand(const ScriptCommand& c) {
     return {false, fmt::format("error console: no command {}", c.args[0]), {}};
   const bool ran = Console().Run(line);
   Advance(0.2);
+  // Requests the command started (sendlogs, a share's check) answer in real time.
+  platform::HttpClient& http = _root.Services().Http();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(35);
+  while (http.Pending() > 0 && !_root.Loop().QuitRequested() &&
+         std::chrono::steady_clock::now() < deadline) {
+    _root.Loop().Step();
+    if (_window) _window->RenderFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Advance(0.1);
   if (!ran) return {false, fmt::format("error console {}: the command failed", c.args[0]), {}};
   return {true, fmt::format("ok console {}", line), {}};
 }

@@ -19,6 +19,7 @@
 #include "platform/render/console_window.h"
 #include "platform/render/gl.h"
 #include "platform/render/imgui_layer.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/renderer.h"
 #include "platform/render/scene_draw.h"
 #include "platform/render/ui_textures.h"
@@ -41,6 +42,7 @@ class WindowApp {
  public:
   WindowApp(GameRoot& root, const WindowAppOptions& options) : _root(root), _options(options) {}
   ~WindowApp() {
+    _root.Services().Share().SetSurface({});
     for (auto& s : _subscriptions) s.Dispose();
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
       Console().Unregister(name);
@@ -84,6 +86,8 @@ class WindowApp {
   std::uint64_t _drawnKey = 0;
   int _framesOwed = 1;
   bool _firstFrameDrawn = false;
+  // Shares waiting for the end of the next frame drawn: the file and who to tell.
+  std::vector<std::pair<std::filesystem::path, std::function<void(std::string)>>> _pendingShares;
 };
 
 // [SECTION] start-up
@@ -120,6 +124,13 @@ bool WindowApp::Open(std::string& error) {
   };
   RegisterCommands();
   BindUiScene();
+  // Sharing captures the frame as drawn and puts its text on the desktop's clipboard.
+  _root.Services().Share().SetSurface(
+      {[this](const std::filesystem::path& file, std::function<void(std::string)> done) {
+         _pendingShares.emplace_back(file, std::move(done));
+         _framesOwed = std::max(_framesOwed, 1);
+       },
+       [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }});
   _root.Input().SetBlocker([this](const platform::Vec2& p) { return _imgui.BlocksPointer(p); });
   _subscriptions.push_back(_root.Loop().OnUpdate([this] { _view->Update(_events->TakeWheel()); }));
   // Work posted by another thread (the engine's reply) wakes a sleeping window.
@@ -226,6 +237,16 @@ void WindowApp::Frame(platform::Image* capture) {
   _console.Draw();
   _imgui.Render();
   if (capture) *capture = _window->ReadPixels();
+  if (!_pendingShares.empty()) {
+    const platform::Image shot = _window->ReadPixels();
+    auto shares = std::move(_pendingShares);
+    _pendingShares.clear();
+    for (auto& [file, done] : shares) {
+      std::string saveError;
+      platform::SavePng(shot, file.string(), saveError);
+      done(saveError);
+    }
+  }
   _window->Swap();
   if (_framesOwed > 0) --_framesOwed;
   if (!_firstFrameDrawn) {

@@ -7,15 +7,17 @@
 
 #include "platform/chess_extensions.h"
 
-void ConsoleCommands::Register(std::string name, std::string description, ConsoleHandler handler) {
+void ConsoleCommands::Register(std::string name, std::string description, ConsoleHandler handler,
+                               CommandAccess access) {
   auto it = std::find_if(_commands.begin(), _commands.end(),
                          [&name](const Entry& entry) { return entry.name == name; });
   if (it != _commands.end()) {
     it->description = std::move(description);
     it->handler = std::move(handler);
+    it->access = access;
     return;
   }
-  _commands.push_back({std::move(name), std::move(description), std::move(handler)});
+  _commands.push_back({std::move(name), std::move(description), std::move(handler), access});
 }
 
 bool ConsoleCommands::Unregister(std::string_view name) {
@@ -30,7 +32,16 @@ bool ConsoleCommands::Has(std::string_view name) const {
 std::vector<ConsoleCommandInfo> ConsoleCommands::List() const {
   std::vector<ConsoleCommandInfo> list;
   list.reserve(_commands.size());
-  for (const auto& entry : _commands) list.push_back({entry.name, entry.description});
+  for (const auto& entry : _commands) list.push_back({entry.name, entry.description, entry.access});
+  return list;
+}
+
+std::vector<ConsoleCommandInfo> ConsoleCommands::Available() const {
+  std::vector<ConsoleCommandInfo> list;
+  const bool debug = DebugActive();
+  for (const auto& entry : _commands)
+    if (debug || entry.access == CommandAccess::Everyone)
+      list.push_back({entry.name, entry.description, entry.access});
   return list;
 }
 
@@ -68,6 +79,12 @@ bool ConsoleCommands::Run(std::string_view commandLine) {
                             LogColor::Red()));
     return false;
   }
+  if (it->access == CommandAccess::DebugOnly && !DebugActive()) {
+    spdlog::warn("{}", ChessExtensions::Color(
+                           "Command \"" + words[0] + "\" is only available in debug mode.",
+                           LogColor::Red()));
+    return false;
+  }
   ConsoleArgs args(words.begin() + 1, words.end());
   // The handler may register or unregister commands, so it runs from a copy.
   ConsoleHandler handler = it->handler;
@@ -88,7 +105,8 @@ ConsoleCommands& Console() {
   static ConsoleCommands console;
   static const bool withHelp = [] {
     console.Register("help", "list the console commands", [](const ConsoleArgs&) {
-      for (const auto& info : console.List()) spdlog::info("{} - {}", info.name, info.description);
+      for (const auto& info : console.Available())
+        spdlog::info("{} - {}", info.name, info.description);
     });
     return true;
   }();

@@ -10,9 +10,14 @@
 using ConsoleArgs = std::vector<std::string>;
 using ConsoleHandler = std::function<void(const ConsoleArgs& args)>;
 
+// Who may run a command: anyone with the console, or only while debug mode is on (cheats and
+// test aids: hidden from the listing and refused otherwise).
+enum class CommandAccess { Everyone, DebugOnly };
+
 struct ConsoleCommandInfo {
   std::string name;
   std::string description;
+  CommandAccess access = CommandAccess::Everyone;
 };
 
 // The named commands of the in-game console. Layers register theirs when they
@@ -21,11 +26,17 @@ class ConsoleCommands {
  public:
   // Registers `name`; a second registration of the same name replaces the
   // first (a controller that is created again brings its new handler).
-  void Register(std::string name, std::string description, ConsoleHandler handler);
+  void Register(std::string name, std::string description, ConsoleHandler handler,
+                CommandAccess access = CommandAccess::Everyone);
   bool Unregister(std::string_view name);
   bool Has(std::string_view name) const;
-  // In registration order.
+  // In registration order: every command, and the ones that may run now.
   std::vector<ConsoleCommandInfo> List() const;
+  std::vector<ConsoleCommandInfo> Available() const;
+
+  // Tells whether debug mode is on (default: off); the debug mode installs it.
+  void SetDebugGate(std::function<bool()> debugActive) { _debugActive = std::move(debugActive); }
+  bool DebugActive() const { return _debugActive && _debugActive(); }
 
   // Runs one typed line: echoes it to the log, then runs the command. An empty
   // line does nothing; an unknown command, or a handler that throws, is
@@ -40,9 +51,11 @@ class ConsoleCommands {
     std::string name;
     std::string description;
     ConsoleHandler handler;
+    CommandAccess access = CommandAccess::Everyone;
   };
   std::vector<Entry> _commands;
+  std::function<bool()> _debugActive;
 };
 
-// The process-wide registry (holds a built-in "help" that lists the commands).
+// The process-wide registry (holds a built-in "help" that lists the commands that may run).
 ConsoleCommands& Console();

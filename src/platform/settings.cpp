@@ -173,9 +173,12 @@ bool Settings::IsSecret(std::string_view key) {
 
 const std::vector<std::string>& Settings::KnownKeys() {
   static const std::vector<std::string> keys = {
-      std::string(SettingKeys::kEnginePath),     std::string(SettingKeys::kAnalyticsKey),
-      std::string(SettingKeys::kTelegramChatId), std::string(SettingKeys::kTelegramToken),
-      std::string(SettingKeys::kPackageId),
+      std::string(SettingKeys::kEnginePath),         std::string(SettingKeys::kAnalyticsKey),
+      std::string(SettingKeys::kTelegramChatId),     std::string(SettingKeys::kTelegramToken),
+      std::string(SettingKeys::kPackageId),          std::string(SettingKeys::kConnectivityUrl),
+      std::string(SettingKeys::kConnectivityStatus), std::string(SettingKeys::kConnectivityBody),
+      std::string(SettingKeys::kStoreUrl),           std::string(SettingKeys::kAnalyticsUrl),
+      std::string(SettingKeys::kCrashUrl),           std::string(SettingKeys::kTelegramApiUrl),
   };
   return keys;
 }

@@ -77,4 +77,15 @@ inline constexpr std::string_view kAnalyticsKey = "analytics_key";
 inline constexpr std::string_view kTelegramChatId = "telegram_chat_id";
 inline constexpr std::string_view kTelegramToken = "telegram_token";
 inline constexpr std::string_view kPackageId = "package_id";
+// Service addresses; a service whose address is empty makes no request.
+inline constexpr std::string_view kConnectivityUrl = "connectivity_url";
+// The answer that proves the connectivity page came from the real server (default 204, no body).
+inline constexpr std::string_view kConnectivityStatus = "connectivity_status";
+inline constexpr std::string_view kConnectivityBody = "connectivity_body";
+// The store page is store_url followed by package_id.
+inline constexpr std::string_view kStoreUrl = "store_url";
+inline constexpr std::string_view kAnalyticsUrl = "analytics_url";
+inline constexpr std::string_view kCrashUrl = "crash_url";
+// The bot API's base address (default the public one).
+inline constexpr std::string_view kTelegramApiUrl = "telegram_api_url";
 }  // namespace SettingKeys

@@ -2,10 +2,18 @@
 // client, or the recorder below) is the composition root's choice.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/frame_loop.h"
+#include "platform/http_client.h"
 
 // The event names and their one property.
 namespace AnalyticsEvent {
@@ -66,4 +74,81 @@ class RecordingAnalytics final : public IAnalytics {
  private:
   std::vector<AnalyticsEventRecord> _events;
   bool _initialized = false;
+};
+
+// The common part of a real receiver: LogEvent builds the event and logs "Send event: <name>"
+// in red; the subclass delivers it.
+class BaseAnalytics : public IAnalytics {
+ public:
+  void LogEvent(std::string_view type, std::string_view key = {}, std::string_view data = {}) final;
+  bool IsInitialized() const { return _initialized; }
+
+ protected:
+  // Delivers one event; called after Init().
+  virtual void Deliver(AnalyticsEventRecord event) = 0;
+  bool _initialized = false;
+};
+
+struct AnalyticsOptions {
+  // Both needed to send anything; with either empty no event is kept or sent.
+  std::string url;
+  std::string apiKey;
+  // The queue of unsent events, one JSON object a line; empty: kept in memory only.
+  std::filesystem::path queueFile;
+  std::size_t batchSize = 50;
+  // Seconds from an event to the upload that carries it (unscaled loop time).
+  double sendDelaySeconds = 5;
+  // A failed upload is retried after this, doubled each time up to the maximum.
+  double firstRetrySeconds = 5;
+  double maxRetrySeconds = 300;
+  // Past this many queued events the oldest are dropped.
+  std::size_t maxQueued = 1000;
+};
+
+// analytics_url and analytics_key from the release settings; the queue in the data folder.
+AnalyticsOptions AnalyticsOptionsFromSettings(const std::filesystem::path& dataDir);
+
+// Sends events in batches of up to 50 as JSON ({"api_key": ..., "events": [...]}) to the
+// analytics address. Events wait in a file in the data folder, so they survive a restart
+// while the server cannot be reached; they are sent within a few seconds of being logged and
+// once more at quit.
+class Analytics final : public BaseAnalytics {
+ public:
+  Analytics(platform::FrameLoop& loop, platform::HttpClient* http, AnalyticsOptions options);
+  ~Analytics() override;
+
+  void Init() override;
+  // False without an address or a key.
+  bool CanSendEvent() const;
+  std::size_t Queued() const { return _queue.size(); }
+  std::size_t Dropped() const { return _dropped; }
+  std::size_t BatchesSent() const { return _batchesSent; }
+  // Starts an upload now (unless one is running).
+  void Flush();
+  // The quit path: one last upload, waited for at most `seconds`.
+  void FlushAtQuit(double seconds = 2);
+
+ protected:
+  void Deliver(AnalyticsEventRecord event) override;
+
+ private:
+  void LoadQueue();
+  void SaveQueue() const;
+  void AppendToQueueFile(const std::string& event) const;
+  void ScheduleSend(double seconds);
+
+  platform::FrameLoop& _loop;
+  platform::HttpClient* _http;
+  AnalyticsOptions _options;
+  // Each event as the JSON text it is sent as.
+  std::deque<std::string> _queue;
+  std::size_t _inFlight = 0;  // events of the front of the queue now being sent
+  platform::HttpClient::RequestId _request = 0;
+  platform::Disposable _timer;
+  double _retry = 0;
+  std::size_t _dropped = 0;
+  std::size_t _batchesSent = 0;
+  std::uint64_t _sequence = 0;
+  platform::Disposable _quit;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -159,11 +159,16 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
 }
 
 void cgChessBoardScript::RegisterConsoleCommands() {
-  Console().Register("wint", "win in tournament", [this](const ConsoleArgs&) { Win(); });
-  Console().Register("drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); });
-  Console().Register("win", "win", [this](const ConsoleArgs&) { _gameOver(true, false, false); });
-  Console().Register("draw", "draw",
-                     [this](const ConsoleArgs&) { _gameOver(false, false, false); });
+  // The result cheats are test aids: they run only in debug mode.
+  constexpr auto debugOnly = CommandAccess::DebugOnly;
+  Console().Register(
+      "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
+  Console().Register(
+      "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
+  Console().Register(
+      "win", "win", [this](const ConsoleArgs&) { _gameOver(true, false, false); }, debugOnly);
+  Console().Register(
+      "draw", "draw", [this](const ConsoleArgs&) { _gameOver(false, false, false); }, debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
   Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
                      [this](const ConsoleArgs& args) {

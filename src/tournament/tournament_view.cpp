@@ -48,12 +48,16 @@ TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentSe
   scroll.Init([this] { OpenBrackets(false); });
   Save(false);
   if (services.persist) {
-    Console().Register("national", "open national tournament",
-                       [this](const ConsoleArgs&) { OpenNational(); });
-    Console().Register("world", "open world tournament",
-                       [this](const ConsoleArgs&) { OpenWorld(); });
-    Console().Register("international", "open international tournament",
-                       [this](const ConsoleArgs&) { OpenInternational(); });
+    // The level jumps are test aids: they run only in debug mode.
+    constexpr auto debugOnly = CommandAccess::DebugOnly;
+    Console().Register(
+        "national", "open national tournament", [this](const ConsoleArgs&) { OpenNational(); },
+        debugOnly);
+    Console().Register(
+        "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly);
+    Console().Register(
+        "international", "open international tournament",
+        [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly);
     Console().Register("ClearPrefs", "delete every stored preference",
                        [this](const ConsoleArgs&) { ClearPrefs(); });
   }

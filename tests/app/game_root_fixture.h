@@ -18,6 +18,7 @@ class GameRootTest : public ::testing::Test {
     Prefs().SetInt("Tutorial", 1);
     GameRootOptions options;
     options.startEngine = false;
+    options.analytics = &analytics;
     root = std::make_unique<GameRoot>(options);
   }
   void Play(const char* uci) {
@@ -26,5 +27,7 @@ class GameRootTest : public ::testing::Test {
     ASSERT_TRUE(m) << uci;
     board.MakeMove(*m, false, false, false, false);
   }
+  // What the game reported, in place of the real receiver.
+  RecordingAnalytics analytics;
   std::unique_ptr<GameRoot> root;
 };

@@ -33,9 +33,12 @@ class ScreensTest : public ::testing::Test {
     root.reset();
     GameRootOptions options;
     options.startEngine = false;
+    options.analytics = &analytics;
     root = std::make_unique<GameRoot>(options);
     root->Loop().RunFrames(3);
   }
+  // What the screens reported, in place of the real receiver.
+  RecordingAnalytics analytics;
   void Press(const std::string& id) {
     auto pressed = root->Router().Press(id);
     ASSERT_TRUE(pressed) << pressed.error();
@@ -170,7 +173,7 @@ TEST_F(ScreensTest, TheStatisticsPopupAddsGamesAndShowsTotalHours) {
   ASSERT_NE(stats, nullptr);
   EXPECT_EQ(stats->games, "2");
   EXPECT_EQ(stats->time, "25:10:00");
-  EXPECT_EQ(root->Analytics().EventsNamed("Visit Profile").size(), 1u);
+  EXPECT_EQ(analytics.EventsNamed("Visit Profile").size(), 1u);
 }
 
 TEST_F(ScreensTest, TheFirstWhiteRequestIsNotSwallowed) {

@@ -47,7 +47,7 @@ TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   EXPECT_TRUE(root->Board().IsUiActive);
   t.BreakBrackets();
   EXPECT_FALSE(root->Board().IsUiActive);
-  EXPECT_EQ(root->Analytics().Events().back().type, "Tournament Game - Complete");
+  EXPECT_EQ(analytics.Events().back().type, "Tournament Game - Complete");
 }
 
 TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {

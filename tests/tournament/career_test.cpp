@@ -318,7 +318,12 @@ TEST(Career, TheWorldCommandReplacesAnyLevelWithAChampionshipOfTheSameSkill) {
   Career c;
   c.Make();
   c.view->tournament->Skill = TournamentSkill::Expert;
+  // A level jump runs only in debug mode.
+  EXPECT_FALSE(Console().Run("world"));
+  EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
+  Console().SetDebugGate([] { return true; });
   ASSERT_TRUE(Console().Run("world"));
+  Console().SetDebugGate({});
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::WorldChampionship);
   EXPECT_EQ(c.view->tournament->Skill, TournamentSkill::Expert);
   EXPECT_EQ(c.view->tournament->Players.size(), 1u);

@@ -79,6 +79,8 @@ struct UiServices {
   SceneHooks scene;
   // Debug mode is on (extra colour choices, cheats).
   std::function<bool()> debugMode;
+  // The share group's action: shares a screenshot with the boast text.
+  std::function<void()> share;
   // Play from the keyboard, the game library, the engine program the review runs, and where a
   // square of the board is on screen (x, y in window pixels).
   KeyboardPlay* keyboard = nullptr;

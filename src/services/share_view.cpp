@@ -1,0 +1,120 @@
+#include "services/share_view.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Home() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? fs::path(home) : fs::current_path();
+}
+
+// The value of XDG_PICTURES_DIR in user-dirs.dirs ("$HOME/Pictures" style), if any.
+std::optional<fs::path> FromUserDirs() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const fs::path base = config && *config ? fs::path(config) : Home() / ".config";
+  std::ifstream in(base / "user-dirs.dirs");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (!line.starts_with(key)) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.starts_with("$HOME")) return Home() / fs::path(value.substr(5)).relative_path();
+    if (fs::path(value).is_absolute()) return fs::path(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+fs::path PicturesDir() {
+  if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && fs::path(env).is_absolute())
+    return env;
+  if (auto dir = FromUserDirs()) return *dir;
+  return Home() / "Pictures";
+}
+
+ShareView::ShareView(platform::FrameLoop& loop, InternetReachability* reachability,
+                     IQuestionPopup* popup, IUrlOpener* urlOpener, ConsoleCommands& console)
+    : _loop(loop),
+      _reachability(reachability),
+      _popup(popup),
+      _urlOpener(urlOpener),
+      _console(console) {
+  _console.Register("share", "share", [this](const ConsoleArgs&) { Share(); });
+}
+
+ShareView::~ShareView() {
+  *_alive = false;
+  _console.Unregister("share");
+}
+
+void ShareView::Share() {
+  std::weak_ptr<bool> alive = _alive;
+  if (_reachability && _reachability->NetVerified()) {
+    if (_popup) _popup->Close();
+    ShareNow();
+    return;
+  }
+  if (!_popup) {
+    spdlog::warn("share: no verified internet connection");
+    return;
+  }
+  // "Try again" asks the verifier afresh rather than reading a status up to a minute old.
+  _popup->SetData(ConnectionWarning::Title, ConnectionWarning::Message,
+                  PopupAnswer{[this, alive] {
+                                if (!_reachability) return Share();
+                                _reachability->Verifier().Check([this, alive] {
+                                  if (alive.lock()) Share();
+                                });
+                              },
+                              ConnectionWarning::TryAgain});
+  _loop.NextFrame([this, alive] {
+    if (alive.lock()) _popup->Fire();
+  });
+}
+
+void ShareView::ShareNow() {
+  if (!_surface.capturePng) {
+    spdlog::warn("share: there is no window to capture");
+    return;
+  }
+  const fs::path folder = _folder.empty() ? PicturesDir() : _folder;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  fs::path file = folder / ("screenshot-" + std::string(stamp) + ".png");
+  for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
+    file = folder / ("screenshot-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  std::weak_ptr<bool> alive = _alive;
+  _surface.capturePng(file, [this, alive, file, folder](std::string error) {
+    if (!alive.lock()) return;
+    if (!error.empty()) {
+      spdlog::warn("share: the screenshot could not be written: {}", error);
+      return;
+    }
+    _lastShared = file;
+    const bool copied = _surface.setClipboardText && _surface.setClipboardText(shareMessage);
+    spdlog::info("share: {} written{}", file.filename().string(),
+                 copied ? "; the text is on the clipboard" : "");
+    if (_urlOpener) _urlOpener->Open("file://" + folder.string());
+  });
+}
+
+bool OpenURL::OpenWebSite() {
+  if (URL.empty() || !_opener) return false;
+  return _opener->Open(URL);
+}

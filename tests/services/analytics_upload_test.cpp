@@ -1,0 +1,175 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "fake_popup.h"
+#include "local_http_server.h"
+#include "services/analytics.h"
+
+namespace {
+
+using namespace testing_http;
+namespace fs = std::filesystem;
+
+class AnalyticsUploadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QuietLog();
+    dir = fs::temp_directory_path() /
+          ("velmora-analytics-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  AnalyticsOptions Options(const LocalHttpServer& to) {
+    AnalyticsOptions options;
+    options.url = to.Url("/batch");
+    options.apiKey = "0123456789abcdef0123456789abcdef";
+    options.queueFile = dir / "analytics-queue.jsonl";
+    options.firstRetrySeconds = 1;
+    return options;
+  }
+  std::size_t QueueFileLines() const {
+    std::ifstream in(dir / "analytics-queue.jsonl");
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += !line.empty();
+    return n;
+  }
+  // Every event the server took, in order.
+  std::vector<nlohmann::json> Received(const LocalHttpServer& from) const {
+    std::vector<nlohmann::json> events;
+    for (const auto& r : from.Requests("/batch")) {
+      auto body = nlohmann::json::parse(r.body);
+      for (const auto& e : body["events"]) events.push_back(e);
+    }
+    return events;
+  }
+
+  fs::path dir;
+  platform::FrameLoop loop;
+  LocalHttpServer server;
+  platform::HttpClient http{loop};
+};
+
+TEST_F(AnalyticsUploadTest, EventsGoInBatchesOfFiftyWithTheKey) {
+  Analytics analytics(loop, &http, Options(server));
+  ASSERT_TRUE(analytics.CanSendEvent());
+  IAnalytics& sink = analytics;
+  sink.LogEvent(AnalyticsEvent::RegularGameComplete, AnalyticsEvent::Result, AnalyticsEvent::Win);
+  sink.LogEvent(AnalyticsEvent::VisitSettings, AnalyticsEvent::Result, "");  // key, no data
+  for (int i = 0; i < 118; ++i) sink.LogEvent(AnalyticsEvent::VisitProfile);
+  EXPECT_EQ(CountLog("Send event: Visit Profile"), 118);
+  EXPECT_EQ(analytics.Queued(), 120u);
+  EXPECT_EQ(QueueFileLines(), 120u);
+  // Nothing leaves before the delay.
+  PumpFor(loop, 0.05);
+  EXPECT_EQ(server.Count(), 0u);
+
+  ASSERT_TRUE(PumpUntil(loop, [&] { return analytics.Queued() == 0; }));
+  const auto requests = server.Requests("/batch");
+  ASSERT_EQ(requests.size(), 3u);
+  std::vector<std::size_t> sizes;
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.contentType, "application/json");
+    auto body = nlohmann::json::parse(r.body);
+    EXPECT_EQ(body["api_key"], "0123456789abcdef0123456789abcdef");
+    sizes.push_back(body["events"].size());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50, 20}));
+  const auto events = Received(server);
+  EXPECT_EQ(events[0]["event_type"], "Regular Game - Complete");
+  EXPECT_EQ(events[0]["event_properties"], (nlohmann::json{{"Result", "Win"}}));
+  EXPECT_EQ(events[1]["event_type"], "Visit Settings");
+  EXPECT_FALSE(events[1].contains("event_properties"));
+  EXPECT_EQ(QueueFileLines(), 0u);
+}
+
+TEST_F(AnalyticsUploadTest, EventsWaitOnDiskWhileTheServerIsDownAndGoAfterARestart) {
+  LocalHttpServer down;
+  AnalyticsOptions options = Options(down);
+  down.Stop();
+  {
+    Analytics analytics(loop, &http, options);
+    for (int i = 0; i < 3; ++i) analytics.LogEvent(AnalyticsEvent::LocalTournamentComplete);
+    // A failed try, backing off.
+    EXPECT_TRUE(PumpUntil(loop, [] { return LogHas("analytics: upload failed (no route)"); }));
+    EXPECT_EQ(analytics.Queued(), 3u);
+  }
+  EXPECT_EQ(QueueFileLines(), 3u);
+
+  options.url = server.Url("/batch");
+  Analytics restarted(loop, &http, options);
+  EXPECT_EQ(restarted.Queued(), 3u);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return restarted.Queued() == 0; }));
+  EXPECT_EQ(Received(server).size(), 3u);
+  EXPECT_EQ(server.Count(), 1u);
+}
+
+TEST_F(AnalyticsUploadTest, PastTheCapTheOldestAreDropped) {
+  LocalHttpServer down;
+  AnalyticsOptions options = Options(down);
+  down.Stop();
+  Analytics analytics(loop, &http, options);
+  for (int i = 0; i < 1100; ++i)
+    analytics.LogEvent(AnalyticsEvent::VisitProfile, "n", std::to_string(i));
+  EXPECT_EQ(analytics.Queued(), 1000u);
+  EXPECT_EQ(analytics.Dropped(), 100u);
+  EXPECT_EQ(QueueFileLines(), 1000u);
+  EXPECT_EQ(CountLog("analytics: more than 1000 events waiting; the oldest are dropped"), 1);
+}
+
+struct FailingAnswer {
+  const char* name;
+  Answer answer;
+};
+
+// The row's name in test output.
+void PrintTo(const FailingAnswer& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class AnalyticsHostileTest : public AnalyticsUploadTest,
+                             public ::testing::WithParamInterface<FailingAnswer> {};
+
+TEST_P(AnalyticsHostileTest, AFailedUploadKeepsTheEventsAndIsRetriedLater) {
+  server.SetAnswer("/batch", GetParam().answer);
+  Analytics analytics(loop, &http, Options(server));
+  analytics.LogEvent(AnalyticsEvent::WorldChampionshipComplete);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return server.Count() >= 1 && http.Pending() == 0; }));
+  EXPECT_EQ(analytics.Queued(), 1u);
+  server.SetAnswer("/batch", {200, "{}", "application/json", 0});
+  ASSERT_TRUE(PumpUntil(loop, [&] { return analytics.Queued() == 0; }));
+  // Backing off: a handful of tries, not one a frame.
+  EXPECT_LE(server.Count(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnalyticsHostileTest,
+                         ::testing::Values(FailingAnswer{"server_error", ServerError()},
+                                           FailingAnswer{"bad_request", Json(400, "garbage")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnalyticsUploadTest, WithoutAKeyNothingIsKeptOrSent) {
+  AnalyticsOptions options = Options(server);
+  options.apiKey.clear();
+  Analytics analytics(loop, &http, options);
+  EXPECT_FALSE(analytics.CanSendEvent());
+  analytics.LogEvent(AnalyticsEvent::VisitSettings);
+  PumpFor(loop, 0.5);
+  EXPECT_EQ(analytics.Queued(), 0u);
+  EXPECT_EQ(server.Count(), 0u);
+  EXPECT_FALSE(fs::exists(dir / "analytics-queue.jsonl"));
+  EXPECT_EQ(CountLog("Send event: Visit Settings"), 1);
+}
+
+TEST_F(AnalyticsUploadTest, QuitSendsWhatIsLeft) {
+  Analytics analytics(loop, &http, Options(server));
+  analytics.LogEvent(AnalyticsEvent::NationalTournamentComplete);
+  loop.RequestQuit();
+  EXPECT_EQ(server.Count("/batch"), 1u);
+}
+
+}  // namespace
