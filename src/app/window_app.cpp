@@ -192,6 +192,7 @@ void WindowApp::BindUiScene() {
   scene.setDimension = [set](bool twoD) { set("dimension", twoD ? "2d" : "3d"); };
   scene.cameraPreset = [this](const std::string& preset) { _view->FlyCamera(preset); };
   scene.zoomIn = [this] { _view->Camera().Zoom(); };
+  scene.cameraDistance = [this](float distance) { _view->Camera().SetDistance(distance); };
   scene.zoomOut = [this] { _view->Camera().Unzoom(); };
   scene.rotationEnabled = [this] { return _view->Camera().EnableRotation(); };
   scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
