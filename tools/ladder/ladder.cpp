@@ -75,7 +75,7 @@ std::string LevelName(int level) {
 
 // Who plays: "L10" (a level, Default), "L10/Aggressive", "sf1600" (the engine's own strength
 // limit at the anchor time per move), "random" or "greedy".
-struct PlayerSpec {
+struct PlayerChoice {
   enum class Kind { Level, Anchor, Random, Greedy } kind = Kind::Level;
   int value = 0;
   kt::Personality personality = kt::Personality::Default;
@@ -97,20 +97,20 @@ struct PlayerSpec {
   }
 };
 
-std::optional<PlayerSpec> ParsePlayer(const std::string& text) {
-  PlayerSpec p;
+std::optional<PlayerChoice> ParsePlayer(const std::string& text) {
+  PlayerChoice p;
   if (text == "random") {
-    p.kind = PlayerSpec::Kind::Random;
+    p.kind = PlayerChoice::Kind::Random;
     return p;
   }
   if (text == "greedy") {
-    p.kind = PlayerSpec::Kind::Greedy;
+    p.kind = PlayerChoice::Kind::Greedy;
     return p;
   }
   if (text.rfind("sf", 0) == 0) {
     auto n = kt::ParseInteger(text.substr(2));
     if (!n) return std::nullopt;
-    p.kind = PlayerSpec::Kind::Anchor;
+    p.kind = PlayerChoice::Kind::Anchor;
     p.value = static_cast<int>(*n);
     return p;
   }
@@ -170,13 +170,13 @@ std::string ReadBestMove(Pull pull, std::optional<int>& score) {
 // One level of the game's engine layer, as the game drives it.
 class LevelMover : public Mover {
  public:
-  LevelMover(const PlayerSpec& spec, unsigned seed) {
+  LevelMover(const PlayerChoice& player, unsigned seed) {
     kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
     settings.seed = seed;
     _engine.Start(settings);
-    _engine.Push("setoption name Skill value " + std::to_string(spec.value));
+    _engine.Push("setoption name Skill value " + std::to_string(player.value));
     _engine.Push(std::string("setoption name Personality value ") +
-                 kt::PersonalityName(spec.personality));
+                 kt::PersonalityName(player.personality));
   }
   std::string Reply(const std::vector<std::string>& moves, const kt::ChessPosition&,
                     std::optional<int>& score) override {
@@ -250,15 +250,15 @@ class SimpleMover : public Mover {
   std::mt19937 _random;
 };
 
-std::unique_ptr<Mover> MakeMover(const PlayerSpec& spec, unsigned seed) {
-  switch (spec.kind) {
-    case PlayerSpec::Kind::Level:
-      return std::make_unique<LevelMover>(spec, seed);
-    case PlayerSpec::Kind::Anchor:
-      return std::make_unique<AnchorMover>(spec.value, gOptions.anchorMs);
-    case PlayerSpec::Kind::Random:
+std::unique_ptr<Mover> MakeMover(const PlayerChoice& player, unsigned seed) {
+  switch (player.kind) {
+    case PlayerChoice::Kind::Level:
+      return std::make_unique<LevelMover>(player, seed);
+    case PlayerChoice::Kind::Anchor:
+      return std::make_unique<AnchorMover>(player.value, gOptions.anchorMs);
+    case PlayerChoice::Kind::Random:
       return std::make_unique<SimpleMover>(false, seed);
-    case PlayerSpec::Kind::Greedy:
+    case PlayerChoice::Kind::Greedy:
       return std::make_unique<SimpleMover>(true, seed);
   }
   return nullptr;
@@ -303,10 +303,10 @@ struct GameResult {
   int blackMaterialPlies = 0;
 };
 
-GameResult PlayGame(const PlayerSpec& whiteSpec, const PlayerSpec& blackSpec,
+GameResult PlayGame(const PlayerChoice& whitePlayer, const PlayerChoice& blackPlayer,
                     const std::vector<std::string>& opening, unsigned seed) {
-  std::unique_ptr<Mover> white = MakeMover(whiteSpec, seed);
-  std::unique_ptr<Mover> black = MakeMover(blackSpec, seed + 1);
+  std::unique_ptr<Mover> white = MakeMover(whitePlayer, seed);
+  std::unique_ptr<Mover> black = MakeMover(blackPlayer, seed + 1);
   kt::ChessPosition position = kt::ChessPosition::Start();
   std::vector<std::string> moves;
   std::map<uint64_t, int> seen;
@@ -365,7 +365,7 @@ struct Record {
 
 struct Task {
   std::string id;
-  PlayerSpec white, black;
+  PlayerChoice white, black;
   std::vector<std::string> opening;
   unsigned seed = 0;
 };
@@ -436,8 +436,8 @@ void PlayTasks(const std::vector<Task>& all, std::vector<Record>& records) {
 }
 
 // Each opening twice, colours swapped; ids are stable so a stopped run resumes.
-void AddMatch(std::vector<Task>& tasks, const std::string& stage, const PlayerSpec& a,
-              const PlayerSpec& b, int games, const kt::PolyglotBook& book) {
+void AddMatch(std::vector<Task>& tasks, const std::string& stage, const PlayerChoice& a,
+              const PlayerChoice& b, int games, const kt::PolyglotBook& book) {
   std::string key = stage + ":" + a.Name() + "-" + b.Name();
   std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(key)) ^ gOptions.seed);
   for (int g = 0; g < games; g += 2) {
@@ -480,10 +480,10 @@ Fit FitRatings(const std::vector<Record>& records, bool fixAnchors) {
   std::vector<char> fixed(n, 0);
   bool anyFixed = false;
   for (size_t i = 0; i < n; ++i) {
-    auto spec = ParsePlayer(names[i]);
-    if (fixAnchors && spec && spec->kind == PlayerSpec::Kind::Anchor &&
-        spec->value <= gOptions.fixedAnchorMax) {
-      rating[i] = spec->value, fixed[i] = 1, anyFixed = true;
+    auto player = ParsePlayer(names[i]);
+    if (fixAnchors && player && player->kind == PlayerChoice::Kind::Anchor &&
+        player->value <= gOptions.fixedAnchorMax) {
+      rating[i] = player->value, fixed[i] = 1, anyFixed = true;
     }
   }
   if (!anyFixed)
@@ -740,16 +740,16 @@ void WriteRatings(const std::vector<Record>& records, const std::string& path) {
 
 // [SECTION] The whole measurement
 
-PlayerSpec Level(int level, kt::Personality p = kt::Personality::Default) {
-  PlayerSpec s;
+PlayerChoice Level(int level, kt::Personality p = kt::Personality::Default) {
+  PlayerChoice s;
   s.value = level;
   s.personality = p;
   return s;
 }
 
-PlayerSpec Anchor(int elo) {
-  PlayerSpec s;
-  s.kind = PlayerSpec::Kind::Anchor;
+PlayerChoice Anchor(int elo) {
+  PlayerChoice s;
+  s.kind = PlayerChoice::Kind::Anchor;
   s.value = elo;
   return s;
 }
@@ -766,9 +766,9 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   for (int level = 1; level <= 21; ++level)
     AddMatch(tasks, "chain", Level(level), Level(level - 1),
              level > 20 ? gOptions.topGames : gOptions.games, book);
-  PlayerSpec random, greedy;
-  random.kind = PlayerSpec::Kind::Random;
-  greedy.kind = PlayerSpec::Kind::Greedy;
+  PlayerChoice random, greedy;
+  random.kind = PlayerChoice::Kind::Random;
+  greedy.kind = PlayerChoice::Kind::Greedy;
   AddMatch(tasks, "floor", Level(0), random, gOptions.floorGames, book);
   AddMatch(tasks, "floor", Level(0), greedy, gOptions.floorGames, book);
   for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
@@ -958,8 +958,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const std::string& m : o.matches) {
     std::vector<std::string> parts = SplitList(m);
-    std::optional<PlayerSpec> a = parts.size() == 3 ? ParsePlayer(parts[0]) : std::nullopt;
-    std::optional<PlayerSpec> b = parts.size() == 3 ? ParsePlayer(parts[1]) : std::nullopt;
+    std::optional<PlayerChoice> a = parts.size() == 3 ? ParsePlayer(parts[0]) : std::nullopt;
+    std::optional<PlayerChoice> b = parts.size() == 3 ? ParsePlayer(parts[1]) : std::nullopt;
     std::optional<long long> n = parts.size() == 3 ? kt::ParseInteger(parts[2]) : std::nullopt;
     if (!a || !b || !n) {
       std::cerr << "velmora-ladder: --match needs A,B,N with players as L10, L10/Aggressive, "
