@@ -345,7 +345,7 @@ void UiFrame::Toggle(const std::string& name, const std::string& label, bool on,
 }
 
 void UiFrame::Slider(const std::string& name, const std::string& label, float value, float min,
-                     float max, std::function<void(float)> onChange) {
+                     float max, std::function<void(float)> onChange, int decimals) {
   Widget& w = Declare(name, WidgetKind::Slider, label, true);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -363,8 +363,9 @@ void UiFrame::Slider(const std::string& name, const std::string& label, float va
   ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ToVec4(colors::PrimaryHover));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, ToVec4(colors::Button));
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  const bool changed = ImGui::SliderFloat(("##" + w.id).c_str(), &edited, min, max, "%.1f",
-                                          ImGuiSliderFlags_AlwaysClamp);
+  const bool changed =
+      ImGui::SliderFloat(("##" + w.id).c_str(), &edited, min, max, decimals <= 0 ? "%.0f" : "%.1f",
+                         ImGuiSliderFlags_AlwaysClamp);
   ImGui::PopStyleColor(3);
   RecordRect(w);
   if (changed && onChange) Queue([onChange, edited] { onChange(edited); }, false);

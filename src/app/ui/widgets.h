@@ -113,8 +113,9 @@ class UiFrame {
              Align align = Align::Left);
   void Toggle(const std::string& name, const std::string& label, bool on,
               std::function<void(bool)> onChange, bool enabled = true);
+  // `decimals` of the number shown (0 for a whole-number slider).
   void Slider(const std::string& name, const std::string& label, float value, float min, float max,
-              std::function<void(float)> onChange);
+              std::function<void(float)> onChange, int decimals = 1);
   // Arrows either side of the chosen option's text.
   void Selector(const std::string& name, const std::string& caption,
                 const std::vector<std::string>& options, int index, std::function<void()> onLeft,

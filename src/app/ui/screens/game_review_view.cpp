@@ -231,7 +231,7 @@ void GameReviewView::Draw(UiFrame& ui) {
              fmt::format("The engine is looking at position {} of {}", _analysis->Evaluated(),
                          _analysis->Total()),
              TextStyle::Body);
-    ui.Slider("ProgressBar", "Done", _analysis->Progress() * 100.0f, 0, 100, [](float) {});
+    ui.Progress("ProgressBar", _analysis->Progress());
     ui.Button("Cancel", "CANCEL", [this] { Cancel(); });
   } else if (!_review) {
     ui.Label("Error", _error.empty() ? "No review yet" : _error, TextStyle::Dim);
@@ -271,8 +271,9 @@ void GameReviewView::Draw(UiFrame& ui) {
                   (_ply - 1 < static_cast<int>(_sans.size()) ? _sans[static_cast<size_t>(_ply - 1)]
                                                              : std::string());
     ui.Label("Position", at, TextStyle::Large, Align::Center);
-    ui.Slider("Move", "Move", static_cast<float>(_ply), 0, static_cast<float>(Plies()),
-              [this](float v) { GoTo(static_cast<int>(std::lround(v))); });
+    ui.Slider(
+        "Move", "Move", static_cast<float>(_ply), 0, static_cast<float>(Plies()),
+        [this](float v) { GoTo(static_cast<int>(std::lround(v))); }, 0);
     ButtonOptions step;
     step.width = 160;
     step.enabled = _ply > 0;
