@@ -172,7 +172,7 @@ void LibraryView::Draw(UiFrame& ui) {
   }
   const bool chosen = SelectedGame() != nullptr;
   ButtonOptions b;
-  b.width = 180;
+  b.width = 214;
   b.enabled = chosen;
   ui.Button(
       "Open", "REVIEW", [this] { OpenSelected(); }, b);
@@ -188,7 +188,7 @@ void LibraryView::Draw(UiFrame& ui) {
   ui.Button(
       "Delete", "DELETE", [this] { AskDeleteSelected(); }, danger);
   ButtonOptions all;
-  all.width = 180;
+  all.width = 214;
   all.enabled = !_games.empty();
   ui.Button(
       "ExportAll", "EXPORT ALL", [this] { ExportAll(); }, all);
@@ -196,7 +196,7 @@ void LibraryView::Draw(UiFrame& ui) {
       "ImportPath", _importPath, "a .pgn file to import", 400, [](int, char) { return true; },
       [this](const std::string& t) { _importPath = t; });
   ButtonOptions import;
-  import.width = 180;
+  import.width = 214;
   import.enabled = !_importPath.empty();
   ui.Button(
       "Import", "IMPORT", [this] { Import(_importPath); }, import);
