@@ -1,5 +1,8 @@
 #include "app/ui/screen.h"
 
+#include "app/ui/ui_services.h"
+#include "session/cg_chess_board_script.h"
+
 namespace ui {
 
 Screen::Screen(platform::SceneObject& object, UIViewState type, UiServices& services)
@@ -34,20 +37,9 @@ void Popup::Close() {
   _object.SetActive(false);
 }
 
-void DrawStandIn(UiFrame& ui, const std::string& title, const std::string& text,
-                 const std::string& backLabel, std::function<void()> back) {
-  ui.Backdrop();
-  PanelPlacement placement;
-  placement.width = 640;
-  ui.BeginPanel("standin", placement);
-  ui.Label("Title", title, TextStyle::Title, Align::Center);
-  ui.Separator();
-  ui.Label("Text", text, TextStyle::Dim, Align::Center);
-  ui.Spacing();
-  ButtonOptions options;
-  options.style = ButtonStyle::Primary;
-  ui.Button("Back", backLabel, std::move(back), options);
-  ui.EndPanel();
+bool TournamentGameOn(const UiServices& services) {
+  const ITournamentHooks* t = services.board->Services().tournament;
+  return t && t->IsStarted();
 }
 
 }  // namespace ui

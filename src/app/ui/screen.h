@@ -66,8 +66,7 @@ class Popup : public IPopup {
   PopupType _type;
 };
 
-// The panel of a screen still to be built: its title and what it will hold, and a way back.
-void DrawStandIn(UiFrame& ui, const std::string& title, const std::string& text,
-                 const std::string& backLabel, std::function<void()> back);
+// A tournament game is on the board.
+bool TournamentGameOn(const UiServices& services);
 
 }  // namespace ui

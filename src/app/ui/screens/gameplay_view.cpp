@@ -52,14 +52,9 @@ void GameplayView::ShowNextRound(std::function<void()> onEndAnim) {
   });
 }
 
-static bool TournamentOn(const UiServices& s) {
-  const ITournamentHooks* t = s.board->Services().tournament;
-  return t && t->IsStarted();
-}
-
 void GameplayView::OnFire() {
   cgMenuScript& menu = *_services.menu;
-  const bool tournament = TournamentOn(_services);
+  const bool tournament = TournamentGameOn(_services);
   if (!menu.activeOpponent.Name.empty() && !tournament)
     SetOpponent(menu.activeOpponent.Icon, menu.activeOpponent.Name);
   SetButtonState(true);
@@ -70,10 +65,10 @@ void GameplayView::OnFire() {
 void GameplayView::OnEnable() {
   _key = "Tutorial";
   _clock.Dispose();
-  if (TournamentOn(_services)) {
+  if (TournamentGameOn(_services)) {
     _key = "TutorialTournament";
     _clock = _services.loop->GetTimers().Every(1.0, [this] {
-      if (!TournamentOn(_services)) {
+      if (!TournamentGameOn(_services)) {
         _clock.Dispose();
         return;
       }
@@ -176,7 +171,7 @@ void GameplayView::CloseZoom(double delay) {
 void GameplayView::Draw(UiFrame& ui) {
   cgMenuScript& menu = *_services.menu;
   SessionUi& port = *_services.sessionUi;
-  const bool tournament = TournamentOn(_services);
+  const bool tournament = TournamentGameOn(_services);
   const bool buttons = port.buttonsInteractable && !port.tutorialShowing;
 
   // The opponent, top left.

@@ -14,11 +14,6 @@ namespace ui {
 
 namespace {
 
-bool TournamentOn(const UiServices& s) {
-  const ITournamentHooks* t = s.board->Services().tournament;
-  return t && t->IsStarted();
-}
-
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -31,7 +26,8 @@ void PauseView::SetInfo() {
   const std::string name = playerName ? playerName() : Prefs().GetString("Name", "PLAYER");
   const std::string turn = _services.board->playerCanMove() ? name : "ENEMY";
   std::string opponent = _services.menu->activeOpponent.Name;
-  if (TournamentOn(_services) && currentTournamentOpponent) opponent = currentTournamentOpponent();
+  if (TournamentGameOn(_services) && currentTournamentOpponent)
+    opponent = currentTournamentOpponent();
   _info =
       "<color=white>TURN:</color> " + turn + "  <color=white>OPPONENT</color>: " + Upper(opponent);
 }
@@ -53,7 +49,7 @@ void PauseView::Loose() {
 
 void PauseView::OpenMenu() {
   cgMenuScript& menu = *_services.menu;
-  if (TournamentOn(_services)) {
+  if (TournamentGameOn(_services)) {
     menu.LeaveTournamentBoard();
     menu.ResetTournamentBoard(true);
   } else {
@@ -64,7 +60,7 @@ void PauseView::OpenMenu() {
 
 void PauseView::Draw(UiFrame& ui) {
   cgMenuScript& menu = *_services.menu;
-  const bool tournament = TournamentOn(_services);
+  const bool tournament = TournamentGameOn(_services);
   ui.Backdrop();
   PanelPlacement placement;
   placement.width = 520;
