@@ -61,9 +61,14 @@ MeshData Coarsened(const MeshData& mesh, int cells) {
     const auto q = [](float f) { return static_cast<std::uint64_t>(f) & 0xFFFFF; };
     return (q(c.x) << 43) | (q(c.y) << 23) | (q(c.z) << 3) | static_cast<std::uint64_t>(facing);
   };
+  // Each cluster becomes the one of its vertices nearest its centre: a point of the surface
+  // (a centre would sink into a curved one) with its own texture place (an average would
+  // smear across a seam), and the cluster's mean normal.
   struct Cluster {
-    Vertex sum;
+    Vec3 position{0}, normal{0};
     int count = 0;
+    std::size_t nearest = 0;
+    float distance = std::numeric_limits<float>::max();
   };
   std::unordered_map<std::uint64_t, std::uint32_t> index;
   std::vector<Cluster> clusters;
@@ -71,21 +76,28 @@ MeshData Coarsened(const MeshData& mesh, int cells) {
   for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
     const Vertex& v = mesh.vertices[i];
     auto [it, added] = index.try_emplace(key(v), static_cast<std::uint32_t>(clusters.size()));
-    if (added) clusters.push_back({Vertex{Vec3(0), Vec3(0), Vec2(0)}, 0});
+    if (added) clusters.emplace_back();
     Cluster& c = clusters[it->second];
-    c.sum.position += v.position;
-    c.sum.normal += v.normal;
-    c.sum.uv += v.uv;
+    c.position += v.position;
+    c.normal += v.normal;
     ++c.count;
     remap[i] = it->second;
+  }
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    Cluster& c = clusters[remap[i]];
+    const float d = glm::length(mesh.vertices[i].position - c.position / static_cast<float>(c.count));
+    if (d < c.distance) {
+      c.distance = d;
+      c.nearest = i;
+    }
   }
   MeshData out;
   out.vertices.reserve(clusters.size());
   for (const Cluster& c : clusters) {
-    const float n = static_cast<float>(c.count);
-    const float len = glm::length(c.sum.normal);
-    out.vertices.push_back(
-        {c.sum.position / n, len > 1e-6f ? c.sum.normal / len : Vec3(0, 1, 0), c.sum.uv / n});
+    Vertex v = mesh.vertices[c.nearest];
+    const float len = glm::length(c.normal);
+    if (len > 1e-6f) v.normal = c.normal / len;
+    out.vertices.push_back(v);
   }
   for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
     const std::uint32_t a = remap[mesh.indices[i]], b = remap[mesh.indices[i + 1]],

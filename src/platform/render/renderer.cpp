@@ -964,7 +964,8 @@ void Renderer::PrepareLowResolution(const CameraView& camera,
                                     bool shadowsOn, int width, int height) {
   // A software rasteriser builds its code for each kind of drawing when first used, a tenth
   // of a second for the coarse frame's: one pixel of it drawn with the first full frame
-  // spares the first frame of a move that wait.
+  // spares the first frame of a move that wait. It is no part of the frame's figures.
+  const FrameStats frame = _stats;
   EnsureLowTarget(width, height);
   _drawTarget = _lowFbo;
   DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, 1, 1}, _lowW, _lowH, false);
@@ -972,6 +973,7 @@ void Renderer::PrepareLowResolution(const CameraView& camera,
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, 1, 1, 0, 0, 2, 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  _stats = frame;
   _lowPrepared = true;
 }
 
