@@ -21,7 +21,7 @@ namespace {
 constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
 // Two orientations this far apart (as quaternions) differ by a hundredth of a degree.
 constexpr float kSettledChord = 0.01f * kRad / 2;
-}
+}  // namespace
 
 // [SECTION] poses and presets
 DataTransform DataTransform::From(const SceneObject& transform) {

@@ -45,7 +45,8 @@ MeshData Ball(float radius, int rings, int segments) {
   for (int r = 0; r <= rings; ++r)
     for (int s = 0; s <= segments; ++s) {
       const float theta = glm::pi<float>() * r / rings, phi = glm::two_pi<float>() * s / segments;
-      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                   std::sin(theta) * std::sin(phi));
       m.vertices.push_back({n * radius, n, {float(s) / segments, float(r) / rings}});
     }
   for (int r = 0; r < rings; ++r)

@@ -85,7 +85,8 @@ MeshData Coarsened(const MeshData& mesh, int cells) {
   }
   for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
     Cluster& c = clusters[remap[i]];
-    const float d = glm::length(mesh.vertices[i].position - c.position / static_cast<float>(c.count));
+    const float d =
+        glm::length(mesh.vertices[i].position - c.position / static_cast<float>(c.count));
     if (d < c.distance) {
       c.distance = d;
       c.nearest = i;

@@ -1,8 +1,8 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -301,9 +301,7 @@ struct Renderer::GpuMesh {
   Vec3 center{0};
   Vec3 boundsMin{0}, boundsMax{0};
 
-  const Buffers& For(bool coarseFrame) const {
-    return coarseFrame && coarse.vao ? coarse : full;
-  }
+  const Buffers& For(bool coarseFrame) const { return coarseFrame && coarse.vao ? coarse : full; }
   ~GpuMesh() {
     full.Free();
     coarse.Free();
@@ -960,8 +958,8 @@ void Renderer::EnsureLowTarget(int width, int height) {
 
 void Renderer::PrepareLowResolution(const CameraView& camera,
                                     const std::vector<const DrawItem*>& opaque,
-                                    const std::vector<const DrawItem*>& transparent,
-                                    bool shadowsOn, int width, int height) {
+                                    const std::vector<const DrawItem*>& transparent, bool shadowsOn,
+                                    int width, int height) {
   // A software rasteriser builds its code for each kind of drawing when first used, a tenth
   // of a second for the coarse frame's: one pixel of it drawn with the first full frame
   // spares the first frame of a move that wait. It is no part of the frame's figures.
