@@ -207,7 +207,7 @@ TEST_F(RendererGl, PartialRedrawOfAMovedObjectMatchesAFullRedraw) {
   EXPECT_LT(Difference(same, full), 0.002f);
 }
 
-TEST_F(RendererGl, AMovingCameraDrawsLighterFramesAndTheFirstStillOneIsSharp) {
+TEST_F(RendererGl, AMovingCameraDrawsLighterFramesAndSharpensOnceItRests) {
   Material grey, red;
   grey.baseColor = Vec4(0.6f, 0.6f, 0.6f, 1);
   red.baseColor = Vec4(0.8f, 0.1f, 0.1f, 1);
@@ -235,15 +235,22 @@ TEST_F(RendererGl, AMovingCameraDrawsLighterFramesAndTheFirstStillOneIsSharp) {
     EXPECT_LT(renderer.LastStats().triangles, fullTriangles * 3 / 4);
     EXPECT_TRUE(renderer.NeedsRefinement());
   }
-  // It rests: the next frame is the full one, as sharp as one drawn from nothing.
-  const Image rested = Draw(items);
-  EXPECT_EQ(renderer.LastStats().triangles, fullTriangles);
+  // It rests: the full frame is drawn again (on a software rasteriser a band at a time, each
+  // shown over the last coarse frame), as sharp as one drawn from nothing.
+  std::vector<Image> resting;
+  do {
+    resting.push_back(Draw(items));
+    EXPECT_LE(renderer.LastStats().triangles, fullTriangles);
+  } while (renderer.NeedsRefinement() && resting.size() < 8);
   EXPECT_FALSE(renderer.NeedsRefinement());
+  EXPECT_LE(resting.size(), 4u);
   renderer.Invalidate();
   const Image full = Draw(items);
-  EXPECT_LT(Difference(rested, full), 0.002f);
+  EXPECT_LT(Difference(resting.back(), full), 0.002f);
   EXPECT_LT(Difference(moving, full), 0.03f);
-  EXPECT_GT(Difference(moving, full), Difference(rested, full));
+  EXPECT_GT(Difference(moving, full), Difference(resting.back(), full));
+  // No frame on the way shows the view from before the move.
+  for (const Image& step : resting) EXPECT_LE(Difference(step, full), Difference(moving, full));
 }
 
 TEST_F(RendererGl, ReadBackSavesAPngOfTheWindowSize) {

@@ -336,6 +336,8 @@ void Renderer::GpuMesh::Buffers::Upload(const MeshData& mesh) {
 namespace {
 // The coarsest a moving camera's frame gets (a quarter of the size each way).
 constexpr int kMaxLowDivisor = 4;
+// A resting camera's sharp frame on a software rasteriser comes in this many bands.
+constexpr int kSharpenBands = 4;
 // Meshes above this many triangles get a coarse copy, merged on a grid of this many cells
 // across their largest extent.
 constexpr std::size_t kCoarseAbove = 300;
@@ -421,7 +423,8 @@ bool Renderer::Init(std::string& error) {
   // On a software rasteriser a move starts at the coarsest frame, where it ends up anyway,
   // instead of reaching it through a few slow frames.
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (name && IsSoftwareRasteriser(name)) _lowDivisor = kMaxLowDivisor;
+  _softwareRasteriser = name && IsSoftwareRasteriser(name);
+  if (_softwareRasteriser) _lowDivisor = kMaxLowDivisor;
   _ready = true;
   return true;
 }
@@ -851,6 +854,13 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
     return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                 std::max(a.y1, b.y1)};
   };
+  if (!cameraMoving && _coarseShown) {
+    // The window shows the last coarse frame and the kept one is older: the coarse frame is
+    // kept instead, so what is sharpened a band at a time, or redrawn where something moves,
+    // joins the picture on the screen.
+    if (sameCamera) KeepLowResolution(width, height);
+    _coarseShown = false;
+  }
   bool lowResolution = false;
   if (cameraMoving) {
     // While the camera moves every pixel changes; draw at half resolution and sharpen the
@@ -866,6 +876,15 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
   } else if (empty(dirty) && !empty(_unrefined)) {
     dirty = _unrefined;
     _unrefined = {};
+    // A software rasteriser takes a third of a second for a sharp frame of a large window:
+    // it is drawn a band at a time from the top, and a drag that starts meanwhile is answered
+    // after a band, not after the whole frame.
+    const int band = (height + kSharpenBands - 1) / kSharpenBands;
+    if (_softwareRasteriser && dirty.y1 - dirty.y0 > band) {
+      _unrefined = dirty;
+      dirty.y0 = dirty.y1 - band;
+      _unrefined.y1 = dirty.y0;
+    }
   }
   _lastDrawn = std::move(now);
   _lastViewProj = viewProj;
@@ -1002,6 +1021,15 @@ void Renderer::DrawLowResolution(const CameraView& camera,
   glBlitFramebuffer(0, 0, lw, lh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
+  _coarseShown = true;
+}
+
+void Renderer::KeepLowResolution(int width, int height) {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+  glBlitFramebuffer(0, 0, _lowW, _lowH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const DrawItem*>& opaque,

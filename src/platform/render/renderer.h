@@ -165,6 +165,8 @@ class Renderer {
   void Present(const Rect& dirty, bool redrawn, int width, int height);
   void EnsurePatch(int width, int height);
   void EnsureLowTarget(int width, int height);
+  // The last coarse frame, scaled up, becomes the kept frame.
+  void KeepLowResolution(int width, int height);
   void PrepareLowResolution(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
                             const std::vector<const DrawItem*>& transparent, bool shadowsOn,
                             int width, int height);
@@ -206,6 +208,9 @@ class Renderer {
   double _lastMovingFrame = -1;
   // The coarse frame's drawing was done once (see PrepareLowResolution).
   bool _lowPrepared = false;
+  // The window shows a coarse frame the kept frame does not hold.
+  bool _coarseShown = false;
+  bool _softwareRasteriser = false;
   // When set, the full-frame path draws here (the half-resolution frame of a moving camera).
   std::uint32_t _drawTarget = 0;
   // Area drawn without multisampling while it moved, smoothed once it rests.
