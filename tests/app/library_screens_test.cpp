@@ -16,7 +16,9 @@
 #include "app/ui/ui_services.h"
 #include "app/ui/warning.h"
 #include "platform/prefs.h"
+#include "session/played_game.h"
 #include "session/player_toggles.h"
+#include "session/saver_board.h"
 
 namespace {
 
@@ -196,6 +198,90 @@ TEST_F(LibraryScreensTest, TheEngineReviewIsMadeStoredAndReopenedAtOnce) {
   ASSERT_TRUE(Review().OpenLibraryGame(root->Library().List().front().id, UIViewState::Library));
   EXPECT_FALSE(Review().Analysing()) << "the stored review opens at once";
   ASSERT_TRUE(Review().Review());
+}
+
+// An imported game is set up on the board as the review steps through it, and a new game is
+// played on from one of its positions, with black to move: the player takes black, the game is
+// stored to be continued from there and kept in the library with its start position.
+TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
+  const PgnImportReport report = root->Library().ImportPgnText(
+      "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n", "Me");
+  ASSERT_EQ(report.imported, 1);
+  root->Router().Views().Fire(UIViewState::Menu);
+  Press("Menu/_library");
+  auto* library = root->Router().ScreenAs<ui::LibraryView>(UIViewState::Library);
+  library->Choose(0);
+  ASSERT_TRUE(library->OpenSelected());
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::GameReview);
+  Review().Cancel();
+  auto shown = [this] {
+    return PlayedGame::Of(root->Board()).Board(root->Board().AbstractBoard())->GetFullFen();
+  };
+  EXPECT_EQ(shown(), Review().FenAt(6)) << "the board shows the game's last position";
+  const std::string fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
+  Review().GoTo(3);
+  ASSERT_EQ(Review().FenAt(3), fen);
+  EXPECT_EQ(shown(), fen);
+
+  Press("GameReview/PlayFromHere");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::NewGame);
+  Press("NewGame/_continue");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::PreGameCustomize);
+  EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::Black) << "the side to move";
+  Press("PreGameCustomize/Play");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
+  play::DismissTutorial(*root);
+  EXPECT_EQ(shown(), fen);
+  EXPECT_TRUE(root->Board().playerCanMove());
+  EXPECT_TRUE(root->Router().Key("Text Nc6"));
+  EXPECT_TRUE(root->Router().Key("Return"));
+  root->Loop().RunFor(0.5);
+  ASSERT_EQ(root->Board().movesMade, 1);
+  const std::string after = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  EXPECT_EQ(shown(), after);
+
+  // Continued after a trip to the menu, the game goes on from where it was.
+  play::OpenMainMenu(*root);
+  ASSERT_TRUE(play::ContinueGame(*root));
+  root->Loop().RunFor(0.5);
+  EXPECT_EQ(shown(), after);
+  EXPECT_EQ(root->Board().movesMade, 1);
+
+  ASSERT_TRUE(play::Resign(*root));
+  root->Loop().RunFor(3);
+  const LibraryGame game = root->Library().List().front();
+  EXPECT_EQ(game.playerColor, "black");
+  EXPECT_EQ(game.result, "1-0");
+  EXPECT_NE(game.pgn.find("[SetUp \"1\"]"), std::string::npos) << game.pgn;
+  EXPECT_NE(game.pgn.find("[FEN \"" + fen + "\"]"), std::string::npos) << game.pgn;
+  EXPECT_NE(game.pgn.find("2... Nc6"), std::string::npos) << game.pgn;
+}
+
+// With white to move the player may still take black: the other side then moves first. A
+// position where the game is over cannot be played on.
+TEST_F(LibraryScreensTest, APositionIsPlayedWithTheChosenSideOrRefusedWhenOver) {
+  root->Library().ImportPgnText("[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n", "Me");
+  ASSERT_TRUE(Review().OpenLibraryGame(root->Library().List().front().id, UIViewState::Library));
+  Review().Cancel();
+  EXPECT_FALSE(Review().PlayFromHere()) << "checkmate: nothing to play";
+  EXPECT_FALSE(root->Menu().PlayFromPosition(Review().FenAt(4)));
+  EXPECT_FALSE(root->Menu().PlayFromPosition("not a position"));
+  Review().GoTo(2);
+  ASSERT_TRUE(Review().PlayFromHere());
+  Press("NewGame/_continue");
+  Press("PreGameCustomize/PlayBlack");
+  Press("PreGameCustomize/Play");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
+  cgChessBoardScript& board = root->Board();
+  EXPECT_EQ(PlayedGame::Of(board).Board(board.AbstractBoard())->GetFullFen(), Review().FenAt(2));
+  EXPECT_TRUE(PlayedGame::Of(board).Mirrored());
+  EXPECT_FALSE(board.playerCanMove()) << "white, the engine, moves first";
+
+  // The main menu's next game starts from the standard position again.
+  play::NewGameChoice choice;
+  play::StartGame(*root, choice);
+  EXPECT_TRUE(root->Menu().StartPosition().empty());
+  EXPECT_EQ(board.AbstractBoard().GetFen(), cgBoard().GetFen());
 }
 
 }  // namespace
