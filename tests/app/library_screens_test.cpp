@@ -97,6 +97,25 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   EXPECT_TRUE(root->Router().Key("Left"));
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
 
+  // The review has the list too, and each move of a pair opens the review at that very move.
+  ASSERT_EQ(list.cells.size(), 4u);
+  EXPECT_EQ(list.cells[1].caption, "2.");
+  EXPECT_EQ(list.cells[1].cells, (std::vector<std::string>{"Qh5", "Nc6"}));
+  EXPECT_EQ(list.cells[3].cells, (std::vector<std::string>{"Qxf7#", ""}));
+  const struct {
+    const char* cell;
+    size_t ply;
+  } presses[] = {{"1,0", 3}, {"0,1", 2}, {"0,0", 1}, {"3,0", 7}, {"2,1", 6}};
+  for (const auto& p : presses) {
+    auto set = root->Router().Set("ReviewBoard/MoveList", p.cell);
+    ASSERT_TRUE(set) << p.cell << ": " << set.error();
+    root->Loop().RunFrames(2);
+    EXPECT_EQ(root->Board().AbstractBoard().moves.size(), p.ply) << p.cell;
+    list = ui::BuildMoveList(root->Board(), &root->Review());
+    EXPECT_EQ(list.PlyAt(list.CurrentRow(), list.CurrentCell()), static_cast<int>(p.ply));
+  }
+  EXPECT_FALSE(root->Router().Set("ReviewBoard/MoveList", "3,1")) << "no move there";
+
   // Hidden by its toggle.
   toggles::Set(toggles::kMoveList, false);
   root->Router().Views().Fire(UIViewState::Menu);
@@ -239,6 +258,13 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   ASSERT_EQ(root->Board().movesMade, 1);
   const std::string after = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   EXPECT_EQ(shown(), after);
+  // The list of a game begun by black, written as the player on black sees it.
+  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  EXPECT_EQ(list.rows, (std::vector<std::string>{"2... Nc6"}));
+  ASSERT_EQ(list.cells.size(), 1u);
+  EXPECT_EQ(list.cells[0].cells, (std::vector<std::string>{"", "Nc6"}));
+  EXPECT_EQ(list.CurrentCell(), 1);
+  EXPECT_EQ(list.PlyAt(0, 1), 1);
 
   // Continued after a trip to the menu, the game goes on from where it was.
   play::OpenMainMenu(*root);

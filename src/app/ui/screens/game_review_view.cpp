@@ -90,7 +90,12 @@ bool GameReviewView::OpenLibraryGame(std::int64_t id, UIViewState back) {
     _boardFollows = boardFen == fen && boardMoves.size() <= moves.size() &&
                     std::equal(boardMoves.begin(), boardMoves.end(), moves.begin());
   }
-  if (board && !_boardFollows && back == UIViewState::Library) _boardBefore = board->_abstractBoard;
+  if (board && !_boardFollows && back == UIViewState::Library) {
+    _boardBefore = board->_abstractBoard;
+    // Seen from the player's side, as in a game.
+    if (_services.scene.cameraPreset)
+      _services.scene.cameraPreset(PlayedGame::Of(*board).Mirrored() ? "black" : "white");
+  }
   GoTo(static_cast<int>(_moves.size()));
   if (!game->analysis.empty()) {
     auto stored = GameReview::FromJson(game->analysis);
@@ -157,6 +162,7 @@ void GameReviewView::RestoreBoard() {
   if (!_boardBefore || !_services.board) return;
   _services.board->setBoardTo(std::move(_boardBefore), nullptr, false);
   _boardBefore.reset();
+  if (_services.scene.cameraPreset) _services.scene.cameraPreset("precustom");
 }
 
 bool GameReviewView::PlayFromHere() {

@@ -12,6 +12,7 @@
 #include "app/ui/screens/game_review_view.h"
 #include "app/ui/ui_services.h"
 #include "app/ui/warning.h"
+#include "opponents/opponents_scroller.h"
 #include "platform/paths.h"
 
 namespace ui {
@@ -47,6 +48,13 @@ std::string LibraryView::RowText(const LibraryGame& g) {
   const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
   return fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour, g.result,
                      g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+}
+
+std::string LibraryView::PortraitOf(const std::string& opponent) const {
+  if (!_services.gallery) return {};
+  for (const OpponentView& card : _services.gallery->Cards())
+    if (card.Data && card.Data->Name == opponent) return card.Data->Icon;
+  return {};
 }
 
 void LibraryView::Refresh() {
@@ -163,12 +171,18 @@ void LibraryView::Draw(UiFrame& ui) {
       [this] { SetResultFilter(_resultFilter - 1); },
       [this] { SetResultFilter(_resultFilter + 1); }, [this](int i) { SetResultFilter(i); });
   std::vector<std::string> rows;
-  for (const LibraryGame& g : _games) rows.push_back(RowText(g));
+  std::vector<std::uintptr_t> portraits;
+  for (const LibraryGame& g : _games) {
+    rows.push_back(RowText(g));
+    const std::string icon = ui.Drawing() ? PortraitOf(g.opponent) : std::string();
+    auto file = icon.empty() || !_services.scene.texture ? std::nullopt : FindAsset(icon);
+    portraits.push_back(file ? _services.scene.texture(file->string()) : 0);
+  }
   if (rows.empty()) {
     ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);
   } else {
     ui.List(
-        "Games", rows, _selected, [this](int i) { Choose(i); }, 360);
+        "Games", rows, _selected, [this](int i) { Choose(i); }, 360, portraits);
   }
   const bool chosen = SelectedGame() != nullptr;
   ButtonOptions b;

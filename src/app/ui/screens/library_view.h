@@ -1,4 +1,5 @@
-// The finished games, newest first: date, opponent, colour, result, reason and moves; filters
+// The finished games, newest first: date, opponent with portrait, colour, result, reason and
+// moves; filters
 // by opponent and result; open a game's review, delete it (asked first), export it or all of
 // them to a PGN file in the Documents folder, copy its PGN, and import a PGN file.
 #pragma once
@@ -38,6 +39,9 @@ class LibraryView : public Screen {
   static std::filesystem::path DocumentsFolder();
   // One row of the list.
   static std::string RowText(const LibraryGame& game);
+  // The catalogue's portrait of an opponent (an assets path), as the gallery shows it; empty
+  // for anyone else (a second player, the players of an imported game).
+  std::string PortraitOf(const std::string& opponent) const;
 
  private:
   void OnFire() override { Refresh(); }
