@@ -2,6 +2,7 @@
 // keys a player uses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -308,6 +309,70 @@ TEST_F(LibraryScreensTest, APositionIsPlayedWithTheChosenSideOrRefusedWhenOver) 
   play::StartGame(*root, choice);
   EXPECT_TRUE(root->Menu().StartPosition().empty());
   EXPECT_EQ(board.AbstractBoard().GetFen(), cgBoard().GetFen());
+}
+
+// Export and import go through the file chooser, which opens in the Documents folder and lists
+// the folders and .pgn files only; a path typed by hand still imports.
+TEST_F(LibraryScreensTest, ExportAndImportGoThroughTheFileChooser) {
+  const fs::path documents =
+      fs::temp_directory_path() / ("velmora-documents-" + std::to_string(getpid()));
+  fs::create_directories(documents / "games");
+  std::ofstream(documents / "notes.txt") << "not a game";
+  const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  NewGame();
+  Moves({"f2f3", "e7e5", "g2g4", "d8h4"});
+  root->Loop().RunFor(3);
+  root->Router().Views().Fire(UIViewState::Menu);
+  Press("Menu/_library");
+  auto* library = root->Router().ScreenAs<ui::LibraryView>(UIViewState::Library);
+  library->Choose(0);
+
+  Press("Library/Export");
+  ASSERT_EQ(root->Router().CurrentPopup(), PopupType::FileChooser);
+  EXPECT_EQ(Find("FileChooser/Title")->label, "EXPORT GAME");
+  EXPECT_EQ(Find("FileChooser/_folder")->label, documents.string());
+  EXPECT_EQ(Find("FileChooser/_entry0")->label, "[games]");
+  EXPECT_FALSE(Find("FileChooser/_entry1")) << "notes.txt is not listed";
+  Press("FileChooser/_saveHere");
+  EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
+  std::vector<fs::path> saved;
+  for (const auto& e : fs::directory_iterator(documents))
+    if (e.path().extension() == ".pgn") saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u) << library->Status();
+  EXPECT_EQ(library->Status(), "Saved to " + saved[0].string());
+
+  Press("Library/ExportAll");
+  Press("FileChooser/_entry0");  // into games/
+  Press("FileChooser/_saveHere");
+  EXPECT_TRUE(fs::exists(documents / "games" / "velmora-games.pgn")) << library->Status();
+
+  Press("Library/ChooseImport");
+  const std::string shown = Find("FileChooser/_entry1")->label;
+  EXPECT_EQ(shown.substr(0, 8), "velmora-");
+  EXPECT_EQ(shown.substr(shown.size() - 12), "Player-2.pgn") << "a long name keeps its end";
+  Press("FileChooser/_entry1");
+  EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
+  EXPECT_EQ(library->Status(), "1 games imported");
+  EXPECT_EQ(root->Library().Count(), 2);
+
+  Press("Library/ChooseImport");
+  Press("FileChooser/_cancel");
+  EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
+  EXPECT_EQ(root->Library().Count(), 2);
+
+  auto typed = root->Router().Set("Library/ImportPath",
+                                  (documents / "games" / "velmora-games.pgn").string());
+  ASSERT_TRUE(typed) << typed.error();
+  Press("Library/Import");
+  EXPECT_EQ(root->Library().Count(), 3) << "the one game exported before";
+
+  if (before)
+    setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+  else
+    unsetenv("XDG_DOCUMENTS_DIR");
+  fs::remove_all(documents);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/library_recorder.h"
+#include "app/ui/popups/file_chooser_view.h"
 #include "app/ui/router.h"
 #include "app/ui/screens/game_review_view.h"
 #include "app/ui/ui_services.h"
@@ -156,6 +157,52 @@ void LibraryView::Import(const std::string& file) {
   Refresh();
 }
 
+namespace {
+
+std::vector<ChooserEntry> PgnPlaces() {
+  std::vector<ChooserEntry> places = {{LibraryView::DocumentsFolder(), "Documents", true}};
+  for (const ChooserEntry& p : FileChooser::Places())
+    if (p.name != "Pictures" && p.path != places.front().path) places.push_back(p);
+  return places;
+}
+
+}  // namespace
+
+void LibraryView::ChooseExportFolder(bool all) {
+  auto* chooser = _services.router
+                      ? _services.router->PopupAs<FileChooserView>(PopupType::FileChooser)
+                      : nullptr;
+  if (!chooser || (!all && !SelectedGame())) return;
+  FileChooserView::Request request;
+  request.title = all ? "EXPORT ALL GAMES" : "EXPORT GAME";
+  request.places = PgnPlaces();
+  request.extension = ".pgn";
+  request.chooseFolder = true;
+  request.done = [this, all](std::optional<std::filesystem::path> folder) {
+    if (!folder) return;
+    if (all)
+      ExportAll(*folder);
+    else
+      ExportSelected(*folder);
+  };
+  chooser->Ask(std::move(request));
+}
+
+void LibraryView::ChooseImportFile() {
+  auto* chooser = _services.router
+                      ? _services.router->PopupAs<FileChooserView>(PopupType::FileChooser)
+                      : nullptr;
+  if (!chooser) return;
+  FileChooserView::Request request;
+  request.title = "IMPORT GAMES";
+  request.places = PgnPlaces();
+  request.extension = ".pgn";
+  request.done = [this](std::optional<std::filesystem::path> file) {
+    if (file) Import(file->string());
+  };
+  chooser->Ask(std::move(request));
+}
+
 void LibraryView::Draw(UiFrame& ui) {
   PanelPlacement place;
   place.width = 980;
@@ -195,7 +242,7 @@ void LibraryView::Draw(UiFrame& ui) {
       "Copy", "COPY PGN", [this] { CopySelected(); }, b);
   ui.SameLine();
   ui.Button(
-      "Export", "EXPORT GAME", [this] { ExportSelected(); }, b);
+      "Export", "EXPORT GAME", [this] { ChooseExportFolder(false); }, b);
   ui.SameLine();
   ButtonOptions danger = b;
   danger.style = ButtonStyle::Danger;
@@ -205,10 +252,15 @@ void LibraryView::Draw(UiFrame& ui) {
   all.width = 214;
   all.enabled = !_games.empty();
   ui.Button(
-      "ExportAll", "EXPORT ALL", [this] { ExportAll(); }, all);
+      "ExportAll", "EXPORT ALL", [this] { ChooseExportFolder(true); }, all);
+  ui.SameLine();
+  ButtonOptions choose;
+  choose.width = 214;
+  ui.Button(
+      "ChooseImport", "IMPORT FILE", [this] { ChooseImportFile(); }, choose);
   ui.TextField(
-      "ImportPath", _importPath, "a .pgn file to import", 400, [](int, char) { return true; },
-      [this](const std::string& t) { _importPath = t; });
+      "ImportPath", _importPath, "or type the path of a .pgn file to import", 400,
+      [](int, char) { return true; }, [this](const std::string& t) { _importPath = t; });
   ButtonOptions import;
   import.width = 214;
   import.enabled = !_importPath.empty();

@@ -34,6 +34,10 @@ class LibraryView : public Screen {
   void ExportAll(const std::filesystem::path& folder = {});
   void CopySelected();
   void Import(const std::string& file);
+  // Through the file chooser, opened in the Documents folder: the folder to export the chosen
+  // game (or all of them) into, the .pgn file to import.
+  void ChooseExportFolder(bool all);
+  void ChooseImportFile();
   const std::string& Status() const { return _status; }
   // The user's Documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents, else the data folder).
   static std::filesystem::path DocumentsFolder();
