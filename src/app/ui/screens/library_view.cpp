@@ -159,10 +159,13 @@ void LibraryView::Import(const std::string& file) {
 
 namespace {
 
+// The chooser's places for game files: Documents first, then home and the root.
 std::vector<ChooserEntry> PgnPlaces() {
   std::vector<ChooserEntry> places = {{LibraryView::DocumentsFolder(), "Documents", true}};
-  for (const ChooserEntry& p : FileChooser::Places())
-    if (p.name != "Pictures" && p.path != places.front().path) places.push_back(p);
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/' && std::filesystem::path(home) != places.front().path)
+    places.push_back({home, "Home", true});
+  places.push_back({"/", "Computer", true});
   return places;
 }
 
