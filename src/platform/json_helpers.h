@@ -78,7 +78,7 @@ std::string ToJsonText(const T& record, int indent = -1) {
 }
 
 // Reads one member into `field`; false (and `field` unchanged) when it has the wrong type, or
-// is a whole number outside the field's range.
+// is a number outside the field's range.
 template <class Json, class T>
 bool ReadJsonMember(const Json& member, T& field) {
   try {
@@ -94,6 +94,13 @@ bool ReadJsonMember(const Json& member, T& field) {
       if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
           (v > 0 && static_cast<unsigned long long>(v) >
                         static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+        return false;
+      field = static_cast<T>(v);
+      return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (!member.is_number()) return false;
+      const auto v = member.template get<double>();
+      if (!(v >= std::numeric_limits<T>::lowest() && v <= std::numeric_limits<T>::max()))
         return false;
       field = static_cast<T>(v);
       return true;
