@@ -224,7 +224,7 @@ TournamentLoad LoadStoredTournament(PrefsStore& store, std::string_view key,
   LenientRead<BaseTournament> read = ReadTournamentText(text, catalogue);
   KeepDamagedRecord(store, key, "the tournament career", text, read,
                     read.error.empty() ? "what reads is kept, the rest starts afresh"
-                                       : "no career is under way");
+                                       : "the stored career is not used");
   if (!read.error.empty()) return {std::nullopt, read.error};
   return {std::move(read.value), {}};
 }
