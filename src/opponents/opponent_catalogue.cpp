@@ -129,10 +129,10 @@ int ScriptbleObjectSaver::Restore() {
   // Members start from the authored entry of the record's name, so one that does not read keeps
   // the authored value.
   LenientRead<HelperAiData> stored = ReadHelperAiData(text, _data.Opponents);
-  KeepDamagedRecord(_store, kOpponentsKey, "the opponent catalogue", text,
-                    stored,
-                    stored.error.empty() ? "what reads is restored, the rest keeps its authored values"
-                                         : "the catalogue stays as authored");
+  KeepDamagedRecord(_store, kOpponentsKey, "the opponent catalogue", text, stored,
+                    stored.error.empty()
+                        ? "what reads is restored, the rest keeps its authored values"
+                        : "the catalogue stays as authored");
   int restored = 0;
   std::set<std::string> seen;
   for (const OpponentData& record : stored.value.Data) {
@@ -140,7 +140,8 @@ int ScriptbleObjectSaver::Restore() {
     // A name stored twice (an older list) keeps its first record.
     if (!entry || !seen.insert(record.Name).second) {
       if (!entry)
-        spdlog::info("Stored opponent \"{}\" is no longer in the catalogue", CutForLog(record.Name));
+        spdlog::info("Stored opponent \"{}\" is no longer in the catalogue",
+                     CutForLog(record.Name));
       continue;
     }
     *entry = record.Copy(entry->Country, entry->Icon);

@@ -32,9 +32,10 @@ bool KeepDamagedRecord(PrefsStore& store, std::string_view key, std::string_view
     spdlog::error("Damaged stored record \"{}\" ({}): {}; {}. The original is kept under \"{}\".",
                   key, what, details, outcome, copyKey);
   } else {
-    spdlog::error("Damaged stored record \"{}\" ({}): {}; {}. The original could not be kept "
-                  "under \"{}\" ({}).",
-                  key, what, details, outcome, copyKey, store.LastWriteError());
+    spdlog::error(
+        "Damaged stored record \"{}\" ({}): {}; {}. The original could not be kept "
+        "under \"{}\" ({}).",
+        key, what, details, outcome, copyKey, store.LastWriteError());
   }
   return true;
 }

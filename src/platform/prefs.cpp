@@ -328,9 +328,10 @@ bool PrefsStore::Write(std::string_view key, Value value) {
     _raw.erase(raw);
     const std::string copyKey = DamagedCopyKey(key);
     if (Write(copyKey, std::move(original)))
-      spdlog::warn("Preferences: \"{}\" held a value of another type; it is replaced, the "
-                   "original is kept under \"{}\"",
-                   CutForLog(key), CutForLog(copyKey));
+      spdlog::warn(
+          "Preferences: \"{}\" held a value of another type; it is replaced, the "
+          "original is kept under \"{}\"",
+          CutForLog(key), CutForLog(copyKey));
   }
   bool ok = true;
   if (_db) {

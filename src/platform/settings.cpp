@@ -54,8 +54,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 // Takes the top-level values of `table`; tables and arrays are not settings.
-void TakeValues(const toml::table& table,
-                std::map<std::string, std::string, std::less<>>& values) {
+void TakeValues(const toml::table& table, std::map<std::string, std::string, std::less<>>& values) {
   for (const auto& [key, node] : table) {
     if (auto text = AsText(node)) values[std::string(key.str())] = *text;
   }

@@ -103,9 +103,9 @@ std::vector<DataTransform> LoadCameraPresets(PrefsStore& store) {
   if (!store.HasKey(kCameraPresetsKey)) return {};
   const std::string text = store.RawBytes(kCameraPresetsKey).value_or("");
   LenientRead<DataTransformList> read = ReadDataTransformList(text);
-  KeepDamagedRecord(store, kCameraPresetsKey, "the camera presets", text, read,
-                    read.error.empty() ? "what reads is kept, the rest takes its default"
-                                       : "no preset is kept");
+  KeepDamagedRecord(
+      store, kCameraPresetsKey, "the camera presets", text, read,
+      read.error.empty() ? "what reads is kept, the rest takes its default" : "no preset is kept");
   return std::move(read.value.DataTransforms);
 }
 

@@ -55,11 +55,11 @@ DataTransformList DataTransformListFromJson(const std::string& text);
 LenientRead<DataTransformList> ReadDataTransformList(std::string_view text);
 
 inline constexpr const char* kCameraPresetsKey = "CameraPresets";
+inline constexpr const char* kEnableRotationKey = "EnableRotation";
 
 // The list stored under "CameraPresets"; when it does not read cleanly, what reads is kept and
 // the original stays under "CameraPresets.bad" (see KeepDamagedRecord).
 std::vector<DataTransform> LoadCameraPresets(PrefsStore& store);
-inline constexpr const char* kEnableRotationKey = "EnableRotation";
 
 // The remembered poses, one list for every instance, stored under "CameraPresets" on every add
 // or remove.

@@ -321,9 +321,8 @@ std::vector<StoredCase> OtherRecordCases() {
            R"("Point":[1,0],"CurrentRound":"two","Rounds":6,"CurrentPlayer":1})",
        [careerKey](PrefsStore& store, const std::string& original) {
          TournamentLoad load;
-         const auto errors = ErrorsWhile([&] {
-           load = LoadStoredTournament(store, careerKey, AuthoredCatalogue().Opponents);
-         });
+         const auto errors = ErrorsWhile(
+             [&] { load = LoadStoredTournament(store, careerKey, AuthoredCatalogue().Opponents); });
          ASSERT_TRUE(load.tournament) << load.error;
          const BaseTournament& t = *load.tournament;
          EXPECT_EQ(t.Location, TournamentSize::Regional);
@@ -371,8 +370,7 @@ std::vector<StoredCase> OtherRecordCases() {
        R"(7,{"position":{"x":1e300,"y":4,"z":5},"localScale":{"x":1,"y":1,"z":1}}]})",
        [](PrefsStore& store, const std::string& original) {
          std::vector<presentation::DataTransform> presets;
-         const auto errors =
-             ErrorsWhile([&] { presets = presentation::LoadCameraPresets(store); });
+         const auto errors = ErrorsWhile([&] { presets = presentation::LoadCameraPresets(store); });
          ASSERT_EQ(presets.size(), 2u);
          EXPECT_EQ(presets[0].position, platform::Vec3(1, 2, 3));
          EXPECT_EQ(presets[0].rotation, platform::Quat(0.25f, 0.5f, 0, 0));
