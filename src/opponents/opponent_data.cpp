@@ -208,12 +208,9 @@ void ReadOpponentList(const nlohmann::json& list, const std::vector<OpponentData
 LenientRead<HelperAiData> ReadHelperAiData(std::string_view text,
                                            const std::vector<OpponentData>& base) {
   LenientRead<HelperAiData> read{{}, {}, {}};
-  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    read.error = parsed.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
-    return read;
-  }
-  if (auto data = parsed.find("Data"); data != parsed.end())
+  auto parsed = ParseJsonObject(text, read.error);
+  if (!parsed) return read;
+  if (auto data = parsed->find("Data"); data != parsed->end())
     ReadOpponentList(*data, base, "Data", read.value.Data, read.badMembers);
   return read;
 }

@@ -126,19 +126,24 @@ struct LenientRead {
   bool Clean() const { return error.empty() && badMembers.empty(); }
 };
 
+// The JSON object of a stored record for a member-by-member read; nothing, with `error` saying
+// why, when the text is no JSON object. Never throws.
+inline std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string& error) {
+  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    error = parsed.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
 // Reads a record of VELMORA_JSON_RECORD one member at a time, so one member of the wrong type
 // costs that member only. Never throws.
 template <class T>
 LenientRead<T> LenientFromJsonText(std::string_view text, T defaults) {
   LenientRead<T> read{std::move(defaults), {}, {}};
-  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) {
-    read.error = "malformed JSON text";
-  } else if (!parsed.is_object()) {
-    read.error = "the text is not a JSON object";
-  } else {
-    velmora_read_members(parsed, read.value, read.badMembers);
-  }
+  if (auto parsed = ParseJsonObject(text, read.error))
+    velmora_read_members(*parsed, read.value, read.badMembers);
   return read;
 }
 

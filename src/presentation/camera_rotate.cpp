@@ -67,13 +67,10 @@ std::string DataTransformListToJson(const DataTransformList& list) {
 LenientRead<DataTransformList> ReadDataTransformList(std::string_view text) {
   LenientRead<DataTransformList> read{{}, {}, {}};
   if (text.empty()) return read;
-  const auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    read.error = j.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
-    return read;
-  }
-  const auto it = j.find("DataTransforms");
-  if (it == j.end()) return read;
+  const auto j = ParseJsonObject(text, read.error);
+  if (!j) return read;
+  const auto it = j->find("DataTransforms");
+  if (it == j->end()) return read;
   if (!it->is_array()) {
     read.badMembers.push_back("DataTransforms");
     return read;

@@ -194,11 +194,9 @@ TournamentLoad TournamentFromText(std::string_view text) {
 LenientRead<BaseTournament> ReadTournamentText(std::string_view text,
                                                const std::vector<OpponentData>& catalogue) {
   LenientRead<BaseTournament> read{{}, {}, {}};
-  auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    read.error = json.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
-    return read;
-  }
+  auto parsed = ParseJsonObject(text, read.error);
+  if (!parsed) return read;
+  const nlohmann::json& json = *parsed;
   // The level first: the others default to a fresh level of it.
   std::vector<std::string> bad;
   TournamentSize location = TournamentSize::Local;
