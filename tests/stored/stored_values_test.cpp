@@ -272,12 +272,6 @@ AiDatas AuthoredCatalogue() {
   return catalogue;
 }
 
-// One opponent of the career's field, as the game stores it.
-std::string CareerPlayer(const std::string& name, int level, const std::string& points) {
-  return R"({"Name":")" + name + R"(","Level":)" + std::to_string(level) +
-         R"(,"TournamentPoints":)" + points + "}";
-}
-
 std::vector<StoredCase> OtherRecordCases() {
   const std::string catalogueKey(kOpponentsKey);
   // The career's key, as the tournament screen stores it.
@@ -316,9 +310,9 @@ std::vector<StoredCase> OtherRecordCases() {
          EXPECT_EQ(Copy(store, kOpponentsKey), "7");
        }},
       {"CareerOneBadMemberInOnePlayer", careerKey, Row::Text,
-       R"({"Location":1,"Skill":2,"Players":[)" + CareerPlayer("Ana", 4, "[1,0.5]") + "," +
-           R"({"Name":"Ben","Level":"high","TournamentPoints":[0,1]}],)" +
-           R"("Point":[1,0],"CurrentRound":"two","Rounds":6,"CurrentPlayer":1})",
+       R"({"Location":1,"Skill":2,"Players":[{"Name":"Ana","Level":4,"TournamentPoints":[1,0.5]},)"
+       R"({"Name":"Ben","Level":"high","TournamentPoints":[0,1]}],)"
+       R"("Point":[1,0],"CurrentRound":"two","Rounds":6,"CurrentPlayer":1})",
        [careerKey](PrefsStore& store, const std::string& original) {
          TournamentLoad load;
          const auto errors = ErrorsWhile(
