@@ -5,6 +5,7 @@
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
 #include "app/ui/warning.h"
+#include "opponents/opponent_catalogue.h"
 #include "platform/prefs.h"
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
@@ -84,9 +85,14 @@ void TournamentMenuPort::SetActiveMenu() {
 
 std::vector<OpponentData> TournamentCatalogue() {
   if (Prefs().HasKey(kOpponentsKey)) {
-    auto stored = ParseHelperAiData(Prefs().GetString(kOpponentsKey));
-    if (stored && !stored->Data.empty()) return stored->Data;
-    if (!stored) spdlog::error("Tournament: the stored catalogue does not read: {}", stored.error);
+    // Read as the gallery reads it (which keeps the original of a damaged list and says what did
+    // not read): a member that does not read keeps the authored value. Pictures are not taken.
+    auto authored = LoadCatalogue();
+    auto stored = ReadHelperAiData(Prefs().RawBytes(kOpponentsKey).value_or(""),
+                                   authored ? authored->Opponents : std::vector<OpponentData>());
+    std::vector<OpponentData> players;
+    for (const OpponentData& d : stored.value.Data) players.push_back(d.Copy());
+    if (!players.empty()) return players;
   }
   // The characters of the game until the gallery's catalogue is stored.
   struct Entry {

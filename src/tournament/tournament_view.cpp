@@ -344,13 +344,7 @@ void TournamentView::Save(bool letReset) {
 
 std::optional<BaseTournament> TournamentView::Load() {
   if (!services.persist) return tournament;
-  const std::string text = Store().GetString(TournamentProgress, "");
-  TournamentLoad loaded = TournamentFromText(text);
-  if (!loaded.error.empty()) {
-    spdlog::error("Tournament: the stored career does not read ({}); no career is under way",
-                  loaded.error);
-    return std::nullopt;
-  }
+  TournamentLoad loaded = LoadStoredTournament(Store(), TournamentProgress, Data);
   if (loaded.tournament) {
     for (OpponentData& p : loaded.tournament->Players) {
       auto it = std::find_if(Data.begin(), Data.end(),
