@@ -32,11 +32,6 @@ void FileChooserView::Ask(Request request) {
   _page = 0;
 }
 
-const std::filesystem::path& FileChooserView::RequestFolder() const {
-  static const std::filesystem::path none;
-  return _files ? _files->Folder() : none;
-}
-
 FileChooser& FileChooserView::Shown() {
   return _request && _files ? *_files : _services.profile->Chooser();
 }

@@ -40,8 +40,6 @@ class FileChooserView : public Popup {
   int Page() const { return _page; }
   // Shows the chooser for `request`.
   void Ask(Request request);
-  // The folder shown for a request.
-  const std::filesystem::path& RequestFolder() const;
 
  protected:
   void OnFire() override { _page = 0; }

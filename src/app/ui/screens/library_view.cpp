@@ -157,53 +157,42 @@ void LibraryView::Import(const std::string& file) {
   Refresh();
 }
 
-namespace {
-
-// The chooser's places for game files: Documents first, then home and the root.
-std::vector<ChooserEntry> PgnPlaces() {
-  std::vector<ChooserEntry> places = {{LibraryView::DocumentsFolder(), "Documents", true}};
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/' && std::filesystem::path(home) != places.front().path)
-    places.push_back({home, "Home", true});
-  places.push_back({"/", "Computer", true});
-  return places;
-}
-
-}  // namespace
-
-void LibraryView::ChooseExportFolder(bool all) {
-  auto* chooser = _services.router
-                      ? _services.router->PopupAs<FileChooserView>(PopupType::FileChooser)
-                      : nullptr;
-  if (!chooser || (!all && !SelectedGame())) return;
-  FileChooserView::Request request;
-  request.title = all ? "EXPORT ALL GAMES" : "EXPORT GAME";
-  request.places = PgnPlaces();
-  request.extension = ".pgn";
-  request.chooseFolder = true;
-  request.done = [this, all](std::optional<std::filesystem::path> folder) {
-    if (!folder) return;
-    if (all)
-      ExportAll(*folder);
-    else
-      ExportSelected(*folder);
-  };
-  chooser->Ask(std::move(request));
-}
-
-void LibraryView::ChooseImportFile() {
+void LibraryView::AskChooser(const std::string& title, bool chooseFolder,
+                             std::function<void(const std::filesystem::path&)> chosen) {
   auto* chooser = _services.router
                       ? _services.router->PopupAs<FileChooserView>(PopupType::FileChooser)
                       : nullptr;
   if (!chooser) return;
   FileChooserView::Request request;
-  request.title = "IMPORT GAMES";
-  request.places = PgnPlaces();
+  request.title = title;
+  // Documents first, then home and the root.
+  request.places = {{DocumentsFolder(), "Documents", true}};
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/' && std::filesystem::path(home) != request.places.front().path)
+    request.places.push_back({home, "Home", true});
+  request.places.push_back({"/", "Computer", true});
   request.extension = ".pgn";
-  request.done = [this](std::optional<std::filesystem::path> file) {
-    if (file) Import(file->string());
+  request.chooseFolder = chooseFolder;
+  request.done = [chosen](std::optional<std::filesystem::path> path) {
+    if (path) chosen(*path);
   };
   chooser->Ask(std::move(request));
+}
+
+void LibraryView::ChooseExportFolder(bool all) {
+  if (!all && !SelectedGame()) return;
+  AskChooser(all ? "EXPORT ALL GAMES" : "EXPORT GAME", true,
+             [this, all](const std::filesystem::path& folder) {
+               if (all)
+                 ExportAll(folder);
+               else
+                 ExportSelected(folder);
+             });
+}
+
+void LibraryView::ChooseImportFile() {
+  AskChooser("IMPORT GAMES", false,
+             [this](const std::filesystem::path& file) { Import(file.string()); });
 }
 
 void LibraryView::Draw(UiFrame& ui) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class LibraryView : public Screen {
  private:
   void OnFire() override { Refresh(); }
   const LibraryGame* SelectedGame() const;
+  // The file chooser for .pgn files, opened in the Documents folder.
+  void AskChooser(const std::string& title, bool chooseFolder,
+                  std::function<void(const std::filesystem::path&)> chosen);
 
   std::vector<LibraryGame> _games;
   std::vector<std::string> _opponents;  // "All" first
