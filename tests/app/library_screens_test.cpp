@@ -38,8 +38,9 @@ class LibraryScreensTest : public ::testing::Test {
   }
   // A game on one device, played by moves through the drag path (the script runner would end
   // the loop when done).
-  void NewGame() {
+  void NewGame(PieceColor colour = PieceColor::White) {
     play::NewGameChoice choice;
+    choice.colour = colour;
     choice.playerVsPlayer = true;
     play::StartGame(*root, choice);
     root->Loop().RunFor(0.5);
@@ -218,6 +219,26 @@ TEST_F(LibraryScreensTest, TheEngineReviewIsMadeStoredAndReopenedAtOnce) {
   ASSERT_TRUE(Review().OpenLibraryGame(root->Library().List().front().id, UIViewState::Library));
   EXPECT_FALSE(Review().Analysing()) << "the stored review opens at once";
   ASSERT_TRUE(Review().Review());
+}
+
+// A game played as black is reviewed on the board too: it holds the game mirrored.
+TEST_F(LibraryScreensTest, TheReviewOfAGameAsBlackStepsTheBoard) {
+  NewGame(PieceColor::Black);
+  for (const char* san : {"f3", "e5", "g4", "Qh4#"}) {  // typed: they name the screen's squares
+    ASSERT_TRUE(root->Router().Key(std::string("Text ") + san));
+    ASSERT_TRUE(root->Router().Key("Return"));
+    root->Loop().RunFor(0.2);
+  }
+  root->Loop().RunFor(3);
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::GameOver);
+  Press("GameOver/AnalyseGame");
+  Review().Cancel();
+  Review().GoTo(2);
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
+  EXPECT_EQ(PlayedGame::Of(root->Board()).Board(root->Board().AbstractBoard())->GetFullFen(),
+            Review().FenAt(2));
+  Press("GameReview/Back");
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 4u);
 }
 
 // An imported game is set up on the board as the review steps through it, and a new game is
