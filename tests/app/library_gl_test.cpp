@@ -118,4 +118,39 @@ TEST_F(LibraryGl, ARowShowsTheOpponentsPortrait) {
   if (!std::getenv("VELMORA_KEEP_SHOTS")) std::filesystem::remove(shot);
 }
 
+// A game of the library is set up on the 3D board as its review steps: the picture of its last
+// position and of its start differ where the pieces stand.
+TEST_F(LibraryGl, ALibraryReviewMovesThePiecesOnTheBoard) {
+  ASSERT_EQ(
+      root->Library()
+          .ImportPgnText("[Result \"*\"]\n\n1. e4 d5 2. exd5 Qxd5 3. Nc3 Qa5 4. d4 Nf6 *\n", "Me")
+          .imported,
+      1);
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto last = dir / ("velmora_libreview_last_" + std::to_string(::getpid()) + ".png");
+  const auto start = dir / ("velmora_libreview_start_" + std::to_string(::getpid()) + ".png");
+  Run("wait 2\npress Menu/_library\nset Library/Games 0\npress Library/Open\n"
+      "expect screen GameReview\nwait 2\nscreenshot " +
+          last.string() + "\nset GameReview/Move 0\nwait 1\nscreenshot " + start.string() + "\n",
+      [](IWindowDriver&) {});
+  std::string error;
+  const platform::Image a = platform::LoadImage(last.string(), error);
+  const platform::Image b = platform::LoadImage(start.string(), error);
+  ASSERT_FALSE(a.Empty() || b.Empty()) << error;
+  ASSERT_EQ(a.width, b.width);
+  // Right of the review's panel, where the board stands.
+  int changed = 0;
+  for (int y = a.height / 5; y < a.height; ++y)
+    for (int x = a.width * 3 / 10; x < a.width * 85 / 100; ++x) {
+      const std::uint8_t* p = a.At(x, y);
+      const std::uint8_t* q = b.At(x, y);
+      changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+    }
+  EXPECT_GT(changed, 2000) << "the board did not follow the review";
+  if (!std::getenv("VELMORA_KEEP_SHOTS")) {
+    std::filesystem::remove(last);
+    std::filesystem::remove(start);
+  }
+}
+
 }  // namespace
