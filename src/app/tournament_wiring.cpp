@@ -139,6 +139,7 @@ void TournamentParts::Create() {
 
 void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
                               Warning& question, UciProvider* engine, IAnalytics& analytics,
+                              ISoundPlayer& sound, platform::FrameLoop& loop,
                               std::function<void(TournamentSize)> putRoom) {
   menuPort = std::make_unique<TournamentMenuPort>(menu);
   uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
@@ -164,9 +165,10 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   resultModel.playRoomMusic = [&menu] {
     if (menu.playRoomMusic) menu.playRoomMusic(5);  // the cafe's music
   };
-  resultModel.playWorldChampion = [&menu] {
-    if (menu.playSound) menu.playSound(SoundType::WorldChampion);
-  };
+  resultModel.loop = &loop;
+  resultModel.playWorldChampion = [&sound] { sound.PlaySound(SoundType::WorldChampion); };
+  resultModel.stopWorldChampion = [&sound] { sound.StopSound(SoundType::WorldChampion); };
+  world->stopWorldChampion = resultModel.stopWorldChampion;
   menu.hasSavedTournament = [this] { return view->Load().has_value(); };
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
   ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };

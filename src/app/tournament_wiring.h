@@ -19,6 +19,9 @@ class SessionUi;
 class UciProvider;
 class IAnalytics;
 class ISoundPlayer;
+namespace platform {
+class FrameLoop;
+}
 
 // The menu controller as the career sees it.
 class TournamentMenuPort : public ITournamentMenu {
@@ -79,6 +82,6 @@ struct TournamentParts {
   void Create();
   // Connects them to the rest of the game once the machines, the board and the menu exist.
   void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
-               UciProvider* engine, IAnalytics& analytics,
-               std::function<void(TournamentSize)> putRoom);
+               UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
+               platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
 };

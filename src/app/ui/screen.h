@@ -55,6 +55,8 @@ class Popup : public IPopup {
 
   virtual void Draw(UiFrame& ui) = 0;
   virtual bool Animating() const { return false; }
+  // As Screen::OnKey, for the popup on top.
+  virtual bool OnKey(const std::string&) { return false; }
 
  protected:
   virtual void OnFire() {}
