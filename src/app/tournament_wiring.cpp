@@ -5,7 +5,9 @@
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
 #include "app/ui/warning.h"
+#include "opponents/opponent_catalogue.h"
 #include "platform/prefs.h"
+#include "profile/portrait_file.h"
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
 #include "session/uci_provider.h"
@@ -83,12 +85,17 @@ void TournamentMenuPort::SetActiveMenu() {
 }
 
 std::vector<OpponentData> TournamentCatalogue() {
+  // The gallery's characters, with their portraits and flags.
+  if (auto authored = LoadCatalogue(); authored && !authored->Opponents.empty())
+    return authored->Opponents;
+  else if (!authored)
+    spdlog::error("Tournament: the opponent catalogue does not read: {}", authored.error);
   if (Prefs().HasKey(kOpponentsKey)) {
     auto stored = ParseHelperAiData(Prefs().GetString(kOpponentsKey));
     if (stored && !stored->Data.empty()) return stored->Data;
     if (!stored) spdlog::error("Tournament: the stored catalogue does not read: {}", stored.error);
   }
-  // The characters of the game until the gallery's catalogue is stored.
+  // The characters of the game when neither reads.
   struct Entry {
     const char* name;
     AiPersonality personality;
@@ -159,6 +166,8 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
     if (putRoom) putRoom(size);
   };
   s.playerName = [] { return Prefs().GetString("Name", ""); };
+  // The player's place in the knock-out tree shows the profile's portrait.
+  s.playerPhoto = std::string(kProfilePhotoPath);
   s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
   resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
   resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };

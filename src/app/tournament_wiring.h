@@ -57,8 +57,8 @@ class TournamentUiPort : public ITournamentUi {
   IStateMachine<IPopup, PopupType>& _popups;
 };
 
-// The characters a field is drawn from: the stored catalogue when there is one, else the
-// characters that come with the game.
+// The characters a field is drawn from: the gallery's catalogue; the stored one, else a built-in
+// list, when it cannot be read.
 std::vector<OpponentData> TournamentCatalogue();
 
 // The career's controller and the models of its screens; the router's screens draw them.

@@ -3,6 +3,8 @@
 // and brought back after a restart.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/play_actions.h"
 #include "app/tournament_actions.h"
 #include "app/tournament_wiring.h"
@@ -143,4 +145,21 @@ TEST_F(GameRootTest, TheChampionsBackgroundTakesTheShapeOfTheWindow) {
   ASSERT_TRUE(root->Router().Key("B"));
   EXPECT_EQ(model.Background().w, model._backForTablet.w);
   EXPECT_EQ(model.Background().y, model._backForTablet.y - 850);
+}
+
+TEST_F(GameRootTest, TheKnockOutTreesPlacesShowTheCataloguesPortraitsAndTheProfiles) {
+  Prefs().SetString("Name", "Hero");
+  TournamentView& t = root->Tournament();
+  t.OpenInternational();
+  t.OpenBrackets(false);
+  const auto& all = t.visualBrackest.All();
+  EXPECT_EQ(all[0]->Icon(), "playerPhoto") << "the player's place shows the profile's portrait";
+  const OpponentData& first = t.CurrentTournament()->Players.front();
+  EXPECT_EQ(all[1]->Icon(), first.Icon);
+  EXPECT_EQ(first.Icon.rfind("portraits/", 0), 0u) << first.Icon;
+  // The places name whom they show.
+  std::map<std::string, std::string> labels;
+  for (const ui::Widget& w : root->Router().VisibleWidgets()) labels[w.id] = w.label;
+  EXPECT_EQ(labels["VisualBrackest/Place15"], "Hero");
+  EXPECT_EQ(labels["VisualBrackest/Place16"], first.Name);
 }

@@ -1,9 +1,10 @@
 // The Swiss table and the knock-out tree drawn in a real window: their rows and places are on
-// screen where the router says, the player's row in gold.
+// screen where the router says, the player's row in gold, the tree's places with portraits.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/game_root.h"
@@ -29,6 +30,21 @@ int GoldPixels(const platform::Image& image, const ui::Rect& rect) {
         ++gold;
     }
   return gold;
+}
+
+// Pixels in `rect` of a strong colour other than gold: portraits among the panels' navy, grey,
+// white and gold.
+int ColourfulPixels(const platform::Image& image, const ui::Rect& rect) {
+  int colourful = 0;
+  for (int y = static_cast<int>(rect.y0); y < static_cast<int>(rect.y1); ++y)
+    for (int x = static_cast<int>(rect.x0); x < static_cast<int>(rect.x1); ++x) {
+      const platform::Vec4 p = image.Get(x, y);
+      const float hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
+      const bool gold = std::abs(p.r - 0xD7 / 255.0f) < 0.12f &&
+                        std::abs(p.g - 0xBB / 255.0f) < 0.12f && std::abs(p.b - 0x75 / 255.0f) < 0.15f;
+      if (hi - lo > 0.25f && !gold) ++colourful;
+    }
+  return colourful;
 }
 
 void Frames(GameRoot& root, IWindowDriver& window, int n) {
@@ -103,6 +119,9 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
     if (!treeImage.Empty() && !panel.Empty() && !back.Empty()) {
       const ui::Rect area{0, panel.y1, static_cast<float>(treeImage.width), back.y0};
       EXPECT_GT(GoldPixels(treeImage, area), 200);
+      // The places that hold someone show portraits: a tree of names alone has a few hundred
+      // such pixels (antialiased edges), one with its pictures thousands.
+      EXPECT_GT(ColourfulPixels(treeImage, area), 2000);
     }
     std::filesystem::remove(tree);
     return 0;

@@ -10,7 +10,6 @@
 #include "app/ui/ui_services.h"
 #include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
-#include "platform/paths.h"
 
 namespace ui {
 
@@ -77,12 +76,6 @@ bool NewGameView::OnKey(const std::string& name) {
   if (name != "Left" && name != "Right") return false;
   Step(name == "Left" ? -1 : 1);
   return true;
-}
-
-std::uintptr_t NewGameView::Texture(const std::string& assetPath) const {
-  if (!_services.scene.texture || assetPath.empty()) return 0;
-  auto file = FindAsset(assetPath);
-  return file ? _services.scene.texture(file->string()) : 0;
 }
 
 void NewGameView::Draw(UiFrame& ui) {
@@ -156,7 +149,7 @@ void NewGameView::Draw(UiFrame& ui) {
         const float left = ImGui::GetWindowPos().x, right = left + ImGui::GetWindowSize().x;
         if (look.centerX - half < left || look.centerX + half > right) continue;
       }
-      ui.Card("Card" + std::to_string(i), card.Data ? card.Data->Name : "", Texture(card.Icon()),
+      ui.Card("Card" + std::to_string(i), card.Data ? card.Data->Name : "", AssetTexture(_services, card.Icon()),
               look, [this, i] { Pick(i); });
     }
     if (drawing) {
@@ -176,7 +169,7 @@ void NewGameView::Draw(UiFrame& ui) {
   ui.BeginPanel("detail", detail);
   if (gallery && gallery->CountOpponents() > 0) {
     const OpponentData& data = *gallery->CurrentOpponent().Data;
-    ui.Image("_icon", Texture(data.Icon), 220, 220);
+    ui.Image("_icon", AssetTexture(_services, data.Icon), 220, 220);
     if (drawing) {
       ImGui::SameLine(0, theme.Px(28));
       ImGui::BeginGroup();
@@ -184,7 +177,7 @@ void NewGameView::Draw(UiFrame& ui) {
     }
     ui.Label("_name", gallery->NameLabel(), TextStyle::Title);
     ui.Label("_skill", "<color=#D7BB75>" + gallery->SkillLabel() + "</color>", TextStyle::Large);
-    ui.Image("_countryFlag", Texture(gallery->CountryFlag()), 48, 36);
+    ui.Image("_countryFlag", AssetTexture(_services, gallery->CountryFlag()), 48, 36);
     if (drawing) ImGui::SameLine(0, theme.Px(12));
     ui.Label("_country", gallery->CountryLabel(), TextStyle::Body);
     ui.Label("_description", gallery->DescriptionLabel(), TextStyle::Dim);

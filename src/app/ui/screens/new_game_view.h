@@ -30,7 +30,6 @@ class NewGameView : public Screen {
   void OnFire() override;
   // The strip's position in cards (fractional while it glides to the selection).
   float StripPosition() const;
-  std::uintptr_t Texture(const std::string& assetPath) const;
 
   std::function<void()> _continue;
   float _glideFrom = 0;
