@@ -129,3 +129,66 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
   if (rc == 1) GTEST_SKIP() << "no window could be opened";
   EXPECT_EQ(rc, 0);
 }
+
+TEST(TournamentScreensGl, TheLocationStripScrollsItsCardsByClickDragAndKeys) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRootOptions options;
+  options.clock = platform::ClockMode::Virtual;
+  options.startEngine = false;
+  GameRoot root(options);
+  WindowAppOptions wo;
+  wo.width = 1600;
+  wo.height = 900;
+  wo.vsync = false;
+  wo.drawUi = [&root] { root.DrawScreens(); };
+  wo.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+  const int rc = RunWindowed(root, wo, [&](IWindowDriver& window) {
+    TournamentView& career = root.Tournament();
+    career.tournament = MakeTournament(TournamentSize::Local, TournamentSkill::Easy);
+    career.SetPlayers(5, 3);
+    career.OpenNational();
+    root.ViewStateMachine().Fire(UIViewState::Tournament);
+    Frames(root, window, 4);
+    const auto& cards = career.scroll.LocationViews();
+    auto rect = [&root](int i) {
+      return root.Router().DrawnRect("Tournament/Location" + std::to_string(i));
+    };
+    // The national card stands in the middle, enlarged; its neighbours 457 design pixels off.
+    const float px = 900.0f / 1080.0f;
+    EXPECT_NEAR(rect(2).CenterX(), 800, 2);
+    EXPECT_NEAR(rect(3).CenterX() - rect(2).CenterX(), 457 * px, 2);
+    EXPECT_NEAR(rect(2).x1 - rect(2).x0, 1.1f * (rect(3).x1 - rect(3).x0), 2);
+    EXPECT_TRUE(cards[1].CompleteShown());
+    EXPECT_EQ(cards[2].ProgressText(), "0/8");
+
+    // A click on the next card selects it and the strip glides to it.
+    std::string error;
+    auto click = [&](const ui::Rect& r) {
+      EXPECT_TRUE(window.Click(r.CenterX(), r.CenterY(), error)) << error;
+    };
+    click(rect(3));
+    Frames(root, window, 30);
+    EXPECT_EQ(career.scroll.SelectedIndex(), 3);
+    EXPECT_NEAR(rect(3).CenterX(), 800, 2);
+    // A drag of two cards to the right brings the regional card to the middle.
+    const float y = rect(3).CenterY();
+    EXPECT_TRUE(window.Drag(400, y, 400 + 2 * 457 * px, y, error)) << error;
+    Frames(root, window, 30);
+    EXPECT_EQ(career.scroll.SelectedIndex(), 1);
+    EXPECT_NEAR(rect(1).CenterX(), 800, 2);
+    // The arrow key steps on; the states are left as they were.
+    root.Router().Key("Right");
+    Frames(root, window, 30);
+    EXPECT_EQ(career.scroll.SelectedIndex(), 2);
+    EXPECT_TRUE(cards[1].CompleteShown());
+    EXPECT_TRUE(cards[3].LockShown());
+    // A card's standings button shows the current level's table.
+    click(root.Router().DrawnRect("Tournament/_bracket1"));
+    Frames(root, window, 4);
+    const IPopup* popup = root.PopupStateMachine().CurrentState();
+    EXPECT_TRUE(popup && popup->Type() == PopupType::Brackest);
+    return 0;
+  });
+  if (rc == 1) GTEST_SKIP() << "no window could be opened";
+  EXPECT_EQ(rc, 0);
+}

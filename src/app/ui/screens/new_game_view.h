@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/card_strip.h"
 #include "app/ui/screen.h"
 
 namespace ui {
@@ -32,8 +33,7 @@ class NewGameView : public Screen {
   float StripPosition() const;
 
   std::function<void()> _continue;
-  float _glideFrom = 0;
-  double _glideStart = -1;
+  CardStrip _strip;
 };
 
 }  // namespace ui
