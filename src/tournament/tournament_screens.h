@@ -87,8 +87,8 @@ class ResultWorldTournamentView {
   struct Rect {
     float x, y, w, h;
   };
-  Rect _backForPhones{0, 640, 1040, 560};
-  Rect _backForTablet{0, 790, 900, 600};
+  Rect _backForPhones{0, 640, 1040, 525};
+  Rect _backForTablet{0, 790, 900, 530};
   // The background's rectangle for a screen of that size: the tablet one (lowered by 850) when
   // width / height is at most 1.4, else the phone one (lowered by 700).
   Rect FitBackground(float width, float height) const;
