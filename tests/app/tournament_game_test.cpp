@@ -9,8 +9,8 @@
 #include "app/tournament_actions.h"
 #include "app/tournament_wiring.h"
 #include "app/ui/popups/result_world_tournament_view.h"
-#include "app/ui/router.h"
 #include "app/ui/rich_text.h"
+#include "app/ui/router.h"
 #include "game_root_fixture.h"
 #include "presentation/board_effects.h"
 #include "session/saver_board.h"
@@ -119,8 +119,8 @@ TEST_F(GameRootTest, TheChampionsPopupPlaysItsWinBannerAndClosingItStopsTheChamp
   ASSERT_TRUE(Shown(*root, UIViewState::ResultTournament));
   ASSERT_TRUE(root->Sound().Source(SoundType::WorldChampion).IsPlaying());
   root->PopupStateMachine().Fire(PopupType::ResultWorldTournament);
-  auto* popup = root->Router().PopupAs<ui::ResultWorldTournamentView>(
-      PopupType::ResultWorldTournament);
+  auto* popup =
+      root->Router().PopupAs<ui::ResultWorldTournamentView>(PopupType::ResultWorldTournament);
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(popup->Win().IsPlayed());
   root->Loop().RunFor(1.0);

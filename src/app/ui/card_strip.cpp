@@ -63,8 +63,8 @@ CardStrip::Layout CardStrip::Begin(UiFrame& ui, float position, int count,
     layout.dragging = true;
     const float dragCards = -dx / layout.step;
     if (ImGui::IsMouseReleased(0)) {
-      const int nearest = std::clamp(static_cast<int>(std::lround(position + dragCards)), 0,
-                                     count - 1);
+      const int nearest =
+          std::clamp(static_cast<int>(std::lround(position + dragCards)), 0, count - 1);
       ui.Defer([pick, nearest] { pick(nearest); });
     } else {
       layout.shown = position + dragCards;

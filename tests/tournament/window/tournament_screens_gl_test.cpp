@@ -41,7 +41,8 @@ int ColourfulPixels(const platform::Image& image, const ui::Rect& rect) {
       const platform::Vec4 p = image.Get(x, y);
       const float hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
       const bool gold = std::abs(p.r - 0xD7 / 255.0f) < 0.12f &&
-                        std::abs(p.g - 0xBB / 255.0f) < 0.12f && std::abs(p.b - 0x75 / 255.0f) < 0.15f;
+                        std::abs(p.g - 0xBB / 255.0f) < 0.12f &&
+                        std::abs(p.b - 0x75 / 255.0f) < 0.15f;
       if (hi - lo > 0.25f && !gold) ++colourful;
     }
   return colourful;

@@ -135,8 +135,9 @@ void VisualBrackestView::Draw(UiFrame& ui) {
       const ImVec2 pa(a.x + pad, a.y + pad), pb(pa.x + side, pa.y + side);
       std::uintptr_t texture = 0;
       if (occupied)
-        texture = !playerPhoto.empty() && p.Icon() == playerPhoto ? PortraitTexture(_services)
-                                                                  : AssetTexture(_services, p.Icon());
+        texture = !playerPhoto.empty() && p.Icon() == playerPhoto
+                      ? PortraitTexture(_services)
+                      : AssetTexture(_services, p.Icon());
       if (texture)
         dl->AddImageRounded(reinterpret_cast<ImTextureID>(texture), pa, pb, ImVec2(0, 0),
                             ImVec2(1, 1), IM_COL32_WHITE, theme.Px(6));
@@ -147,9 +148,8 @@ void VisualBrackestView::Draw(UiFrame& ui) {
       if (!font || text.empty()) continue;
       const float size = font->FontSize * 0.72f;
       const auto space = text.find(' ');
-      const std::string lines = space == std::string::npos
-                                    ? text
-                                    : text.substr(0, space) + "\n" + text.substr(space + 1);
+      const std::string lines =
+          space == std::string::npos ? text : text.substr(0, space) + "\n" + text.substr(space + 1);
       const float textX = pb.x + theme.Px(6);
       const ImVec2 t = font->CalcTextSizeA(size, FLT_MAX, 0, lines.c_str());
       dl->PushClipRect(ImVec2(textX, a.y), ImVec2(b.x - pad, b.y), true);

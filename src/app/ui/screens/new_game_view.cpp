@@ -102,8 +102,8 @@ void NewGameView::Draw(UiFrame& ui) {
         const float left = ImGui::GetWindowPos().x, right = left + ImGui::GetWindowSize().x;
         if (look.centerX - half < left || look.centerX + half > right) continue;
       }
-      ui.Card("Card" + std::to_string(i), card.Data ? card.Data->Name : "", AssetTexture(_services, card.Icon()),
-              look, [this, i] { Pick(i); });
+      ui.Card("Card" + std::to_string(i), card.Data ? card.Data->Name : "",
+              AssetTexture(_services, card.Icon()), look, [this, i] { Pick(i); });
     }
     _strip.End(ui, row);
   } else {

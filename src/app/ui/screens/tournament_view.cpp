@@ -93,9 +93,9 @@ void DrawFace(ImDrawList* dl, const Theme& theme, int level, const LocationView&
   // The room's colour fades down the card; a locked card is dimmed.
   const float shade = locked ? 0.35f : 0.8f;
   dl->AddRectFilledMultiColor(ImVec2(a.x + rounding / 2, a.y + rounding / 2),
-                              ImVec2(b.x - rounding / 2, a.y + h * 0.62f),
-                              Alpha(place.tint, shade), Alpha(place.tint, shade),
-                              Alpha(place.tint, 0.0f), Alpha(place.tint, 0.0f));
+                              ImVec2(b.x - rounding / 2, a.y + h * 0.62f), Alpha(place.tint, shade),
+                              Alpha(place.tint, shade), Alpha(place.tint, 0.0f),
+                              Alpha(place.tint, 0.0f));
   dl->AddRect(a, b, card.BorderSelected() ? kGold : IM_COL32(255, 255, 255, 40), rounding, 0,
               theme.Px(card.BorderSelected() ? 3.5f : 1.5f));
   ImFont* title = theme.GetFont(Font::TitleLarge);
@@ -125,10 +125,9 @@ void DrawFace(ImDrawList* dl, const Theme& theme, int level, const LocationView&
     }
     case StateLocationView::Complete: {
       const float r = theme.Px(14) * scale;
-      const float textW = large ? large->CalcTextSizeA(large->FontSize * 0.8f * scale, FLT_MAX, 0,
-                                                       "COMPLETE")
-                                      .x
-                                : 0;
+      const float textW =
+          large ? large->CalcTextSizeA(large->FontSize * 0.8f * scale, FLT_MAX, 0, "COMPLETE").x
+                : 0;
       const float left = cx - (2 * r + theme.Px(10) + textW) / 2;
       DrawTick(dl, left + r, lineY, r);
       if (large)
@@ -215,7 +214,8 @@ void TournamentView::Draw(UiFrame& ui) {
   auto& cards = career.scroll.LocationViews();
   const CardStrip::Layout row = _strip.Begin(
       ui, _strip.Position(StripCard(), Now()), static_cast<int>(cards.size()),
-      [this](int i) { Select(i); }, [this](int steps) { Select(std::clamp(StripCard() + steps, 0, 4)); });
+      [this](int i) { Select(i); },
+      [this](int steps) { Select(std::clamp(StripCard() + steps, 0, 4)); });
   for (int i = 0; i < static_cast<int>(cards.size()); ++i) {
     LocationView& card = cards[static_cast<std::size_t>(i)];
     const float scale = card.Scale();
@@ -265,7 +265,8 @@ void TournamentView::Draw(UiFrame& ui) {
   ui.SameLine(12);
   ButtonOptions back;
   back.width = half;
-  ui.Button("_back", "BACK", [&career] { career.PressBack(); }, back);
+  ui.Button(
+      "_back", "BACK", [&career] { career.PressBack(); }, back);
   ui.EndPanel();
 }
 
