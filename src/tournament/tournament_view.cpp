@@ -403,15 +403,8 @@ void TournamentView::OpenKnockOutBrackets() {
                   services.playerFlag});
   // The field's order is the order of the first round's pairs (the player against the first
   // member, then the others two by two), and the tree's neighbouring places are those pairs.
-  // A career stored before its characters had portraits takes them from the catalogue.
-  auto portrait = [this](const OpponentData& p) {
-    if (!p.Icon.empty()) return p.Icon;
-    for (const OpponentData& c : Data)
-      if (c.Name == p.Name && !c.Icon.empty()) return c.Icon;
-    return p.Name;
-  };
   for (const OpponentData& p : tournament->Players)
-    list.push_back({static_cast<int>(Total(p.InternationalPoint)), portrait(p), p.Country});
+    list.push_back({static_cast<int>(Total(p.InternationalPoint)), PortraitOf(p), p.Country});
   visualBrackest.Init(list, tournament->CurrentRound);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
 }
@@ -425,6 +418,14 @@ void TournamentView::BreakBrackets() {
 void TournamentView::ContinueBrackets() {
   BreakBrackets();
   if (services.board) services.board->LetMoveAfterBrackets();
+}
+
+OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
+  if (!member.Icon.empty()) return member.Icon;
+  // A career stored before its characters had portraits takes them from the catalogue.
+  for (const OpponentData& c : Data)
+    if (c.Name == member.Name && !c.Icon.empty()) return c.Icon;
+  return member.Name;
 }
 
 std::string TournamentView::PlayerLabel() const {

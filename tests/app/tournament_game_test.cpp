@@ -162,4 +162,13 @@ TEST_F(GameRootTest, TheKnockOutTreesPlacesShowTheCataloguesPortraitsAndTheProfi
   for (const ui::Widget& w : root->Router().VisibleWidgets()) labels[w.id] = w.label;
   EXPECT_EQ(labels["VisualBrackest/Place15"], "Hero");
   EXPECT_EQ(labels["VisualBrackest/Place16"], first.Name);
+  // A career stored before its characters had portraits shows the catalogue's.
+  const std::string icon = first.Icon;
+  t.tournament->Players.front().Icon.clear();
+  t.OpenBrackets(false);
+  EXPECT_EQ(all[1]->Icon(), icon);
+  for (const ui::Widget& w : root->Router().VisibleWidgets())
+    if (w.id == "VisualBrackest/Place16") {
+      EXPECT_EQ(w.label, t.tournament->Players.front().Name);
+    }
 }

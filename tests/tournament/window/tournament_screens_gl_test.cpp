@@ -55,6 +55,17 @@ void Frames(GameRoot& root, IWindowDriver& window, int n) {
   }
 }
 
+// A 1600 x 900 window over `root`'s screens and keys.
+WindowAppOptions Window(GameRoot& root) {
+  WindowAppOptions wo;
+  wo.width = 1600;
+  wo.height = 900;
+  wo.vsync = false;
+  wo.drawUi = [&root] { root.DrawScreens(); };
+  wo.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+  return wo;
+}
+
 }  // namespace
 
 TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
@@ -65,12 +76,7 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
   options.viewportWidth = 1600;
   options.viewportHeight = 900;
   GameRoot root(options);
-  WindowAppOptions wo;
-  wo.width = 1600;
-  wo.height = 900;
-  wo.vsync = false;
-  wo.drawUi = [&root] { root.DrawScreens(); };
-  const int rc = RunWindowed(root, wo, [&](IWindowDriver& window) {
+  const int rc = RunWindowed(root, Window(root), [&](IWindowDriver& window) {
     TournamentView& career = root.Tournament();
     // A regional level after two games: the player on 1.5.
     career.tournament = MakeTournament(TournamentSize::Regional, TournamentSkill::Easy);
@@ -137,13 +143,7 @@ TEST(TournamentScreensGl, TheLocationStripScrollsItsCardsByClickDragAndKeys) {
   options.clock = platform::ClockMode::Virtual;
   options.startEngine = false;
   GameRoot root(options);
-  WindowAppOptions wo;
-  wo.width = 1600;
-  wo.height = 900;
-  wo.vsync = false;
-  wo.drawUi = [&root] { root.DrawScreens(); };
-  wo.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
-  const int rc = RunWindowed(root, wo, [&](IWindowDriver& window) {
+  const int rc = RunWindowed(root, Window(root), [&](IWindowDriver& window) {
     TournamentView& career = root.Tournament();
     career.tournament = MakeTournament(TournamentSize::Local, TournamentSkill::Easy);
     career.SetPlayers(5, 3);

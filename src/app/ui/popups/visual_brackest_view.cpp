@@ -39,7 +39,7 @@ std::map<std::string, std::string> NamesByPortrait(const ::TournamentView& caree
   names[career.services.playerPhoto.empty() ? career.PlayerLabel() : career.services.playerPhoto] =
       career.PlayerLabel();
   if (const auto& t = career.CurrentTournament())
-    for (const OpponentData& p : t->Players) names[p.Icon.empty() ? p.Name : p.Icon] = p.Name;
+    for (const OpponentData& p : t->Players) names[career.PortraitOf(p)] = p.Name;
   return names;
 }
 
