@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr ImU32 kGold = IM_COL32(0xD7, 0xBB, 0x75, 255);
+constexpr ImU32 kGold = colors::Packed(colors::Gold);
 constexpr float kBannerWidth = 640;  // design pixels of the win banner
 
 // A crown of five points over a band, `width` pixels wide, its top at `top`.

@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr ImU32 kGold = IM_COL32(0xD7, 0xBB, 0x75, 255);
+constexpr ImU32 kGold = colors::Packed(colors::Gold);
 
 // Five round icons joined by lines, below the cursor: a reached level's icon has the gold border
 // and the line to it is gold, the others a grey border and a white line; the light glows on
@@ -39,7 +39,8 @@ void DrawIconRow(const Theme& theme, const std::array<Scripts::Locations::Locati
     const ImVec2 c(x0 + i * step, cy);
     if (i == light)
       for (int k = 3; k >= 1; --k)
-        dl->AddCircleFilled(c, r + theme.Px(7.0f * k), IM_COL32(0xD7, 0xBB, 0x75, 26 * (4 - k)));
+        dl->AddCircleFilled(c, r + theme.Px(7.0f * k),
+                            (kGold & 0x00FFFFFFu) | (26u * (4 - k)) << 24);
     dl->AddCircleFilled(c, r, lit ? IM_COL32(60, 48, 24, 255) : IM_COL32(24, 30, 46, 255));
     dl->AddCircle(c, r, lit ? kGold : IM_COL32(120, 126, 140, 255), 0, theme.Px(lit ? 3 : 1.5f));
     const std::string text = Utils::Convertor::ToRoman(i + 1);

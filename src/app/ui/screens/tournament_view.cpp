@@ -37,7 +37,7 @@ constexpr std::array<Place, 5> kPlaces = {{
     {"WORLD", "THE CONCERT HALL", IM_COL32(170, 60, 60, 255)},
 }};
 
-constexpr ImU32 kGold = IM_COL32(0xD7, 0xBB, 0x75, 255);
+constexpr ImU32 kGold = colors::Packed(colors::Gold);
 constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 kDim = IM_COL32(255, 255, 255, 150);
 
