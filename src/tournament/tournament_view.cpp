@@ -398,8 +398,7 @@ void TournamentView::OpenKnockOutBrackets() {
   // The field's order is the order of the first round's pairs (the player against the first
   // member, then the others two by two), and the tree's neighbouring places are those pairs.
   for (const OpponentData& p : tournament->Players)
-    list.push_back({static_cast<int>(Total(p.InternationalPoint)), p.Icon.empty() ? p.Name : p.Icon,
-                    p.Country});
+    list.push_back({static_cast<int>(Total(p.InternationalPoint)), PortraitOf(p), p.Country});
   visualBrackest.Init(list, tournament->CurrentRound);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
 }
@@ -413,6 +412,14 @@ void TournamentView::BreakBrackets() {
 void TournamentView::ContinueBrackets() {
   BreakBrackets();
   if (services.board) services.board->LetMoveAfterBrackets();
+}
+
+OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
+  if (!member.Icon.empty()) return member.Icon;
+  // A career stored before its characters had portraits takes them from the catalogue.
+  for (const OpponentData& c : Data)
+    if (c.Name == member.Name && !c.Icon.empty()) return c.Icon;
+  return member.Name;
 }
 
 std::string TournamentView::PlayerLabel() const {
