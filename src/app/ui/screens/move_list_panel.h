@@ -33,7 +33,7 @@ struct MoveListRows {
 };
 MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* review);
 
-// Steps the Part-of-the-game review to `ply` (after that many half-moves), entering it first
+// Steps the review of the finished game to `ply` (after that many half-moves), entering it first
 // when the game is over and the review is not shown yet.
 void ReviewAtPly(UiServices& services, int ply);
 // Steps the finished game on the board to `ply` through the review's steps, without showing
