@@ -863,8 +863,8 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
   }
   bool lowResolution = false;
   if (cameraMoving) {
-    // While the camera moves every pixel changes; draw at half resolution and sharpen the
-    // first frame it rests.
+    // While the camera moves every pixel changes; draw a coarse frame and sharpen once it
+    // rests.
     lowResolution = true;
     multisample = false;
     _unrefined = Rect{0, 0, width, height};
@@ -1064,7 +1064,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
 
-  // The frame of a moving camera is drawn coarse: lighter meshes and one shadow tap.
+  // The frame of a moving camera is drawn coarse: lighter meshes and two shadow taps.
   const bool coarse = _drawTarget != 0;
   Program& p = coarse ? *_litCoarse : *_lit;
   glUseProgram(p.id);

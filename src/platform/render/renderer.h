@@ -203,7 +203,8 @@ class Renderer {
   std::uint32_t _lowFbo = 0, _lowColor = 0, _lowDepth = 0;
   int _lowW = 0, _lowH = 0;
   // A moving camera's frame is drawn at 1/_lowDivisor of the size in each direction: 2, and
-  // up to 4 while the frames of a flight come slower than they should.
+  // up to 4 while the frames of a flight come slower than they should (a software rasteriser
+  // starts at 4).
   int _lowDivisor = 2;
   double _lastMovingFrame = -1;
   // The coarse frame's drawing was done once (see PrepareLowResolution).
