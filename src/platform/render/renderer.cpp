@@ -1004,8 +1004,13 @@ void Renderer::DrawLowResolution(const CameraView& camera,
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (_lastMovingFrame >= 0 && now - _lastMovingFrame < 0.5) {
     const double interval = now - _lastMovingFrame;
-    if (interval > 1.0 / 30 && _lowDivisor < kMaxLowDivisor) ++_lowDivisor;
-    if (interval < 1.0 / 60 && _lowDivisor > 2) --_lowDivisor;
+    // Finer only when the finer frame, dearer by its pixels, would still come faster than 40
+    // a second: no back and forth between two sizes at the edge.
+    const double d = _lowDivisor, finer = interval * (d * d) / ((d - 1) * (d - 1));
+    if (interval > 1.0 / 30 && _lowDivisor < kMaxLowDivisor)
+      ++_lowDivisor;
+    else if (_lowDivisor > 2 && finer < 1.0 / 40)
+      --_lowDivisor;
   }
   _lastMovingFrame = now;
   EnsureLowTarget(width, height);
