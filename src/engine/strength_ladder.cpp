@@ -9,38 +9,40 @@ namespace kt {
 namespace {
 
 // One row per level, calibrated so that every level is one like step: the search budget grows
-// and the centipawn budget shrinks together. At the bottom the search is too small to see much
-// and the budget does the weakening; at the top the search does. Level 25 is the engine's own
-// move on the largest search that answers within a second on one thread. A weak level gives
-// away a pawn or a piece now and then (the cap), never the queen it can see.
+// and the centipawn budget shrinks together along one curve, and the levels stand at equal
+// steps of the strength measured along it (docs/ladder.md). At the bottom the search is too
+// small to see much and the budget does the weakening; at the top the search does, and above
+// about 150,000 nodes a larger search adds little, so the last steps are wide. Level 25 is the
+// engine's own move on the largest search that answers within a second on one thread. A weak
+// level gives away a pawn or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap
-    {1020, 1000, 6, 140, 449},  // 0
-    {1300, 1000, 6, 129, 421},  // 1
-    {1660, 1000, 6, 118, 395},  // 2
-    {2120, 1000, 6, 108, 369},  // 3
-    {2710, 1000, 6, 97, 343},   // 4
-    {3450, 1000, 6, 86, 316},   // 5
-    {4400, 1000, 6, 78, 294},   // 6
-    {5590, 1000, 6, 71, 277},   // 7
-    {7110, 1000, 6, 64, 261},   // 8
-    {9030, 1000, 5, 58, 245},   // 9
-    {11450, 1000, 5, 52, 229},  // 10
-    {14490, 1000, 4, 47, 216},  // 11
-    {18320, 1000, 4, 42, 203},  // 12
-    {23130, 1000, 4, 37, 192},  // 13
-    {29150, 1000, 4, 32, 181},  // 14
-    {36670, 1000, 4, 28, 169},  // 15
-    {46050, 1000, 4, 23, 158},  // 16
-    {57710, 1000, 4, 19, 147},  // 17
-    {72200, 1000, 4, 14, 135},  // 18
-    {90140, 1000, 4, 11, 128},  // 19
-    {112310, 1000, 4, 9, 124},  // 20
-    {156000, 1000, 4, 7, 117},  // 21
-    {217000, 1000, 4, 4, 112},  // 22
-    {302000, 1000, 4, 2, 105},  // 23
-    {420000, 1000, 4, 0, 99},   // 24
-    {0, 1000, 1, 0, 0},         // 25
+    {1020, 1000, 6, 140, 449},   // 0
+    {1320, 1000, 6, 128, 420},   // 1
+    {1700, 1000, 6, 117, 392},   // 2
+    {2200, 1000, 6, 106, 365},   // 3
+    {2850, 1000, 6, 95, 337},    // 4
+    {3540, 1000, 6, 85, 313},    // 5
+    {4270, 1000, 6, 79, 297},    // 6
+    {5160, 1000, 6, 73, 283},    // 7
+    {6230, 1000, 6, 68, 270},    // 8
+    {7520, 1000, 5, 63, 257},    // 9
+    {9080, 1000, 5, 58, 244},    // 10
+    {11100, 1000, 4, 52, 231},   // 11
+    {13700, 1000, 4, 48, 219},   // 12
+    {17000, 1000, 4, 43, 207},   // 13
+    {21100, 1000, 4, 39, 197},   // 14
+    {26100, 1000, 4, 35, 186},   // 15
+    {32400, 1000, 4, 30, 175},   // 16
+    {40700, 1000, 4, 26, 164},   // 17
+    {51200, 1000, 4, 21, 152},   // 18
+    {64500, 1000, 4, 17, 141},   // 19
+    {81100, 1000, 4, 12, 130},   // 20
+    {102000, 1000, 4, 10, 126},  // 21
+    {125000, 1000, 4, 9, 122},   // 22
+    {153000, 1000, 4, 7, 118},   // 23
+    {284000, 1000, 4, 2, 107},   // 24
+    {0, 1000, 1, 0, 0},          // 25
 }};
 
 int Capped(int score) {

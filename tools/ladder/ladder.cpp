@@ -40,16 +40,18 @@ struct Options {
   bool reportOnly = false;
   std::vector<std::string> matches;  // "A,B,N"
   int games = 40;
-  int topGames = 20;  // head to head above level 20, where a game takes minutes
+  int topGames = 40;  // head to head above level 20, where a game takes minutes
   int floorGames = 40;
   int styleGames = 20;
   std::vector<int> styleLevels = {4, 10, 18};
   int anchorGames = 40;
   int anchorCheckGames = 20;
   int anchorMs = 0;  // 0: each anchor searches to the depth at which it picks its move
-  int anchorLow = 1350, anchorHigh = 2850, anchorStep = 150;
-  // Anchors above this keep no nominal rating in the fit (their scale is flat at short times).
-  int fixedAnchorMax = 1950;
+  // Anchors above 2400 search to depth 15 and more: a second and more a move.
+  int anchorLow = 1350, anchorHigh = 2400, anchorStep = 150;
+  // Anchors above this keep no nominal rating in the fit (on a timed search too short to reach
+  // their pick depth, their scale goes flat).
+  int fixedAnchorMax = 2850;
   int jobs = 2;
   int openingPlies = 8;
   int maxPlies = 300;
@@ -814,10 +816,10 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
     WriteReport(records);
     if (!ratingsPath.empty()) WriteRatings(records, ratingsPath);
   };
-  // The cheap games first, so that a run cut short still places every level: the chain up to
-  // level 21, the floor, the anchors against each other and a probe of the chain against them.
+  // First the whole chain, the longest games first so that no worker idles at the end, the
+  // floor, the anchors against each other and a probe of the chain against them.
   std::vector<Task> tasks;
-  for (int level = 1; level <= 21; ++level)
+  for (int level = kt::kMaxSkill; level >= 1; --level)
     AddMatch(tasks, "chain", Level(level), Level(level - 1),
              level > 20 ? gOptions.topGames : gOptions.games, book);
   PlayerChoice random, greedy;
@@ -832,36 +834,40 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   for (int e : {gOptions.anchorLow, (gOptions.anchorLow + gOptions.anchorHigh) / 2 / 50 * 50})
     AddMatch(tasks, "probe", Level(12), Anchor(e), 10, book);
   PlayTasks(tasks, records);
-  // Every level whose estimate lies in the anchors' range meets its nearest anchor.
-  Fit estimate = FitRatings(records, true);
-  std::vector<Task> anchored;
-  for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
-    auto it = estimate.elo.find(LevelName(level));
-    if (it == estimate.elo.end()) continue;
-    double elo = it->second;
-    if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
-    int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
-    nearest =
-        std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
-    AddMatch(anchored, "anchored", Level(level),
-             Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep), gOptions.anchorGames,
-             book);
+  // Every level whose estimate lies in the anchors' range meets its nearest anchor: half the
+  // games on the estimate from the chain, the other half on the estimate those games give
+  // (the same anchor again, or the one the first half pointed to).
+  std::map<int, std::string> first;
+  for (int round = 0; round < 2; ++round) {
+    Fit estimate = FitRatings(records, true);
+    std::vector<Task> anchored;
+    for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
+      auto it = estimate.elo.find(LevelName(level));
+      if (it == estimate.elo.end()) continue;
+      double elo = it->second;
+      if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
+      int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
+      nearest =
+          std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+      PlayerChoice anchor = Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
+      int games = gOptions.anchorGames / 2;
+      if (round == 0)
+        first[level] = anchor.Name();
+      else if (first[level] == anchor.Name())
+        games = gOptions.anchorGames;
+      AddMatch(anchored, "anchored", Level(level), anchor, games, book);
+    }
+    PlayTasks(anchored, records);
   }
-  PlayTasks(anchored, records);
   report();
-  // The styles, then the top of the chain, whose games take minutes each.
+  // The styles, the strongest level first.
   std::vector<Task> styles;
-  for (int level : gOptions.styleLevels)
+  for (auto level = gOptions.styleLevels.rbegin(); level != gOptions.styleLevels.rend(); ++level)
     for (const std::string& name : kt::PersonalityNames())
       if (name != "Default")
-        AddMatch(styles, "style", Level(level, *kt::ParsePersonality(name)), Level(level),
+        AddMatch(styles, "style", Level(*level, *kt::ParsePersonality(name)), Level(*level),
                  gOptions.styleGames, book);
   PlayTasks(styles, records);
-  report();
-  std::vector<Task> top;
-  for (int level = 22; level <= kt::kMaxSkill; ++level)
-    AddMatch(top, "chain", Level(level), Level(level - 1), gOptions.topGames, book);
-  PlayTasks(top, records);
   report();
 }
 
