@@ -174,7 +174,7 @@ GameRoot::GameRoot(GameRootOptions options)
   };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
   _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
-                      [this](TournamentSize size) {
+                      _sound, _loop, [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
   _records->tournamentOpponent = [this]() -> const OpponentData* {

@@ -5,7 +5,9 @@
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
 #include "app/ui/warning.h"
+#include "opponents/opponent_catalogue.h"
 #include "platform/prefs.h"
+#include "profile/portrait_file.h"
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
 #include "session/uci_provider.h"
@@ -83,12 +85,22 @@ void TournamentMenuPort::SetActiveMenu() {
 }
 
 std::vector<OpponentData> TournamentCatalogue() {
+  // The gallery's characters, with their portraits and flags.
+  if (auto authored = LoadCatalogue(); authored && !authored->Opponents.empty())
+    return authored->Opponents;
+  else if (!authored)
+    spdlog::error("Tournament: the opponent catalogue does not read: {}", authored.error);
   if (Prefs().HasKey(kOpponentsKey)) {
-    auto stored = ParseHelperAiData(Prefs().GetString(kOpponentsKey));
-    if (stored && !stored->Data.empty()) return stored->Data;
-    if (!stored) spdlog::error("Tournament: the stored catalogue does not read: {}", stored.error);
+    // Read as the gallery reads it (which keeps the original of a damaged list and says what did
+    // not read): a member that does not read keeps the authored value. Pictures are not taken.
+    auto authored = LoadCatalogue();
+    auto stored = ReadHelperAiData(Prefs().RawBytes(kOpponentsKey).value_or(""),
+                                   authored ? authored->Opponents : std::vector<OpponentData>());
+    std::vector<OpponentData> players;
+    for (const OpponentData& d : stored.value.Data) players.push_back(d.Copy());
+    if (!players.empty()) return players;
   }
-  // The characters of the game until the gallery's catalogue is stored.
+  // The characters of the game when neither reads.
   struct Entry {
     const char* name;
     AiPersonality personality;
@@ -139,6 +151,7 @@ void TournamentParts::Create() {
 
 void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
                               Warning& question, UciProvider* engine, IAnalytics& analytics,
+                              ISoundPlayer& sound, platform::FrameLoop& loop,
                               std::function<void(TournamentSize)> putRoom) {
   menuPort = std::make_unique<TournamentMenuPort>(menu);
   uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
@@ -158,15 +171,18 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
     if (putRoom) putRoom(size);
   };
   s.playerName = [] { return Prefs().GetString("Name", ""); };
+  // The player's place in the knock-out tree shows the profile's portrait.
+  s.playerPhoto = std::string(kProfilePhotoPath);
   s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
   resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
   resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };
   resultModel.playRoomMusic = [&menu] {
     if (menu.playRoomMusic) menu.playRoomMusic(5);  // the cafe's music
   };
-  resultModel.playWorldChampion = [&menu] {
-    if (menu.playSound) menu.playSound(SoundType::WorldChampion);
-  };
+  resultModel.loop = &loop;
+  resultModel.playWorldChampion = [&sound] { sound.PlaySound(SoundType::WorldChampion); };
+  resultModel.stopWorldChampion = [&sound] { sound.StopSound(SoundType::WorldChampion); };
+  world->stopWorldChampion = resultModel.stopWorldChampion;
   menu.hasSavedTournament = [this] { return view->Load().has_value(); };
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
   ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };

@@ -19,6 +19,9 @@ class SessionUi;
 class UciProvider;
 class IAnalytics;
 class ISoundPlayer;
+namespace platform {
+class FrameLoop;
+}
 
 // The menu controller as the career sees it.
 class TournamentMenuPort : public ITournamentMenu {
@@ -54,8 +57,8 @@ class TournamentUiPort : public ITournamentUi {
   IStateMachine<IPopup, PopupType>& _popups;
 };
 
-// The characters a field is drawn from: the stored catalogue when there is one, else the
-// characters that come with the game.
+// The characters a field is drawn from: the gallery's catalogue; the stored one, else a built-in
+// list, when it cannot be read.
 std::vector<OpponentData> TournamentCatalogue();
 
 // The career's controller and the models of its screens; the router's screens draw them.
@@ -79,6 +82,6 @@ struct TournamentParts {
   void Create();
   // Connects them to the rest of the game once the machines, the board and the menu exist.
   void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
-               UciProvider* engine, IAnalytics& analytics,
-               std::function<void(TournamentSize)> putRoom);
+               UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
+               platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
 };

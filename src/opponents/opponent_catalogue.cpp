@@ -7,6 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/damaged_record.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 
@@ -123,21 +125,23 @@ OpponentData* ScriptbleObjectSaver::Find(std::string_view name) {
 
 int ScriptbleObjectSaver::Restore() {
   if (!_store.HasKey(kOpponentsKey)) return 0;
-  auto stored = ParseHelperAiData(_store.GetString(kOpponentsKey));
-  if (!stored) {
-    spdlog::error(
-        "The stored opponents under \"{}\" do not read ({}); the catalogue stays as "
-        "authored",
-        kOpponentsKey, stored.error);
-    return 0;
-  }
+  const std::string text = _store.RawBytes(kOpponentsKey).value_or("");
+  // Members start from the authored entry of the record's name, so one that does not read keeps
+  // the authored value.
+  LenientRead<HelperAiData> stored = ReadHelperAiData(text, _data.Opponents);
+  KeepDamagedRecord(_store, kOpponentsKey, "the opponent catalogue", text, stored,
+                    stored.error.empty()
+                        ? "what reads is restored, the rest keeps its authored values"
+                        : "the catalogue stays as authored");
   int restored = 0;
   std::set<std::string> seen;
-  for (const OpponentData& record : stored->Data) {
+  for (const OpponentData& record : stored.value.Data) {
     OpponentData* entry = Find(record.Name);
     // A name stored twice (an older list) keeps its first record.
     if (!entry || !seen.insert(record.Name).second) {
-      if (!entry) spdlog::info("Stored opponent \"{}\" is no longer in the catalogue", record.Name);
+      if (!entry)
+        spdlog::info("Stored opponent \"{}\" is no longer in the catalogue",
+                     CutForLog(record.Name));
       continue;
     }
     *entry = record.Copy(entry->Country, entry->Icon);

@@ -39,7 +39,9 @@ class ScriptbleObjectSaver {
   // Lays the stored history over the catalogue (run once, before anything reads it). A stored
   // record is matched to the authored entry of the same name: its fields win, the pictures stay
   // the catalogue's. Stored names the catalogue no longer has are dropped; authored entries
-  // with no stored record keep their authored values. Returns how many records were restored.
+  // with no stored record keep their authored values. The list is read member by member: one
+  // that does not read keeps the authored value, and the original is kept under "AI.bad" (see
+  // KeepDamagedRecord). Returns how many records were restored.
   int Restore();
   // Writes the whole catalogue under "AI" (one write, so one transaction).
   bool Save();

@@ -1,5 +1,6 @@
 #include "opponents/opponent_data.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -61,7 +62,7 @@ void ReadMember(const Json& json, const char* name, T& field,
 }
 
 // An integer that names no enumerator keeps the field as it is, so one odd value does not
-// cost the whole stored catalogue.
+// cost the whole stored catalogue (with `bad`, the member is named there).
 template <class Json, class Enum>
 void ReadEnum(const Json& json, const char* name, Enum& field, int count,
               std::vector<std::string>* bad = nullptr) {
@@ -76,6 +77,10 @@ void ReadEnum(const Json& json, const char* name, Enum& field, int count,
   }
   const auto value = it->template get<long long>();
   if (value < 0 || value >= count) {
+    if (bad) {
+      bad->push_back(name);
+      return;
+    }
     spdlog::warn("Opponent record: \"{}\" = {} names nothing; kept {}", name, value,
                  static_cast<int>(field));
     return;
@@ -172,31 +177,40 @@ JsonResult<HelperAiData> ParseHelperAiData(std::string_view text) {
   return FromJsonText<HelperAiData>(text);
 }
 
-LenientRead<HelperAiData> ReadHelperAiData(std::string_view text) {
-  LenientRead<HelperAiData> read{{}, {}, {}};
-  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    read.error = parsed.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
-    return read;
+void ReadOpponentList(const nlohmann::json& list, const std::vector<OpponentData>& base,
+                      std::string_view where, std::vector<OpponentData>& out,
+                      std::vector<std::string>& bad) {
+  if (!list.is_array()) {
+    bad.emplace_back(where);
+    return;
   }
-  auto data = parsed.find("Data");
-  if (data == parsed.end()) return read;
-  if (!data->is_array()) {
-    read.badMembers.push_back("Data");
-    return read;
-  }
-  for (std::size_t i = 0; i < data->size(); ++i) {
-    const std::string where = "Data[" + std::to_string(i) + "]";
-    const nlohmann::json& entry = (*data)[i];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string entryName = std::string(where) + "[" + std::to_string(i) + "]";
+    const nlohmann::json& entry = list[i];
     if (!entry.is_object()) {
-      read.badMembers.push_back(where);
+      bad.push_back(entryName);
       continue;
     }
     OpponentData opponent;
-    std::vector<std::string> bad;
-    ReadOpponent(entry, opponent, &bad);
-    for (const std::string& member : bad) read.badMembers.push_back(where + "." + member);
-    read.value.Data.push_back(std::move(opponent));
+    if (auto name = entry.find("Name"); name != entry.end() && name->is_string()) {
+      auto match = std::find_if(base.begin(), base.end(), [&](const OpponentData& d) {
+        return d.Name == name->get_ref<const std::string&>();
+      });
+      if (match != base.end()) opponent = *match;
+    }
+    std::vector<std::string> entryBad;
+    ReadOpponent(entry, opponent, &entryBad);
+    for (const std::string& member : entryBad) bad.push_back(entryName + "." + member);
+    out.push_back(std::move(opponent));
   }
+}
+
+LenientRead<HelperAiData> ReadHelperAiData(std::string_view text,
+                                           const std::vector<OpponentData>& base) {
+  LenientRead<HelperAiData> read{{}, {}, {}};
+  auto parsed = ParseJsonObject(text, read.error);
+  if (!parsed) return read;
+  if (auto data = parsed->find("Data"); data != parsed->end())
+    ReadOpponentList(*data, base, "Data", read.value.Data, read.badMembers);
   return read;
 }

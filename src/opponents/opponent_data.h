@@ -128,8 +128,15 @@ inline constexpr std::string_view kOpponentsKey = "AI";
 
 // Reads stored catalogue text; never throws.
 JsonResult<HelperAiData> ParseHelperAiData(std::string_view text);
-// Reads stored catalogue text member by member: a member of the wrong type keeps the field's
-// initial value and is named in badMembers ("Data[2].Level"); an entry that is no object is
-// left out. For the stored catalogue ("AI"), whose original a caller backs up when the read
-// was not clean. Never throws.
-LenientRead<HelperAiData> ReadHelperAiData(std::string_view text);
+// Reads a stored list of opponents member by member, appending to `out`. An entry whose Name
+// matches a record of `base` starts from that record, so a member that does not read keeps the
+// record's value (pictures included); any other entry starts from the initial values. A member
+// of the wrong type, out of its field's range or naming no enumerator is named in `bad`
+// ("Data[2].Level", `where` being "Data"); an entry that is no object is left out and named.
+void ReadOpponentList(const nlohmann::json& list, const std::vector<OpponentData>& base,
+                      std::string_view where, std::vector<OpponentData>& out,
+                      std::vector<std::string>& bad);
+// Reads stored catalogue text with ReadOpponentList. For the stored catalogue ("AI"), whose
+// original a caller backs up when the read was not clean. Never throws.
+LenientRead<HelperAiData> ReadHelperAiData(std::string_view text,
+                                           const std::vector<OpponentData>& base = {});

@@ -78,7 +78,7 @@ std::string ToJsonText(const T& record, int indent = -1) {
 }
 
 // Reads one member into `field`; false (and `field` unchanged) when it has the wrong type, or
-// is a whole number outside the field's range.
+// is a number outside the field's range.
 template <class Json, class T>
 bool ReadJsonMember(const Json& member, T& field) {
   try {
@@ -94,6 +94,13 @@ bool ReadJsonMember(const Json& member, T& field) {
       if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
           (v > 0 && static_cast<unsigned long long>(v) >
                         static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+        return false;
+      field = static_cast<T>(v);
+      return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (!member.is_number()) return false;
+      const auto v = member.template get<double>();
+      if (!(v >= std::numeric_limits<T>::lowest() && v <= std::numeric_limits<T>::max()))
         return false;
       field = static_cast<T>(v);
       return true;
@@ -119,19 +126,24 @@ struct LenientRead {
   bool Clean() const { return error.empty() && badMembers.empty(); }
 };
 
+// The JSON object of a stored record for a member-by-member read; nothing, with `error` saying
+// why, when the text is no JSON object. Never throws.
+inline std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string& error) {
+  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    error = parsed.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
 // Reads a record of VELMORA_JSON_RECORD one member at a time, so one member of the wrong type
 // costs that member only. Never throws.
 template <class T>
 LenientRead<T> LenientFromJsonText(std::string_view text, T defaults) {
   LenientRead<T> read{std::move(defaults), {}, {}};
-  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) {
-    read.error = "malformed JSON text";
-  } else if (!parsed.is_object()) {
-    read.error = "the text is not a JSON object";
-  } else {
-    velmora_read_members(parsed, read.value, read.badMembers);
-  }
+  if (auto parsed = ParseJsonObject(text, read.error))
+    velmora_read_members(*parsed, read.value, read.badMembers);
   return read;
 }
 

@@ -21,7 +21,7 @@ std::optional<std::string> StartPlatformCore(const CoreOptions& options) {
   std::string settingsError;
   Settings settings = Settings::Load(configFile, &settingsError);
   if (!settingsError.empty()) {
-    spdlog::warn("Release settings: {}; using defaults and the environment", settingsError);
+    spdlog::warn("Release settings: {}", settingsError);
   }
   spdlog::debug("Release settings from {}:\n{}", configFile.string(), settings.Describe());
   InstallSettings(std::move(settings));

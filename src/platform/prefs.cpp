@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include "platform/damaged_record.h"
 #include "platform/log.h"
 #include "platform/player_notices.h"
 
@@ -238,6 +239,8 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
         sqlite3_int64 v = sqlite3_column_int64(row, 2);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
           store->_values.emplace(std::move(key), static_cast<int>(v));
+        else
+          store->_raw.emplace(std::move(key), std::to_string(v));
         break;
       }
       case kFloatKind:
@@ -318,6 +321,18 @@ bool PrefsStore::HasKey(std::string_view key) const {
 }
 
 bool PrefsStore::Write(std::string_view key, Value value) {
+  if (auto raw = _raw.find(key); raw != _raw.end()) {
+    // A row whose value no typed getter could read is copied aside before it is replaced, for
+    // every key, so that a reader without a backup of its own loses nothing either.
+    std::string original = std::move(raw->second);
+    _raw.erase(raw);
+    const std::string copyKey = DamagedCopyKey(key);
+    if (Write(copyKey, std::move(original)))
+      spdlog::warn(
+          "Preferences: \"{}\" held a value of another type; it is replaced, the "
+          "original is kept under \"{}\"",
+          CutForLog(key), CutForLog(copyKey));
+  }
   bool ok = true;
   if (_db) {
     Statement insert(_db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
@@ -340,7 +355,6 @@ bool PrefsStore::Write(std::string_view key, Value value) {
       _lastWriteError.clear();
     }
   }
-  if (auto raw = _raw.find(key); raw != _raw.end()) _raw.erase(raw);
   auto it = _values.find(key);
   if (it != _values.end()) {
     it->second = std::move(value);

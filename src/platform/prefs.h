@@ -37,7 +37,8 @@ class PrefsStore {
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
   // Setters return false when the value could not be written to the file (it is
   // still kept for this run and the failure is logged). A store that lives in
-  // memory only (IsPersistent() false) takes every write.
+  // memory only (IsPersistent() false) takes every write. A row whose value no
+  // getter can read (see RawBytes) is first copied, as text, to "<key>.bad".
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);
   bool SetString(std::string_view key, std::string_view value);

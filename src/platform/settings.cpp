@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <toml++/toml.h>
+
+#include "platform/log.h"
 
 namespace fs = std::filesystem;
 
@@ -50,26 +53,66 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// Takes the top-level values of `table`; tables and arrays are not settings.
+void TakeValues(const toml::table& table, std::map<std::string, std::string, std::less<>>& values) {
+  for (const auto& [key, node] : table) {
+    if (auto text = AsText(node)) values[std::string(key.str())] = *text;
+  }
+}
+
+// A file that does not parse as a whole, read one `key = value` line at a time. A line that does
+// not parse on its own is named by its number and, when it has one, its key. Lines after a table
+// header belong to that table, which settings never read.
+void SalvageLines(const std::string& text, std::map<std::string, std::string, std::less<>>& values,
+                  std::vector<std::string>& bad) {
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const auto start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (line[start] == '[') return;
+    try {
+      TakeValues(toml::parse(line), values);
+      continue;
+    } catch (const toml::parse_error&) {
+    }
+    std::string name = "line " + std::to_string(number);
+    const auto keyEnd = line.find_first_of(" \t=", start);
+    const std::string key = line.substr(start, keyEnd == std::string::npos ? 0 : keyEnd - start);
+    const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_' || c == '-';
+    });
+    if (bare) name += " (" + key + ")";
+    bad.push_back(name);
+  }
+}
+
 }  // namespace
 
 Settings Settings::Load(const fs::path& file, std::string* error, const EnvLookup& env) {
   Settings settings;
   std::error_code ec;
   if (!file.empty() && fs::exists(file, ec)) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
     try {
-      toml::table table = toml::parse_file(file.string());
-      for (const auto& [key, node] : table) {
-        if (auto text = AsText(node)) settings._values[std::string(key.str())] = *text;
-      }
+      TakeValues(toml::parse(text, file.string()), settings._values);
     } catch (const toml::parse_error& e) {
-      // Place and kind of the syntax error only: the offending line may hold a
-      // secret, so it is not quoted.
+      std::vector<std::string> bad;
+      SalvageLines(text, settings._values, bad);
+      // Place and kind of the syntax error and the keys that did not read only: the
+      // offending line may hold a secret, so it is not quoted.
       if (error) {
         const auto& where = e.source().begin;
+        std::string names;
+        for (const std::string& n : bad) names += (names.empty() ? "" : ", ") + n;
         *error = file.string() + ":" + std::to_string(where.line) + ":" +
-                 std::to_string(where.column) + ": " + std::string(e.description());
+                 std::to_string(where.column) + ": " + std::string(e.description()) +
+                 "; not read: " + CutForLog(names.empty() ? "none" : names) +
+                 "; the settings that read are used";
       }
-      settings._values.clear();
     }
   }
   settings._env = env ? env : EnvLookup(ProcessEnv);

@@ -22,8 +22,11 @@ class Settings {
   using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
   // Reads `file` (a missing file is no error); the environment overrides come
-  // from `env` (default: the process environment). On a malformed file,
-  // `error` (when given) receives what is wrong and only the environment counts.
+  // from `env` (default: the process environment). A file that does not parse
+  // as a whole is read line by line, so one bad line costs that setting only;
+  // `error` (when given) then receives where and what is wrong and the keys
+  // or line numbers that did not read (never a value; the game never writes the
+  // file, so the original stays as it is). Tables and arrays are no settings.
   // A default-constructed Settings has no environment overrides.
   static Settings Load(const std::filesystem::path& file, std::string* error = nullptr,
                        const EnvLookup& env = {});

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/chess_utils_prefs.h"
+#include "platform/damaged_record.h"
 #include "platform/frame_loop.h"
 #include "platform/prefs.h"
 
@@ -30,9 +31,24 @@ namespace {
 nlohmann::json Vec(const Vec3& v) {
   return {{"x", v.x}, {"y", v.y}, {"z", v.z}};
 }
-Vec3 ReadVec(const nlohmann::json& j) {
-  if (!j.is_object()) return Vec3(0);
-  return Vec3(j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f));
+
+// Reads the components `axes` of member `name` of `entry` into `out` (glm order x, y, z, w);
+// one that does not read keeps its value and is named in `bad`.
+template <class Components>
+void ReadComponents(const nlohmann::json& entry, const char* name, std::string_view axes,
+                    Components& out, const std::string& where, std::vector<std::string>& bad) {
+  auto it = entry.find(name);
+  if (it == entry.end()) return;
+  const std::string member = where + "." + name;
+  if (!it->is_object()) {
+    bad.push_back(member);
+    return;
+  }
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    const std::string axis(1, axes[i]);
+    if (auto c = it->find(axis); c != it->end() && !ReadJsonMember(*c, out[static_cast<int>(i)]))
+      bad.push_back(member + "." + axis);
+  }
 }
 }  // namespace
 
@@ -48,30 +64,46 @@ std::string DataTransformListToJson(const DataTransformList& list) {
   return nlohmann::json{{"DataTransforms", array}}.dump();
 }
 
-DataTransformList DataTransformListFromJson(const std::string& text) {
-  DataTransformList out;
-  if (text.empty()) return out;
-  const auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return out;
-  const auto it = j.find("DataTransforms");
-  if (it == j.end() || !it->is_array()) return out;
-  try {
-    for (const auto& e : *it) {
-      if (!e.is_object()) continue;
-      DataTransform d;
-      d.position = ReadVec(e.value("position", nlohmann::json()));
-      d.defaultPosition = ReadVec(e.value("defaultPosition", nlohmann::json()));
-      d.localScale = ReadVec(e.value("localScale", nlohmann::json()));
-      const auto r = e.value("rotation", nlohmann::json());
-      if (r.is_object())
-        d.rotation =
-            Quat(r.value("w", 1.0f), r.value("x", 0.0f), r.value("y", 0.0f), r.value("z", 0.0f));
-      out.DataTransforms.push_back(d);
-    }
-  } catch (const nlohmann::json::exception&) {
-    // A member of the wrong type: keep what was read before it.
+LenientRead<DataTransformList> ReadDataTransformList(std::string_view text) {
+  LenientRead<DataTransformList> read{{}, {}, {}};
+  if (text.empty()) return read;
+  const auto j = ParseJsonObject(text, read.error);
+  if (!j) return read;
+  const auto it = j->find("DataTransforms");
+  if (it == j->end()) return read;
+  if (!it->is_array()) {
+    read.badMembers.push_back("DataTransforms");
+    return read;
   }
-  return out;
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    const nlohmann::json& e = (*it)[i];
+    const std::string where = "DataTransforms[" + std::to_string(i) + "]";
+    if (!e.is_object()) {
+      read.badMembers.push_back(where);
+      continue;
+    }
+    DataTransform d;
+    ReadComponents(e, "position", "xyz", d.position, where, read.badMembers);
+    ReadComponents(e, "defaultPosition", "xyz", d.defaultPosition, where, read.badMembers);
+    ReadComponents(e, "rotation", "xyzw", d.rotation, where, read.badMembers);
+    ReadComponents(e, "localScale", "xyz", d.localScale, where, read.badMembers);
+    read.value.DataTransforms.push_back(d);
+  }
+  return read;
+}
+
+DataTransformList DataTransformListFromJson(const std::string& text) {
+  return std::move(ReadDataTransformList(text).value);
+}
+
+std::vector<DataTransform> LoadCameraPresets(PrefsStore& store) {
+  if (!store.HasKey(kCameraPresetsKey)) return {};
+  const std::string text = store.RawBytes(kCameraPresetsKey).value_or("");
+  LenientRead<DataTransformList> read = ReadDataTransformList(text);
+  KeepDamagedRecord(
+      store, kCameraPresetsKey, "the camera presets", text, read,
+      read.error.empty() ? "what reads is kept, the rest takes its default" : "no preset is kept");
+  return std::move(read.value.DataTransforms);
 }
 
 std::vector<DataTransform>& CameraPresets::List() {
@@ -80,7 +112,7 @@ std::vector<DataTransform>& CameraPresets::List() {
 }
 
 CameraPresets::CameraPresets() {
-  List() = DataTransformListFromJson(Prefs().GetString(kCameraPresetsKey, "")).DataTransforms;
+  List() = LoadCameraPresets(Prefs());
 }
 
 std::optional<DataTransform> CameraPresets::ActivePreset() const {

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/json_helpers.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "rules/piece_types.h"
+
+class PrefsStore;
 
 namespace presentation {
 
@@ -46,9 +49,17 @@ struct DataTransformList {
 // "localScale"), and back; bad text gives an empty list.
 std::string DataTransformListToJson(const DataTransformList& list);
 DataTransformList DataTransformListFromJson(const std::string& text);
+// Reads the list member by member: a component of the wrong type or outside a float's range
+// keeps its default and is named in badMembers ("DataTransforms[1].rotation.w"); an entry that
+// is no object is left out. Never throws.
+LenientRead<DataTransformList> ReadDataTransformList(std::string_view text);
 
 inline constexpr const char* kCameraPresetsKey = "CameraPresets";
 inline constexpr const char* kEnableRotationKey = "EnableRotation";
+
+// The list stored under "CameraPresets"; when it does not read cleanly, what reads is kept and
+// the original stays under "CameraPresets.bad" (see KeepDamagedRecord).
+std::vector<DataTransform> LoadCameraPresets(PrefsStore& store);
 
 // The remembered poses, one list for every instance, stored under "CameraPresets" on every add
 // or remove.

@@ -55,6 +55,12 @@ void LocationScroller::SelectLocation(LocationView* locationView) {
   }
 }
 
+int LocationScroller::SelectedIndex() const {
+  for (std::size_t i = 0; i < _views.size(); ++i)
+    if (_views[i].BorderSelected()) return static_cast<int>(i);
+  return -1;
+}
+
 void LocationScroller::ResetView() {
   for (LocationView& v : _views) {
     v.Unselect();

@@ -61,8 +61,11 @@ class LocationScroller {
   // Every card unselected and locked.
   void ResetView();
 
+  // The selected card's index; -1 when none is selected.
+  int SelectedIndex() const;
   std::array<LocationView, 5>& LocationViews() { return _views; }
   const std::array<LocationView, 5>& LocationViews() const { return _views; }
+  // The strip's x position: the current level's card times -WightOneView.
   float ContentX() const { return _contentX; }
 
  private:

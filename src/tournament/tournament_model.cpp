@@ -4,6 +4,9 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "platform/damaged_record.h"
+#include "platform/prefs.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 5> kSizeNames = {"Local", "Regional", "National",
@@ -38,11 +41,20 @@ void WriteTournament(Json& json, const BaseTournament& t) {
   json["IsMatchEnded"] = t.IsMatchEnded;
 }
 
+// Without `bad` a member that does not read throws; with it, the member is named there and the
+// field keeps its value.
 template <class Enum>
-void ReadEnum(const nlohmann::json& json, const char* name, Enum& field, int count) {
+void ReadEnum(const nlohmann::json& json, const char* name, Enum& field, int count,
+              std::vector<std::string>* bad = nullptr) {
   auto it = json.find(name);
   if (it == json.end()) return;
-  const int value = it->get<int>();
+  int value = -1;
+  if (bad) {
+    if (!ReadJsonMember(*it, value) || value < 0 || value >= count) bad->push_back(name);
+    if (value >= 0 && value < count) field = static_cast<Enum>(value);
+    return;
+  }
+  value = it->get<int>();
   if (value < 0 || value >= count)
     throw std::invalid_argument(std::string("\"") + name +
                                 "\" out of range: " + std::to_string(value));
@@ -50,8 +62,14 @@ void ReadEnum(const nlohmann::json& json, const char* name, Enum& field, int cou
 }
 
 template <class T>
-void ReadMember(const nlohmann::json& json, const char* name, T& field) {
-  if (auto it = json.find(name); it != json.end()) it->get_to(field);
+void ReadMember(const nlohmann::json& json, const char* name, T& field,
+                std::vector<std::string>* bad = nullptr) {
+  auto it = json.find(name);
+  if (it == json.end()) return;
+  if (!bad)
+    it->get_to(field);
+  else if (!ReadJsonMember(*it, field))
+    bad->push_back(name);
 }
 
 }  // namespace
@@ -171,4 +189,40 @@ TournamentLoad TournamentFromText(std::string_view text) {
   auto parsed = FromJsonText<BaseTournament>(text);
   if (!parsed) return {std::nullopt, parsed.error};
   return {std::move(*parsed.value), {}};
+}
+
+LenientRead<BaseTournament> ReadTournamentText(std::string_view text,
+                                               const std::vector<OpponentData>& catalogue) {
+  LenientRead<BaseTournament> read{{}, {}, {}};
+  auto parsed = ParseJsonObject(text, read.error);
+  if (!parsed) return read;
+  const nlohmann::json& json = *parsed;
+  // The level first: the others default to a fresh level of it.
+  std::vector<std::string> bad;
+  TournamentSize location = TournamentSize::Local;
+  ReadEnum(json, "Location", location, 5, &bad);
+  BaseTournament& t = read.value;
+  t = MakeTournament(location, TournamentSkill::Beginner);
+  ReadEnum(json, "Skill", t.Skill, 6, &bad);
+  if (auto players = json.find("Players"); players != json.end())
+    ReadOpponentList(*players, catalogue, "Players", t.Players, bad);
+  ReadMember(json, "Point", t.Point, &bad);
+  ReadMember(json, "CurrentRound", t.CurrentRound, &bad);
+  ReadMember(json, "Rounds", t.Rounds, &bad);
+  ReadMember(json, "CurrentPlayer", t.CurrentPlayer, &bad);
+  ReadMember(json, "IsMatchEnded", t.IsMatchEnded, &bad);
+  read.badMembers = std::move(bad);
+  return read;
+}
+
+TournamentLoad LoadStoredTournament(PrefsStore& store, std::string_view key,
+                                    const std::vector<OpponentData>& catalogue) {
+  if (!store.HasKey(key) || (store.HoldsString(key) && store.GetString(key).empty())) return {};
+  const std::string text = store.RawBytes(key).value_or("");
+  LenientRead<BaseTournament> read = ReadTournamentText(text, catalogue);
+  KeepDamagedRecord(store, key, "the tournament career", text, read,
+                    read.error.empty() ? "what reads is kept, the rest starts afresh"
+                                       : "the stored career is not used");
+  if (!read.error.empty()) return {std::nullopt, read.error};
+  return {std::move(read.value), {}};
 }

@@ -10,6 +10,8 @@
 
 #include "opponents/opponent_data.h"
 
+class PrefsStore;
+
 // The level of a career; the integer value is stored. Levels always follow in this order.
 enum class TournamentSize : int {
   Local = 0,
@@ -101,3 +103,15 @@ struct TournamentLoad {
   std::string error;
 };
 TournamentLoad TournamentFromText(std::string_view text);
+
+// Reads stored career text member by member: a member that does not read keeps its default (that
+// of a fresh level of the stored kind; for a player, the value of the `catalogue` record of the
+// player's name) and is named in badMembers ("Players[3].Level"). Never throws.
+LenientRead<BaseTournament> ReadTournamentText(std::string_view text,
+                                               const std::vector<OpponentData>& catalogue);
+// The career stored under `key`, read with ReadTournamentText. A missing key or empty text is no
+// career and no error; when the read is not clean the original is kept under "<key>.bad" and the
+// damage logged (see KeepDamagedRecord); text that does not read at all is no career, with the
+// error.
+TournamentLoad LoadStoredTournament(PrefsStore& store, std::string_view key,
+                                    const std::vector<OpponentData>& catalogue);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/frame_loop.h"
+
 namespace Tournament::Logic {
 
 TournamentResult Win(std::string title, std::string level) {
@@ -43,8 +45,19 @@ std::string DifficultyLabel(const std::string& level) {
   return text;
 }
 
+namespace {
+// The result's music comes in just after the screen.
+constexpr double kMusicDelaySeconds = 0.2;
+}  // namespace
+
 void ResultTournamentView::Manage(const std::optional<TournamentResult>& type) {
-  if (playRoomMusic) playRoomMusic();
+  _music.Dispose();
+  if (loop)
+    _music = loop->After(kMusicDelaySeconds, [this] {
+      if (playRoomMusic) playRoomMusic();
+    });
+  else if (playRoomMusic)
+    playRoomMusic();
   onHome = openMainPanel;
   if (!type) return;
   title = type->Title;

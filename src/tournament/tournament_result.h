@@ -6,6 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/timers.h"
+
+namespace platform {
+class FrameLoop;
+}
+
 namespace Tournament::Logic {
 
 // The three results a level can end with.
@@ -33,6 +39,7 @@ std::string DifficultyLabel(const std::string& level);
 class ResultTournamentView {
  public:
   // Fills the screen from a result; none changes nothing but the music and the home button.
+  // The room's music starts 0.2 s later on `loop` (at once without a loop).
   void Manage(const std::optional<TournamentResult>& type);
 
   std::string title, top, middle, bottom, name, level;
@@ -48,6 +55,10 @@ class ResultTournamentView {
   std::function<void()> playRoomMusic;
   std::function<void()> playWorldChampion;
   std::function<void()> stopWorldChampion;
+  platform::FrameLoop* loop = nullptr;
+
+ private:
+  platform::Disposable _music;
 };
 
 }  // namespace Tournament::Logic

@@ -118,6 +118,7 @@ void ResultWorldTournamentView::Fire() {
 
 void ResultWorldTournamentView::Close() {
   if (_shown && stopWorldChampion) stopWorldChampion();
+  _shown = false;
 }
 
 void ResultWorldTournamentView::PressHome() {

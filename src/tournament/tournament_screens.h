@@ -77,18 +77,24 @@ class ResultWorldTournamentView {
 
   ResultWorldTournamentView(TournamentView& tournament);
   void Fire();
+  // Hides the popup; the champion's sound stops with it.
   void Close();
   void PressHome();
   bool IsShown() const { return _shown; }
 
-  // The background's rectangle for a screen of that size: the tablet one (lowered by 850) when
-  // width / height is at most 1.4, else the phone one (lowered by 700).
+  // A rectangle of the background in design pixels: its centre from the screen's centre (y up)
+  // and its size.
   struct Rect {
     float x, y, w, h;
   };
-  Rect _backForPhones{0, 0, 1080, 1600};
-  Rect _backForTablet{0, 0, 1400, 1600};
+  Rect _backForPhones{0, 640, 1040, 525};
+  Rect _backForTablet{0, 790, 900, 530};
+  // The background's rectangle for a screen of that size: the tablet one (lowered by 850) when
+  // width / height is at most 1.4, else the phone one (lowered by 700).
   Rect FitBackground(float width, float height) const;
+  // Fits the background to a screen of that size.
+  void Fit(float width, float height) { _background = FitBackground(width, height); }
+  const Rect& Background() const { return _background; }
 
   std::string name, level, time;
   std::function<void()> playWinEffect;
@@ -97,4 +103,5 @@ class ResultWorldTournamentView {
  private:
   bool _shown = false;
   TournamentView& _tournament;
+  Rect _background = FitBackground(1600, 900);
 };

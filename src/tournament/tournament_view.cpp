@@ -344,13 +344,7 @@ void TournamentView::Save(bool letReset) {
 
 std::optional<BaseTournament> TournamentView::Load() {
   if (!services.persist) return tournament;
-  const std::string text = Store().GetString(TournamentProgress, "");
-  TournamentLoad loaded = TournamentFromText(text);
-  if (!loaded.error.empty()) {
-    spdlog::error("Tournament: the stored career does not read ({}); no career is under way",
-                  loaded.error);
-    return std::nullopt;
-  }
+  TournamentLoad loaded = LoadStoredTournament(Store(), TournamentProgress, Data);
   if (loaded.tournament) {
     for (OpponentData& p : loaded.tournament->Players) {
       auto it = std::find_if(Data.begin(), Data.end(),
@@ -404,8 +398,7 @@ void TournamentView::OpenKnockOutBrackets() {
   // The field's order is the order of the first round's pairs (the player against the first
   // member, then the others two by two), and the tree's neighbouring places are those pairs.
   for (const OpponentData& p : tournament->Players)
-    list.push_back({static_cast<int>(Total(p.InternationalPoint)), p.Icon.empty() ? p.Name : p.Icon,
-                    p.Country});
+    list.push_back({static_cast<int>(Total(p.InternationalPoint)), PortraitOf(p), p.Country});
   visualBrackest.Init(list, tournament->CurrentRound);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
 }
@@ -419,6 +412,14 @@ void TournamentView::BreakBrackets() {
 void TournamentView::ContinueBrackets() {
   BreakBrackets();
   if (services.board) services.board->LetMoveAfterBrackets();
+}
+
+OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
+  if (!member.Icon.empty()) return member.Icon;
+  // A career stored before its characters had portraits takes them from the catalogue.
+  for (const OpponentData& c : Data)
+    if (c.Name == member.Name && !c.Icon.empty()) return c.Icon;
+  return member.Name;
 }
 
 std::string TournamentView::PlayerLabel() const {

@@ -138,6 +138,8 @@ class TournamentView : public ITournamentHooks {
   void ContinueBrackets();
   // The player's name in the standings; "YOU" while the player has none.
   std::string PlayerLabel() const;
+  // The portrait a field member's place in the knock-out tree shows; its name when it has none.
+  OpponentPicture PortraitOf(const OpponentData& member) const;
   // Begins a career at `_skill` when none is under way.
   void BeginCareer();
   // The restart question.

@@ -271,6 +271,8 @@ struct ToggleCase {
   const char* stored;  // null: nothing stored
   bool defaultState;
   bool expected;
+  // Not True or False in any case: kept aside before the default is saved over it.
+  bool damaged = false;
 };
 
 // Stable test names and messages: the case's own words, not its bytes.
@@ -290,14 +292,15 @@ TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
   EXPECT_EQ(toggle.isOn(), c.expected);
   EXPECT_EQ(heard, std::vector<bool>{c.expected}) << "listeners hear the loaded value";
   EXPECT_EQ(Prefs().GetString("HintsToggle", ""), c.expected ? "True" : "False");
+  EXPECT_EQ(Prefs().GetString("HintsToggle.bad", "<none>"), c.damaged ? c.stored : "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, ToggleLoad,
     ::testing::Values(ToggleCase{nullptr, true, true}, ToggleCase{nullptr, false, false},
                       ToggleCase{"True", false, true}, ToggleCase{"false", true, false},
-                      ToggleCase{"TRUE", false, true}, ToggleCase{"yes", true, true},
-                      ToggleCase{"", false, false}, ToggleCase{"1", false, false}),
+                      ToggleCase{"TRUE", false, true}, ToggleCase{"yes", true, true, true},
+                      ToggleCase{"", false, false, true}, ToggleCase{"1", false, false, true}),
     [](const ::testing::TestParamInfo<ToggleCase>& info) {
       std::string name = info.param.stored ? std::string("Stored_") + info.param.stored : "Absent";
       for (char& c : name)

@@ -3,10 +3,16 @@
 // and brought back after a restart.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/play_actions.h"
 #include "app/tournament_actions.h"
+#include "app/tournament_wiring.h"
+#include "app/ui/popups/result_world_tournament_view.h"
 #include "app/ui/rich_text.h"
+#include "app/ui/router.h"
 #include "game_root_fixture.h"
+#include "presentation/board_effects.h"
 #include "session/saver_board.h"
 
 namespace {
@@ -95,4 +101,74 @@ TEST(TournamentTexts, AnUpperCasedColourTagStillColoursItsText) {
   EXPECT_FALSE(runs[0].color);
   EXPECT_EQ(runs[1].text, "EASY");
   EXPECT_EQ(runs[1].color, 0xD7BB75FFu);
+}
+
+TEST_F(GameRootTest, TheResultScreensMusicComesAFifthOfASecondAfterTheScreen) {
+  ASSERT_EQ(root->Sound().PlayingMusicClip(), "_office");
+  root->Tournament().OpenWin();
+  ASSERT_TRUE(Shown(*root, UIViewState::ResultTournament));
+  root->Loop().RunFor(0.15);
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office") << "not yet";
+  root->Loop().RunFor(0.1);
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), "_coffeeShop") << "the cafe's music";
+}
+
+TEST_F(GameRootTest, TheChampionsPopupPlaysItsWinBannerAndClosingItStopsTheChampionsSound) {
+  using presentation::SoundType;
+  root->Tournament().TotalWin();
+  ASSERT_TRUE(Shown(*root, UIViewState::ResultTournament));
+  ASSERT_TRUE(root->Sound().Source(SoundType::WorldChampion).IsPlaying());
+  root->PopupStateMachine().Fire(PopupType::ResultWorldTournament);
+  auto* popup =
+      root->Router().PopupAs<ui::ResultWorldTournamentView>(PopupType::ResultWorldTournament);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->Win().IsPlayed());
+  root->Loop().RunFor(1.0);
+  EXPECT_NEAR(popup->Win().Owner().LocalPosition().x, 800, 1) << "in the middle of the window";
+  root->Loop().RunFor(2.5);
+  EXPECT_FALSE(popup->Win().IsPlayed());
+  EXPECT_FALSE(popup->Win().Owner().ActiveSelf());
+  EXPECT_TRUE(root->Sound().Source(SoundType::WorldChampion).IsPlaying());
+  root->PopupStateMachine().Fire(PopupType::None);
+  EXPECT_FALSE(root->Sound().Source(SoundType::WorldChampion).IsPlaying());
+}
+
+TEST_F(GameRootTest, TheChampionsBackgroundTakesTheShapeOfTheWindow) {
+  ::ResultWorldTournamentView& model = *root->Router().Services().tournament->world;
+  ui::Theme& theme = root->Router().GetTheme();
+  theme.SetWindowSize(2400, 1080);
+  root->PopupStateMachine().Fire(PopupType::ResultWorldTournament);
+  EXPECT_EQ(model.Background().w, model._backForPhones.w);
+  EXPECT_EQ(model.Background().y, model._backForPhones.y - 700);
+  // A window turned to a tablet's shape: B fits the background again.
+  theme.SetWindowSize(2048, 1536);
+  ASSERT_TRUE(root->Router().Key("B"));
+  EXPECT_EQ(model.Background().w, model._backForTablet.w);
+  EXPECT_EQ(model.Background().y, model._backForTablet.y - 850);
+}
+
+TEST_F(GameRootTest, TheKnockOutTreesPlacesShowTheCataloguesPortraitsAndTheProfiles) {
+  Prefs().SetString("Name", "Hero");
+  TournamentView& t = root->Tournament();
+  t.OpenInternational();
+  t.OpenBrackets(false);
+  const auto& all = t.visualBrackest.All();
+  EXPECT_EQ(all[0]->Icon(), "playerPhoto") << "the player's place shows the profile's portrait";
+  const OpponentData& first = t.CurrentTournament()->Players.front();
+  EXPECT_EQ(all[1]->Icon(), first.Icon);
+  EXPECT_EQ(first.Icon.rfind("portraits/", 0), 0u) << first.Icon;
+  // The places name whom they show.
+  std::map<std::string, std::string> labels;
+  for (const ui::Widget& w : root->Router().VisibleWidgets()) labels[w.id] = w.label;
+  EXPECT_EQ(labels["VisualBrackest/Place15"], "Hero");
+  EXPECT_EQ(labels["VisualBrackest/Place16"], first.Name);
+  // A career stored before its characters had portraits shows the catalogue's.
+  const std::string icon = first.Icon;
+  t.tournament->Players.front().Icon.clear();
+  t.OpenBrackets(false);
+  EXPECT_EQ(all[1]->Icon(), icon);
+  for (const ui::Widget& w : root->Router().VisibleWidgets())
+    if (w.id == "VisualBrackest/Place16") {
+      EXPECT_EQ(w.label, t.tournament->Players.front().Name);
+    }
 }

@@ -177,11 +177,11 @@ TEST(OpponentEnumerations, NamesAndUnknownValues) {
 TEST(OpponentCatalogueText, OneBadMemberCostsThatMemberOnly) {
   const char* text =
       R"({"Data":[{"Name":"Ada","Level":5,"Win":2},)"
-      R"({"Name":"Bo","Level":"high","Book":"x","Win":3},7,{"Name":"Cy","Lose":4294967296}]})";
+      R"({"Name":"Bo","Level":"high","Book":"x","Win":3},7,{"Name":"Cy","Book":11,"Lose":4294967296}]})";
   LenientRead<HelperAiData> read = ReadHelperAiData(text);
   EXPECT_TRUE(read.error.empty());
-  EXPECT_EQ(read.badMembers,
-            (std::vector<std::string>{"Data[1].Book", "Data[1].Level", "Data[2]", "Data[3].Lose"}));
+  EXPECT_EQ(read.badMembers, (std::vector<std::string>{"Data[1].Book", "Data[1].Level", "Data[2]",
+                                                       "Data[3].Book", "Data[3].Lose"}));
   ASSERT_EQ(read.value.Data.size(), 3u);
   EXPECT_EQ(read.value.Data[0].Level, 5);
   EXPECT_EQ(read.value.Data[1].Name, "Bo");

@@ -82,8 +82,11 @@ TEST(Settings, MissingOrMalformedFilesLeaveTheEnvironment) {
                 "engine_path = \"/x\"\ntelegram_token = \"" + std::string(kToken) + "\n");
   auto bad = Settings::Load(dir / "bad.toml", &error, FakeEnv({{"VELMORA_PACKAGE_ID", "p"}}));
   EXPECT_NE(error.find("bad.toml:2:"), std::string::npos) << error;
+  EXPECT_NE(error.find("not read: line 2 (telegram_token)"), std::string::npos) << error;
   EXPECT_EQ(error.find(kToken), std::string::npos) << "the error text shows the secret";
-  EXPECT_FALSE(bad.Has("engine_path"));
+  // One bad line costs that setting only.
+  EXPECT_EQ(bad.GetOr("engine_path"), "/x");
+  EXPECT_FALSE(bad.Has("telegram_token"));
   EXPECT_EQ(bad.GetOr("package_id"), "p");
 }
 

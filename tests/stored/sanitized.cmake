@@ -1,7 +1,10 @@
-# The stored-data tests take the saved-game reader's own sources rather than the whole session
-# library, so that the sanitizer build below stays small.
+# The stored-data tests take the readers' own sources (saved games, the career, camera presets)
+# rather than the whole session, tournament and presentation libraries, so that the sanitizer
+# build below stays small.
 target_sources(stored_data_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/session/saved_game.cpp
-  ${PROJECT_SOURCE_DIR}/src/session/saved_game_store.cpp)
+  ${PROJECT_SOURCE_DIR}/src/session/saved_game_store.cpp
+  ${PROJECT_SOURCE_DIR}/src/tournament/tournament_model.cpp
+  ${PROJECT_SOURCE_DIR}/src/presentation/camera_rotate.cpp)
 
 # The stored-data and engine tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build tree of their own (only those targets are built).

@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "opponents/opponent_catalogue.h"
 #include "opponents/statistic_data.h"
+#include "platform/damaged_record.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "presentation/camera_rotate.h"
 #include "rules/cg_board.h"
 #include "rules/cg_notation.h"
 #include "session/saved_game.h"
 #include "session/saved_game_store.h"
 #include "session/saver_board.h"
+#include "tournament/tournament_model.h"
 
 namespace {
 
@@ -231,6 +235,173 @@ std::vector<StoredCase> SavedGameCases() {
   };
 }
 INSTANTIATE_TEST_SUITE_P(SavedGames, StoredValuesTest, ::testing::ValuesIn(SavedGameCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// [SECTION] The other records: the catalogue ("AI"), the career, camera presets, settings
+
+std::string Copy(PrefsStore& store, std::string_view key) {
+  return store.GetString(DamagedCopyKey(key), "<no copy>");
+}
+
+// The error lines of the log, after `run`.
+std::vector<std::string> ErrorsWhile(const std::function<void()>& run) {
+  InitLog({});
+  ClearConsoleLog();
+  run();
+  std::vector<std::string> errors;
+  for (const LogLine& line : ConsoleLogLines())
+    if (line.level == LogLevel::Error) errors.push_back(line.message);
+  return errors;
+}
+
+OpponentData AuthoredOpponent(const std::string& name, int level, AiBook book) {
+  OpponentData d;
+  d.Name = name;
+  d.Level = level;
+  d.Book = book;
+  d.Description = "authored " + name;
+  d.Icon = "portraits/" + name + ".png";
+  return d;
+}
+
+AiDatas AuthoredCatalogue() {
+  AiDatas catalogue;
+  catalogue.Opponents = {AuthoredOpponent("Ana", 3, AiBook::Gambit),
+                         AuthoredOpponent("Ben", 9, AiBook::Indian),
+                         AuthoredOpponent("Cleo", 15, AiBook::Winger)};
+  return catalogue;
+}
+
+std::vector<StoredCase> OtherRecordCases() {
+  const std::string catalogueKey(kOpponentsKey);
+  // The career's key, as the tournament screen stores it.
+  const std::string careerKey = "TournamentKEY";
+  return {
+      {"CatalogueOneBadMemberInOneRecord", catalogueKey, Row::Text,
+       R"({"Data":[{"Name":"Ana","Win":2,"Played":true},)"
+       R"({"Name":"Ben","Level":"nine","Book":3,"Lose":4,"Loosed":true,"Description":"stored"},)"
+       R"({"Name":"Cleo","Draw":1,"Level":16}]})",
+       [](PrefsStore& store, const std::string& original) {
+         AiDatas catalogue = AuthoredCatalogue();
+         int restored = 0;
+         const auto errors =
+             ErrorsWhile([&] { restored = ScriptbleObjectSaver(catalogue, store).Restore(); });
+         EXPECT_EQ(restored, 3);
+         const OpponentData& ben = catalogue.Opponents[1];
+         EXPECT_EQ(ben.Level, 9) << "the bad member keeps the authored value";
+         EXPECT_EQ(ben.Book, AiBook::Gambit);
+         EXPECT_EQ(ben.Lose, 4);
+         EXPECT_TRUE(ben.Loosed);
+         EXPECT_EQ(ben.Description, "stored");
+         EXPECT_EQ(ben.Icon, "portraits/Ben.png");
+         EXPECT_EQ(catalogue.Opponents[0].Win, 2);
+         EXPECT_TRUE(catalogue.Opponents[0].Played);
+         EXPECT_EQ(catalogue.Opponents[2].Draw, 1);
+         EXPECT_EQ(catalogue.Opponents[2].Level, 16);
+         EXPECT_EQ(Copy(store, kOpponentsKey), original);
+         ASSERT_EQ(errors.size(), 1u);
+         EXPECT_NE(errors[0].find("Data[1].Level"), std::string::npos) << errors[0];
+       }},
+      {"CatalogueStoredAsANumber", catalogueKey, Row::IntKindWithInteger, "7",
+       [](PrefsStore& store, const std::string&) {
+         AiDatas catalogue = AuthoredCatalogue();
+         EXPECT_EQ(ScriptbleObjectSaver(catalogue, store).Restore(), 0);
+         EXPECT_EQ(catalogue.Opponents[1].Level, 9);
+         EXPECT_EQ(Copy(store, kOpponentsKey), "7");
+       }},
+      {"CareerOneBadMemberInOnePlayer", careerKey, Row::Text,
+       R"({"Location":1,"Skill":2,"Players":[{"Name":"Ana","Level":4,"TournamentPoints":[1,0.5]},)"
+       R"({"Name":"Ben","Level":"high","TournamentPoints":[0,1]}],)"
+       R"("Point":[1,0],"CurrentRound":"two","Rounds":6,"CurrentPlayer":1})",
+       [careerKey](PrefsStore& store, const std::string& original) {
+         TournamentLoad load;
+         const auto errors = ErrorsWhile(
+             [&] { load = LoadStoredTournament(store, careerKey, AuthoredCatalogue().Opponents); });
+         ASSERT_TRUE(load.tournament) << load.error;
+         const BaseTournament& t = *load.tournament;
+         EXPECT_EQ(t.Location, TournamentSize::Regional);
+         EXPECT_EQ(t.Skill, TournamentSkill::Intermediate);
+         ASSERT_EQ(t.Players.size(), 2u);
+         EXPECT_EQ(t.Players[0].Level, 4);
+         EXPECT_EQ(t.Players[0].TournamentPoints, (std::vector<float>{1, 0.5f}));
+         EXPECT_EQ(t.Players[1].Level, 9) << "the catalogue's value for the bad member";
+         EXPECT_EQ(t.Players[1].TournamentPoints, (std::vector<float>{0, 1}));
+         EXPECT_EQ(t.Point, (std::vector<float>{1, 0}));
+         EXPECT_EQ(t.CurrentRound, 0);
+         EXPECT_EQ(t.CurrentPlayer, 1);
+         EXPECT_EQ(Copy(store, careerKey), original);
+         ASSERT_EQ(errors.size(), 1u);
+         EXPECT_NE(errors[0].find("Players[1].Level, CurrentRound"), std::string::npos)
+             << errors[0];
+         // The stored form written back reads cleanly.
+         store.SetString(careerKey, TournamentToText(load.tournament));
+         EXPECT_TRUE(TournamentFromText(store.GetString(careerKey)).tournament);
+       }},
+      {"CareerBadLevelTakesTheRoundsOfAFreshLocalLevel", careerKey, Row::Text,
+       R"({"Location":9,"Skill":1,"Players":[]})",
+       [careerKey](PrefsStore& store, const std::string& original) {
+         TournamentLoad load = LoadStoredTournament(store, careerKey, {});
+         ASSERT_TRUE(load.tournament);
+         EXPECT_EQ(load.tournament->Location, TournamentSize::Local);
+         EXPECT_EQ(load.tournament->Rounds, 3);
+         EXPECT_EQ(load.tournament->Skill, TournamentSkill::Easy);
+         EXPECT_EQ(Copy(store, careerKey), original);
+       }},
+      {"CareerThatDoesNotReadWithAHugeValue", careerKey, Row::Text,
+       "{\"Players\":[" + std::string(1 << 20, '1'),
+       [careerKey](PrefsStore& store, const std::string& original) {
+         TournamentLoad load;
+         const auto errors =
+             ErrorsWhile([&] { load = LoadStoredTournament(store, careerKey, {}); });
+         EXPECT_FALSE(load.tournament);
+         EXPECT_FALSE(load.error.empty());
+         EXPECT_EQ(Copy(store, careerKey), original);
+         ASSERT_EQ(errors.size(), 1u);
+         EXPECT_LT(errors[0].size(), 1000u);
+       }},
+      {"CameraPresetsOneBadComponent", presentation::kCameraPresetsKey, Row::Text,
+       R"({"DataTransforms":[{"position":{"x":1,"y":2,"z":3},"rotation":{"x":0.5,"y":"up","z":0,"w":0.25}},)"
+       R"(7,{"position":{"x":1e300,"y":4,"z":5},"localScale":{"x":1,"y":1,"z":1}}]})",
+       [](PrefsStore& store, const std::string& original) {
+         std::vector<presentation::DataTransform> presets;
+         const auto errors = ErrorsWhile([&] { presets = presentation::LoadCameraPresets(store); });
+         ASSERT_EQ(presets.size(), 2u);
+         EXPECT_EQ(presets[0].position, platform::Vec3(1, 2, 3));
+         EXPECT_EQ(presets[0].rotation, platform::Quat(0.25f, 0.5f, 0, 0));
+         EXPECT_EQ(presets[1].position, platform::Vec3(0, 4, 5));
+         EXPECT_EQ(presets[1].localScale, platform::Vec3(1));
+         EXPECT_EQ(Copy(store, presentation::kCameraPresetsKey), original);
+         ASSERT_EQ(errors.size(), 1u);
+         EXPECT_NE(errors[0].find("DataTransforms[0].rotation.y, DataTransforms[1], "
+                                  "DataTransforms[2].position.x"),
+                   std::string::npos)
+             << errors[0];
+       }},
+      {"CameraPresetsStoredAsAFloat", presentation::kCameraPresetsKey, Row::FloatKindWithText,
+       presentation::DataTransformListToJson({{presentation::DataTransform(
+           platform::Vec3(1, 2, 3), platform::Quat(1, 0, 0, 0), platform::Vec3(1))}}),
+       [](PrefsStore& store, const std::string& original) {
+         EXPECT_EQ(presentation::LoadCameraPresets(store).size(), 1u);
+         EXPECT_EQ(Copy(store, presentation::kCameraPresetsKey), original);
+       }},
+      // A setting of one value: the getter gives the default; the next write keeps the original.
+      {"SettingToggleHoldingText", "EnableRotation", Row::IntKindWithText, "yes please",
+       [](PrefsStore& store, const std::string& original) {
+         EXPECT_EQ(store.GetInt("EnableRotation", 1), 1);
+         store.SetInt("EnableRotation", 0);
+         EXPECT_EQ(store.GetInt("EnableRotation", 1), 0);
+         EXPECT_EQ(Copy(store, "EnableRotation"), original);
+       }},
+      {"SettingBeyond32Bits", "FirstOpen", Row::IntKindWithInteger, "8589934592",
+       [](PrefsStore& store, const std::string& original) {
+         EXPECT_TRUE(store.HasKey("FirstOpen"));
+         EXPECT_EQ(store.GetInt("FirstOpen", -1), -1);
+         store.SetInt("FirstOpen", 1);
+         EXPECT_EQ(Copy(store, "FirstOpen"), original);
+       }},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(OtherRecords, StoredValuesTest, ::testing::ValuesIn(OtherRecordCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

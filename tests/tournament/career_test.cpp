@@ -338,7 +338,7 @@ TEST(Career, TheWorldCommandReplacesAnyLevelWithAChampionshipOfTheSameSkill) {
   EXPECT_TRUE(described);
 }
 
-TEST(Career, UnreadableStoredCareerIsNoCareer) {
+TEST(Career, UnreadableStoredCareerIsNoCareerAndIsKeptAside) {
   Career c;
   c.store->SetString("TournamentKEY", "{not json");
   c.view.reset();
@@ -346,6 +346,43 @@ TEST(Career, UnreadableStoredCareerIsNoCareer) {
   ASSERT_TRUE(c.view->tournament);
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
   EXPECT_TRUE(c.view->tournament->Point.empty());
+  // The fresh career is stored over it, after the original was copied aside.
+  EXPECT_EQ(c.store->GetString("TournamentKEY.bad"), "{not json");
+  EXPECT_NE(c.store->GetString("TournamentKEY"), "{not json");
+}
+
+TEST(Career, OneBadMemberOfAStoredCareerCostsThatMemberOnly) {
+  Career c;
+  c.Make();
+  c.At(TournamentSize::National, {1, 0.5f}, {});
+  c.view->tournament->CurrentRound = 2;
+  c.view->Save(false);
+  auto stored = nlohmann::json::parse(c.store->GetString("TournamentKEY"));
+  const std::string secondName = stored["Players"][1]["Name"];
+  stored["Players"][1]["Level"] = "strong";
+  stored["Players"][1]["Win"] = 3;
+  stored["IsMatchEnded"] = "yes";
+  const std::string damaged = stored.dump();
+  c.store->SetString("TournamentKEY", damaged);
+
+  c.view.reset();
+  c.view = std::make_unique<TournamentView>(Catalogue(20), c.Services());
+  ASSERT_TRUE(c.view->tournament);
+  const BaseTournament& t = *c.view->tournament;
+  EXPECT_EQ(t.Location, TournamentSize::National);
+  EXPECT_EQ(t.Skill, TournamentSkill::Easy);
+  EXPECT_EQ(t.Point, (std::vector<float>{1, 0.5f}));
+  EXPECT_EQ(t.CurrentRound, 2);
+  EXPECT_FALSE(t.IsMatchEnded);
+  ASSERT_EQ(t.Players.size(), static_cast<std::size_t>(TournamentFieldSize(t.Location)));
+  EXPECT_EQ(t.Players[1].Name, secondName);
+  EXPECT_EQ(t.Players[1].Win, 3);
+  EXPECT_EQ(t.Players[1].Level, 5) << "the catalogue's level for the player of that name";
+  EXPECT_EQ(c.store->GetString("TournamentKEY.bad"), damaged);
+  // The mended career is what the store holds now, and it reads cleanly.
+  const auto mended = nlohmann::json::parse(c.store->GetString("TournamentKEY"));
+  EXPECT_EQ(mended["Players"][1]["Level"], 5);
+  EXPECT_EQ(mended["CurrentRound"], 2);
 }
 
 TEST(Career, StoredPlayersGetTheirPicturesBackFromTheCatalogue) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/damaged_record.h"
 #include "platform/prefs.h"
 #include "session/session_hooks.h"
 
@@ -127,7 +128,9 @@ void ToggleSave::Load() {
     } else if (text == "false") {
       value = false;
     } else {
-      spdlog::warn("Toggle {}: the stored value is not True or False; using the default", ID);
+      // Saved over below: the original is kept aside first.
+      KeepDamagedRecord(Prefs(), Key(), "toggle " + ID, Prefs().RawBytes(Key()).value_or(""),
+                        "not True or False", {}, "the default is used");
     }
   }
   SetIsOn(value);

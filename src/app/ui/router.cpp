@@ -247,6 +247,8 @@ bool Router::Key(const std::string& name) {
     return false;
   }
   if (QuestionShown()) return false;
+  for (const auto& p : _popupElements)
+    if (p->IsShown() && p->OnKey(name)) return true;
   for (const auto& s : _screens)
     if (s->IsShown() && s->OnKey(name)) return true;
   return false;

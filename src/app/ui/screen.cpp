@@ -1,6 +1,7 @@
 #include "app/ui/screen.h"
 
 #include "app/ui/ui_services.h"
+#include "platform/paths.h"
 #include "session/cg_chess_board_script.h"
 
 namespace ui {
@@ -40,6 +41,12 @@ void Popup::Close() {
 bool TournamentGameOn(const UiServices& services) {
   const ITournamentHooks* t = services.board->Services().tournament;
   return t && t->IsStarted();
+}
+
+std::uintptr_t AssetTexture(const UiServices& services, const std::string& assetPath) {
+  if (!services.scene.texture || assetPath.empty()) return 0;
+  auto file = FindAsset(assetPath);
+  return file ? services.scene.texture(file->string()) : 0;
 }
 
 }  // namespace ui

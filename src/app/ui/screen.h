@@ -3,6 +3,7 @@
 // reads it and the game, and every change happens in the widgets' actions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/ui/ui_state_machine.h"
@@ -55,6 +56,8 @@ class Popup : public IPopup {
 
   virtual void Draw(UiFrame& ui) = 0;
   virtual bool Animating() const { return false; }
+  // As Screen::OnKey, for the popup on top.
+  virtual bool OnKey(const std::string&) { return false; }
 
  protected:
   virtual void OnFire() {}
@@ -68,5 +71,9 @@ class Popup : public IPopup {
 
 // A tournament game is on the board.
 bool TournamentGameOn(const UiServices& services);
+
+// The GL texture of a picture in the assets folder ("portraits/...", "flags/..."); 0 headless or
+// when there is no such picture.
+std::uintptr_t AssetTexture(const UiServices& services, const std::string& assetPath);
 
 }  // namespace ui

@@ -26,6 +26,11 @@ inline constexpr std::uint32_t DangerHover = 0x943636FF;
 inline constexpr std::uint32_t Backdrop = 0x05070DA0;
 inline constexpr std::uint32_t Win = 0x7FD17FFF;
 inline constexpr std::uint32_t Loss = 0xE07070FF;
+// The colour packed as Dear ImGui's draw lists take it (0xAABBGGRR), for drawing by hand.
+constexpr std::uint32_t Packed(std::uint32_t rgba) {
+  return ((rgba & 0xFFu) << 24) | (((rgba >> 8) & 0xFFu) << 16) | (((rgba >> 16) & 0xFFu) << 8) |
+         (rgba >> 24);
+}
 }  // namespace colors
 
 enum class Font { Body, BodyLarge, Title, TitleLarge, Mono };

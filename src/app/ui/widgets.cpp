@@ -271,7 +271,7 @@ void UiFrame::Button(const std::string& name, const std::string& label,
       options.width > 0 ? _theme.Px(options.width) : ImGui::GetContentRegionAvail().x;
   const float height = options.height > 0 ? _theme.Px(options.height) : _theme.ButtonHeight();
   ImGui::BeginDisabled(!options.enabled);
-  const std::string text = PlainText(label) + "##" + w.id;
+  const std::string text = (options.hideLabel ? "" : PlainText(label)) + "##" + w.id;
   const bool clicked = ImGui::Button(text.c_str(), ImVec2(width, height));
   ImGui::EndDisabled();
   if (font) ImGui::PopFont();

@@ -56,6 +56,8 @@ struct ButtonOptions {
   bool enabled = true;
   // No click sound (the question popup plays its own).
   bool silent = false;
+  // The label names the button for scripts only; the caller draws its face over it.
+  bool hideLabel = false;
 };
 
 enum class TextStyle { Body, Dim, Large, Title, TitleLarge, Gold, Mono };

@@ -3,14 +3,12 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "app/cg_menu_script.h"
 #include "app/ui/ui_services.h"
 #include "opponents/opponents_scroller.h"
 #include "platform/frame_loop.h"
-#include "platform/paths.h"
 
 namespace ui {
 
@@ -18,12 +16,6 @@ namespace {
 
 constexpr float kCardSize = 200;  // design pixels of a card at full size
 constexpr float kCardStep = 230;  // design pixels from one card to the next
-constexpr double kGlideSeconds = 0.25;
-constexpr float kDragThreshold = 8;  // pixels before a press becomes a drag
-
-float EaseOut(float t) {
-  return 1 - (1 - t) * (1 - t);
-}
 
 double Now(const UiServices& s) {
   return s.loop ? s.loop->GetTime().unscaledTime : 0;
@@ -32,7 +24,7 @@ double Now(const UiServices& s) {
 }  // namespace
 
 NewGameView::NewGameView(platform::SceneObject& object, UiServices& services)
-    : Screen(object, UIViewState::NewGame, services) {
+    : Screen(object, UIViewState::NewGame, services), _strip(kCardStep, kCardSize + 20) {
   SetContinueButton([this] { _services.menu->OpenPreGameCustomization(); });
 }
 
@@ -43,27 +35,22 @@ void NewGameView::SetContinueButton(std::function<void()> action) {
 void NewGameView::OnFire() {
   if (!_services.gallery) return;
   _services.gallery->OnEnable();
-  _glideStart = -1;
+  _strip.Stop();
 }
 
 float NewGameView::StripPosition() const {
-  const float target =
-      _services.gallery ? static_cast<float>(_services.gallery->NumberActiveOpponent) : 0;
-  if (_glideStart < 0) return target;
-  const float t = static_cast<float>((Now(_services) - _glideStart) / kGlideSeconds);
-  if (t >= 1) return target;
-  return _glideFrom + (target - _glideFrom) * EaseOut(std::max(0.0f, t));
+  return _strip.Position(_services.gallery ? _services.gallery->NumberActiveOpponent : 0,
+                         Now(_services));
 }
 
 bool NewGameView::Animating() const {
-  return _glideStart >= 0 && Now(_services) - _glideStart < kGlideSeconds;
+  return _strip.Animating(Now(_services));
 }
 
 void NewGameView::Pick(int index) {
   OpponentsScroller* gallery = _services.gallery;
   if (!gallery || index < 0 || index >= gallery->CountOpponents()) return;
-  _glideFrom = StripPosition();
-  _glideStart = Now(_services);
+  _strip.GlideFrom(StripPosition(), Now(_services));
   gallery->Press(index);
 }
 
@@ -77,12 +64,6 @@ bool NewGameView::OnKey(const std::string& name) {
   if (name != "Left" && name != "Right") return false;
   Step(name == "Left" ? -1 : 1);
   return true;
-}
-
-std::uintptr_t NewGameView::Texture(const std::string& assetPath) const {
-  if (!_services.scene.texture || assetPath.empty()) return 0;
-  auto file = FindAsset(assetPath);
-  return file ? _services.scene.texture(file->string()) : 0;
 }
 
 void NewGameView::Draw(UiFrame& ui) {
@@ -99,71 +80,32 @@ void NewGameView::Draw(UiFrame& ui) {
   ui.BeginPanel("strip", strip);
   ui.Label("Title", "CHOOSE YOUR OPPONENT", TextStyle::Title, Align::Center);
   if (gallery && gallery->CountOpponents() > 0) {
-    float position = StripPosition();
-    float centerX = 0, top = 0, dragCards = 0;
-    bool dragging = false, over = false;
-    if (drawing) {
-      const ImVec2 origin = ImGui::GetCursorScreenPos();
-      const float width = ImGui::GetContentRegionAvail().x;
-      centerX = origin.x + width / 2;
-      top = origin.y + theme.Px(10);
-      const ImGuiIO& io = ImGui::GetIO();
-      const ImVec2 stripMin(origin.x, origin.y);
-      const ImVec2 stripMax(origin.x + width, origin.y + theme.Px(kCardSize + 20));
-      auto inside = [&](ImVec2 p) {
-        return p.x >= stripMin.x && p.x <= stripMax.x && p.y >= stripMin.y && p.y <= stripMax.y;
-      };
-      over = inside(io.MousePos) &&
-             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-      // A drag that began on the strip moves it under the pointer; letting go picks the card
-      // nearest the middle.
-      const bool pressedOnStrip = inside(io.MouseClickedPos[0]);
-      // Only a pointer moved while held counts, not one that jumped after the press.
-      const float dx = ImGui::GetMouseDragDelta(0, kDragThreshold).x;
-      if (pressedOnStrip && dx != 0) {
-        dragging = true;
-        dragCards = -dx / theme.Px(kCardStep);
-        if (ImGui::IsMouseReleased(0)) {
-          const int nearest = static_cast<int>(std::lround(position + dragCards));
-          ui.Defer([this, nearest] {
-            Pick(std::clamp(nearest, 0, _services.gallery->CountOpponents() - 1));
-          });
-        }
-      }
-      if (over && io.MouseWheel != 0) {
-        const int steps = io.MouseWheel > 0 ? -1 : 1;
-        ui.Defer([this, steps] { Step(steps); });
-      }
-    }
-    const float shown =
-        position + (drawing && dragging && !ImGui::IsMouseReleased(0) ? dragCards : 0);
+    const CardStrip::Layout row = _strip.Begin(
+        ui, StripPosition(), gallery->CountOpponents(), [this](int i) { Pick(i); },
+        [this](int steps) { Step(steps); });
     const std::vector<OpponentView>& cards = gallery->Cards();
     for (int i = 0; i < static_cast<int>(cards.size()); ++i) {
       const OpponentView& card = cards[static_cast<size_t>(i)];
       UiFrame::CardLook look;
-      look.centerX = centerX + (static_cast<float>(i) - shown) * theme.Px(kCardStep);
-      look.top = top;
+      look.centerX = row.CardX(i);
+      look.top = row.top + theme.Px(10);
       look.size = kCardSize;
       // The selected card stands out at full size; the others as the gallery styles them.
       look.selected = card.Selected();
       look.scale = look.selected ? 1.0f : card.Size()[0] * 0.85f;
       look.alpha = look.selected ? 1.0f : card.Transparency();
       look.checked = card.Checked();
-      look.dragging = dragging;
+      look.dragging = row.dragging;
       // In the window only the cards inside the strip can be pressed; the rest scroll in.
       if (drawing) {
         const float half = theme.Px(kCardSize) * look.scale / 2;
         const float left = ImGui::GetWindowPos().x, right = left + ImGui::GetWindowSize().x;
         if (look.centerX - half < left || look.centerX + half > right) continue;
       }
-      ui.Card("Card" + std::to_string(i), card.Data ? card.Data->Name : "", Texture(card.Icon()),
-              look, [this, i] { Pick(i); });
+      ui.Card("Card" + std::to_string(i), card.Data ? card.Data->Name : "",
+              AssetTexture(_services, card.Icon()), look, [this, i] { Pick(i); });
     }
-    if (drawing) {
-      ImGui::SetCursorScreenPos(
-          ImVec2(centerX - theme.Px(strip.width) / 2, top + theme.Px(kCardSize + 20)));
-      ImGui::Dummy(ImVec2(1, 1));
-    }
+    _strip.End(ui, row);
   } else {
     ui.Label("Empty", "No opponents are installed.", TextStyle::Dim, Align::Center);
   }
@@ -176,7 +118,7 @@ void NewGameView::Draw(UiFrame& ui) {
   ui.BeginPanel("detail", detail);
   if (gallery && gallery->CountOpponents() > 0) {
     const OpponentData& data = *gallery->CurrentOpponent().Data;
-    ui.Image("_icon", Texture(data.Icon), 220, 220);
+    ui.Image("_icon", AssetTexture(_services, data.Icon), 220, 220);
     if (drawing) {
       ImGui::SameLine(0, theme.Px(28));
       ImGui::BeginGroup();
@@ -184,7 +126,7 @@ void NewGameView::Draw(UiFrame& ui) {
     }
     ui.Label("_name", gallery->NameLabel(), TextStyle::Title);
     ui.Label("_skill", "<color=#D7BB75>" + gallery->SkillLabel() + "</color>", TextStyle::Large);
-    ui.Image("_countryFlag", Texture(gallery->CountryFlag()), 48, 36);
+    ui.Image("_countryFlag", AssetTexture(_services, gallery->CountryFlag()), 48, 36);
     if (drawing) ImGui::SameLine(0, theme.Px(12));
     ui.Label("_country", gallery->CountryLabel(), TextStyle::Body);
     ui.Label("_description", gallery->DescriptionLabel(), TextStyle::Dim);

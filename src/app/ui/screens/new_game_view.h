@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/card_strip.h"
 #include "app/ui/screen.h"
 
 namespace ui {
@@ -30,11 +31,9 @@ class NewGameView : public Screen {
   void OnFire() override;
   // The strip's position in cards (fractional while it glides to the selection).
   float StripPosition() const;
-  std::uintptr_t Texture(const std::string& assetPath) const;
 
   std::function<void()> _continue;
-  float _glideFrom = 0;
-  double _glideStart = -1;
+  CardStrip _strip;
 };
 
 }  // namespace ui
