@@ -49,6 +49,12 @@ int Capped(int score) {
   return std::clamp(score, -kLossScoreCap, kLossScoreCap);
 }
 
+// What `candidate` gives away against the first of `candidates`. A line of a shallower
+// iteration may score above the first; it costs nothing.
+int LossOf(const std::vector<Candidate>& candidates, const Candidate& candidate) {
+  return std::max(0, Capped(candidates.front().score) - Capped(candidate.score));
+}
+
 }  // namespace
 
 const LevelSettings& SettingsForLevel(int level) {
@@ -64,22 +70,35 @@ std::string GoCommandForLevel(const LevelSettings& settings) {
 }
 
 size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate>& candidates,
-                      std::mt19937& random) {
+                      std::mt19937& random, double creditCp) {
   if (candidates.size() < 2 || settings.meanLossCp <= 0) return 0;
   std::exponential_distribution<double> draw(1.0 / settings.meanLossCp);
-  const double budget = std::min<double>(draw(random), settings.maxLossCp);
-  const int best = Capped(candidates.front().score);
+  const double budget = std::clamp(std::min<double>(draw(random), settings.maxLossCp) + creditCp,
+                                   0.0, static_cast<double>(settings.maxLossCp));
   size_t chosen = 0;
   int chosenLoss = 0;
   for (size_t i = 1; i < candidates.size(); ++i) {
-    // A line of a shallower iteration may score above the first; it costs nothing.
-    const int loss = std::max(0, best - Capped(candidates[i].score));
+    const int loss = LossOf(candidates, candidates[i]);
     if (loss <= budget && loss > chosenLoss) {
       chosen = i;
       chosenLoss = loss;
     }
   }
   return chosen;
+}
+
+size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
+                       std::mt19937& random, double& creditCp,
+                       const std::function<size_t(size_t)>& pick) {
+  std::mt19937 same = random;
+  const size_t plain = ChooseForLevel(settings, candidates, same);
+  const size_t picked = pick(ChooseForLevel(settings, candidates, random, creditCp));
+  if (picked >= candidates.size()) return picked;
+  const double cap = settings.maxLossCp;
+  creditCp = std::clamp(
+      creditCp + LossOf(candidates, candidates[plain]) - LossOf(candidates, candidates[picked]),
+      -cap, cap);
+  return picked;
 }
 
 }  // namespace kt
