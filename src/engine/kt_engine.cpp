@@ -209,8 +209,8 @@ bool KtEngine::Launch() {
     return true;
   }
   if (_unavailable.empty())
-    _unavailable =
-        "info string error: the engine at " + Echo(path) + " stopped at every option it was given";
+    _unavailable = "info string error: the engine at " + Echo(path) +
+                   " stopped at every option it was given";
   _launchFailedAt = std::chrono::steady_clock::now();
   return false;
 }
