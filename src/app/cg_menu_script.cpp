@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_square_script.h"
+#include "session/played_game.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
 #include "session/uci_provider.h"
@@ -115,6 +116,7 @@ void cgMenuScript::RestoreEngineOptions() {
 
 void cgMenuScript::OpenMainPanel() {
   _board.ResetThreadMove();
+  _startPosition.clear();
   if (playRoomMusic) playRoomMusic(kRoomMenu);
   flags.IsCustomization = false;
   flags.ActiveMenu = true;
@@ -192,6 +194,7 @@ void cgMenuScript::Play(bool continueGame) {
   flags.ActiveMenu = false;
   flags.IsPreCustomization = false;
   if (continueGame) {
+    _startPosition.clear();  // the stored game knows where it began
     if (TypeEnvironmentInDefaultGame && showRoom) showRoom(*TypeEnvironmentInDefaultGame);
     if (TypeEnvironmentInDefaultGame && playRoomMusic) playRoomMusic(*TypeEnvironmentInDefaultGame);
     // The stored game is replayed on pieces standing in the initial position.
@@ -227,11 +230,55 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   SetStateBackground(false);
   if (playRoomMusic && shownRoom)
     if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
-  if (init)
+  const bool engineMayMove = ChessUtils::GetBool("Tutorial", false);
+  if (init) {
+    const bool fromPosition = !_startPosition.empty();
     _board.Init(false, fresh, currentBoardMode, _board.FirstMoveGame(),
-                ChessUtils::GetBool("Tutorial", false), changeColor);
+                engineMayMove && !fromPosition, changeColor);
+    // Set up once the colours are settled: the player's side is the abstract white one.
+    if (fromPosition) {
+      auto start = cgBoard::FromFen(PlayedGame::Of(_board).Fen(_startPosition));
+      if (start) {
+        std::shared_ptr<cgBoard> board = std::move(start.value());
+        const bool whiteToMove = board->whiteTurnToMove();
+        _board.setBoardTo(board, nullptr, false);
+        _board.SetSideToMove(whiteToMove);
+        if (engineMayMove) _board.TryMoveEngine();
+      } else {
+        spdlog::error("The start position {} does not read: {}", _startPosition, start.error());
+      }
+    }
+  }
   _board.RevertStartColorSquares(false);
   _board.ThinkingEffect.Stop();
+}
+
+// [SECTION] A game from a position
+
+bool cgMenuScript::PlayFromPosition(const std::string& fen) {
+  auto read = cgBoard::FromFen(fen);
+  if (!read) {
+    spdlog::warn("No game from {}: {}", fen, read.error());
+    return false;
+  }
+  cgBoard& position = *read.value();
+  const bool whiteToMove = position.whiteTurnToMove();
+  // A finished position (mate, stalemate) or one where the side that just moved is in check
+  // cannot be played on.
+  if (position.findStrictLegalMoves(whiteToMove).empty() || position.isChecked(!whiteToMove)) {
+    spdlog::warn("No game from {}: nothing to play there", fen);
+    return false;
+  }
+  _startPosition = fen;
+  if (whiteToMove)
+    SetWhiteColorPlayer(false, false, true);
+  else
+    SetBlackColorPlayer(false, false);
+  if (Prefs().HasKey(SaverBoard::Board))
+    WarningBeforePlay();
+  else
+    OpenNewGamePanel();
+  return true;
 }
 
 // [SECTION] Tournament games

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/ui/persisted_controls.h"
 #include "app/ui/ui_state_machine.h"
@@ -58,6 +59,15 @@ class cgMenuScript : public IMenuHooks {
   void SetStateBackground(bool state) override { BackgroundShown = state; }
   // The main menu's continue button is shown exactly when a single game is stored.
   bool ContinueButtonShown() const;
+
+  // [SECTION] A game from a position
+  // The single games started from now on begin at `fen` (six fields, the game as it is shown),
+  // with the player on the side to move unless the pre-game screen picks the other; the opponent
+  // is chosen in the gallery, which opens. False, and nothing changes, when the text is no
+  // position a game can be played from.
+  bool PlayFromPosition(const std::string& fen);
+  // The position single games start from; empty for the standard one. The main menu clears it.
+  const std::string& StartPosition() const { return _startPosition; }
 
   // [SECTION] Tournament games
   void PlayTournament();
@@ -164,4 +174,5 @@ class cgMenuScript : public IMenuHooks {
   UciProvider* _engine;
   ReviewBoardView* _reviewBoard;
   ui::Router* _router = nullptr;
+  std::string _startPosition;
 };

@@ -136,7 +136,14 @@ void KeyboardPlay::MoveCursor(SquareCursor::Arrow arrow) {
     _cursorShown = true;
     return;
   }
-  _cursor.Move(arrow, !_root.Board()._humanPlayerIsWhite());
+  // The arrows go as the board is seen: a player on black looks from black's side at the
+  // abstract game mirrored, so the cursor steps over the squares of the game on the screen.
+  cgChessBoardScript& board = _root.Board();
+  const PlayedGame played = PlayedGame::Of(board);
+  SquareCursor shown;
+  shown.SetSquare(played.Square(_cursor.Square()));
+  shown.Move(arrow, played.Mirrored() || !board._humanPlayerIsWhite());
+  _cursor.SetSquare(played.Square(shown.Square()));
 }
 
 void KeyboardPlay::ActivateCursor() {
@@ -147,8 +154,10 @@ void KeyboardPlay::ActivateCursor() {
   const SquareCursor::Action action = _cursor.Activate(abstract, white);
   if (action.kind != SquareCursor::Action::Kind::Drop) return;
   if (!PlaySquares(action.from, action.to)) {
-    _field.SetMessage("Not legal here: " + abstract.SquareNames[static_cast<size_t>(action.from)] +
-                      abstract.SquareNames[static_cast<size_t>(action.to)]);
+    const PlayedGame played = PlayedGame::Of(board);
+    _field.SetMessage(
+        "Not legal here: " + abstract.SquareNames[static_cast<size_t>(played.Square(action.from))] +
+        abstract.SquareNames[static_cast<size_t>(played.Square(action.to))]);
   }
 }
 

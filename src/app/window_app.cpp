@@ -149,6 +149,7 @@ bool WindowApp::Open(std::string& error) {
   parts.frame = [this](platform::Image* capture) { Frame(capture); };
   parts.resized = [this] { UpdateViewport(); };
   parts.idle = [this](double seconds) { Run(seconds); };
+  parts.rough = [this] { return _renderer.NeedsRefinement(); };
   _driver = std::make_unique<WindowDriver>(std::move(parts));
   spdlog::info("window open: {}x{} on {}", _window->Width(), _window->Height(),
                _window->RendererName());

@@ -18,8 +18,12 @@ void WindowDriver::Beat() {
 }
 
 bool WindowDriver::Screenshot(const std::string& path, std::string& error) {
-  // One frame first, so what was drawn roughly while it moved is smoothed in the picture.
-  _p.frame(nullptr);
+  // Frames first until what was drawn roughly while it moved is smooth in the picture.
+  constexpr int kMostSmoothingFrames = 8;
+  for (int i = 0; i < kMostSmoothingFrames; ++i) {
+    _p.frame(nullptr);
+    if (!_p.rough || !_p.rough()) break;
+  }
   platform::Image shot;
   _p.frame(&shot);
   return platform::SavePng(shot, path, error);

@@ -29,6 +29,9 @@ class WindowDriver : public IWindowDriver {
     std::function<void()> resized;
     // The window's own loop for a while (seconds of real time).
     std::function<void(double seconds)> idle;
+    // The last frame left something drawn roughly (while it moved, or a sharp frame that
+    // comes a band at a time) for the next frames to finish.
+    std::function<bool()> rough;
   };
   explicit WindowDriver(Parts parts) : _p(std::move(parts)) {}
 

@@ -20,7 +20,9 @@ using platform::Vec3;
 
 namespace {
 constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
-}
+// Two orientations this far apart (as quaternions) differ by a hundredth of a degree.
+constexpr float kSettledChord = 0.01f * kRad / 2;
+}  // namespace
 
 // [SECTION] poses and presets
 DataTransform DataTransform::From(const SceneObject& transform) {
@@ -462,7 +464,11 @@ void CameraRotate::LateUpdate(const platform::Time& time) {
   const float dt = time.deltaTime;
   if (_enableRotation) {
     const float t = std::clamp(dt * rotationSpeed, 0.0f, 1.0f);
-    cameraTransform->SetRotation(glm::slerp(cameraTransform->Rotation(), rotation, t));
+    const Quat eased = glm::slerp(cameraTransform->Rotation(), rotation, t);
+    // The last hundredth of a degree is a third of a pixel: the camera lands on its target
+    // instead of creeping toward it for dozens of frames, each one drawn as a moving frame.
+    const float left = std::min(glm::length(eased - rotation), glm::length(eased + rotation));
+    cameraTransform->SetRotation(left < kSettledChord ? rotation : eased);
     distance = SmoothDamp(distance, scrollDistance, velocity, dt * scrollSmoothing, dt);
     CalculateCameraPosition();
   }

@@ -133,7 +133,7 @@ Result<Done> FileChooser::Open(const std::filesystem::path& folder) {
     std::error_code typeError;
     if (it->is_directory(typeError)) {
       folders.push_back({p, std::move(name), true});
-    } else if (IsPictureFileName(p) && it->is_regular_file(typeError)) {
+    } else if ((_keep ? _keep(p) : IsPictureFileName(p)) && it->is_regular_file(typeError)) {
       files.push_back({p, std::move(name), false});
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -68,9 +69,13 @@ class FileChooser {
   // Places listed beside the folder: Pictures first, then home and the root.
   static std::vector<ChooserEntry> Places();
 
-  // Lists `folder`: sub-folders, then PNG/JPEG/BMP/WebP files, each sorted by name; hidden
-  // entries are left out. On an error the previous listing stays.
+  // Lists `folder`: sub-folders, then PNG/JPEG/BMP/WebP files (or those `SetFileFilter` keeps),
+  // each sorted by name; hidden entries are left out. On an error the previous listing stays.
   Result<::Done> Open(const std::filesystem::path& folder);
+  // The files listed from the next Open on; null: pictures.
+  void SetFileFilter(std::function<bool(const std::filesystem::path&)> keep) {
+    _keep = std::move(keep);
+  }
   void Up();
   const std::filesystem::path& Folder() const { return _folder; }
   const std::vector<ChooserEntry>& Entries() const { return _entries; }
@@ -86,5 +91,6 @@ class FileChooser {
   std::vector<ChooserEntry> _entries;
   std::map<std::filesystem::path, std::optional<RgbaImage>> _thumbnails;
   std::map<std::filesystem::path, bool> _requested;
+  std::function<bool(const std::filesystem::path&)> _keep;
   ThumbnailWorker _worker;
 };

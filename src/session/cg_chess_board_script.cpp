@@ -296,6 +296,12 @@ void cgChessBoardScript::StartForBlackPlayer(bool tryMoveBot) {
   if (tryMoveBot && _aIMode == AIMode::Engine && !_isGameOver) MakeUciMove();
 }
 
+void cgChessBoardScript::SetSideToMove(bool white) {
+  whiteTurnToMove = white;
+  _abstractBoard->setWhiteTurnToMove(white);
+  SetPieceColor_(white ? PieceColor::White : PieceColor::Black);
+}
+
 void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
                                     const std::vector<int>* deadPiecesType, bool tryMove) {
   if (_abstractBoard && _abstractBoard != board) _abstractBoard->SetSceneHooks(nullptr);

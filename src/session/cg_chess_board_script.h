@@ -103,6 +103,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void Init(bool hasTournamentKey, std::shared_ptr<cgBoard> customBoard, BoardMode mode,
             PieceColor color, bool tryMoveBot, bool swapColor);
   void StartForBlackPlayer(bool tryMoveBot);
+  // The side of the abstract board to move before the game's first move (a game set up from a
+  // position of its own).
+  void SetSideToMove(bool white);
   void setBoardTo(std::shared_ptr<cgBoard> board, const std::vector<int>* deadPiecesType,
                   bool tryMove);
   void placePieces(const std::vector<int>* deadPiecesType);

@@ -147,6 +147,8 @@ ordered_json MoveToJson(const cgSimpleMove& m, int depth) {
 
 std::string WriteSavedGame(const SaverBoard::SaveData& data) {
   ordered_json j = ordered_json::object();
+  // Before the moves, so that a text cut short still says where they start.
+  if (!data.StartFen.empty()) j["StartFen"] = data.StartFen;
   ordered_json moves = ordered_json::array();
   for (const cgSimpleMove& m : data.Moves) moves.push_back(MoveToJson(m, 0));
   j["Moves"] = std::move(moves);
@@ -188,6 +190,15 @@ SaverBoard::SaveData MakeSaveData(const std::vector<cgMovePtr>& moves, int mode,
   data.BlackFirstMove = blackFirstMove;
   data._durationGameString = FormatSavedTimeSpan(duration);
   return data;
+}
+
+std::string NonStandardStartFen(const cgBoard& board, bool blackFirstMove) {
+  std::unique_ptr<cgBoard> start = board.duplicate();
+  start->revertToStart();
+  const std::string fen = start->GetFullFen();
+  cgBoard standard;
+  standard.setWhiteTurnToMove(!blackFirstMove);
+  return fen == standard.GetFullFen() ? std::string() : fen;
 }
 
 // [SECTION] Reading
@@ -497,8 +508,24 @@ SavedGameLoad ReadSavedGame(std::string_view text) {
   }
   data.BlackFirstMove = data.FirstBoardMove = *blackFirst;
 
-  cgBoard board;
-  board.setWhiteTurnToMove(!*blackFirst);
+  std::unique_ptr<cgBoard> start = std::make_unique<cgBoard>();
+  start->setWhiteTurnToMove(!*blackFirst);
+  if (root.contains("StartFen")) {
+    std::string fenProblem = ReadString(root, "StartFen", data.StartFen);
+    if (fenProblem.empty()) {
+      auto read = cgBoard::FromFen(data.StartFen);
+      if (read)
+        start = std::move(read.value());
+      else
+        fenProblem = "the start position \"" + data.StartFen + "\" does not read: " + read.error();
+    }
+    if (!fenProblem.empty()) {
+      result.headerRead = false;
+      result.error = fenProblem + "; nothing was restored";
+      return result;
+    }
+  }
+  cgBoard& board = *start;
   for (size_t i = 0; i < moves.size(); ++i) {
     cgSimpleMove stored;
     std::string moveProblem;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/cg_board.h"
 #include "rules/cg_simple_move.h"
 #include "session/saver_board.h"
 
@@ -30,6 +31,10 @@ SaverBoard::SaveData MakeSaveData(const std::vector<cgMovePtr>& moves, int mode,
                                   bool whiteTurnToMove, const std::vector<int>& deadFigures,
                                   bool blackFirstMove, SaverBoard::TimeSpan duration);
 
+// The start position of `board` as a six-field FEN when it is not the standard one with the side
+// `blackFirstMove` gives to move first; empty otherwise (what SaveData.StartFen holds).
+std::string NonStandardStartFen(const cgBoard& board, bool blackFirstMove);
+
 // What ReadSavedGame could make of a stored text.
 struct SavedGameLoad {
   // The stored header and the longest sound beginning of the moves, as stored.
@@ -47,8 +52,8 @@ struct SavedGameLoad {
   bool ok() const { return error.empty(); }
 };
 
-// Reads a stored game and replays its moves on a fresh standard board, checking each against
-// the legal moves of its position. Malformed or cut text keeps the moves that were complete
-// before the fault; the first move that is not legal (or not readable) ends the game there.
-// Never throws.
+// Reads a stored game and replays its moves on a fresh board (standard, or its StartFen), checking
+// each against the legal moves of its position. Malformed or cut text keeps the moves that were
+// complete before the fault; the first move that is not legal (or not readable) ends the game
+// there. Never throws.
 SavedGameLoad ReadSavedGame(std::string_view text);

@@ -87,6 +87,7 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
   SaveData data =
       MakeSaveData(board.AbstractBoard().moves, static_cast<int>(board.Mode), board.whiteTurnToMove,
                    deadFigures, board.FirstMoveInCurrentGame() == PieceColor::Black, played);
+  data.StartFen = NonStandardStartFen(board.AbstractBoard(), data.BlackFirstMove);
   if (!StoreSavedGame(Prefs(), key, data)) {
     const std::string& why = Prefs().LastWriteError();
     Notices().PostOnce(NoticeKind::SavingFailed,
@@ -109,7 +110,9 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
 
   if (load.headerRead) {
     const SaveData& data = load.data;
-    auto fresh = std::make_shared<cgBoard>();
+    std::shared_ptr<cgBoard> fresh = std::make_shared<cgBoard>();
+    if (!data.StartFen.empty())
+      if (auto start = cgBoard::FromFen(data.StartFen)) fresh = std::move(start.value());
     // Through setBoardTo, so that the pieces stand in the initial position, the move count
     // starts again from the empty list (MakeMove indexes the list by it) and the board gets the
     // controller's promotion hooks.
@@ -123,10 +126,8 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
       }
     }
     board._durationGame = std::chrono::duration<double>(data.DurationGame());
-    bool whiteFirst = !data.BlackFirstMove;
-    board.whiteTurnToMove = whiteFirst;
-    fresh->setWhiteTurnToMove(whiteFirst);
-    board.SetPieceColor_(whiteFirst ? PieceColor::White : PieceColor::Black);
+    // A game from a position of its own has its side to move there.
+    board.SetSideToMove(data.StartFen.empty() ? !data.BlackFirstMove : fresh->whiteTurnToMove());
 
     // Replayed moves are stored moves already; writing after each would only repeat them.
     bool saveEachMove = board.saveAfterEveryMove;

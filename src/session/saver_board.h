@@ -40,6 +40,9 @@ class SaverBoard {
     bool BlackFirstMove = false;
     // Playing time as "[d.]hh:mm:ss[.fffffff]".
     std::string _durationGameString = "00:00:00";
+    // The abstract board's start position (six-field FEN) of a game that did not begin from the
+    // standard position; empty, and not written, for every other game.
+    std::string StartFen;
 
     // _durationGameString as a span; zero when the text is not a time span.
     TimeSpan DurationGame() const;

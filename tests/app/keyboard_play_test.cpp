@@ -8,7 +8,9 @@
 
 #include "app/play_actions.h"
 #include "app/script_runner.h"
+#include "app/ui/screens/move_list_panel.h"
 #include "game_root_fixture.h"
+#include "session/played_game.h"
 #include "session/player_toggles.h"
 
 namespace {
@@ -108,6 +110,77 @@ TEST_F(KeyboardPlayTest, APromotionTypedWithItsPieceNeedsNoPopup) {
   for (int i = 0; i < 5; ++i) root->Loop().Step();
   EXPECT_FALSE(root->Promotion().IsOpen());
   EXPECT_EQ(root->Board().AbstractBoard().At(0), 3) << "a white knight on a8";
+}
+
+// A player on black sees the abstract game mirrored from black's side: typed moves, spoken
+// moves, the move list and the cursor's arrows all speak of the game on the screen.
+TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
+  std::ostringstream out;
+  ScriptRunner runner(*root, nullptr, out);
+  auto parsed = ScriptRunner::Parse("new-game black pvp\n");
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
+  const PlayedGame played = PlayedGame::Of(root->Board());
+  ASSERT_TRUE(played.Mirrored());
+  KeyboardPlay keys(*root);
+  keys.UseSpeech(SpeechService::Recording());
+  toggles::Set(toggles::kSpeakMoves, true);
+  const struct {
+    const char* typed;
+    const char* spoken;
+  } moves[] = {{"e4", "Pawn e4"},           {"e5", "Pawn e5"},         {"Nf3", "Knight f3"},
+               {"Nc6", "Knight c6"},        {"Bb5", "Bishop b5"},      {"Nf6", "Knight f6"},
+               {"Bxc6", "Bishop takes c6"}, {"dxc6", "Pawn takes c6"}, {"O-O", "Castles kingside"}};
+  for (const auto& m : moves) {
+    keys.Field().Clear();
+    for (char c : std::string(m.typed)) keys.Field().Type(c);
+    ASSERT_TRUE(keys.SubmitTyped()) << m.typed << ": " << keys.Field().Message();
+    for (int i = 0; i < 5; ++i) root->Loop().Step();
+    keys.Update();
+    EXPECT_EQ(keys.LastSpoken(), m.spoken) << m.typed;
+  }
+  keys.SpeakPieces(3);
+  EXPECT_EQ(keys.LastSpoken(), "White knights: f3, b1. Black knights: f6");
+  const ui::MoveListRows list = ui::BuildMoveList(root->Board(), &root->Review());
+  EXPECT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Nf3 Nc6", "3. Bb5 Nf6",
+                                                 "4. Bxc6 dxc6", "5. O-O"}));
+
+  // Black to move, the player at the bottom seeing the board from black's side: the cursor
+  // starts on e7; Up goes away from the player (to e6) and Right toward the a-file (to d6).
+  auto shown = [&] {
+    return root->Board()
+        .AbstractBoard()
+        .SquareNames[static_cast<size_t>(played.Square(keys.Cursor().Square()))];
+  };
+  using A = SquareCursor::Arrow;
+  keys.MoveCursor(A::Up);  // the first press shows the cursor
+  EXPECT_EQ(shown(), "e7");
+  const struct {
+    A arrow;
+    const char* square;
+  } walk[] = {{A::Up, "e6"}, {A::Right, "d6"}, {A::Down, "d7"}, {A::Left, "e7"}, {A::Right, "d7"}};
+  for (const auto& w : walk) {
+    keys.MoveCursor(w.arrow);
+    EXPECT_EQ(shown(), w.square);
+  }
+  keys.MoveCursor(A::Right);
+  keys.MoveCursor(A::Right);
+  ASSERT_EQ(shown(), "b7");
+  keys.ActivateCursor();  // picks up the b-pawn
+  ASSERT_TRUE(keys.Cursor().Held());
+  for (int i = 0; i < 4; ++i) keys.MoveCursor(A::Up);
+  ASSERT_EQ(shown(), "b3");
+  keys.ActivateCursor();
+  EXPECT_EQ(keys.Field().Message(), "Not legal here: b7b3") << "named as on the screen";
+  ASSERT_FALSE(keys.Cursor().Held());
+  for (int i = 0; i < 4; ++i) keys.MoveCursor(A::Down);
+  keys.ActivateCursor();
+  for (int i = 0; i < 3; ++i) keys.MoveCursor(A::Up);
+  ASSERT_EQ(shown(), "b4");
+  keys.MoveCursor(A::Down);
+  keys.ActivateCursor();
+  for (int i = 0; i < 5; ++i) root->Loop().Step();
+  EXPECT_EQ(ui::BuildMoveList(root->Board(), &root->Review()).rows.back(), "5. O-O b5");
 }
 
 TEST_F(KeyboardPlayTest, TakeBacksFollowTheirToggle) {

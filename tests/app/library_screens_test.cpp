@@ -2,6 +2,7 @@
 // keys a player uses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,7 +17,9 @@
 #include "app/ui/ui_services.h"
 #include "app/ui/warning.h"
 #include "platform/prefs.h"
+#include "session/played_game.h"
 #include "session/player_toggles.h"
+#include "session/saver_board.h"
 
 namespace {
 
@@ -35,8 +38,9 @@ class LibraryScreensTest : public ::testing::Test {
   }
   // A game on one device, played by moves through the drag path (the script runner would end
   // the loop when done).
-  void NewGame() {
+  void NewGame(PieceColor colour = PieceColor::White) {
     play::NewGameChoice choice;
+    choice.colour = colour;
     choice.playerVsPlayer = true;
     play::StartGame(*root, choice);
     root->Loop().RunFor(0.5);
@@ -94,6 +98,25 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 3u);
   EXPECT_TRUE(root->Router().Key("Left"));
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
+
+  // The review has the list too, and each move of a pair opens the review at that very move.
+  ASSERT_EQ(list.cells.size(), 4u);
+  EXPECT_EQ(list.cells[1].caption, "2.");
+  EXPECT_EQ(list.cells[1].cells, (std::vector<std::string>{"Qh5", "Nc6"}));
+  EXPECT_EQ(list.cells[3].cells, (std::vector<std::string>{"Qxf7#", ""}));
+  const struct {
+    const char* cell;
+    size_t ply;
+  } presses[] = {{"1,0", 3}, {"0,1", 2}, {"0,0", 1}, {"3,0", 7}, {"2,1", 6}};
+  for (const auto& p : presses) {
+    auto set = root->Router().Set("ReviewBoard/MoveList", p.cell);
+    ASSERT_TRUE(set) << p.cell << ": " << set.error();
+    root->Loop().RunFrames(2);
+    EXPECT_EQ(root->Board().AbstractBoard().moves.size(), p.ply) << p.cell;
+    list = ui::BuildMoveList(root->Board(), &root->Review());
+    EXPECT_EQ(list.PlyAt(list.CurrentRow(), list.CurrentCell()), static_cast<int>(p.ply));
+  }
+  EXPECT_FALSE(root->Router().Set("ReviewBoard/MoveList", "3,1")) << "no move there";
 
   // Hidden by its toggle.
   toggles::Set(toggles::kMoveList, false);
@@ -196,6 +219,181 @@ TEST_F(LibraryScreensTest, TheEngineReviewIsMadeStoredAndReopenedAtOnce) {
   ASSERT_TRUE(Review().OpenLibraryGame(root->Library().List().front().id, UIViewState::Library));
   EXPECT_FALSE(Review().Analysing()) << "the stored review opens at once";
   ASSERT_TRUE(Review().Review());
+}
+
+// A game played as black is reviewed on the board too: it holds the game mirrored.
+TEST_F(LibraryScreensTest, TheReviewOfAGameAsBlackStepsTheBoard) {
+  NewGame(PieceColor::Black);
+  for (const char* san : {"f3", "e5", "g4", "Qh4#"}) {  // typed: they name the screen's squares
+    ASSERT_TRUE(root->Router().Key(std::string("Text ") + san));
+    ASSERT_TRUE(root->Router().Key("Return"));
+    root->Loop().RunFor(0.2);
+  }
+  root->Loop().RunFor(3);
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::GameOver);
+  Press("GameOver/AnalyseGame");
+  Review().Cancel();
+  Review().GoTo(2);
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
+  EXPECT_EQ(PlayedGame::Of(root->Board()).Board(root->Board().AbstractBoard())->GetFullFen(),
+            Review().FenAt(2));
+  Press("GameReview/Back");
+  EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 4u);
+}
+
+// An imported game is set up on the board as the review steps through it, and a new game is
+// played on from one of its positions, with black to move: the player takes black, the game is
+// stored to be continued from there and kept in the library with its start position.
+TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
+  const PgnImportReport report = root->Library().ImportPgnText(
+      "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n", "Me");
+  ASSERT_EQ(report.imported, 1);
+  root->Router().Views().Fire(UIViewState::Menu);
+  Press("Menu/_library");
+  auto* library = root->Router().ScreenAs<ui::LibraryView>(UIViewState::Library);
+  library->Choose(0);
+  ASSERT_TRUE(library->OpenSelected());
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::GameReview);
+  Review().Cancel();
+  auto shown = [this] {
+    return PlayedGame::Of(root->Board()).Board(root->Board().AbstractBoard())->GetFullFen();
+  };
+  EXPECT_EQ(shown(), Review().FenAt(6)) << "the board shows the game's last position";
+  const std::string fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
+  Review().GoTo(3);
+  ASSERT_EQ(Review().FenAt(3), fen);
+  EXPECT_EQ(shown(), fen);
+
+  Press("GameReview/PlayFromHere");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::NewGame);
+  Press("NewGame/_continue");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::PreGameCustomize);
+  EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::Black) << "the side to move";
+  Press("PreGameCustomize/Play");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
+  play::DismissTutorial(*root);
+  EXPECT_EQ(shown(), fen);
+  EXPECT_TRUE(root->Board().playerCanMove());
+  EXPECT_TRUE(root->Router().Key("Text Nc6"));
+  EXPECT_TRUE(root->Router().Key("Return"));
+  root->Loop().RunFor(0.5);
+  ASSERT_EQ(root->Board().movesMade, 1);
+  const std::string after = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  EXPECT_EQ(shown(), after);
+  // The list of a game begun by black, written as the player on black sees it.
+  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  EXPECT_EQ(list.rows, (std::vector<std::string>{"2... Nc6"}));
+  ASSERT_EQ(list.cells.size(), 1u);
+  EXPECT_EQ(list.cells[0].cells, (std::vector<std::string>{"", "Nc6"}));
+  EXPECT_EQ(list.CurrentCell(), 1);
+  EXPECT_EQ(list.PlyAt(0, 1), 1);
+
+  // Continued after a trip to the menu, the game goes on from where it was.
+  play::OpenMainMenu(*root);
+  ASSERT_TRUE(play::ContinueGame(*root));
+  root->Loop().RunFor(0.5);
+  EXPECT_EQ(shown(), after);
+  EXPECT_EQ(root->Board().movesMade, 1);
+
+  ASSERT_TRUE(play::Resign(*root));
+  root->Loop().RunFor(3);
+  const LibraryGame game = root->Library().List().front();
+  EXPECT_EQ(game.playerColor, "black");
+  EXPECT_EQ(game.result, "1-0");
+  EXPECT_NE(game.pgn.find("[SetUp \"1\"]"), std::string::npos) << game.pgn;
+  EXPECT_NE(game.pgn.find("[FEN \"" + fen + "\"]"), std::string::npos) << game.pgn;
+  EXPECT_NE(game.pgn.find("2... Nc6"), std::string::npos) << game.pgn;
+}
+
+// With white to move the player may still take black: the other side then moves first. A
+// position where the game is over cannot be played on.
+TEST_F(LibraryScreensTest, APositionIsPlayedWithTheChosenSideOrRefusedWhenOver) {
+  root->Library().ImportPgnText("[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n", "Me");
+  ASSERT_TRUE(Review().OpenLibraryGame(root->Library().List().front().id, UIViewState::Library));
+  Review().Cancel();
+  EXPECT_FALSE(Review().PlayFromHere()) << "checkmate: nothing to play";
+  EXPECT_FALSE(root->Menu().PlayFromPosition(Review().FenAt(4)));
+  EXPECT_FALSE(root->Menu().PlayFromPosition("not a position"));
+  Review().GoTo(2);
+  ASSERT_TRUE(Review().PlayFromHere());
+  Press("NewGame/_continue");
+  Press("PreGameCustomize/PlayBlack");
+  Press("PreGameCustomize/Play");
+  ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
+  cgChessBoardScript& board = root->Board();
+  EXPECT_EQ(PlayedGame::Of(board).Board(board.AbstractBoard())->GetFullFen(), Review().FenAt(2));
+  EXPECT_TRUE(PlayedGame::Of(board).Mirrored());
+  EXPECT_FALSE(board.playerCanMove()) << "white, the engine, moves first";
+
+  // The main menu's next game starts from the standard position again.
+  play::NewGameChoice choice;
+  play::StartGame(*root, choice);
+  EXPECT_TRUE(root->Menu().StartPosition().empty());
+  EXPECT_EQ(board.AbstractBoard().GetFen(), cgBoard().GetFen());
+}
+
+// Export and import go through the file chooser, which opens in the Documents folder and lists
+// the folders and .pgn files only; a path typed by hand still imports.
+TEST_F(LibraryScreensTest, ExportAndImportGoThroughTheFileChooser) {
+  const fs::path documents =
+      fs::temp_directory_path() / ("velmora-documents-" + std::to_string(getpid()));
+  fs::create_directories(documents / "games");
+  std::ofstream(documents / "notes.txt") << "not a game";
+  const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  NewGame();
+  Moves({"f2f3", "e7e5", "g2g4", "d8h4"});
+  root->Loop().RunFor(3);
+  root->Router().Views().Fire(UIViewState::Menu);
+  Press("Menu/_library");
+  auto* library = root->Router().ScreenAs<ui::LibraryView>(UIViewState::Library);
+  library->Choose(0);
+
+  Press("Library/Export");
+  ASSERT_EQ(root->Router().CurrentPopup(), PopupType::FileChooser);
+  EXPECT_EQ(Find("FileChooser/Title")->label, "EXPORT GAME");
+  EXPECT_EQ(Find("FileChooser/_folder")->label, documents.string());
+  EXPECT_EQ(Find("FileChooser/_entry0")->label, "[games]");
+  EXPECT_FALSE(Find("FileChooser/_entry1")) << "notes.txt is not listed";
+  Press("FileChooser/_saveHere");
+  EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
+  std::vector<fs::path> saved;
+  for (const auto& e : fs::directory_iterator(documents))
+    if (e.path().extension() == ".pgn") saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u) << library->Status();
+  EXPECT_EQ(library->Status(), "Saved to " + saved[0].string());
+
+  Press("Library/ExportAll");
+  Press("FileChooser/_entry0");  // into games/
+  Press("FileChooser/_saveHere");
+  EXPECT_TRUE(fs::exists(documents / "games" / "velmora-games.pgn")) << library->Status();
+
+  Press("Library/ChooseImport");
+  const std::string shown = Find("FileChooser/_entry1")->label;
+  EXPECT_EQ(shown.substr(0, 8), "velmora-");
+  EXPECT_EQ(shown.substr(shown.size() - 12), "Player-2.pgn") << "a long name keeps its end";
+  Press("FileChooser/_entry1");
+  EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
+  EXPECT_EQ(library->Status(), "1 games imported");
+  EXPECT_EQ(root->Library().Count(), 2);
+
+  Press("Library/ChooseImport");
+  Press("FileChooser/_cancel");
+  EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
+  EXPECT_EQ(root->Library().Count(), 2);
+
+  auto typed = root->Router().Set("Library/ImportPath",
+                                  (documents / "games" / "velmora-games.pgn").string());
+  ASSERT_TRUE(typed) << typed.error();
+  Press("Library/Import");
+  EXPECT_EQ(root->Library().Count(), 3) << "the one game exported before";
+
+  if (before)
+    setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+  else
+    unsetenv("XDG_DOCUMENTS_DIR");
+  fs::remove_all(documents);
 }
 
 }  // namespace

@@ -39,6 +39,24 @@ MeshData Cube(float half) {
   return m;
 }
 
+// A dense mesh: a ball of many thin bands.
+MeshData Ball(float radius, int rings, int segments) {
+  MeshData m;
+  for (int r = 0; r <= rings; ++r)
+    for (int s = 0; s <= segments; ++s) {
+      const float theta = glm::pi<float>() * r / rings, phi = glm::two_pi<float>() * s / segments;
+      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                   std::sin(theta) * std::sin(phi));
+      m.vertices.push_back({n * radius, n, {float(s) / segments, float(r) / rings}});
+    }
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      const auto a = static_cast<std::uint32_t>(r * (segments + 1) + s), b = a + segments + 1;
+      m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  return m;
+}
+
 class RendererGl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -187,6 +205,52 @@ TEST_F(RendererGl, PartialRedrawOfAMovedObjectMatchesAFullRedraw) {
   const Image same = Draw(scene(1.0f));
   EXPECT_EQ(renderer.LastStats().redrawnPixels, 0);
   EXPECT_LT(Difference(same, full), 0.002f);
+}
+
+TEST_F(RendererGl, AMovingCameraDrawsLighterFramesAndSharpensOnceItRests) {
+  Material grey, red;
+  grey.baseColor = Vec4(0.6f, 0.6f, 0.6f, 1);
+  red.baseColor = Vec4(0.8f, 0.1f, 0.1f, 1);
+  const int floor = renderer.AddMesh(Quad(4));
+  const int ball = renderer.AddMesh(Ball(0.8f, 24, 48));
+  const int g = renderer.AddMaterial(grey), r = renderer.AddMaterial(red);
+  Lighting lighting;
+  lighting.shadowRadius = 5;
+  renderer.SetLighting(lighting);
+  const std::vector<DrawItem> items = {
+      {floor, g, Mat4(1.0f), Vec4(1), 0, true},
+      {ball, r, glm::translate(Mat4(1.0f), Vec3(0, 0.8f, 0)), Vec4(1), 0, true}};
+  Draw(items);
+  const int fullTriangles = renderer.LastStats().triangles;
+  EXPECT_EQ(fullTriangles, 2 + 24 * 48 * 2);
+  EXPECT_FALSE(renderer.NeedsRefinement());
+  // The camera turns a little each frame: every frame is drawn again, coarser and lighter.
+  Image moving;
+  for (int step = 1; step <= 3; ++step) {
+    const Quat turn = glm::angleAxis(glm::radians(4.0f * step), Vec3(0, 1, 0));
+    camera.position = turn * Vec3(0, 6, 6);
+    camera.view = glm::lookAt(camera.position, Vec3(0), Vec3(0, 1, 0));
+    moving = Draw(items);
+    EXPECT_EQ(renderer.LastStats().redrawnPixels, 320 * 240);
+    EXPECT_LT(renderer.LastStats().triangles, fullTriangles * 3 / 4);
+    EXPECT_TRUE(renderer.NeedsRefinement());
+  }
+  // It rests: the full frame is drawn again (on a software rasteriser a band at a time, each
+  // shown over the last coarse frame), as sharp as one drawn from nothing.
+  std::vector<Image> resting;
+  do {
+    resting.push_back(Draw(items));
+    EXPECT_LE(renderer.LastStats().triangles, fullTriangles);
+  } while (renderer.NeedsRefinement() && resting.size() < 8);
+  EXPECT_FALSE(renderer.NeedsRefinement());
+  EXPECT_LE(resting.size(), 4u);
+  renderer.Invalidate();
+  const Image full = Draw(items);
+  EXPECT_LT(Difference(resting.back(), full), 0.002f);
+  EXPECT_LT(Difference(moving, full), 0.03f);
+  EXPECT_GT(Difference(moving, full), Difference(resting.back(), full));
+  // No frame on the way shows the view from before the move.
+  for (const Image& step : resting) EXPECT_LE(Difference(step, full), Difference(moving, full));
 }
 
 TEST_F(RendererGl, ReadBackSavesAPngOfTheWindowSize) {

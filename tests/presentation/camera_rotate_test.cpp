@@ -155,6 +155,30 @@ TEST_F(CameraTest, OneFingerDragStartsARotationEventButOnlyTwoFingersTurn) {
   EXPECT_FALSE(camera->isRotation);
 }
 
+TEST_F(CameraTest, AfterADragTheCameraComesToRestWithinAFewFrames) {
+  camera->RotateTo(CameraState::White);
+  Run(1.0);
+  // A ten-degree step of a drag, then the hand stops: the camera eases into the new angle and
+  // then stands still to the last bit, so the next frame drawn is the sharp one.
+  for (const auto& [fps, most] : {std::pair{60.0, 20}, {30.0, 8}}) {
+    SCOPED_TRACE(fps);
+    const float look = camera->lookAngle;
+    camera->OnDrag(Vec2(20, 0), 2);
+    int lastChange = 0;
+    for (int frame = 1; frame <= 120; ++frame) {
+      const platform::Quat q = camera->cameraTransform->Rotation();
+      const Vec3 p = camera->cameraTransform->Position();
+      loop.Step(1.0 / fps);
+      if (camera->cameraTransform->Rotation() != q || camera->cameraTransform->Position() != p)
+        lastChange = frame;
+    }
+    EXPECT_LE(lastChange, most);
+    EXPECT_GT(lastChange, 1) << "eased, not jumped";
+    EXPECT_FLOAT_EQ(camera->lookAngle, look + 10);
+    EXPECT_LT(glm::length(camera->cameraTransform->Rotation() - camera->rotation), 1e-6f);
+  }
+}
+
 TEST_F(CameraTest, ColourChangeWhileLockedTurnsHalfwayAndStoresTheNewPoseNextFrame) {
   camera->RotateTo(CameraState::White);
   Run(1.0);

@@ -1,6 +1,8 @@
 // Procedural geometry: closed, outward-facing surfaces and pieces that fit their squares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "presentation/mesh_builder.h"
 #include "presentation/piece_meshes.h"
 #include "presentation/procedural_textures.h"
@@ -58,6 +60,42 @@ TEST(PieceMeshesTest, EveryPieceIsClosedStandsOnItsSquareAndKingsAreTallest) {
       back = std::max(back, v.position.x);
     }
   EXPECT_GT(front, back + 0.05f);
+}
+
+// The lighter copies a moving camera's frame draws keep each piece's shape: a closed surface
+// facing out, within about a grid cell of the original outline, with unit normals and no
+// collapsed triangles, at well under the triangles.
+TEST(PieceMeshesTest, CoarseCopiesKeepTheShapeWithFewerTriangles) {
+  constexpr int kCells = 14;
+  const platform::MeshData sphere = Sphere(1, 32, 64);
+  const platform::MeshData coarseSphere = platform::Coarsened(sphere, kCells);
+  EXPECT_LT(coarseSphere.TriangleCount() * 2, sphere.TriangleCount());
+  EXPECT_NEAR(Volume(coarseSphere) / Volume(sphere), 1.0f, 0.05f);
+  for (int kind = 1; kind <= 6; ++kind) {
+    const platform::MeshData full = PieceMesh(kind);
+    const platform::MeshData coarse = platform::Coarsened(full, kCells);
+    SCOPED_TRACE(kind);
+    EXPECT_LT(coarse.TriangleCount() * 4, full.TriangleCount() * 3);
+    // Thin parts (a crown's points, a cross) thin out further: a fifth of the volume at most.
+    EXPECT_GT(Volume(coarse) / Volume(full), 0.75f);
+    EXPECT_LT(Volume(coarse) / Volume(full), 1.05f);
+    const Vec3 lo = full.BoundsMin(), hi = full.BoundsMax();
+    const float cell = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) / kCells;
+    EXPECT_LE(glm::length(coarse.BoundsMin() - lo), cell * 1.75f);
+    EXPECT_LE(glm::length(coarse.BoundsMax() - hi), cell * 1.75f);
+    for (const auto& v : coarse.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    for (std::size_t i = 0; i + 2 < coarse.indices.size(); i += 3) {
+      const auto a = coarse.indices[i], b = coarse.indices[i + 1], c = coarse.indices[i + 2];
+      ASSERT_TRUE(a != b && b != c && a != c);
+      ASSERT_LT(std::max({a, b, c}), coarse.vertices.size());
+    }
+  }
+  // Nothing closer than a cell, or no cells: the mesh comes back whole.
+  const platform::MeshData box = Box(Vec3(1));
+  EXPECT_EQ(platform::Coarsened(box, kCells).TriangleCount(), box.TriangleCount());
+  EXPECT_NEAR(Volume(platform::Coarsened(box, kCells)), 1.0f, 1e-4f);
+  EXPECT_EQ(platform::Coarsened(box, 0).TriangleCount(), box.TriangleCount());
+  EXPECT_EQ(platform::Coarsened(platform::MeshData{}, kCells).TriangleCount(), 0u);
 }
 
 TEST(TexturesTest, TexturesAreDeterministicAndTileable) {

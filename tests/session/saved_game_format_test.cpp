@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/cg_notation.h"
 #include "saved_game_test_games.h"
 #include "session/saved_game.h"
 #include "session/saver_board.h"
@@ -85,6 +86,38 @@ TEST(SavedGameFormat, MembersInTheirOrder) {
   EXPECT_EQ(blackLong["CastlingFrom"], 0);
   EXPECT_EQ(blackLong["CastlingTo"], 3);
   EXPECT_EQ(blackLong["MovingPieceType"], -6);
+}
+
+// A game set up from a position of its own carries it, first, and is replayed from it; a
+// standard game (either side first) writes none, and a start that does not read restores nothing.
+TEST(SavedGameFormat, AGameFromAPositionKeepsItsStart) {
+  const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 40";
+  auto board = cgBoard::FromFen(fen);
+  ASSERT_TRUE(board);
+  cgBoard& game = *board.value();
+  for (const char* m : {"e8d7", "e2e4", "d7e6"})
+    game.move(cgNotation::ParseCoordinateMove(game, m).value());
+  SaverBoard::SaveData data = MakeSaveData(game.moves, 2, game.whiteTurnToMove(), {}, false, 0s);
+  data.StartFen = NonStandardStartFen(game, false);
+  EXPECT_EQ(data.StartFen, fen);
+  const std::string text = WriteSavedGame(data);
+  EXPECT_EQ(KeysOf(nlohmann::ordered_json::parse(text)).front(), "StartFen");
+  SavedGameLoad load = ReadSavedGame(text);
+  ASSERT_TRUE(load.ok()) << load.error;
+  EXPECT_EQ(load.data.StartFen, fen);
+  ASSERT_EQ(load.replay.size(), 3u);
+  EXPECT_TRUE(load.data.MoveWhite);
+
+  EXPECT_EQ(NonStandardStartFen(*Play(saved_game_test::kShortAndLong), false), "");
+  EXPECT_EQ(NonStandardStartFen(*Play(saved_game_test::kBlackFirst, true), true), "");
+  EXPECT_NE(NonStandardStartFen(*Play(saved_game_test::kBlackFirst, true), false), "");
+
+  std::string bad = text;
+  bad.replace(bad.find("4k3"), 3, "9k9");
+  load = ReadSavedGame(bad);
+  EXPECT_FALSE(load.headerRead);
+  EXPECT_TRUE(load.replay.empty());
+  EXPECT_NE(load.error.find("start position"), std::string::npos) << load.error;
 }
 
 TEST(SavedGameFormat, OneMoveGameText) {

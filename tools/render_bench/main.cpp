@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   CLI::App app{"Velmora Chess renderer benchmark"};
   int width = 1920, height = 1080, frames = 300, msaa = 4;
-  bool shadows = true, moving = true, orbit = false;
+  bool shadows = true, moving = true, orbit = false, redraw = false;
   std::string room = "Library", board = "Wood", pieces = "Wood", view = "white", screenshot;
   app.add_option("--width", width);
   app.add_option("--height", height);
@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
   app.add_option("--shadows", shadows, "shadow map on (1) or off (0)");
   app.add_option("--moving", moving, "move a piece every frame, so the shadow map is redrawn");
   app.add_option("--orbit", orbit, "turn the camera every frame (everything is redrawn)");
+  app.add_option("--redraw", redraw,
+                 "draw every frame in full and sharp, as the first one after the camera rests");
   app.add_option("--room", room);
   app.add_option("--board", board);
   app.add_option("--pieces", pieces);
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
     }
     items.clear();
     CollectDrawItems(scene, items);
+    if (redraw) renderer.Invalidate();
     renderer.Render(ViewOf(camera), items, window->DrawableWidth(), window->DrawableHeight());
     const double c1 = ThreadCpu();
     if (f == frames - 1 && !screenshot.empty()) {

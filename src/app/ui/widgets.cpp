@@ -518,7 +518,8 @@ void UiFrame::Card(const std::string& name, const std::string& label, std::uintp
 }
 
 void UiFrame::List(const std::string& name, const std::vector<std::string>& rows, int selected,
-                   std::function<void(int)> onChoose, float heightDesign) {
+                   std::function<void(int)> onChoose, float heightDesign,
+                   const std::vector<std::uintptr_t>& icons) {
   Widget& w = Declare(name, WidgetKind::List, std::to_string(rows.size()) + " rows", true);
   w.value = selected >= 0 && selected < static_cast<int>(rows.size())
                 ? rows[static_cast<std::size_t>(selected)]
@@ -534,15 +535,102 @@ void UiFrame::List(const std::string& name, const std::vector<std::string>& rows
   if (!_drawing) return;
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ToVec4(colors::PanelLight));
   ImGui::BeginChild(("##" + w.id).c_str(), ImVec2(0, _theme.Px(heightDesign)), true);
+  const float icon = icons.empty() ? 0 : _theme.Px(44);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool isSelected = static_cast<int>(i) == selected;
     ImGui::PushStyleColor(ImGuiCol_Header, ToVec4(colors::Primary));
-    if (ImGui::Selectable((PlainText(rows[i]) + "##" + std::to_string(i)).c_str(), isSelected) &&
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    if (icon > 0) {
+      // The text sits beside the picture, centred on it; the whole row is pressable.
+      ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));
+      ImGui::SetCursorScreenPos(ImVec2(start.x + icon + _theme.Px(12), start.y));
+    }
+    if (ImGui::Selectable((PlainText(rows[i]) + "##" + std::to_string(i)).c_str(), isSelected, 0,
+                          ImVec2(0, icon)) &&
         onChoose)
       Queue([onChoose, i] { onChoose(static_cast<int>(i)); }, true);
+    if (icon > 0) {
+      ImGui::PopStyleVar();
+      const ImVec2 a = start, b(start.x + icon, start.y + icon);
+      if (i < icons.size() && icons[i])
+        ImGui::GetWindowDrawList()->AddImageRounded(reinterpret_cast<ImTextureID>(icons[i]), a, b,
+                                                    ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE,
+                                                    _theme.Px(6));
+      else
+        ImGui::GetWindowDrawList()->AddRectFilled(a, b, ToU32(colors::PanelLight), _theme.Px(6));
+    }
     ImGui::PopStyleColor();
     if (isSelected && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
   }
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  RecordRect(w);
+}
+
+void UiFrame::CellList(const std::string& name, const std::vector<CellRow>& rows, int selectedRow,
+                       int selectedCell, std::function<void(int, int)> onChoose,
+                       float heightDesign) {
+  Widget& w = Declare(name, WidgetKind::List, std::to_string(rows.size()) + " rows", true);
+  const bool anySelected =
+      selectedRow >= 0 && selectedRow < static_cast<int>(rows.size()) && selectedCell >= 0 &&
+      selectedCell < static_cast<int>(rows[static_cast<std::size_t>(selectedRow)].cells.size());
+  w.value = anySelected ? rows[static_cast<std::size_t>(selectedRow)]
+                              .cells[static_cast<std::size_t>(selectedCell)]
+                        : "";
+  w.set = [onChoose, rows](const std::string& v) {
+    const std::size_t comma = v.find(',');
+    if (comma == std::string::npos) return false;
+    int row = -1, cell = -1;
+    try {
+      row = std::stoi(v.substr(0, comma));
+      cell = std::stoi(v.substr(comma + 1));
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (row < 0 || row >= static_cast<int>(rows.size()) || cell < 0) return false;
+    const auto& cells = rows[static_cast<std::size_t>(row)].cells;
+    if (cell >= static_cast<int>(cells.size()) || cells[static_cast<std::size_t>(cell)].empty())
+      return false;
+    if (onChoose) onChoose(row, cell);
+    return true;
+  };
+  if (!_drawing) return;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ToVec4(colors::PanelLight));
+  ImGui::BeginChild(("##" + w.id).c_str(), ImVec2(0, _theme.Px(heightDesign)), true);
+  // Columns from where the rows start: the caption, then the cells side by side.
+  const float left = ImGui::GetCursorPosX();
+  const float gap = _theme.Px(6);
+  const float captionWidth = ImGui::CalcTextSize("000.").x + gap;
+  const float cellWidth =
+      std::max(_theme.Px(40), (ImGui::GetContentRegionAvail().x - captionWidth) / 2 - gap);
+  ImGui::PushStyleColor(ImGuiCol_Header, ToVec4(colors::Primary));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ToVec4(colors::TextDim));
+    ImGui::TextUnformatted(rows[r].caption.c_str());
+    ImGui::PopStyleColor();
+    for (std::size_t c = 0; c < rows[r].cells.size(); ++c) {
+      ImGui::SameLine(left + captionWidth + static_cast<float>(c) * (cellWidth + gap));
+      const std::string& text = rows[r].cells[c];
+      const bool isSelected =
+          static_cast<int>(r) == selectedRow && static_cast<int>(c) == selectedCell;
+      const std::string id = (text.empty() ? std::string(" ") : text) + "##" + std::to_string(r) +
+                             "_" + std::to_string(c);
+      const int flags = text.empty() ? ImGuiSelectableFlags_Disabled : 0;
+      if (ImGui::Selectable(id.c_str(), isSelected, flags, ImVec2(cellWidth, 0)) && onChoose)
+        Queue([onChoose, r, c] { onChoose(static_cast<int>(r), static_cast<int>(c)); }, true);
+      // Follows the selection when it moves, and leaves the scrolling to the player otherwise.
+      if (isSelected) {
+        ImGuiStorage* seen = ImGui::GetStateStorage();
+        const ImGuiID key = ImGui::GetID("##followed");
+        const int now = static_cast<int>(r * 2 + c);
+        if (seen->GetInt(key, -1) != now) {
+          ImGui::SetScrollHereY();
+          seen->SetInt(key, now);
+        }
+      }
+    }
+  }
+  ImGui::PopStyleColor();
   ImGui::EndChild();
   ImGui::PopStyleColor();
   RecordRect(w);

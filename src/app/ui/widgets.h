@@ -129,9 +129,19 @@ class UiFrame {
   // `texture` is a GL texture id (0: a placeholder frame of the same size).
   void Image(const std::string& name, std::uintptr_t texture, float width, float height,
              const std::string& caption = {});
-  // Rows; pressing one chooses it.
+  // Rows; pressing one chooses it. With `icons` (a texture per row, 0 for none) each row shows
+  // its picture before the text.
   void List(const std::string& name, const std::vector<std::string>& rows, int selected,
-            std::function<void(int)> onChoose, float heightDesign = 240);
+            std::function<void(int)> onChoose, float heightDesign = 240,
+            const std::vector<std::uintptr_t>& icons = {});
+  // Rows of a caption and cells, each cell pressable on its own (an empty one is not): the
+  // move list's "12." with white's and black's moves. A script sets "ROW,CELL".
+  struct CellRow {
+    std::string caption;
+    std::vector<std::string> cells;
+  };
+  void CellList(const std::string& name, const std::vector<CellRow>& rows, int selectedRow,
+                int selectedCell, std::function<void(int, int)> onChoose, float heightDesign = 240);
   // A bar filled to `fraction` (0..1).
   void Progress(const std::string& name, float fraction);
   // A wide strip of large text, for results and notices.

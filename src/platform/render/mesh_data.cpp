@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace platform {
 
@@ -41,6 +43,70 @@ Vec3 MeshData::BoundsMax() const {
   Vec3 m(std::numeric_limits<float>::lowest());
   for (const Vertex& v : vertices) m = glm::max(m, v.position);
   return m;
+}
+
+MeshData Coarsened(const MeshData& mesh, int cells) {
+  if (mesh.vertices.empty() || cells < 1) return mesh;
+  const Vec3 lo = mesh.BoundsMin(), hi = mesh.BoundsMax();
+  const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  if (extent <= 0) return mesh;
+  const float cell = extent / static_cast<float>(cells);
+  // Surfaces facing apart (the two sides of a thin wall, a crease) stay apart: the key holds
+  // the normal's main axis and sign as well as the cell.
+  auto key = [&](const Vertex& v) {
+    const Vec3 c = glm::floor((v.position - lo) / cell);
+    const Vec3 a = glm::abs(v.normal);
+    const int axis = a.x >= a.y && a.x >= a.z ? 0 : a.y >= a.z ? 1 : 2;
+    const int facing = axis * 2 + (v.normal[axis] < 0 ? 1 : 0);
+    const auto q = [](float f) { return static_cast<std::uint64_t>(f) & 0xFFFFF; };
+    return (q(c.x) << 43) | (q(c.y) << 23) | (q(c.z) << 3) | static_cast<std::uint64_t>(facing);
+  };
+  // Each cluster becomes the one of its vertices nearest its centre: a point of the surface
+  // (a centre would sink into a curved one) with its own texture place (an average would
+  // smear across a seam), and the cluster's mean normal.
+  struct Cluster {
+    Vec3 position{0}, normal{0};
+    int count = 0;
+    std::size_t nearest = 0;
+    float distance = std::numeric_limits<float>::max();
+  };
+  std::unordered_map<std::uint64_t, std::uint32_t> index;
+  std::vector<Cluster> clusters;
+  std::vector<std::uint32_t> remap(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const Vertex& v = mesh.vertices[i];
+    auto [it, added] = index.try_emplace(key(v), static_cast<std::uint32_t>(clusters.size()));
+    if (added) clusters.emplace_back();
+    Cluster& c = clusters[it->second];
+    c.position += v.position;
+    c.normal += v.normal;
+    ++c.count;
+    remap[i] = it->second;
+  }
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    Cluster& c = clusters[remap[i]];
+    const float d =
+        glm::length(mesh.vertices[i].position - c.position / static_cast<float>(c.count));
+    if (d < c.distance) {
+      c.distance = d;
+      c.nearest = i;
+    }
+  }
+  MeshData out;
+  out.vertices.reserve(clusters.size());
+  for (const Cluster& c : clusters) {
+    Vertex v = mesh.vertices[c.nearest];
+    const float len = glm::length(c.normal);
+    if (len > 1e-6f) v.normal = c.normal / len;
+    out.vertices.push_back(v);
+  }
+  for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const std::uint32_t a = remap[mesh.indices[i]], b = remap[mesh.indices[i + 1]],
+                        c = remap[mesh.indices[i + 2]];
+    if (a == b || b == c || a == c) continue;
+    out.indices.insert(out.indices.end(), {a, b, c});
+  }
+  return out;
 }
 
 namespace {

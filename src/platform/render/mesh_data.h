@@ -29,6 +29,11 @@ struct MeshData {
   std::size_t TriangleCount() const { return indices.size() / 3; }
 };
 
+// A lighter copy of `mesh` for drawing it small: vertices closer than 1/`cells` of the mesh's
+// largest extent (and facing the same way) merge into one, and the triangles they collapse
+// go. The outline and the shading keep their shape at a few pixels per cell.
+MeshData Coarsened(const MeshData& mesh, int cells);
+
 // Eight bits per channel, RGBA, rows from the top.
 struct Image {
   int width = 0;

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -86,11 +87,18 @@ float Shadow(vec3 n) {
   float bias = 0.0015 + 0.002 * (1.0 - clamp(dot(n, uKeyDir), 0.0, 1.0));
   float d = p.z - bias;
   float t = uShadowTexel * 1.5;
+#ifdef COARSE
+  // A frame drawn at a fraction of the size: two of the four taps, across the diagonal.
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d));
+  s += texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
+  return s * 0.5;
+#else
   float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d));
   s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), d));
   s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), d));
   s += texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
   return s * 0.25;
+#endif
 }
 
 vec3 Specular(vec3 n, vec3 v, vec3 l, vec3 f0, float shininess, vec3 light) {
@@ -114,7 +122,10 @@ void main() {
   vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
   vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
   float nv = clamp(dot(n, v), 0.0, 1.0);
-  vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - nv, 5.0) * (1.0 - rough);
+  // Whole powers as products: a software rasteriser's pow is a logarithm and an exponential.
+  float grazing = 1.0 - nv;
+  float grazing2 = grazing * grazing;
+  vec3 fresnel = f0 + (1.0 - f0) * (grazing2 * grazing2 * grazing) * (1.0 - rough);
 
   float shadow = Shadow(n);
   vec3 color = vec3(0.0);
@@ -142,7 +153,7 @@ void main() {
   env *= 1.2 + 0.5 * uMetallic;
   // See-through surfaces reflect by their own opacity (dark glass stays dark).
   color += env * fresnel * mix(1.0, 0.35, rough) * mix(1.0, albedo.a, uTransparent);
-  float rim = pow(1.0 - nv, 3.0) * uRim;
+  float rim = grazing2 * grazing * uRim;
   color += (uEnvHorizon + uKeyColor * 0.25) * rim;
   color += uEmissive;
   float alpha = albedo.a;
@@ -201,10 +212,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* body, std::string& error) {
-  const char* sources[2] = {kDesktopHeader, body};
+GLuint Compile(GLenum type, const char* defines, const char* body, std::string& error) {
+  const char* sources[3] = {kDesktopHeader, defines, body};
   GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 2, sources, nullptr);
+  glShaderSource(shader, 3, sources, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -227,10 +238,11 @@ struct Renderer::Program {
   ~Program() {
     if (id) glDeleteProgram(id);
   }
-  bool Build(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  bool Build(const char* vertex, const char* fragment, std::string& error,
+             const char* defines = "") {
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertex, error);
     if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragment, error);
     if (!fs) {
       glDeleteShader(vs);
       return false;
@@ -269,20 +281,78 @@ struct Renderer::Program {
 };
 
 struct Renderer::GpuMesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;
+  struct Buffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+
+    void Upload(const MeshData& mesh);
+    void Free() {
+      if (ibo) glDeleteBuffers(1, &ibo);
+      if (vbo) glDeleteBuffers(1, &vbo);
+      if (vao) glDeleteVertexArrays(1, &vao);
+      vao = vbo = ibo = 0;
+    }
+  };
+  Buffers full;
+  // A lighter copy for coarse frames, where a dense mesh's triangles shrink below a pixel and
+  // a software rasteriser pays for each; the full one when the mesh is light already.
+  Buffers coarse;
   MeshData data;
   Vec3 center{0};
   Vec3 boundsMin{0}, boundsMax{0};
 
+  const Buffers& For(bool coarseFrame) const { return coarseFrame && coarse.vao ? coarse : full; }
   ~GpuMesh() {
-    if (ibo) glDeleteBuffers(1, &ibo);
-    if (vbo) glDeleteBuffers(1, &vbo);
-    if (vao) glDeleteVertexArrays(1, &vao);
+    full.Free();
+    coarse.Free();
   }
 };
 
+void Renderer::GpuMesh::Buffers::Upload(const MeshData& mesh) {
+  indexCount = static_cast<GLsizei>(mesh.indices.size());
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glBindVertexArray(0);
+}
+
 namespace {
+// The coarsest a moving camera's frame gets (a quarter of the size each way).
+constexpr int kMaxLowDivisor = 4;
+// A resting camera's sharp frame on a software rasteriser comes in this many bands.
+constexpr int kSharpenBands = 4;
+// Meshes above this many triangles get a coarse copy, merged on a grid of this many cells
+// across their largest extent.
+constexpr std::size_t kCoarseAbove = 300;
+constexpr int kCoarseCells = 14;
+
+// The GL's renderer string names a rasteriser on the processor (Mesa's, SwiftShader).
+bool IsSoftwareRasteriser(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* word : {"llvmpipe", "softpipe", "swiftshader", "software"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
 };
@@ -336,9 +406,11 @@ Renderer::~Renderer() {
 
 bool Renderer::Init(std::string& error) {
   _lit = std::make_unique<Program>();
+  _litCoarse = std::make_unique<Program>();
   _depth = std::make_unique<Program>();
   _sky = std::make_unique<Program>();
   if (!_lit->Build(kLitVertex, kLitFragment, error)) return false;
+  if (!_litCoarse->Build(kLitVertex, kLitFragment, error, "#define COARSE\n")) return false;
   if (!_depth->Build(kDepthVertex, kDepthFragment, error)) return false;
   if (!_sky->Build(kSkyVertex, kSkyFragment, error)) return false;
   glGenVertexArrays(1, &_skyVao);
@@ -348,6 +420,11 @@ bool Renderer::Init(std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // On a software rasteriser a move starts at the coarsest frame, where it ends up anyway,
+  // instead of reaching it through a few slow frames.
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  _softwareRasteriser = name && IsSoftwareRasteriser(name);
+  if (_softwareRasteriser) _lowDivisor = kMaxLowDivisor;
   _ready = true;
   return true;
 }
@@ -355,31 +432,14 @@ bool Renderer::Init(std::string& error) {
 int Renderer::AddMesh(const MeshData& mesh, std::string_view name) {
   auto gpu = std::make_unique<GpuMesh>();
   gpu->data = mesh;
-  gpu->indexCount = static_cast<GLsizei>(mesh.indices.size());
   gpu->boundsMin = mesh.BoundsMin();
   gpu->boundsMax = mesh.BoundsMax();
   gpu->center = (gpu->boundsMin + gpu->boundsMax) * 0.5f;
-  glGenVertexArrays(1, &gpu->vao);
-  glBindVertexArray(gpu->vao);
-  glGenBuffers(1, &gpu->vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
-               mesh.vertices.data(), GL_STATIC_DRAW);
-  glGenBuffers(1, &gpu->ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-               mesh.indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
-  glBindVertexArray(0);
+  gpu->full.Upload(mesh);
+  if (mesh.TriangleCount() > kCoarseAbove) {
+    const MeshData coarse = Coarsened(mesh, kCoarseCells);
+    if (coarse.TriangleCount() * 4 < mesh.TriangleCount() * 3) gpu->coarse.Upload(coarse);
+  }
   const int id = static_cast<int>(_meshes.size());
   _meshes.push_back(std::move(gpu));
   if (!name.empty()) _meshNames[std::string(name)] = id;
@@ -517,9 +577,6 @@ std::uint64_t HashItem(const DrawItem& item) {
 
 }  // namespace
 
-// The coarsest a moving camera's frame gets (a quarter of the size each way).
-constexpr int kMaxLowDivisor = 4;
-
 std::uint64_t Renderer::FrameKey(const CameraView& camera, const std::vector<DrawItem>& items) {
   std::uint64_t h = HashFloats(0, glm::value_ptr(camera.view), 16);
   h = HashFloats(h, glm::value_ptr(camera.projection), 16);
@@ -575,8 +632,8 @@ void Renderer::DrawShadowPass(const std::vector<const DrawItem*>& casters) {
     const GpuMesh& mesh = *_meshes[item->mesh];
     _depth->Set("uModel", item->model);
     glFrontFace(glm::determinant(glm::mat3(item->model)) < 0 ? GL_CW : GL_CCW);
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(mesh.full.vao);
+    glDrawElements(GL_TRIANGLES, mesh.full.indexCount, GL_UNSIGNED_INT, nullptr);
     ++_stats.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
@@ -633,9 +690,8 @@ void Renderer::DrawSky(const CameraView& camera) {
   glDepthFunc(GL_LESS);
 }
 
-void Renderer::DrawItems(const std::vector<const DrawItem*>& items, const CameraView& camera,
-                         const Mat4& lightViewProj, bool shadowsOn) {
-  Program& p = *_lit;
+void Renderer::DrawItems(Program& p, const std::vector<const DrawItem*>& items, bool shadowsOn,
+                         bool coarse) {
   int lastTexture = -2;
   int lastMaterial = -1;
   for (const DrawItem* item : items) {
@@ -679,13 +735,12 @@ void Renderer::DrawItems(const std::vector<const DrawItem*>& items, const Camera
     p.Set("uModel", item->model);
     // A mirrored object turns its triangles around.
     glFrontFace(glm::determinant(glm::mat3(item->model)) < 0 ? GL_CW : GL_CCW);
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    const GpuMesh::Buffers& buffers = mesh.For(coarse);
+    glBindVertexArray(buffers.vao);
+    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
     ++_stats.drawCalls;
-    _stats.triangles += mesh.indexCount / 3;
+    _stats.triangles += buffers.indexCount / 3;
   }
-  (void)camera;
-  (void)lightViewProj;
 }
 
 Renderer::Rect Renderer::ScreenRect(const DrawItem& item, const Mat4& viewProj, int width,
@@ -799,10 +854,17 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
     return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                 std::max(a.y1, b.y1)};
   };
+  if (!cameraMoving && _coarseShown) {
+    // The window shows the last coarse frame and the kept one is older: the coarse frame is
+    // kept instead, so what is sharpened a band at a time, or redrawn where something moves,
+    // joins the picture on the screen.
+    if (sameCamera) KeepLowResolution(width, height);
+    _coarseShown = false;
+  }
   bool lowResolution = false;
   if (cameraMoving) {
-    // While the camera moves every pixel changes; draw at half resolution and sharpen the
-    // first frame it rests.
+    // While the camera moves every pixel changes; draw a coarse frame and sharpen once it
+    // rests.
     lowResolution = true;
     multisample = false;
     _unrefined = Rect{0, 0, width, height};
@@ -814,6 +876,15 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
   } else if (empty(dirty) && !empty(_unrefined)) {
     dirty = _unrefined;
     _unrefined = {};
+    // A software rasteriser takes a third of a second for a sharp frame of a large window:
+    // it is drawn a band at a time from the top, and a drag that starts meanwhile is answered
+    // after a band, not after the whole frame.
+    const int band = (height + kSharpenBands - 1) / kSharpenBands;
+    if (_softwareRasteriser && dirty.y1 - dirty.y0 > band) {
+      _unrefined = dirty;
+      dirty.y0 = dirty.y1 - band;
+      _unrefined.y1 = dirty.y0;
+    }
   }
   _lastDrawn = std::move(now);
   _lastViewProj = viewProj;
@@ -839,9 +910,11 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
       (e.transparent ? transparent : opaque).push_back(e.item);
     }
     // Opaque by material (fewer state changes), near to far inside a material so the depth
-    // test rejects hidden pixels early; transparent by sorting order, then far to near.
+    // test rejects hidden pixels early; transparent by sorting order, then far to near. A
+    // moving camera's frame goes near to far across materials: its cost is the pixels shaded
+    // (a third fewer in a room), not the state changes.
     std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
-      if (a->material != b->material) return a->material < b->material;
+      if (!cameraMoving && a->material != b->material) return a->material < b->material;
       return key(a) < key(b);
     });
     std::stable_sort(transparent.begin(), transparent.end(),
@@ -861,6 +934,7 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
       return;
     }
     DrawScene(camera, opaque, transparent, shadowsOn, dirty, width, height, multisample);
+    if (!_lowPrepared) PrepareLowResolution(camera, opaque, transparent, shadowsOn, width, height);
   }
   Present(dirty, anything, width, height);
 }
@@ -888,6 +962,38 @@ void Renderer::EnsurePatch(int width, int height) {
   }
 }
 
+void Renderer::EnsureLowTarget(int width, int height) {
+  const int lw = std::max(1, width / _lowDivisor), lh = std::max(1, height / _lowDivisor);
+  if (_lowFbo && _lowW == lw && _lowH == lh) return;
+  FreeTarget(_lowFbo, _lowColor, _lowDepth);
+  Target t;
+  MakeTarget(t, 0, lw, lh);
+  _lowFbo = t.fbo;
+  _lowColor = t.color;
+  _lowDepth = t.depth;
+  _lowW = lw;
+  _lowH = lh;
+}
+
+void Renderer::PrepareLowResolution(const CameraView& camera,
+                                    const std::vector<const DrawItem*>& opaque,
+                                    const std::vector<const DrawItem*>& transparent, bool shadowsOn,
+                                    int width, int height) {
+  // A software rasteriser builds its code for each kind of drawing when first used, a tenth
+  // of a second for the coarse frame's: one pixel of it drawn with the first full frame
+  // spares the first frame of a move that wait. It is no part of the frame's figures.
+  const FrameStats frame = _stats;
+  EnsureLowTarget(width, height);
+  _drawTarget = _lowFbo;
+  DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, 1, 1}, _lowW, _lowH, false);
+  _drawTarget = 0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, 1, 1, 0, 0, 2, 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  _stats = frame;
+  _lowPrepared = true;
+}
+
 void Renderer::DrawLowResolution(const CameraView& camera,
                                  const std::vector<const DrawItem*>& opaque,
                                  const std::vector<const DrawItem*>& transparent, bool shadowsOn,
@@ -898,21 +1004,17 @@ void Renderer::DrawLowResolution(const CameraView& camera,
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (_lastMovingFrame >= 0 && now - _lastMovingFrame < 0.5) {
     const double interval = now - _lastMovingFrame;
-    if (interval > 1.0 / 30 && _lowDivisor < kMaxLowDivisor) ++_lowDivisor;
-    if (interval < 1.0 / 60 && _lowDivisor > 2) --_lowDivisor;
+    // Finer only when the finer frame, dearer by its pixels, would still come faster than 40
+    // a second: no back and forth between two sizes at the edge.
+    const double d = _lowDivisor, finer = interval * (d * d) / ((d - 1) * (d - 1));
+    if (interval > 1.0 / 30 && _lowDivisor < kMaxLowDivisor)
+      ++_lowDivisor;
+    else if (_lowDivisor > 2 && finer < 1.0 / 40)
+      --_lowDivisor;
   }
   _lastMovingFrame = now;
-  const int lw = std::max(1, width / _lowDivisor), lh = std::max(1, height / _lowDivisor);
-  if (!_lowFbo || _lowW != lw || _lowH != lh) {
-    FreeTarget(_lowFbo, _lowColor, _lowDepth);
-    Target t;
-    MakeTarget(t, 0, lw, lh);
-    _lowFbo = t.fbo;
-    _lowColor = t.color;
-    _lowDepth = t.depth;
-    _lowW = lw;
-    _lowH = lh;
-  }
+  EnsureLowTarget(width, height);
+  const int lw = _lowW, lh = _lowH;
   _drawTarget = _lowFbo;
   DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, lw, lh}, lw, lh, false);
   _drawTarget = 0;
@@ -924,6 +1026,15 @@ void Renderer::DrawLowResolution(const CameraView& camera,
   glBlitFramebuffer(0, 0, lw, lh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
+  _coarseShown = true;
+}
+
+void Renderer::KeepLowResolution(int width, int height) {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+  glBlitFramebuffer(0, 0, _lowW, _lowH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const DrawItem*>& opaque,
@@ -958,7 +1069,9 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
 
-  Program& p = *_lit;
+  // The frame of a moving camera is drawn coarse: lighter meshes and two shadow taps.
+  const bool coarse = _drawTarget != 0;
+  Program& p = coarse ? *_litCoarse : *_lit;
   glUseProgram(p.id);
   p.Set("uViewProj", camera.projection * camera.view);
   p.Set("uLightViewProj", _lightViewProj);
@@ -991,10 +1104,10 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
   glActiveTexture(GL_TEXTURE0);
 
-  DrawItems(opaque, camera, _lightViewProj, shadowsOn);
+  DrawItems(p, opaque, shadowsOn, coarse);
   DrawSky(camera);
   glUseProgram(p.id);
-  DrawItems(transparent, camera, _lightViewProj, shadowsOn);
+  DrawItems(p, transparent, shadowsOn, coarse);
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

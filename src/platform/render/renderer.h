@@ -164,6 +164,12 @@ class Renderer {
                  int width, int height, bool multisample);
   void Present(const Rect& dirty, bool redrawn, int width, int height);
   void EnsurePatch(int width, int height);
+  void EnsureLowTarget(int width, int height);
+  // The last coarse frame, scaled up, becomes the kept frame.
+  void KeepLowResolution(int width, int height);
+  void PrepareLowResolution(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
+                            const std::vector<const DrawItem*>& transparent, bool shadowsOn,
+                            int width, int height);
   void DrawLowResolution(const CameraView& camera, const std::vector<const DrawItem*>& opaque,
                          const std::vector<const DrawItem*>& transparent, bool shadowsOn, int width,
                          int height);
@@ -173,8 +179,8 @@ class Renderer {
   Mat4 LightViewProj() const;
   static Rect ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& after);
   void DrawSky(const CameraView& camera);
-  void DrawItems(const std::vector<const DrawItem*>& items, const CameraView& camera,
-                 const Mat4& lightViewProj, bool shadowsOn);
+  void DrawItems(Program& program, const std::vector<const DrawItem*>& items, bool shadowsOn,
+                 bool coarse);
 
   bool _ready = false;
   RenderOptions _options;
@@ -184,7 +190,7 @@ class Renderer {
   std::vector<std::uint32_t> _textures;
   std::vector<Material> _materials;
   std::map<std::string, int, std::less<>> _meshNames, _textureNames, _materialNames;
-  std::unique_ptr<Program> _lit, _depth, _sky;
+  std::unique_ptr<Program> _lit, _litCoarse, _depth, _sky;
   std::uint32_t _skyVao = 0;
   std::uint32_t _whiteTexture = 0;
   std::uint32_t _shadowFbo = 0, _shadowTex = 0;
@@ -197,9 +203,15 @@ class Renderer {
   std::uint32_t _lowFbo = 0, _lowColor = 0, _lowDepth = 0;
   int _lowW = 0, _lowH = 0;
   // A moving camera's frame is drawn at 1/_lowDivisor of the size in each direction: 2, and
-  // up to 4 while the frames of a flight come slower than they should.
+  // up to 4 while the frames of a flight come slower than they should (a software rasteriser
+  // starts at 4).
   int _lowDivisor = 2;
   double _lastMovingFrame = -1;
+  // The coarse frame's drawing was done once (see PrepareLowResolution).
+  bool _lowPrepared = false;
+  // The window shows a coarse frame the kept frame does not hold.
+  bool _coarseShown = false;
+  bool _softwareRasteriser = false;
   // When set, the full-frame path draws here (the half-resolution frame of a moving camera).
   std::uint32_t _drawTarget = 0;
   // Area drawn without multisampling while it moved, smoothed once it rests.

@@ -6,13 +6,21 @@ file(MAKE_DIRECTORY "${DATA}")
 set(raw "${DATA}/audio.raw")
 set(ENV{SDL_AUDIODRIVER} disk)
 set(ENV{SDL_DISKAUDIOFILE} "${raw}")
-execute_process(
-  COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x720x24" "${VELMORA}" --data-dir "${DATA}"
-          --script "${SCRIPT}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err
-  TIMEOUT 280)
+# Parallel xvfb-run -a calls may race for the same display number; such a start is retried.
+foreach(_attempt RANGE 2)
+  execute_process(
+    COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x720x24" "${VELMORA}" --data-dir "${DATA}"
+            --script "${SCRIPT}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    TIMEOUT 280)
+  if(NOT err MATCHES "Xvfb failed to start|no display found|cannot open the window")
+    break()
+  endif()
+  file(REMOVE_RECURSE "${DATA}")
+  file(MAKE_DIRECTORY "${DATA}")
+endforeach()
 message("${out}")
 if(NOT status EQUAL 0)
   message("${err}")

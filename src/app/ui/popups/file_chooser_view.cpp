@@ -1,14 +1,58 @@
 #include "app/ui/popups/file_chooser_view.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/player_profile.h"
+#include "app/ui/router.h"
 #include "app/ui/ui_services.h"
 #include "platform/frame_loop.h"
 
 namespace ui {
 
+FileChooserView::FileChooserView(platform::SceneObject& object, UiServices& services)
+    : Popup(object, PopupType::FileChooser, services) {}
+
+FileChooserView::~FileChooserView() = default;
+
+void FileChooserView::Ask(Request request) {
+  if (!_files) _files = std::make_unique<FileChooser>();
+  std::string extension = request.extension;
+  _files->SetFileFilter([extension](const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !extension.empty() && ext == extension;
+  });
+  Cancel();  // a request still open is answered first
+  _request = std::move(request);
+  if (_services.router) _services.router->Popups().Fire(PopupType::FileChooser);
+  const std::filesystem::path start =
+      _request->places.empty() ? FileChooser::Places().front().path : _request->places.front().path;
+  if (!_files->Open(start)) _files->Open("/");
+  _page = 0;
+}
+
+FileChooser& FileChooserView::Shown() {
+  return _request && _files ? *_files : _services.profile->Chooser();
+}
+
+void FileChooserView::Answer(std::optional<std::filesystem::path> choice) {
+  if (!_request) return;
+  auto done = std::move(_request->done);
+  _request.reset();
+  if (_services.router && IsShown()) _services.router->Popups().Fire(PopupType::None);
+  if (done) done(std::move(choice));
+}
+
+void FileChooserView::Cancel() {
+  Answer(std::nullopt);
+}
+
 void FileChooserView::OnClose() {
+  if (_request) {
+    Cancel();
+    return;
+  }
   PlayerProfile* profile = _services.profile;
   if (!profile || !profile->PickerOpen() || !_services.loop) return;
   // Not while the popup machine is still firing: the answer fires popups of its own.
@@ -18,19 +62,19 @@ void FileChooserView::OnClose() {
 }
 
 void FileChooserView::Open(const std::filesystem::path& folder) {
-  if (_services.profile->Chooser().Open(folder)) _page = 0;
+  if (Shown().Open(folder)) _page = 0;
 }
 
 void FileChooserView::Draw(UiFrame& ui) {
   PlayerProfile* profile = _services.profile;
-  if (!profile) return;
-  FileChooser& chooser = profile->Chooser();
+  if (!profile && !_request) return;
+  FileChooser& chooser = Shown();
   // The photo scene covers the board scene.
   ui.Backdrop();
   PanelPlacement placement;
   placement.width = 1100;
   ui.BeginPanel("chooser", placement);
-  ui.Label("Title", "UPLOAD IMAGE", TextStyle::Title, Align::Center);
+  ui.Label("Title", _request ? _request->title : "UPLOAD IMAGE", TextStyle::Title, Align::Center);
   ui.Label("_folder", chooser.Folder().string(), TextStyle::Dim, Align::Center);
   ui.Separator();
 
@@ -38,7 +82,7 @@ void FileChooserView::Draw(UiFrame& ui) {
   place.width = 200;
   place.style = ButtonStyle::Quiet;
   int i = 0;
-  for (const ChooserEntry& p : FileChooser::Places()) {
+  for (const ChooserEntry& p : _request ? _request->places : FileChooser::Places()) {
     if (i) ui.SameLine();
     ui.Button(
         "_place" + std::to_string(i++), p.name, [this, path = p.path] { Open(path); }, place);
@@ -53,27 +97,41 @@ void FileChooserView::Draw(UiFrame& ui) {
   _page = std::clamp(_page, 0, pages - 1);
   const std::size_t first = static_cast<std::size_t>(_page * perPage);
   const std::size_t last = std::min(entries.size(), first + static_cast<std::size_t>(perPage));
-  if (entries.empty()) ui.Label("_empty", "No folders or pictures here.", TextStyle::Dim);
+  if (entries.empty())
+    ui.Label("_empty",
+             _request ? "No folders or " + _request->extension + " files here."
+                      : "No folders or pictures here.",
+             TextStyle::Dim);
   for (std::size_t k = first; k < last; ++k) {
     const ChooserEntry& e = entries[k];
     const std::string name = "_entry" + std::to_string(k - first);
     const bool rowStart = (k - first) % kColumns == 0;
     if (!rowStart) ui.SameLine();
     std::uintptr_t texture = 0;
-    if (!e.folder) {
+    if (!e.folder && !_request) {
       // Asking for the thumbnail starts it on the worker; it shows once it is ready.
       const RgbaImage* thumb = chooser.Thumbnail(e.path);
       if (thumb && _services.scene.pixelTexture)
         texture = _services.scene.pixelTexture("thumb:" + e.path.string(), thumb->width,
                                                thumb->height, thumb->pixels.data(), 1);
     }
-    const std::string label = e.name.size() > 16 ? e.name.substr(0, 15) + "~" : e.name;
+    // Without thumbnails a cell is wider; a long name keeps its end (the extension, a date).
+    const std::size_t fits = _request ? 30 : 16;
+    const std::string label =
+        e.name.size() <= fits ? e.name
+        : _request ? e.name.substr(0, fits - 13) + "~" + e.name.substr(e.name.size() - 12)
+                   : e.name.substr(0, fits - 1) + "~";
     ButtonOptions cell;
-    cell.width = 200;
+    cell.width = _request ? 340 : 200;
     cell.style = e.folder ? ButtonStyle::Secondary : ButtonStyle::Quiet;
     if (e.folder) {
       ui.Button(
           name, "[" + label + "]", [this, path = e.path] { Open(path); }, cell);
+    } else if (_request) {
+      // A file to open is chosen by a press; saving lists the files already there.
+      cell.enabled = !_request->chooseFolder;
+      ui.Button(
+          name, label, [this, path = e.path] { Answer(path); }, cell);
     } else {
       ui.Image(name + "_thumb", texture, 96, 96);
       ui.SameLine(2);
@@ -101,7 +159,22 @@ void FileChooserView::Draw(UiFrame& ui) {
   ButtonOptions cancel;
   cancel.width = 200;
   ui.Button(
-      "_cancel", "CANCEL", [profile] { profile->AnswerPicker({}); }, cancel);
+      "_cancel", "CANCEL",
+      [this, profile] {
+        if (_request)
+          Cancel();
+        else
+          profile->AnswerPicker({});
+      },
+      cancel);
+  if (_request && _request->chooseFolder) {
+    ui.SameLine();
+    ButtonOptions save;
+    save.width = 200;
+    save.style = ButtonStyle::Primary;
+    ui.Button(
+        "_saveHere", "SAVE HERE", [this, &chooser] { Answer(chooser.Folder()); }, save);
+  }
   ui.EndPanel();
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 
+#include "app/cg_menu_script.h"
 #include "app/ui/router.h"
 #include "app/ui/screens/move_list_panel.h"
 #include "app/ui/ui_services.h"
@@ -12,6 +13,7 @@
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
 #include "session/game_library.h"
+#include "session/played_game.h"
 
 namespace ui {
 
@@ -76,15 +78,25 @@ bool GameReviewView::OpenLibraryGame(std::int64_t id, UIViewState back) {
   }
   _error.clear();
   _review.reset();
-  // The board follows when it holds this very game, finished.
+  // The board follows when it holds this very game, finished; from the library the game is
+  // set up on it (the board keeps the game it held, which comes back when the review closes).
   cgChessBoardScript* board = _services.board;
+  RestoreBoard();
   _boardFollows = false;
-  if (board && board->_isGameOver) {
-    auto [boardFen, boardMoves] = ReviewAnalysis::GameOf(board->AbstractBoard());
+  std::unique_ptr<cgBoard> played =
+      board && board->_isGameOver ? PlayedGame::Of(*board).Board(board->AbstractBoard()) : nullptr;
+  if (played) {
+    auto [boardFen, boardMoves] = ReviewAnalysis::GameOf(*played);
     _boardFollows = boardFen == fen && boardMoves.size() <= moves.size() &&
                     std::equal(boardMoves.begin(), boardMoves.end(), moves.begin());
   }
-  _ply = static_cast<int>(_moves.size());
+  if (board && !_boardFollows && back == UIViewState::Library) {
+    _boardBefore = board->_abstractBoard;
+    // Seen from the player's side, as in a game.
+    if (_services.scene.cameraPreset)
+      _services.scene.cameraPreset(PlayedGame::Of(*board).Mirrored() ? "black" : "white");
+  }
+  GoTo(static_cast<int>(_moves.size()));
   if (!game->analysis.empty()) {
     auto stored = GameReview::FromJson(game->analysis);
     if (stored && stored->moves.size() == _moves.size()) _review = std::move(stored.value());
@@ -116,6 +128,49 @@ void GameReviewView::Cancel() {
 
 void GameReviewView::OnClose() {
   if (_analysis) Cancel();
+  RestoreBoard();
+}
+
+std::unique_ptr<cgBoard> GameReviewView::BoardAt(int ply) const {
+  auto start = cgBoard::FromFen(_startFen);
+  if (!start) return nullptr;
+  std::unique_ptr<cgBoard> board = std::move(start.value());
+  for (int i = 0; i < ply && i < Plies(); ++i) {
+    auto move = cgNotation::ParseCoordinateMove(*board, _moves[static_cast<size_t>(i)]);
+    if (!move) break;
+    board->move(*move);
+  }
+  return board;
+}
+
+std::string GameReviewView::FenAt(int ply) const {
+  std::unique_ptr<cgBoard> board = BoardAt(ply);
+  return board ? board->GetFullFen() : std::string();
+}
+
+void GameReviewView::ShowOnBoard(int ply) {
+  cgChessBoardScript& board = *_services.board;
+  std::unique_ptr<cgBoard> game = BoardAt(ply);
+  if (!game) return;
+  // The board shows its abstract game in the player's colours: a board turned for black shows
+  // the game mirrored.
+  std::unique_ptr<cgBoard> shown = PlayedGame::Of(board).Board(*game);
+  if (shown) board.setBoardTo(std::shared_ptr<cgBoard>(std::move(shown)), nullptr, false);
+}
+
+void GameReviewView::RestoreBoard() {
+  if (!_boardBefore || !_services.board) return;
+  _services.board->setBoardTo(std::move(_boardBefore), nullptr, false);
+  _boardBefore.reset();
+  if (_services.scene.cameraPreset) _services.scene.cameraPreset("precustom");
+}
+
+bool GameReviewView::PlayFromHere() {
+  if (!_playable || !_services.menu) return false;
+  const std::string fen = FenAt(_ply);
+  Cancel();
+  _error.clear();
+  return _services.menu->PlayFromPosition(fen);
 }
 
 void GameReviewView::Update() {
@@ -137,6 +192,10 @@ void GameReviewView::Update() {
 void GameReviewView::GoTo(int ply) {
   _ply = std::clamp(ply, 0, Plies());
   if (_boardFollows) StepBoardToPly(_services, _ply);
+  if (_boardBefore) ShowOnBoard(_ply);
+  std::unique_ptr<cgBoard> position = BoardAt(_ply);
+  const bool white = position && position->whiteTurnToMove();
+  _playable = position && !position->findStrictLegalMoves(white).empty();
 }
 
 bool GameReviewView::Key(const std::string& name) {
@@ -196,11 +255,16 @@ void GameReviewView::DrawGraph(UiFrame& ui) {
 }
 
 void GameReviewView::DrawArrow(UiFrame& ui) {
-  if (!ui.Drawing() || !_review || !_boardFollows || !_services.squareScreenPoint) return;
+  if (!ui.Drawing() || !_review || !_services.squareScreenPoint) return;
+  if (!_boardFollows && !_boardBefore) return;
   if (_ply >= static_cast<int>(_review->moves.size())) return;
   const ReviewedMove& next = _review->moves[static_cast<size_t>(_ply)];
   if (next.better.size() < 4) return;
-  auto square = [](const std::string& s) { return ('8' - s[1]) * 8 + (s[0] - 'a'); };
+  // The squares of the game as shown; the board's own are mirrored for a player on black.
+  const PlayedGame played = PlayedGame::Of(*_services.board);
+  auto square = [&played](const std::string& s) {
+    return played.Square(('8' - s[1]) * 8 + (s[0] - 'a'));
+  };
   const auto [ax, ay] = _services.squareScreenPoint(square(next.better.substr(0, 2)));
   const auto [bx, by] = _services.squareScreenPoint(square(next.better.substr(2, 2)));
   ImDrawList* draw = ImGui::GetForegroundDrawList();
@@ -283,6 +347,10 @@ void GameReviewView::Draw(UiFrame& ui) {
     step.enabled = _ply < Plies();
     ui.Button(
         "Next", "NEXT >", [this] { GoTo(_ply + 1); }, step);
+    ButtonOptions play;
+    play.enabled = _playable && _services.menu;
+    ui.Button(
+        "PlayFromHere", "PLAY FROM HERE", [this] { PlayFromHere(); }, play);
   }
   ui.Spacing(6);
   ButtonOptions back;

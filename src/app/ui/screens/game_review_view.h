@@ -38,9 +38,15 @@ class GameReviewView : public Screen {
   const std::string& Error() const { return _error; }
   int Ply() const { return _ply; }
   int Plies() const { return static_cast<int>(_moves.size()); }
-  // Moves to the position after `ply` moves (the board follows for the game just played).
+  // Moves to the position after `ply` moves; the board follows (the game just played steps
+  // through its moves, a game of the library is set up on it).
   void GoTo(int ply);
   void Cancel();
+  // The position after `ply` moves as a six-field FEN.
+  std::string FenAt(int ply) const;
+  // A new game from the position shown, against an opponent picked in the gallery; false when
+  // nothing can be played there (the game is over in it).
+  bool PlayFromHere();
   // The evaluation the graph shows at a position, in pawns clamped to +-10.
   static float GraphValue(const PositionEval& eval);
 
@@ -50,10 +56,18 @@ class GameReviewView : public Screen {
   void StartAnalysis();
   void DrawGraph(UiFrame& ui);
   void DrawArrow(UiFrame& ui);
+  std::unique_ptr<cgBoard> BoardAt(int ply) const;
+  // Sets the position after `ply` moves up on the board, in the board's own colours.
+  void ShowOnBoard(int ply);
+  // Gives the board back the game it held before a library game was set up on it.
+  void RestoreBoard();
 
   std::int64_t _gameId = 0;
   UIViewState _back = UIViewState::Menu;
   bool _boardFollows = false;
+  // The board's game while a library game is shown on it.
+  std::shared_ptr<cgBoard> _boardBefore;
+  bool _playable = false;
   std::string _startFen;
   std::vector<std::string> _moves;
   std::vector<std::string> _sans;

@@ -8,10 +8,12 @@
 #include <set>
 
 #include "app/library_recorder.h"
+#include "app/ui/popups/file_chooser_view.h"
 #include "app/ui/router.h"
 #include "app/ui/screens/game_review_view.h"
 #include "app/ui/ui_services.h"
 #include "app/ui/warning.h"
+#include "opponents/opponents_scroller.h"
 #include "platform/paths.h"
 
 namespace ui {
@@ -47,6 +49,13 @@ std::string LibraryView::RowText(const LibraryGame& g) {
   const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
   return fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour, g.result,
                      g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+}
+
+std::string LibraryView::PortraitOf(const std::string& opponent) const {
+  if (!_services.gallery) return {};
+  for (const OpponentView& card : _services.gallery->Cards())
+    if (card.Data && card.Data->Name == opponent) return card.Data->Icon;
+  return {};
 }
 
 void LibraryView::Refresh() {
@@ -148,6 +157,44 @@ void LibraryView::Import(const std::string& file) {
   Refresh();
 }
 
+void LibraryView::AskChooser(const std::string& title, bool chooseFolder,
+                             std::function<void(const std::filesystem::path&)> chosen) {
+  auto* chooser = _services.router
+                      ? _services.router->PopupAs<FileChooserView>(PopupType::FileChooser)
+                      : nullptr;
+  if (!chooser) return;
+  FileChooserView::Request request;
+  request.title = title;
+  // Documents first, then home and the root.
+  request.places = {{DocumentsFolder(), "Documents", true}};
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/' && std::filesystem::path(home) != request.places.front().path)
+    request.places.push_back({home, "Home", true});
+  request.places.push_back({"/", "Computer", true});
+  request.extension = ".pgn";
+  request.chooseFolder = chooseFolder;
+  request.done = [chosen](std::optional<std::filesystem::path> path) {
+    if (path) chosen(*path);
+  };
+  chooser->Ask(std::move(request));
+}
+
+void LibraryView::ChooseExportFolder(bool all) {
+  if (!all && !SelectedGame()) return;
+  AskChooser(all ? "EXPORT ALL GAMES" : "EXPORT GAME", true,
+             [this, all](const std::filesystem::path& folder) {
+               if (all)
+                 ExportAll(folder);
+               else
+                 ExportSelected(folder);
+             });
+}
+
+void LibraryView::ChooseImportFile() {
+  AskChooser("IMPORT GAMES", false,
+             [this](const std::filesystem::path& file) { Import(file.string()); });
+}
+
 void LibraryView::Draw(UiFrame& ui) {
   PanelPlacement place;
   place.width = 980;
@@ -163,12 +210,18 @@ void LibraryView::Draw(UiFrame& ui) {
       [this] { SetResultFilter(_resultFilter - 1); },
       [this] { SetResultFilter(_resultFilter + 1); }, [this](int i) { SetResultFilter(i); });
   std::vector<std::string> rows;
-  for (const LibraryGame& g : _games) rows.push_back(RowText(g));
+  std::vector<std::uintptr_t> portraits;
+  for (const LibraryGame& g : _games) {
+    rows.push_back(RowText(g));
+    const std::string icon = ui.Drawing() ? PortraitOf(g.opponent) : std::string();
+    auto file = icon.empty() || !_services.scene.texture ? std::nullopt : FindAsset(icon);
+    portraits.push_back(file ? _services.scene.texture(file->string()) : 0);
+  }
   if (rows.empty()) {
     ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);
   } else {
     ui.List(
-        "Games", rows, _selected, [this](int i) { Choose(i); }, 360);
+        "Games", rows, _selected, [this](int i) { Choose(i); }, 360, portraits);
   }
   const bool chosen = SelectedGame() != nullptr;
   ButtonOptions b;
@@ -181,7 +234,7 @@ void LibraryView::Draw(UiFrame& ui) {
       "Copy", "COPY PGN", [this] { CopySelected(); }, b);
   ui.SameLine();
   ui.Button(
-      "Export", "EXPORT GAME", [this] { ExportSelected(); }, b);
+      "Export", "EXPORT GAME", [this] { ChooseExportFolder(false); }, b);
   ui.SameLine();
   ButtonOptions danger = b;
   danger.style = ButtonStyle::Danger;
@@ -191,10 +244,15 @@ void LibraryView::Draw(UiFrame& ui) {
   all.width = 214;
   all.enabled = !_games.empty();
   ui.Button(
-      "ExportAll", "EXPORT ALL", [this] { ExportAll(); }, all);
+      "ExportAll", "EXPORT ALL", [this] { ChooseExportFolder(true); }, all);
+  ui.SameLine();
+  ButtonOptions choose;
+  choose.width = 214;
+  ui.Button(
+      "ChooseImport", "IMPORT FILE", [this] { ChooseImportFile(); }, choose);
   ui.TextField(
-      "ImportPath", _importPath, "a .pgn file to import", 400, [](int, char) { return true; },
-      [this](const std::string& t) { _importPath = t; });
+      "ImportPath", _importPath, "or type the path of a .pgn file to import", 400,
+      [](int, char) { return true; }, [this](const std::string& t) { _importPath = t; });
   ButtonOptions import;
   import.width = 214;
   import.enabled = !_importPath.empty();

@@ -1,10 +1,12 @@
-// The finished games, newest first: date, opponent, colour, result, reason and moves; filters
+// The finished games, newest first: date, opponent with portrait, colour, result, reason and
+// moves; filters
 // by opponent and result; open a game's review, delete it (asked first), export it or all of
 // them to a PGN file in the Documents folder, copy its PGN, and import a PGN file.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,15 +35,25 @@ class LibraryView : public Screen {
   void ExportAll(const std::filesystem::path& folder = {});
   void CopySelected();
   void Import(const std::string& file);
+  // Through the file chooser, opened in the Documents folder: the folder to export the chosen
+  // game (or all of them) into, the .pgn file to import.
+  void ChooseExportFolder(bool all);
+  void ChooseImportFile();
   const std::string& Status() const { return _status; }
   // The user's Documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents, else the data folder).
   static std::filesystem::path DocumentsFolder();
   // One row of the list.
   static std::string RowText(const LibraryGame& game);
+  // The catalogue's portrait of an opponent (an assets path), as the gallery shows it; empty
+  // for anyone else (a second player, the players of an imported game).
+  std::string PortraitOf(const std::string& opponent) const;
 
  private:
   void OnFire() override { Refresh(); }
   const LibraryGame* SelectedGame() const;
+  // The file chooser for .pgn files, opened in the Documents folder.
+  void AskChooser(const std::string& title, bool chooseFolder,
+                  std::function<void(const std::filesystem::path&)> chosen);
 
   std::vector<LibraryGame> _games;
   std::vector<std::string> _opponents;  // "All" first

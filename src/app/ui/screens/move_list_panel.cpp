@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/keyboard_play.h"
 #include "app/ui/ui_services.h"
 #include "rules/cg_notation.h"
@@ -15,6 +17,15 @@ namespace ui {
 int MoveListRows::CurrentRow() const {
   if (currentPly <= 0) return -1;
   return (currentPly - 1 + (blackFirst ? 1 : 0)) / 2;
+}
+
+int MoveListRows::CurrentCell() const {
+  if (currentPly <= 0) return -1;
+  return (currentPly - 1 + (blackFirst ? 1 : 0)) % 2;
+}
+
+int MoveListRows::PlyAt(int row, int cell) const {
+  return row * 2 + cell + 1 - (blackFirst ? 1 : 0);
 }
 
 MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* review) {
@@ -48,6 +59,8 @@ MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* rev
     if (!m) break;
     const bool white = replay->whiteTurnToMove();
     const std::string san = cgNotation::ToSan(*replay, *m);
+    if (white || out.cells.empty()) out.cells.push_back({std::to_string(number) + ".", {"", ""}});
+    out.cells.back().cells[white ? 0 : 1] = san;
     if (white) {
       row = std::to_string(number) + ". " + san;
     } else {
@@ -89,32 +102,31 @@ void StepBoardToPly(UiServices& services, int ply) {
   }
 }
 
+void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
+  if (!services.board || !toggles::IsOn(toggles::kMoveList, true)) return;
+  const MoveListRows list = BuildMoveList(*services.board, services.review);
+  PanelPlacement place;
+  place.x = 0.985f;
+  place.y = 0.55f;
+  place.pivotX = 1;
+  place.pivotY = 0.5f;
+  place.width = 290;
+  ui.BeginPanel("moves", place);
+  ui.Label("MoveListTitle", "MOVES", TextStyle::Dim);
+  UiServices* s = &services;
+  ui.CellList(
+      "MoveList", list.cells, list.CurrentRow(), list.CurrentCell(),
+      [s, list](int row, int cell) {
+        ReviewAtPly(*s, std::clamp(list.PlyAt(row, cell), 0, list.totalPlies));
+      },
+      300);
+  ui.EndPanel();
+}
+
 void MoveListPanel::Draw(UiFrame& ui, UiServices& services) {
   if (!services.board) return;
+  DrawList(ui, services);
   KeyboardPlay* keyboard = services.keyboard;
-  if (toggles::IsOn(toggles::kMoveList, true)) {
-    const MoveListRows list = BuildMoveList(*services.board, services.review);
-    PanelPlacement place;
-    place.x = 0.985f;
-    place.y = 0.55f;
-    place.pivotX = 1;
-    place.pivotY = 0.5f;
-    place.width = 250;
-    ui.BeginPanel("moves", place);
-    ui.Label("MoveListTitle", "MOVES", TextStyle::Dim);
-    UiServices* s = &services;
-    const bool blackFirst = list.blackFirst;
-    ui.List(
-        "MoveList", list.rows, list.CurrentRow(),
-        [s, blackFirst, total = list.totalPlies](int row) {
-          // The row's last move: white's and black's of that number (the first row of a game
-          // begun by black holds black's move only).
-          const int ply = blackFirst ? 1 + 2 * row : 2 * (row + 1);
-          ReviewAtPly(*s, std::min(ply, total));
-        },
-        300);
-    ui.EndPanel();
-  }
   if (keyboard && (!keyboard->Field().Empty() || !keyboard->Field().Message().empty())) {
     PanelPlacement typed;
     typed.x = 0.5f;

@@ -11,7 +11,9 @@ void PreGameCustomizeView::OnFire() {
   const OpponentData& o = _services.menu->activeOpponent;
   Initialization(o.Icon, o.Name,
                  fmt::format("{} ({})", AiClassificationName(o.Clasification), o.Rating));
-  ChooseColor(0);
+  // A game from a position: the player takes the side to move there.
+  const std::string& start = _services.menu->StartPosition();
+  ChooseColor(start.find(" b ") != std::string::npos ? 1 : 0);
 }
 
 void PreGameCustomizeView::Initialization(const std::string& icon, const std::string& name,

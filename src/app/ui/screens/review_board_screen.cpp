@@ -1,6 +1,7 @@
 #include "app/ui/screens/review_board_screen.h"
 
 #include "app/cg_menu_script.h"
+#include "app/ui/screens/move_list_panel.h"
 #include "app/ui/ui_services.h"
 #include "session/review_board_view.h"
 
@@ -39,6 +40,7 @@ void ReviewBoardScreen::Draw(UiFrame& ui) {
   ui.Button(
       "Back", "DONE", [this] { _services.menu->EnableGameOverScreen(); }, back);
   ui.EndPanel();
+  MoveListPanel::DrawList(ui, _services);
 }
 
 }  // namespace ui

@@ -1,5 +1,5 @@
-// The review of a finished game: previous and next walk through its moves; back returns to
-// the end screen.
+// The review of a finished game: previous and next walk through its moves, as does a press on
+// a move of the move list beside the board; back returns to the end screen.
 #pragma once
 
 #include "app/ui/screen.h"
