@@ -402,6 +402,7 @@ void KtEngine::HandleCommand(const std::string& line) {
     if (WaitForEngine("readyok", _settings.handshakeTimeout) == Wait::Arrived)
       _output.Push("readyok");
   } else if (command == "ucinewgame") {
+    _styleCreditCp = 0;
     Send("ucinewgame");
   } else if (command == "setoption") {
     HandleSetOption(line);
@@ -654,10 +655,18 @@ std::string KtEngine::ChooseMove(const std::string& engineBest) {
                            [&](const Candidate& c) { return c.move == engineBest; });
   if (best == candidates.end()) return engineBest;
   std::rotate(candidates.begin(), best, best + 1);
-  const std::string levelChoice = candidates[ChooseForLevel(level, candidates, _random)].move;
+  if (_personality == Personality::Default)
+    return candidates[ChooseForLevel(level, candidates, _random)].move;
   int lastMoveTo = -1;
   if (!_position.moves.empty()) lastMoveTo = ParseSquare(_position.moves.back().substr(2, 2));
-  return ChooseByPersonality(_personality, position, candidates, levelChoice, lastMoveTo, _random);
+  auto personality = [&](size_t levelChoice) {
+    const std::string move = ChooseByPersonality(_personality, position, candidates,
+                                                 candidates[levelChoice].move, lastMoveTo, _random);
+    auto it = std::find_if(candidates.begin(), candidates.end(),
+                           [&](const Candidate& c) { return c.move == move; });
+    return it == candidates.end() ? levelChoice : static_cast<size_t>(it - candidates.begin());
+  };
+  return candidates[ChooseWithStyle(level, candidates, _random, _styleCreditCp, personality)].move;
 }
 
 }  // namespace kt

@@ -138,6 +138,8 @@ class KtEngine {
   int _skill = 25;
   bool _autoSkill = true;
   Personality _personality = Personality::Default;
+  // Centipawns the personality has given away less than the level would have, this game.
+  double _styleCreditCp = 0;
   bool _ownBook = false;
   std::string _bookFile;
   PolyglotBook _book;

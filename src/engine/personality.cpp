@@ -158,15 +158,23 @@ std::string ChooseByPersonality(Personality personality, const ChessPosition& po
   if (chosen == candidates.end()) return engineChoice;
   // Mates and lost mates are never traded for style.
   if (std::abs(chosen->score) >= 20000) return engineChoice;
+  // The window lies evenly on both sides of the level's choice in what a move gives away. A
+  // choice that gives away little has little room below it, so it gets as little above: else a
+  // strong level, whose choice is mostly the engine's best, would only ever be moved to worse
+  // moves and a personality would play weaker than Default. Moves this close to one another
+  // count as equal whatever the level chose.
+  constexpr int kEqualCp = 10;
+  const int givenAway = std::max(0, candidates.front().score - chosen->score);
+  const int window = std::min(style.marginCp, std::max(givenAway, kEqualCp));
   std::uniform_real_distribution<double> spread(0.0, 1.0);
   std::string best = engineChoice;
   double bestValue =
       StyleValue(style, position, engineChoice, lastMoveTo) + style.noise * spread(random);
   for (const Candidate& c : candidates) {
-    // The window is the same on both sides of the given choice, so a personality gives away on
-    // average what the level gives away: it changes how a level plays, not how well.
+    // So a personality gives away on average what the level gives away: it changes how a
+    // level plays, not how well.
     const int apart = std::abs(c.score - chosen->score);
-    if (c.move == engineChoice || apart > style.marginCp || std::abs(c.score) >= 20000) continue;
+    if (c.move == engineChoice || apart > window || std::abs(c.score) >= 20000) continue;
     if (!position.IsLegal(c.move)) continue;
     // A small charge per centipawn of difference keeps the choice near the given one.
     double value = StyleValue(style, position, c.move, lastMoveTo) + style.noise * spread(random) -

@@ -54,7 +54,8 @@ const PersonalityStyle& StyleOf(Personality personality);
 
 // Picks among `candidates` (engine's order, best first) the move this personality
 // prefers of those scored within its margin of `engineChoice` (the level's choice), on
-// either side of it.
+// either side of it; the margin shrinks to what the level's choice gives away against the
+// first candidate (at least 10 centipawns), so the window never leans to the worse side.
 // `lastMoveTo` is the square the opponent's last move landed on, or -1.
 std::string ChooseByPersonality(Personality personality, const ChessPosition& position,
                                 const std::vector<Candidate>& candidates,

@@ -9,42 +9,50 @@ namespace kt {
 namespace {
 
 // One row per level, calibrated so that every level is one like step: the search budget grows
-// and the centipawn budget shrinks together. At the bottom the search is too small to see much
-// and the budget does the weakening; at the top the search does. Level 25 is the engine's own
-// move on the largest search that answers within a second on one thread. A weak level gives
-// away a pawn or a piece now and then (the cap), never the queen it can see.
+// and the centipawn budget shrinks together along one curve, and the levels stand at equal
+// steps of the strength measured along it (docs/ladder.md). At the bottom the search is too
+// small to see much and the budget does the weakening; at the top the search does, and above
+// about 150,000 nodes a larger search adds little, so the last steps are wide. Level 25 is the
+// engine's own move on the largest search that answers within a second on one thread. A weak
+// level gives away a pawn or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap
-    {1020, 1000, 6, 140, 449},  // 0
-    {1320, 1000, 6, 128, 420},  // 1
-    {1810, 1000, 6, 115, 386},  // 2
-    {2290, 1000, 6, 104, 361},  // 3
-    {2720, 1000, 6, 97, 342},   // 4
-    {3200, 1000, 6, 90, 324},   // 5
-    {3790, 1000, 6, 82, 306},   // 6
-    {4840, 1000, 6, 75, 287},   // 7
-    {5500, 1000, 6, 71, 278},   // 8
-    {5930, 1000, 5, 69, 273},   // 9
-    {6380, 1000, 5, 67, 268},   // 10
-    {8980, 1000, 4, 58, 245},   // 11
-    {11180, 1000, 4, 52, 230},  // 12
-    {16360, 1000, 4, 44, 209},  // 13
-    {24610, 1000, 4, 36, 189},  // 14
-    {31260, 1000, 4, 31, 177},  // 15
-    {41720, 1000, 4, 25, 163},  // 16
-    {50700, 1000, 4, 21, 153},  // 17
-    {63240, 1000, 4, 17, 142},  // 18
-    {78890, 1000, 4, 12, 131},  // 19
-    {95850, 1000, 4, 11, 127},  // 20
-    {116240, 1000, 4, 9, 123},  // 21
-    {140980, 1000, 4, 8, 119},  // 22
-    {170990, 1000, 4, 6, 116},  // 23
-    {343200, 1000, 4, 1, 103},  // 24
-    {0, 1000, 1, 0, 0},         // 25
+    {1020, 1000, 6, 140, 449},   // 0
+    {1320, 1000, 6, 128, 420},   // 1
+    {1700, 1000, 6, 117, 392},   // 2
+    {2200, 1000, 6, 106, 365},   // 3
+    {2850, 1000, 6, 95, 337},    // 4
+    {3540, 1000, 6, 85, 313},    // 5
+    {4270, 1000, 6, 79, 297},    // 6
+    {5160, 1000, 6, 73, 283},    // 7
+    {6230, 1000, 6, 68, 270},    // 8
+    {7520, 1000, 5, 63, 257},    // 9
+    {9080, 1000, 5, 58, 244},    // 10
+    {11100, 1000, 4, 52, 231},   // 11
+    {13700, 1000, 4, 48, 219},   // 12
+    {17000, 1000, 4, 43, 207},   // 13
+    {21100, 1000, 4, 39, 197},   // 14
+    {26100, 1000, 4, 35, 186},   // 15
+    {32400, 1000, 4, 30, 175},   // 16
+    {40700, 1000, 4, 26, 164},   // 17
+    {51200, 1000, 4, 21, 152},   // 18
+    {64500, 1000, 4, 17, 141},   // 19
+    {81100, 1000, 4, 12, 130},   // 20
+    {102000, 1000, 4, 10, 126},  // 21
+    {125000, 1000, 4, 9, 122},   // 22
+    {153000, 1000, 4, 7, 118},   // 23
+    {420000, 1000, 4, 0, 99},    // 24
+    {0, 1000, 1, 0, 0},          // 25
 }};
 
 int Capped(int score) {
   return std::clamp(score, -kLossScoreCap, kLossScoreCap);
+}
+
+// What `candidate` gives away against the first of `candidates`. A line of a shallower
+// iteration may score above the first; it costs nothing.
+int LossOf(const std::vector<Candidate>& candidates, const Candidate& candidate) {
+  return std::max(0, Capped(candidates.front().score) - Capped(candidate.score));
 }
 
 }  // namespace
@@ -62,22 +70,35 @@ std::string GoCommandForLevel(const LevelSettings& settings) {
 }
 
 size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate>& candidates,
-                      std::mt19937& random) {
+                      std::mt19937& random, double creditCp) {
   if (candidates.size() < 2 || settings.meanLossCp <= 0) return 0;
   std::exponential_distribution<double> draw(1.0 / settings.meanLossCp);
-  const double budget = std::min<double>(draw(random), settings.maxLossCp);
-  const int best = Capped(candidates.front().score);
+  const double budget = std::clamp(std::min<double>(draw(random), settings.maxLossCp) + creditCp,
+                                   0.0, static_cast<double>(settings.maxLossCp));
   size_t chosen = 0;
   int chosenLoss = 0;
   for (size_t i = 1; i < candidates.size(); ++i) {
-    // A line of a shallower iteration may score above the first; it costs nothing.
-    const int loss = std::max(0, best - Capped(candidates[i].score));
+    const int loss = LossOf(candidates, candidates[i]);
     if (loss <= budget && loss > chosenLoss) {
       chosen = i;
       chosenLoss = loss;
     }
   }
   return chosen;
+}
+
+size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
+                       std::mt19937& random, double& creditCp,
+                       const std::function<size_t(size_t)>& pick) {
+  std::mt19937 same = random;
+  const size_t plain = ChooseForLevel(settings, candidates, same);
+  const size_t picked = pick(ChooseForLevel(settings, candidates, random, creditCp));
+  if (picked >= candidates.size()) return picked;
+  const double cap = settings.maxLossCp;
+  creditCp = std::clamp(
+      creditCp + LossOf(candidates, candidates[plain]) - LossOf(candidates, candidates[picked]),
+      -cap, cap);
+  return picked;
 }
 
 }  // namespace kt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,7 +38,16 @@ constexpr int kLossScoreCap = 2000;
 // The level's choice among `candidates` (engine's order, best first, scores from the mover's
 // side): the move that gives away the most of a freshly drawn budget without exceeding it. The
 // first candidate when the level gives nothing away. Returns an index into `candidates`.
+// `creditCp` widens (or, below 0, narrows) the drawn budget, within 0 and the level's cap.
 size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate>& candidates,
-                      std::mt19937& random);
+                      std::mt19937& random, double creditCp = 0);
+
+// The choice of a level that plays with a personality: `pick` turns the level's choice into
+// the personality's (both indices into `candidates`). What the personality gave away less than
+// the level would have (or more, below 0) is carried in `creditCp` and added to the budgets of
+// the moves that follow, so over a game it gives away what the level gives away.
+size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
+                       std::mt19937& random, double& creditCp,
+                       const std::function<size_t(size_t)>& pick);
 
 }  // namespace kt

@@ -70,5 +70,32 @@ TEST(PersonalityTest, StaysNearTheLevelsChoiceOnBothSides) {
   }
 }
 
+// The window is as wide on the worse side of the level's choice as on the better: where the
+// choice gives away little, a personality picks only among moves that give away about as little,
+// so a strong level's personality does not play weaker than its Default.
+TEST(PersonalityTest, TheWindowNeverLeansToTheWorseSide) {
+  ChessPosition p = FromFen("4k3/8/8/4n3/8/8/3P1PPP/1B2K2R w K - 0 1");
+  struct Case {
+    int best, choice, check;  // scores of the engine's move, the level's choice, the check Bg6+
+    bool checks;
+  } cases[] = {
+      {50, 50, 25, false},  // the level played the best move: a check 25 worse is refused
+      {50, 50, 42, true},   // within 10 counts as equal
+      {50, 30, 10, true},   // the choice gave away 20, so 20 below it is as near as 20 above
+      {50, 30, 5, false},
+      {300, 0, -30, true},  // a choice that gave away much keeps the whole margin
+  };
+  for (const Case& c : cases) {
+    std::vector<Candidate> candidates = {{"h2h3", c.best}, {"b1g6", c.check}};
+    std::string choice = "h2h3";
+    if (c.choice != c.best) candidates.insert(candidates.begin() + 1, {choice = "d2d3", c.choice});
+    std::mt19937 random(2);
+    EXPECT_EQ(
+        ChooseByPersonality(Personality::Aggressive, p, candidates, choice, -1, random) == "b1g6",
+        c.checks)
+        << c.best << " " << c.choice << " " << c.check;
+  }
+}
+
 }  // namespace
 }  // namespace kt

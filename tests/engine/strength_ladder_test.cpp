@@ -42,6 +42,36 @@ TEST(StrengthLadderTest, EveryLevelSearchesMoreAndGivesAwayLessThanTheOneBelow) 
   }
 }
 
+// A personality moves the level's choice to a neighbouring candidate, better or worse; what it
+// gives away less or more is carried over to the next moves, so over a game it gives away what
+// the level gives away.
+TEST(StrengthLadderTest, APersonalityGivesAwayWhatItsLevelGivesAwayOverAGame) {
+  std::vector<Candidate> c = Spread();
+  const std::function<size_t(size_t)> better = [](size_t i) { return i > 0 ? i - 1 : i; };
+  const std::function<size_t(size_t)> worse = [&](size_t i) {
+    return std::min(i + 1, c.size() - 1);
+  };
+  // (At level 4 the level's own losses average more than the better neighbour of any choice
+  // under its cap can give away in this spread.)
+  for (int level : {10, 18}) {
+    const double own = MeanLoss(level, 11);
+    for (const auto& pick : {better, worse}) {
+      std::mt19937 random(11);
+      double credit = 0, sum = 0;
+      for (int i = 0; i < 4000; ++i)
+        sum +=
+            c[0].score - c[ChooseWithStyle(SettingsForLevel(level), c, random, credit, pick)].score;
+      EXPECT_NEAR(sum / 4000, own, 2.0) << level;
+    }
+    // Without the carried credit the same personalities would not.
+    std::mt19937 random(11);
+    double sum = 0;
+    for (int i = 0; i < 4000; ++i)
+      sum += c[0].score - c[better(ChooseForLevel(SettingsForLevel(level), c, random))].score;
+    EXPECT_LT(sum / 4000, own - 5) << level;
+  }
+}
+
 // A weak level makes mistakes but never gives away more than its cap, so it never hands over a
 // queen the search saw hanging; and it still plays the sound move most of the time.
 TEST(StrengthLadderTest, AWeakLevelsMistakesAreCapped) {

@@ -40,16 +40,18 @@ struct Options {
   bool reportOnly = false;
   std::vector<std::string> matches;  // "A,B,N"
   int games = 40;
-  int topGames = 20;  // head to head above level 20, where a game takes minutes
+  int topGames = 40;  // head to head above level 20, where a game takes minutes
   int floorGames = 40;
   int styleGames = 20;
   std::vector<int> styleLevels = {4, 10, 18};
   int anchorGames = 40;
   int anchorCheckGames = 20;
-  int anchorMs = 100;
-  int anchorLow = 1350, anchorHigh = 2850, anchorStep = 150;
-  // Anchors above this keep no nominal rating in the fit (their scale is flat at short times).
-  int fixedAnchorMax = 1950;
+  int anchorMs = 0;  // 0: each anchor searches to the depth at which it picks its move
+  // Anchors above 2400 search to depth 15 and more: a second and more a move.
+  int anchorLow = 1350, anchorHigh = 2400, anchorStep = 150;
+  // Anchors above this keep no nominal rating in the fit (on a timed search too short to reach
+  // their pick depth, their scale goes flat).
+  int fixedAnchorMax = 2850;
   int jobs = 2;
   int openingPlies = 8;
   int maxPlies = 300;
@@ -64,6 +66,8 @@ struct Options {
 Options gOptions;
 // The options the tool was run with, for the report.
 std::string gCommand;
+// Distinct opening lines counted by `--lines`, by book file, for the report.
+std::vector<std::pair<std::string, size_t>> gLines;
 
 // [SECTION] Players
 
@@ -189,11 +193,22 @@ class LevelMover : public Mover {
   kt::KtEngine _engine;
 };
 
-// The engine program itself with its own strength limit, at a fixed time per move.
+// The depth at which the engine's strength limit picks its move: it turns `elo` into a skill
+// level ((elo - 1346.6) / 143.4) ^ (1 / 0.806), capped at 20, and picks among its candidates
+// when the search completes depth 1 + that level. A search to that depth plays the move the
+// anchor plays at any time control long enough to reach it, whatever the load.
+int AnchorPickDepth(int elo) {
+  double level = std::clamp(std::pow(std::max(0.0, (elo - 1346.6) / 143.4), 1 / 0.806), 0.0, 20.0);
+  return 1 + static_cast<int>(level);
+}
+
+// The engine program itself with its own strength limit, searched to its pick depth or, with
+// `moveMs`, for a fixed time per move.
 class AnchorMover : public Mover {
  public:
   AnchorMover(int elo, int moveMs) : _process([this](std::string l) { _lines.Push(l); }) {
-    _moveMs = moveMs;
+    _go = moveMs > 0 ? "go movetime " + std::to_string(moveMs)
+                     : "go depth " + std::to_string(AnchorPickDepth(elo));
     std::string path = kt::FindEngineBinary(kt::KtEngine::SettingsFromEnvironment().engine);
     _process.Start(path);
     _process.Send("uci");
@@ -207,14 +222,14 @@ class AnchorMover : public Mover {
   std::string Reply(const std::vector<std::string>& moves, const kt::ChessPosition&,
                     std::optional<int>& score) override {
     _process.Send(PositionLine(moves));
-    _process.Send("go movetime " + std::to_string(_moveMs));
+    _process.Send(_go);
     return ReadBestMove([&] { return _lines.PopFor(100ms); }, score);
   }
 
  private:
   kt::LineQueue _lines;
   kt::EngineProcess _process;
-  int _moveMs = 100;
+  std::string _go;
 };
 
 int PieceValue(int code) {
@@ -613,10 +628,27 @@ double EloOfScore(const Score& s) {
   return -400.0 * std::log10(1.0 / p - 1.0);
 }
 
+// 1.96 standard errors of the mean score over the games, from their own spread.
+double ScoreError(const Score& s) {
+  if (s.games < 2) return 0.5;
+  const double m = s.points / s.games;
+  const double var =
+      (s.wins * (1 - m) * (1 - m) + s.draws * (0.5 - m) * (0.5 - m) + s.losses * m * m) / s.games;
+  return 1.96 * std::sqrt(var / s.games);
+}
+
+// The score's error in Elo near its measured value.
+double EloError(const Score& s) {
+  const double m = s.games ? std::clamp(s.points / s.games, 0.05, 0.95) : 0.5;
+  return ScoreError(s) * 400.0 / (std::log(10.0) * m * (1 - m));
+}
+
 std::string AnchorList() {
   std::string list;
-  for (int e = gOptions.anchorLow; e <= gOptions.anchorHigh; e += gOptions.anchorStep)
+  for (int e = gOptions.anchorLow; e <= gOptions.anchorHigh; e += gOptions.anchorStep) {
     list += (list.empty() ? "" : ", ") + std::to_string(e);
+    if (gOptions.anchorMs == 0) list += " (" + std::to_string(AnchorPickDepth(e)) + ")";
+  }
   return list;
 }
 
@@ -631,15 +663,22 @@ void WriteReport(const std::vector<Record>& records) {
       << "Method: every level plays its neighbours head to head and, where its strength is in "
          "the engine's own range, the engine's strength limit (`UCI_LimitStrength`, `UCI_Elo` "
          "at "
-      << AnchorList() << ") at " << gOptions.anchorMs
-      << " ms a move; the levels play at their own node budgets. Openings are "
-      << gOptions.openingPlies
+      << AnchorList() << ") "
+      << (gOptions.anchorMs > 0
+              ? "at " + std::to_string(gOptions.anchorMs) + " ms a move"
+              : std::string("searched to the depth at which the limit picks its move (1 plus "
+                            "its skill level, the depth in brackets): the move it plays at any "
+                            "time control long enough to reach that depth, whatever the load"))
+      << "; the levels play at their own node budgets. Openings are " << gOptions.openingPlies
       << " plies drawn from the Polyglot book, each played with both colours. The Elo of "
-         "every level is the maximum-likelihood fit over all games with the anchors up to "
-      << gOptions.fixedAnchorMax
-      << " held at their nominal ratings (the anchors above are rated by the fit like any "
-         "player: at this time per move their own scale is flat, see the anchors' table); the "
-         "error is 1.96 standard errors of the fit.\n\n";
+         "every level is the maximum-likelihood fit over all games with "
+      << (gOptions.fixedAnchorMax >= gOptions.anchorHigh
+              ? std::string("every anchor held at its nominal rating")
+              : "the anchors up to " + std::to_string(gOptions.fixedAnchorMax) +
+                    " held at their nominal ratings (the anchors above are rated by the fit "
+                    "like any player)")
+      << "; the anchors' own scale is checked in their table below; the error is 1.96 "
+         "standard errors of the fit.\n\n";
   out << "| level | Elo | error | games | method | time control |\n|---|---|---|---|---|---|\n";
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
     std::string name = LevelName(level);
@@ -658,14 +697,15 @@ void WriteReport(const std::vector<Record>& records) {
                   fit.elo[name], fit.error[name], fit.games[name], method.c_str(), tc.c_str());
     out << row;
   }
-  out << "\n## Neighbouring levels head to head\n\n| match | games | W-D-L | score "
-         "|\n|---|---|---|---|\n";
+  out << "\n## Neighbouring levels head to head\n\n| match | games | W-D-L | score | "
+         "95% error |\n|---|---|---|---|---|\n";
   for (int level = 1; level <= kt::kMaxSkill; ++level) {
     std::string a = LevelName(level), b = LevelName(level - 1);
     Score s = ScoreOf(records, a, b);
     if (!s.games) continue;
-    out << "| " << a << " vs " << b << " | " << s.games << " | " << WDL(s) << " | " << Percent(s)
-        << " |\n";
+    std::snprintf(row, sizeof row, "| %s vs %s | %d | %s | %s | %.1f%% |\n", a.c_str(), b.c_str(),
+                  s.games, WDL(s).c_str(), Percent(s).c_str(), 100 * ScoreError(s));
+    out << row;
   }
   out << "\n## Level 0 against simple movers\n\n| opponent | games | W-D-L | score | games "
          "ahead in material longer |\n|---|---|---|---|---|\n";
@@ -677,17 +717,28 @@ void WriteReport(const std::vector<Record>& records) {
   }
   out << "\n## Personalities against Default at the same level\n\n| level | personality | "
          "games | W-D-L | score | Elo difference |\n|---|---|---|---|---|---|\n";
+  auto styleRow = [&](const std::string& levels, const std::string& p, const Score& s) {
+    if (!s.games) return;
+    std::snprintf(row, sizeof row, "| %s | %s | %d | %s | %s | %+.0f +- %.0f |\n", levels.c_str(),
+                  p.c_str(), s.games, WDL(s).c_str(), Percent(s).c_str(), EloOfScore(s),
+                  EloError(s));
+    out << row;
+  };
+  std::map<std::string, Score> pooled;
+  std::string allLevels;
   for (int level : gOptions.styleLevels) {
+    allLevels += (allLevels.empty() ? "" : ", ") + std::to_string(level);
     for (const std::string& p : kt::PersonalityNames()) {
       if (p == "Default") continue;
-      std::string a = LevelName(level) + "/" + p, b = LevelName(level);
-      Score s = ScoreOf(records, a, b);
-      if (!s.games) continue;
-      std::snprintf(row, sizeof row, "| %d | %s | %d | %s | %s | %+.0f |\n", level, p.c_str(),
-                    s.games, WDL(s).c_str(), Percent(s).c_str(), EloOfScore(s));
-      out << row;
+      Score s = ScoreOf(records, LevelName(level) + "/" + p, LevelName(level));
+      styleRow(std::to_string(level), p, s);
+      Score& all = pooled[p];
+      all.points += s.points, all.wins += s.wins, all.draws += s.draws, all.losses += s.losses;
+      all.games += s.games;
     }
   }
+  for (const std::string& p : kt::PersonalityNames())
+    if (pooled.count(p)) styleRow(allLevels, p, pooled[p]);
   out << "\n## The anchors against each other\n\n| match | games | W-D-L | score | measured "
          "difference | nominal |\n|---|---|---|---|---|---|\n";
   for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
@@ -700,6 +751,11 @@ void WriteReport(const std::vector<Record>& records) {
                   b.c_str(), s.games, WDL(s).c_str(), Percent(s).c_str(), EloOfScore(s),
                   2 * gOptions.anchorStep);
     out << row;
+  }
+  if (!gLines.empty()) {
+    out << "\n## Distinct 8-ply lines per book\n\nLevel 10 with each book over "
+        << gOptions.lineGames << " games:\n\n| book | distinct 8-ply lines |\n|---|---|\n";
+    for (const auto& [book, count] : gLines) out << "| " << book << " | " << count << " |\n";
   }
   std::cout << "velmora-ladder: report written to " << gOptions.out << "\n";
 }
@@ -760,10 +816,10 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
     WriteReport(records);
     if (!ratingsPath.empty()) WriteRatings(records, ratingsPath);
   };
-  // The cheap games first, so that a run cut short still places every level: the chain up to
-  // level 21, the floor, the anchors against each other and a probe of the chain against them.
+  // First the whole chain, the longest games first so that no worker idles at the end, the
+  // floor, the anchors against each other and a probe of the chain against them.
   std::vector<Task> tasks;
-  for (int level = 1; level <= 21; ++level)
+  for (int level = kt::kMaxSkill; level >= 1; --level)
     AddMatch(tasks, "chain", Level(level), Level(level - 1),
              level > 20 ? gOptions.topGames : gOptions.games, book);
   PlayerChoice random, greedy;
@@ -778,42 +834,47 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   for (int e : {gOptions.anchorLow, (gOptions.anchorLow + gOptions.anchorHigh) / 2 / 50 * 50})
     AddMatch(tasks, "probe", Level(12), Anchor(e), 10, book);
   PlayTasks(tasks, records);
-  // Every level whose estimate lies in the anchors' range meets its nearest anchor.
-  Fit estimate = FitRatings(records, true);
-  std::vector<Task> anchored;
-  for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
-    auto it = estimate.elo.find(LevelName(level));
-    if (it == estimate.elo.end()) continue;
-    double elo = it->second;
-    if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
-    int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
-    nearest =
-        std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
-    AddMatch(anchored, "anchored", Level(level),
-             Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep), gOptions.anchorGames,
-             book);
+  // Every level whose estimate lies in the anchors' range meets its nearest anchor: half the
+  // games on the estimate from the chain, the other half on the estimate those games give
+  // (the same anchor again, or the one the first half pointed to).
+  std::map<int, std::string> first;
+  for (int round = 0; round < 2; ++round) {
+    Fit estimate = FitRatings(records, true);
+    std::vector<Task> anchored;
+    for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
+      auto it = estimate.elo.find(LevelName(level));
+      if (it == estimate.elo.end()) continue;
+      double elo = it->second;
+      if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
+      int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
+      nearest =
+          std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+      PlayerChoice anchor = Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
+      int games = gOptions.anchorGames / 2;
+      if (round == 0)
+        first[level] = anchor.Name();
+      else if (first[level] == anchor.Name())
+        games = gOptions.anchorGames;
+      AddMatch(anchored, "anchored", Level(level), anchor, games, book);
+    }
+    PlayTasks(anchored, records);
   }
-  PlayTasks(anchored, records);
   report();
-  // The styles, then the top of the chain, whose games take minutes each.
+  // The styles, the strongest level first.
   std::vector<Task> styles;
-  for (int level : gOptions.styleLevels)
+  for (auto level = gOptions.styleLevels.rbegin(); level != gOptions.styleLevels.rend(); ++level)
     for (const std::string& name : kt::PersonalityNames())
       if (name != "Default")
-        AddMatch(styles, "style", Level(level, *kt::ParsePersonality(name)), Level(level),
+        AddMatch(styles, "style", Level(*level, *kt::ParsePersonality(name)), Level(*level),
                  gOptions.styleGames, book);
   PlayTasks(styles, records);
-  report();
-  std::vector<Task> top;
-  for (int level = 22; level <= kt::kMaxSkill; ++level)
-    AddMatch(top, "chain", Level(level), Level(level - 1), gOptions.topGames, book);
-  PlayTasks(top, records);
   report();
 }
 
 // Distinct lines of the first `openingPlies` plies a book gives at level 10 over
 // `lineGames` games: each game is played with the book until it runs out.
 void CountLines(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
   std::set<std::vector<std::string>> lines;
   for (int g = 0; g < gOptions.lineGames; ++g) {
     kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
@@ -836,8 +897,9 @@ void CountLines(const std::string& path) {
     lines.insert(moves);
     engine.Stop();
   }
-  std::printf("%-40s %zu distinct 8-ply lines in %d games\n",
-              std::filesystem::path(path).filename().c_str(), lines.size(), gOptions.lineGames);
+  std::printf("%-40s %zu distinct 8-ply lines in %d games\n", name.c_str(), lines.size(),
+              gOptions.lineGames);
+  gLines.emplace_back(name, lines.size());
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -852,8 +914,12 @@ std::vector<std::string> SplitList(const std::string& text) {
 [[noreturn]] void Usage() {
   std::cerr
       << "usage: velmora-ladder --measure [--jobs N] [--games N] [--top-games N]\n"
-         "           [--anchor-ms MS] [--anchor-games N] [--style-games N] [--floor-games N]\n"
+         "           [--anchor-ms MS] [--anchor-high ELO] [--anchor-games N] [--style-games N] "
+         "[--floor-games N]\n"
          "           [--results FILE] [--out FILE.md] [--ratings FILE] [--book FILE] [--seed N]\n"
+         "           [--lines BOOK[,BOOK...]]\n"
+         "           anchors search to the depth at which they pick their move; --anchor-ms MS\n"
+         "           gives them a fixed time a move instead\n"
          "       velmora-ladder --report [--results FILE] [--out FILE.md] [--ratings FILE]\n"
          "       velmora-ladder --match A,B,N [--match ...] [--jobs N] [--book FILE]\n"
          "           players: L10, L10/Aggressive, sf1600, random, greedy\n"
@@ -902,10 +968,12 @@ int main(int argc, char** argv) {
       o.anchorGames = number();
     else if (a == "--anchor-check-games")
       o.anchorCheckGames = number();
+    else if (a == "--anchor-high")
+      o.anchorHigh = number();
     else if (a == "--fixed-anchor-max")
       o.fixedAnchorMax = number();
     else if (a == "--anchor-ms")
-      o.anchorMs = std::max(1, number());
+      o.anchorMs = number();
     else if (a == "--jobs")
       o.jobs = std::max(1, number());
     else if (a == "--opening-plies")
@@ -930,6 +998,7 @@ int main(int argc, char** argv) {
       Usage();
   }
   if (o.reportOnly) {
+    for (const std::string& path : o.lineBooks) CountLines(path);
     std::vector<Record> records = ReadResults(o.results);
     WriteReport(records);
     if (!ratings.empty()) WriteRatings(records, ratings);
