@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/damaged_record.h"
 #include "platform/log.h"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 std::int32_t& Increment(std::int32_t& counter) {
   if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
   return counter;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-  return out;
 }
 
 }  // namespace
@@ -39,21 +34,12 @@ StatisticData StatisticData::Load(PrefsStore& store) {
   }
   if (read.error.empty() && !store.HoldsString(kStatisticKey))
     read.error = "the record is not stored as a text";
-  if (read.Clean()) return std::move(read.value);
-
-  store.SetString(kStatisticBackupKey, text);
-  if (!read.error.empty()) {
-    spdlog::error(
-        "Statistics under \"{}\" do not read ({}): {}; starting from zeros. The "
-        "original is kept under \"{}\".",
-        kStatisticKey, read.error, CutForLog(text), kStatisticBackupKey);
-    return fresh;
-  }
-  spdlog::error(
-      "Statistics under \"{}\": member(s) {} did not read and start again from zero; "
-      "the rest is kept. The original is kept under \"{}\".",
-      kStatisticKey, Joined(read.badMembers), kStatisticBackupKey);
-  return std::move(read.value);
+  const bool unreadable = !read.error.empty();
+  if (!KeepDamagedRecord(store, kStatisticKey, "the statistics", text, read,
+                         unreadable ? "starting from zeros"
+                                    : "those start again from zero, the rest is kept"))
+    return std::move(read.value);
+  return unreadable ? fresh : std::move(read.value);
 }
 
 void StatisticData::Update(StatisticMetrics metrics, TimeSpan prop, PrefsStore& store) {

@@ -16,6 +16,13 @@ bool KeepDamagedRecord(PrefsStore& store, std::string_view key, std::string_view
   if (error.empty() && badMembers.empty() && !notText) return false;
 
   const std::string copyKey = DamagedCopyKey(key);
+  // A record read again before it was written back (a screen that reads it on every opening)
+  // is already kept aside: it is neither copied nor reported twice.
+  if (store.HoldsString(copyKey) && store.RawBytes(copyKey) == original) {
+    spdlog::debug("Damaged stored record \"{}\" read again; its original is kept under \"{}\"",
+                  key, copyKey);
+    return true;
+  }
   const bool kept = store.SetString(copyKey, original);
   std::string details;
   auto add = [&details](const std::string& part) {
