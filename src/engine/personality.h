@@ -47,7 +47,8 @@ struct PersonalityStyle {
   double kingActivity;  // the king walking toward the centre when few pieces are left
   double recapture;     // taking back on the square of the opponent's last move
   double queenMove;
-  double noise;  // random spread added to each candidate's value
+  double noise;      // random spread added to each candidate's value
+  double lossShare;  // what it gives away over a game, as a share of what its level gives away
 };
 
 const PersonalityStyle& StyleOf(Personality personality);

@@ -10,37 +10,39 @@ namespace {
 
 // One row per level, calibrated so that every level is one like step: the search budget grows
 // and the centipawn budget shrinks together along one curve, and the levels stand at equal
-// steps of the strength measured along it (docs/ladder.md). At the bottom the search is too
-// small to see much and the budget does the weakening; at the top the search does, and above
-// about 150,000 nodes a larger search adds little, so the last steps are wide. Level 25 is the
+// steps of the strength measured head to head along it (docs/ladder.md). At the bottom the
+// search is too small to see much and the budget does the weakening; at the top a larger search
+// adds little and every centipawn given away counts, so the last levels give away a few
+// centipawns less each until level 24 gives away nothing. Fewer candidates also mean a deeper
+// search of each, so a level where the candidates drop is a step stronger. Level 25 is the
 // engine's own move on the largest search that answers within a second on one thread. A weak
 // level gives away a pawn or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap
     {1020, 1000, 6, 140, 449},   // 0
-    {1320, 1000, 6, 128, 420},   // 1
-    {1700, 1000, 6, 117, 392},   // 2
-    {2200, 1000, 6, 106, 365},   // 3
-    {2850, 1000, 6, 95, 337},    // 4
-    {3540, 1000, 6, 85, 313},    // 5
-    {4270, 1000, 6, 79, 297},    // 6
-    {5160, 1000, 6, 73, 283},    // 7
-    {6230, 1000, 6, 68, 270},    // 8
-    {7520, 1000, 5, 63, 257},    // 9
-    {9080, 1000, 5, 58, 244},    // 10
-    {11100, 1000, 4, 52, 231},   // 11
-    {13700, 1000, 4, 48, 219},   // 12
-    {17000, 1000, 4, 43, 207},   // 13
-    {21100, 1000, 4, 39, 197},   // 14
-    {26100, 1000, 4, 35, 186},   // 15
-    {32400, 1000, 4, 30, 175},   // 16
-    {40700, 1000, 4, 26, 164},   // 17
-    {51200, 1000, 4, 21, 152},   // 18
-    {64500, 1000, 4, 17, 141},   // 19
+    {1280, 1000, 6, 129, 423},   // 1
+    {1630, 1000, 6, 119, 397},   // 2
+    {2120, 1000, 6, 108, 369},   // 3
+    {2880, 1000, 6, 94, 336},    // 4
+    {3720, 1000, 6, 83, 309},    // 5
+    {4620, 1000, 6, 76, 291},    // 6
+    {5850, 1000, 6, 70, 274},    // 7
+    {6950, 1000, 5, 65, 262},    // 8
+    {7960, 1000, 5, 62, 253},    // 9
+    {8980, 1000, 5, 58, 245},    // 10
+    {10330, 1000, 4, 54, 236},   // 11
+    {12230, 1000, 4, 50, 225},   // 12
+    {15360, 1000, 4, 45, 213},   // 13
+    {21000, 1000, 4, 39, 197},   // 14
+    {30030, 1000, 4, 32, 179},   // 15
+    {37990, 1000, 4, 27, 167},   // 16
+    {45630, 1000, 4, 24, 158},   // 17
+    {54560, 1000, 4, 20, 149},   // 18
+    {66350, 1000, 4, 16, 140},   // 19
     {81100, 1000, 4, 12, 130},   // 20
-    {102000, 1000, 4, 10, 126},  // 21
-    {125000, 1000, 4, 9, 122},   // 22
-    {153000, 1000, 4, 7, 118},   // 23
+    {121000, 1000, 4, 9, 122},   // 21
+    {185000, 1000, 4, 6, 114},   // 22
+    {276000, 1000, 4, 3, 107},   // 23
     {420000, 1000, 4, 0, 99},    // 24
     {0, 1000, 1, 0, 0},          // 25
 }};
@@ -89,14 +91,15 @@ size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate
 
 size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
                        std::mt19937& random, double& creditCp,
-                       const std::function<size_t(size_t)>& pick) {
+                       const std::function<size_t(size_t)>& pick, double lossShare) {
   std::mt19937 same = random;
   const size_t plain = ChooseForLevel(settings, candidates, same);
   const size_t picked = pick(ChooseForLevel(settings, candidates, random, creditCp));
   if (picked >= candidates.size()) return picked;
   const double cap = settings.maxLossCp;
   creditCp = std::clamp(
-      creditCp + LossOf(candidates, candidates[plain]) - LossOf(candidates, candidates[picked]),
+      creditCp + lossShare * LossOf(candidates, candidates[plain]) -
+          LossOf(candidates, candidates[picked]),
       -cap, cap);
   return picked;
 }

@@ -45,9 +45,11 @@ size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate
 // The choice of a level that plays with a personality: `pick` turns the level's choice into
 // the personality's (both indices into `candidates`). What the personality gave away less than
 // the level would have (or more, below 0) is carried in `creditCp` and added to the budgets of
-// the moves that follow, so over a game it gives away what the level gives away.
+// the moves that follow, so over a game it gives away what the level gives away, times
+// `lossShare`: a style whose moves are worth more (or less) than the centipawns show gives away
+// a little more (or less) to play at its level's strength.
 size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
                        std::mt19937& random, double& creditCp,
-                       const std::function<size_t(size_t)>& pick);
+                       const std::function<size_t(size_t)>& pick, double lossShare = 1.0);
 
 }  // namespace kt

@@ -44,7 +44,7 @@ TEST(StrengthLadderTest, EveryLevelSearchesMoreAndGivesAwayLessThanTheOneBelow) 
 
 // A personality moves the level's choice to a neighbouring candidate, better or worse; what it
 // gives away less or more is carried over to the next moves, so over a game it gives away what
-// the level gives away.
+// the level gives away (times its share).
 TEST(StrengthLadderTest, APersonalityGivesAwayWhatItsLevelGivesAwayOverAGame) {
   std::vector<Candidate> c = Spread();
   const std::function<size_t(size_t)> better = [](size_t i) { return i > 0 ? i - 1 : i; };
@@ -53,15 +53,19 @@ TEST(StrengthLadderTest, APersonalityGivesAwayWhatItsLevelGivesAwayOverAGame) {
   };
   // (At level 4 the level's own losses average more than the better neighbour of any choice
   // under its cap can give away in this spread.)
+  // A style's share scales what it gives away: the defender's 1.15, the beginner's 0.85 (a pick
+  // that always moves to a worse neighbour cannot give away less than that neighbour does).
+  const std::vector<std::pair<std::function<size_t(size_t)>, double>> cases = {
+      {better, 1.0}, {worse, 1.0}, {better, 1.15}, {worse, 1.15}, {better, 0.85}};
   for (int level : {10, 18}) {
     const double own = MeanLoss(level, 11);
-    for (const auto& pick : {better, worse}) {
+    for (const auto& [pick, share] : cases) {
       std::mt19937 random(11);
       double credit = 0, sum = 0;
       for (int i = 0; i < 4000; ++i)
-        sum +=
-            c[0].score - c[ChooseWithStyle(SettingsForLevel(level), c, random, credit, pick)].score;
-      EXPECT_NEAR(sum / 4000, own, 2.0) << level;
+        sum += c[0].score -
+               c[ChooseWithStyle(SettingsForLevel(level), c, random, credit, pick, share)].score;
+      EXPECT_NEAR(sum / 4000, own * share, 2.0) << level << " share " << share;
     }
     // Without the carried credit the same personalities would not.
     std::mt19937 random(11);
