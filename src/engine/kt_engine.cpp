@@ -666,8 +666,9 @@ std::string KtEngine::ChooseMove(const std::string& engineBest) {
                            [&](const Candidate& c) { return c.move == move; });
     return it == candidates.end() ? levelChoice : static_cast<size_t>(it - candidates.begin());
   };
+  const PersonalityStyle& style = StyleOf(_personality);
   return candidates[ChooseWithStyle(level, candidates, _random, _styleCreditCp, personality,
-                                    StyleOf(_personality).lossShare)]
+                                    style.lossShare, style.lossOffsetCp)]
       .move;
 }
 

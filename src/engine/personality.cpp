@@ -14,27 +14,30 @@ constexpr std::array<const char*, 8> kNames = {"Beginner",   "Default", "Defensi
 
 // The whole personality mapping. A personality never overrides the engine by
 // more than its margin, so it colours the play without changing its strength
-// much; Default follows the engine exactly. The share is measured (docs/ladder.md): the
-// defender's trades and safe king are worth more than the search's centipawns show, so it
-// gives away a little more; the beginner's checks and queen sorties less, so it gives away less.
+// much; Default follows the engine exactly. Share and offset are measured (docs/ladder.md):
+// the defender's trades and safe king are worth more than the search's centipawns show, so it
+// gives away a tenth more; the beginner's checks and queen sorties cost more than they show,
+// which tells most at a strong level, where every move counts, so it gives away a little less
+// every move.
 constexpr std::array<PersonalityStyle, 8> kPersonalityStyles = {{
-    // margin capture gain check toward safety exch center devel advance kingAct recap queen noise share
+    // margin capture gain check toward safety exch center devel advance kingAct recap queen noise
+    // then the loss share and offset
     // Beginner: grabs material, gives checks and plays the queen a lot.
-    {80, 1.0, 0.6, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.8, 0.6, 0.85},
+    {80, 1.0, 0.6, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.8, 0.6, 1.0, -1.2},
     // Default: the engine's own choice.
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0, 0},
     // Defensive: castles, keeps pieces near its king, trades when it can.
-    {30, 0.0, 0.0, 0.0, -0.2, 1.2, 1.0, 0.0, 0.3, -0.2, 0.0, 0.3, -0.3, 0.2, 1.15},
+    {30, 0.0, 0.0, 0.0, -0.2, 1.2, 1.0, 0.0, 0.3, -0.2, 0.0, 0.3, -0.3, 0.2, 1.1, 0},
     // Positional: quiet development and the centre over tactics.
-    {30, -0.4, 0.0, -0.3, 0.0, 0.4, 0.0, 1.0, 0.8, 0.1, 0.0, 0.2, -0.3, 0.2, 1.0},
+    {30, -0.4, 0.0, -0.3, 0.0, 0.4, 0.0, 1.0, 0.8, 0.1, 0.0, 0.2, -0.3, 0.2, 1.0, 0},
     // Aggressive: captures, checks and moves toward the enemy king.
-    {35, 0.8, 0.2, 1.2, 0.5, -0.3, -0.2, 0.2, 0.2, 0.3, 0.0, 0.0, 0.1, 0.2, 1.0},
+    {35, 0.8, 0.2, 1.2, 0.5, -0.3, -0.2, 0.2, 0.2, 0.3, 0.0, 0.0, 0.1, 0.2, 1.0, 0},
     // Active: pieces forward and into play, the centre, the initiative.
-    {30, 0.2, 0.1, 0.5, 0.2, 0.0, -0.2, 0.6, 0.6, 0.5, 0.0, 0.0, 0.1, 0.2, 1.0},
+    {30, 0.2, 0.1, 0.5, 0.2, 0.0, -0.2, 0.6, 0.6, 0.5, 0.0, 0.0, 0.1, 0.2, 1.0, 0},
     // Endgame: simplifies, pushes pawns and brings the king out when it is safe.
-    {30, 0.2, 0.1, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.4, 1.0, 0.2, 0.0, 0.2, 1.0},
+    {30, 0.2, 0.1, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.4, 1.0, 0.2, 0.0, 0.2, 1.0, 0},
     // Human: natural moves (recaptures, development) with a little spread.
-    {40, 0.2, 0.1, 0.2, 0.0, 0.3, 0.2, 0.3, 0.6, 0.1, 0.0, 1.2, 0.0, 0.7, 1.0},
+    {40, 0.2, 0.1, 0.2, 0.0, 0.3, 0.2, 0.3, 0.6, 0.1, 0.0, 1.2, 0.0, 0.7, 1.0, 0},
 }};
 
 int PieceValue(int kind) {

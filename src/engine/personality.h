@@ -47,8 +47,9 @@ struct PersonalityStyle {
   double kingActivity;  // the king walking toward the centre when few pieces are left
   double recapture;     // taking back on the square of the opponent's last move
   double queenMove;
-  double noise;      // random spread added to each candidate's value
-  double lossShare;  // what it gives away over a game, as a share of what its level gives away
+  double noise;         // random spread added to each candidate's value
+  double lossShare;     // what it gives away over a game, as a share of what its level gives away
+  double lossOffsetCp;  // and this much more (or, below 0, less) a move
 };
 
 const PersonalityStyle& StyleOf(Personality personality);

@@ -27,14 +27,14 @@ constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     {3720, 1000, 6, 83, 309},    // 5
     {4620, 1000, 6, 76, 291},    // 6
     {5850, 1000, 6, 70, 274},    // 7
-    {6950, 1000, 5, 65, 262},    // 8
-    {7960, 1000, 5, 62, 253},    // 9
+    {6100, 1000, 5, 69, 271},    // 8
+    {7240, 1000, 5, 64, 259},    // 9
     {8980, 1000, 5, 58, 245},    // 10
     {10330, 1000, 4, 54, 236},   // 11
     {12230, 1000, 4, 50, 225},   // 12
-    {15360, 1000, 4, 45, 213},   // 13
-    {21000, 1000, 4, 39, 197},   // 14
-    {30030, 1000, 4, 32, 179},   // 15
+    {17680, 1000, 4, 42, 206},   // 13
+    {24970, 1000, 4, 36, 188},   // 14
+    {28630, 1000, 4, 33, 182},   // 15
     {37990, 1000, 4, 27, 167},   // 16
     {45630, 1000, 4, 24, 158},   // 17
     {54560, 1000, 4, 20, 149},   // 18
@@ -91,14 +91,15 @@ size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate
 
 size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
                        std::mt19937& random, double& creditCp,
-                       const std::function<size_t(size_t)>& pick, double lossShare) {
+                       const std::function<size_t(size_t)>& pick, double lossShare,
+                       double lossOffsetCp) {
   std::mt19937 same = random;
   const size_t plain = ChooseForLevel(settings, candidates, same);
   const size_t picked = pick(ChooseForLevel(settings, candidates, random, creditCp));
   if (picked >= candidates.size()) return picked;
   const double cap = settings.maxLossCp;
   creditCp = std::clamp(
-      creditCp + lossShare * LossOf(candidates, candidates[plain]) -
+      creditCp + lossShare * LossOf(candidates, candidates[plain]) + lossOffsetCp -
           LossOf(candidates, candidates[picked]),
       -cap, cap);
   return picked;

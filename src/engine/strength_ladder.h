@@ -46,10 +46,11 @@ size_t ChooseForLevel(const LevelSettings& settings, const std::vector<Candidate
 // the personality's (both indices into `candidates`). What the personality gave away less than
 // the level would have (or more, below 0) is carried in `creditCp` and added to the budgets of
 // the moves that follow, so over a game it gives away what the level gives away, times
-// `lossShare`: a style whose moves are worth more (or less) than the centipawns show gives away
-// a little more (or less) to play at its level's strength.
+// `lossShare` and plus `lossOffsetCp` a move: a style whose moves are worth more (or less) than
+// the centipawns show gives away a little more (or less) to play at its level's strength.
 size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidate>& candidates,
                        std::mt19937& random, double& creditCp,
-                       const std::function<size_t(size_t)>& pick, double lossShare = 1.0);
+                       const std::function<size_t(size_t)>& pick, double lossShare = 1.0,
+                       double lossOffsetCp = 0.0);
 
 }  // namespace kt

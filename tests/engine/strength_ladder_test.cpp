@@ -53,19 +53,27 @@ TEST(StrengthLadderTest, APersonalityGivesAwayWhatItsLevelGivesAwayOverAGame) {
   };
   // (At level 4 the level's own losses average more than the better neighbour of any choice
   // under its cap can give away in this spread.)
-  // A style's share scales what it gives away: the defender's 1.15, the beginner's 0.85 (a pick
-  // that always moves to a worse neighbour cannot give away less than that neighbour does).
-  const std::vector<std::pair<std::function<size_t(size_t)>, double>> cases = {
-      {better, 1.0}, {worse, 1.0}, {better, 1.15}, {worse, 1.15}, {better, 0.85}};
+  // A style's share and offset change what it gives away: the defender's share of 1.1, the
+  // beginner's 1.2 centipawns less a move (a pick that always moves to a worse neighbour cannot
+  // give away less than that neighbour does).
+  struct Case {
+    std::function<size_t(size_t)> pick;
+    double share, offset;
+  };
+  const std::vector<Case> cases = {{better, 1.0, 0},  {worse, 1.0, 0},    {better, 1.1, 0},
+                                   {worse, 1.1, 0},   {better, 0.85, 0},  {better, 1.0, -1.2},
+                                   {worse, 1.0, 1.5}, {better, 1.1, -1.2}};
   for (int level : {10, 18}) {
     const double own = MeanLoss(level, 11);
-    for (const auto& [pick, share] : cases) {
+    for (const auto& [pick, share, offset] : cases) {
       std::mt19937 random(11);
       double credit = 0, sum = 0;
       for (int i = 0; i < 4000; ++i)
         sum += c[0].score -
-               c[ChooseWithStyle(SettingsForLevel(level), c, random, credit, pick, share)].score;
-      EXPECT_NEAR(sum / 4000, own * share, 2.0) << level << " share " << share;
+               c[ChooseWithStyle(SettingsForLevel(level), c, random, credit, pick, share, offset)]
+                   .score;
+      EXPECT_NEAR(sum / 4000, own * share + offset, 2.0)
+          << level << " share " << share << " offset " << offset;
     }
     // Without the carried credit the same personalities would not.
     std::mt19937 random(11);
