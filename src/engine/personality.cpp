@@ -16,18 +16,18 @@ constexpr std::array<const char*, 8> kNames = {"Beginner",   "Default", "Defensi
 // more than its margin, so it colours the play without changing its strength
 // much; Default follows the engine exactly. Share and offset are measured (docs/ladder.md):
 // the defender's trades and safe king are worth more than the search's centipawns show, so it
-// gives away a tenth more; the beginner's checks and queen sorties cost more than they show,
+// gives away a little more; the beginner's checks and queen sorties cost more than they show,
 // which tells most at a strong level, where every move counts, so it gives away a little less
 // every move.
 constexpr std::array<PersonalityStyle, 8> kPersonalityStyles = {{
     // margin capture gain check toward safety exch center devel advance kingAct recap queen noise
     // then the loss share and offset
     // Beginner: grabs material, gives checks and plays the queen a lot.
-    {80, 1.0, 0.6, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.8, 0.6, 1.0, -1.2},
+    {80, 1.0, 0.6, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.8, 0.6, 1.0, -0.75},
     // Default: the engine's own choice.
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0, 0},
     // Defensive: castles, keeps pieces near its king, trades when it can.
-    {30, 0.0, 0.0, 0.0, -0.2, 1.2, 1.0, 0.0, 0.3, -0.2, 0.0, 0.3, -0.3, 0.2, 1.1, 0},
+    {30, 0.0, 0.0, 0.0, -0.2, 1.2, 1.0, 0.0, 0.3, -0.2, 0.0, 0.3, -0.3, 0.2, 1.06, 0},
     // Positional: quiet development and the centre over tactics.
     {30, -0.4, 0.0, -0.3, 0.0, 0.4, 0.0, 1.0, 0.8, 0.1, 0.0, 0.2, -0.3, 0.2, 1.0, 0},
     // Aggressive: captures, checks and moves toward the enemy king.

@@ -53,16 +53,16 @@ TEST(StrengthLadderTest, APersonalityGivesAwayWhatItsLevelGivesAwayOverAGame) {
   };
   // (At level 4 the level's own losses average more than the better neighbour of any choice
   // under its cap can give away in this spread.)
-  // A style's share and offset change what it gives away: the defender's share of 1.1, the
-  // beginner's 1.2 centipawns less a move (a pick that always moves to a worse neighbour cannot
+  // A style's share and offset change what it gives away: the defender's share of 1.06, the
+  // beginner's 0.75 centipawns less a move (a pick that always moves to a worse neighbour cannot
   // give away less than that neighbour does).
   struct Case {
     std::function<size_t(size_t)> pick;
     double share, offset;
   };
-  const std::vector<Case> cases = {{better, 1.0, 0},  {worse, 1.0, 0},    {better, 1.1, 0},
-                                   {worse, 1.1, 0},   {better, 0.85, 0},  {better, 1.0, -1.2},
-                                   {worse, 1.0, 1.5}, {better, 1.1, -1.2}};
+  const std::vector<Case> cases = {{better, 1.0, 0},  {worse, 1.0, 0},      {better, 1.06, 0},
+                                   {worse, 1.06, 0},  {better, 0.85, 0},    {better, 1.0, -0.75},
+                                   {worse, 1.0, 1.5}, {better, 1.06, -0.75}};
   for (int level : {10, 18}) {
     const double own = MeanLoss(level, 11);
     for (const auto& [pick, share, offset] : cases) {
