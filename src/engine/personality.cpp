@@ -16,9 +16,9 @@ constexpr std::array<const char*, 8> kNames = {"Beginner",   "Default", "Defensi
 // more than its margin, so it colours the play without changing its strength
 // much; Default follows the engine exactly. Share and offset are measured (docs/ladder.md):
 // the defender's trades and safe king are worth more than the search's centipawns show, so it
-// gives away a little more; the beginner's checks and queen sorties cost more than they show,
-// which tells most at a strong level, where every move counts, so it gives away a little less
-// every move.
+// gives away a little more, and so do the human's natural recaptures and developing moves; the
+// beginner's checks and queen sorties cost more than they show, which tells most at a strong
+// level, where every move counts, so it gives away a little less every move.
 constexpr std::array<PersonalityStyle, 8> kPersonalityStyles = {{
     // margin capture gain check toward safety exch center devel advance kingAct recap queen noise
     // then the loss share and offset
@@ -37,7 +37,7 @@ constexpr std::array<PersonalityStyle, 8> kPersonalityStyles = {{
     // Endgame: simplifies, pushes pawns and brings the king out when it is safe.
     {30, 0.2, 0.1, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.4, 1.0, 0.2, 0.0, 0.2, 1.0, 0},
     // Human: natural moves (recaptures, development) with a little spread.
-    {40, 0.2, 0.1, 0.2, 0.0, 0.3, 0.2, 0.3, 0.6, 0.1, 0.0, 1.2, 0.0, 0.7, 1.0, 0},
+    {40, 0.2, 0.1, 0.2, 0.0, 0.3, 0.2, 0.3, 0.6, 0.1, 0.0, 1.2, 0.0, 0.7, 1.03, 0},
 }};
 
 int PieceValue(int kind) {
