@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
@@ -23,6 +25,7 @@
 #include "app/window_app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "rules/rules_log.h"
@@ -84,25 +87,68 @@ void RouteRulesLog() {
   });
 }
 
+// The progress of an import of a large file on stderr: one line redrawn on a terminal, a line
+// per tenth of the file elsewhere.
+class ImportProgressLine {
+ public:
+  explicit ImportProgressLine(const std::string& file) : _file(Escaped(file)) {}
+  ~ImportProgressLine() {
+    if (_drawn && _terminal) std::cerr << "\n";
+  }
+  void Show(const PgnImportProgress& p) {
+    if (p.bytesTotal == 0) return;
+    const int percent = static_cast<int>(p.bytesRead * 100 / p.bytesTotal);
+    if (!_terminal && percent / 10 == _shown / 10) return;
+    _shown = percent;
+    _drawn = true;
+    std::cerr << (_terminal ? "\r" : "") << "importing " << _file << ": " << percent << "% ("
+              << p.games << " games read)" << (_terminal ? "" : "\n") << std::flush;
+  }
+
+ private:
+  std::string _file;
+  bool _terminal = isatty(STDERR_FILENO) != 0;
+  bool _drawn = false;
+  int _shown = -1;
+};
+
 // --export-pgn and --import-pgn: the library's PGN files without a game. Exit status 0 when
-// the file was written or at least one game was read (skipped games are listed), else 1.
+// the file was written or at least one game was read or found already stored (skipped games
+// are listed), else 1. Text from the file is escaped, so a file cannot drive the terminal.
 int RunLibraryCommand(const std::filesystem::path& libraryFile, const std::string& exportFile,
                       const std::string& importFile) {
   std::unique_ptr<GameLibrary> library = GameLibrary::Open(libraryFile);
+  std::uint64_t cursor = 0;
+  for (const PlayerNotice& notice : Notices().Since(cursor))
+    std::cout << "notice: " << Escaped(notice.text) << "\n";
   int status = 0;
   if (!importFile.empty()) {
-    const PgnImportReport report = library->ImportPgnFile(importFile, LibraryPlayerName());
-    for (const std::string& error : report.errors) std::cout << "error: " << error << "\n";
-    std::cout << "imported " << report.imported << " games from " << importFile << ", "
-              << report.errors.size() << " skipped\n";
-    if (report.imported == 0 && !report.errors.empty()) status = 1;
+    PgnImportOptions options;
+    std::error_code ec;
+    std::optional<ImportProgressLine> line;
+    if (std::filesystem::file_size(importFile, ec) > (1u << 20) && !ec) {
+      line.emplace(importFile);
+      options.progress = [&line](const PgnImportProgress& p) { line->Show(p); };
+    }
+    const PgnImportReport report =
+        library->ImportPgnFile(importFile, LibraryPlayerName(), options);
+    line.reset();
+    for (const std::string& warning : report.warnings)
+      std::cout << "warning: " << Escaped(warning) << "\n";
+    for (const std::string& error : report.errors) std::cout << "error: " << Escaped(error) << "\n";
+    if (!report.failure.empty()) std::cout << "error: " << Escaped(report.failure) << "\n";
+    std::cout << "imported " << report.imported << " games from " << Escaped(importFile) << ", "
+              << report.Skipped() << " skipped";
+    if (report.duplicates > 0) std::cout << " (" << report.duplicates << " already in the library)";
+    std::cout << "\n";
+    if (!report.failure.empty() || (report.imported == 0 && !report.errors.empty())) status = 1;
   }
   if (!exportFile.empty()) {
     auto written = library->ExportPgnFile(exportFile);
     if (written) {
-      std::cout << "exported " << written.value() << " games to " << exportFile << "\n";
+      std::cout << "exported " << written.value() << " games to " << Escaped(exportFile) << "\n";
     } else {
-      std::cout << "error: " << written.error() << "\n";
+      std::cout << "error: " << Escaped(written.error()) << "\n";
       status = 1;
     }
   }

@@ -109,22 +109,6 @@ bool IsUciMove(std::string_view s) {
   return (white || black) && std::abs(s[0] - s[2]) <= 1;
 }
 
-// Script text in output lines: control characters (a terminal escape sequence among them)
-// are written as \xNN, so a script cannot drive the terminal it reports to. Tabs stay: they
-// separate the fields of the tab-separated answers and drive nothing.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if ((c < 0x20 && c != '\t') || c == 0x7f) {
-      out += fmt::format("\\x{:02x}", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::optional<double> ParseNumber(const std::string& s) {
   double value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -224,6 +208,19 @@ std::string CheckArguments(const ScriptCommand& c) {
 }
 
 }  // namespace
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+      out += fmt::format("\\x{:02x}", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 // [SECTION] Parsing
 

@@ -33,6 +33,11 @@
 class GameRoot;
 class IWindowDriver;
 
+// Text from outside for an output line: control characters (a terminal escape sequence among
+// them) are written as \xNN, so a file or a script cannot drive the terminal it reports to.
+// Tabs stay: they separate the fields of tab-separated answers and drive nothing.
+std::string Escaped(std::string_view text);
+
 struct ScriptCommand {
   int line = 0;
   std::string name;

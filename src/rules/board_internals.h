@@ -4,6 +4,7 @@
 // core only.
 
 #include <string>
+#include <string_view>
 
 #include "rules/bit_position.h"
 #include "rules/cg_board.h"
@@ -26,6 +27,13 @@ class cgBoardInternals {
   // SAN of a legal move of pos's side to move, with "+" or "#".
   static std::string San(const rules_internal::BitPosition& pos, rules_internal::Move16 m,
                          bool withCheck = true);
+  // The legal move of pos's side to move that a SAN text (check signs and annotations optional)
+  // or a coordinate text (e2e4, e7e8q; a queen when the letter is missing) names; the error,
+  // or empty when `found` is set.
+  static std::string ResolveSan(const rules_internal::BitPosition& pos, std::string_view text,
+                                rules_internal::Move16& found);
+  static std::string ResolveCoordinate(const rules_internal::BitPosition& pos,
+                                       std::string_view text, rules_internal::Move16& found);
   // Coordinate text of a generated move ("e7e8q").
   static std::string Coordinate(rules_internal::Move16 m);
 };

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 #include "rules/board_internals.h"
 #include "rules/chess_utils.h"
+#include "rules/pgn_reader.h"
 
 using namespace rules_internal;
 
@@ -241,13 +243,11 @@ std::string NormalizeSan(std::string_view input) {
 
 }  // namespace
 
-cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view input) {
-  using Result = cgParseResult<cgMovePtr>;
+std::string cgBoardInternals::ResolveSan(const BitPosition& pos, std::string_view input,
+                                         Move16& found) {
   const std::string text = Trim(input);
   std::string san = NormalizeSan(text);
-  if (san.empty()) return Result::Fail("empty move text");
-  const bool white = board.whiteTurnToMove();
-  const BitPosition pos = cgBoardInternals::ToBits(board, white);
+  if (san.empty()) return "empty move text";
   MoveList list;
   GenerateLegal(pos, list);
 
@@ -267,25 +267,24 @@ cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view i
     if (!rest.empty() && kind == 1 && rest.size() > 2 &&
         std::string("QRBNqrbn").find(rest.back()) != std::string::npos) {
       promotion = PromotionKindOfLetter(rest.back());
-      if (promotion == 0) return Result::Fail("'" + text + "' promotes to an impossible piece");
+      if (promotion == 0) return "'" + text + "' promotes to an impossible piece";
       rest.pop_back();
     }
     if (rest.size() < 2 || rest.size() > 4)
-      return Result::Fail("'" + text + "' is not a move in algebraic notation");
+      return "'" + text + "' is not a move in algebraic notation";
     to = StandardSquareIndex(rest.substr(rest.size() - 2));
-    if (to < 0) return Result::Fail("'" + text + "' does not name a target square");
+    if (to < 0) return "'" + text + "' does not name a target square";
     for (char c : rest.substr(0, rest.size() - 2)) {
       if (c >= 'a' && c <= 'h') {
         fromFile = c - 'a';
       } else if (c >= '1' && c <= '8') {
         fromRank = '8' - c;
       } else {
-        return Result::Fail("'" + text + "' is not a move in algebraic notation");
+        return "'" + text + "' is not a move in algebraic notation";
       }
     }
   }
 
-  Move16 found = 0;
   int matches = 0;
   for (int i = 0; i < list.size; ++i) {
     const Move16 m = list.moves[i];
@@ -309,8 +308,39 @@ cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view i
       ++matches;
     }
   }
-  if (matches == 0) return Result::Fail("'" + text + "' is not a legal move here");
-  if (matches > 1) return Result::Fail("'" + text + "' is ambiguous here");
+  if (matches == 0) return "'" + text + "' is not a legal move here";
+  if (matches > 1) return "'" + text + "' is ambiguous here";
+  return "";
+}
+
+std::string cgBoardInternals::ResolveCoordinate(const BitPosition& pos, std::string_view text,
+                                                Move16& found) {
+  if (text.size() != 4 && text.size() != 5) return "'" + std::string(text) + "' is not a move";
+  const int from = StandardSquareIndex(text.substr(0, 2));
+  const int to = StandardSquareIndex(text.substr(2, 2));
+  const int kind = text.size() == 5 ? PromotionKindOfLetter(text[4]) : 0;
+  if (from < 0 || to < 0 || (text.size() == 5 && kind == 0))
+    return "'" + std::string(text) + "' is not a move";
+  MoveList list;
+  GenerateLegal(pos, list);
+  for (int i = 0; i < list.size; ++i) {
+    const Move16 m = list.moves[i];
+    if (MoveFrom(m) != from || MoveTo(m) != to) continue;
+    if (MoveType(m) == kPromotion ? PromotionKind(m) != (kind == 0 ? 5 : kind) : kind != 0)
+      continue;
+    found = m;
+    return "";
+  }
+  return "'" + std::string(text) + "' is not a legal move here";
+}
+
+cgParseResult<cgMovePtr> cgNotation::ParseSan(cgBoard& board, std::string_view input) {
+  using Result = cgParseResult<cgMovePtr>;
+  const bool white = board.whiteTurnToMove();
+  const BitPosition pos = cgBoardInternals::ToBits(board, white);
+  Move16 found = 0;
+  if (std::string error = cgBoardInternals::ResolveSan(pos, input, found); !error.empty())
+    return Result::Fail(error);
   int promoted = 0;
   if (MoveType(found) == kPromotion)
     promoted = white ? PromotionKind(found) : -PromotionKind(found);
@@ -395,143 +425,34 @@ std::string cgNotation::WritePgn(const cgPgnTags& tags) const {
 
 cgParseResult<cgPgnGame> cgNotation::ReadPgn(std::string_view text) {
   using Result = cgParseResult<cgPgnGame>;
+  cgPgnGameText source;
+  source.text = std::string(text);
+  cgPgnRecord record;
+  if (std::string error = ReadPgnRecord(source, record); !error.empty())
+    return Result::Fail(error);
   cgPgnGame game;
-  size_t i = 0;
-  const size_t n = text.size();
-  auto skipSpace = [&]() {
-    while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  };
-  // Tags.
-  while (true) {
-    skipSpace();
-    if (i < n && text[i] == '%') {
-      while (i < n && text[i] != '\n') ++i;
-      continue;
-    }
-    if (i >= n || text[i] != '[') break;
-    ++i;
-    skipSpace();
-    std::string name;
-    while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
-      name += text[i++];
-    skipSpace();
-    if (name.empty() || i >= n || text[i] != '"') return Result::Fail("PGN: malformed tag line");
-    ++i;
-    std::string value;
-    while (i < n && text[i] != '"') {
-      if (text[i] == '\\' && i + 1 < n) ++i;
-      value += text[i++];
-    }
-    if (i >= n) return Result::Fail("PGN: unterminated tag value for " + name);
-    ++i;
-    skipSpace();
-    if (i >= n || text[i] != ']') return Result::Fail("PGN: tag " + name + " is not closed by ']'");
-    ++i;
-    game.tags.emplace_back(name, value);
-  }
-
-  std::string fen = kStartFen;
-  for (const auto& [name, value] : game.tags) {
-    if (name == "FEN") fen = value;
-  }
-  auto start = cgBoard::FromFen(fen);
-  if (!start) return Result::Fail("PGN: bad FEN tag: " + start.error());
+  game.tags = std::move(record.tags);
+  game.result = std::move(record.result);
+  game.startFen = std::move(record.startFen);
+  std::vector<std::string> warnings;  // already in the record's warnings
+  auto start = cgBoard::FromFen(game.startFen, &warnings);
+  if (!start) return Result::Fail(start.error());
   game.board = std::move(start.value());
-  game.startFen = fen;
-
-  // Movetext.
-  int depth = 0;
-  while (i < n) {
-    const char c = text[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-      continue;
-    }
-    if (c == '{') {
-      const size_t close = text.find('}', i);
-      if (close == std::string_view::npos) return Result::Fail("PGN: unterminated comment");
-      i = close + 1;
-      continue;
-    }
-    if (c == ';') {
-      while (i < n && text[i] != '\n') ++i;
-      continue;
-    }
-    if (c == '(') {
-      ++depth;
-      ++i;
-      continue;
-    }
-    if (c == ')') {
-      if (depth > 0) --depth;
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < n && !std::isspace(static_cast<unsigned char>(text[j])) && text[j] != '{' &&
-           text[j] != '(' && text[j] != ')' && text[j] != ';')
-      ++j;
-    std::string token(text.substr(i, j - i));
-    i = j;
-    if (depth > 0) continue;
-    // Numeric annotations, and en-passant marks written as a word of their own.
-    if (token[0] == '$' || token == "e.p." || token == "ep") continue;
-    if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") {
-      game.result = token;
-      break;
-    }
-    // Move numbers, possibly glued to the move ("12.e4", "12...Nf6").
-    size_t k = 0;
-    while (k < token.size() && std::isdigit(static_cast<unsigned char>(token[k]))) ++k;
-    if (k > 0 && k < token.size() + 1 && (k == token.size() || token[k] == '.')) {
-      while (k < token.size() && token[k] == '.') ++k;
-      token = token.substr(k);
-      if (token.empty()) continue;
-    }
-    const int number = game.board->FullMoveNumber();
+  for (const Move16 m : record.moves) {
     const bool white = game.board->whiteTurnToMove();
-    auto move = ParseSan(*game.board, token);
-    if (!move) {
-      return Result::Fail("PGN: move " + std::to_string(number) + (white ? ". " : "... ") + token +
-                          ": " + move.error());
-    }
-    game.board->move(move.value());
+    const BitPosition pos = cgBoardInternals::ToBits(*game.board, white);
+    int promoted = 0;
+    if (MoveType(m) == kPromotion) promoted = white ? PromotionKind(m) : -PromotionKind(m);
+    game.board->move(cgBoardInternals::Record(*game.board, pos, m, promoted));
   }
-  if (game.result.empty()) game.result.assign(1, '*');
   return Result::Ok(std::move(game));
 }
 
 std::vector<std::string> cgNotation::SplitPgn(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  cgPgnSplitter splitter(in);
   std::vector<std::string> games;
-  std::string current;
-  bool inMoves = false;  // movetext of the current game has begun
-  bool inComment = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find('\n', i);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(i, end - i);
-    i = end + 1;
-    size_t first = line.find_first_not_of(" \t\r");
-    const bool tagLine = !inComment && first != std::string_view::npos && line[first] == '[';
-    // A tag line after movetext opens the next game.
-    if (tagLine && inMoves) {
-      games.push_back(std::move(current));
-      current.clear();
-      inMoves = false;
-    }
-    if (!tagLine && first != std::string_view::npos && !inComment && line[first] != '%')
-      inMoves = true;
-    for (char c : line) {
-      if (!inComment && c == '{')
-        inComment = true;
-      else if (inComment && c == '}')
-        inComment = false;
-    }
-    current.append(line);
-    current += '\n';
-  }
-  if (current.find_first_not_of(" \t\r\n") != std::string::npos)
-    games.push_back(std::move(current));
+  cgPgnGameText game;
+  while (splitter.Next(game)) games.push_back(std::move(game.text));
   return games;
 }

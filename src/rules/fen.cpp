@@ -5,6 +5,7 @@
 #include "rules/board_internals.h"
 #include "rules/cg_board.h"
 #include "rules/chess_utils.h"
+#include "rules/rules_log.h"
 
 using namespace rules_internal;
 
@@ -60,7 +61,8 @@ int CodeOfLetter(char c) {
 
 }  // namespace
 
-cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen) {
+cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen,
+                                                        std::vector<std::string>* warnings) {
   using Result = cgParseResult<std::unique_ptr<cgBoard>>;
   const auto fields = SplitFields(fen);
   if (fields.size() < 4)
@@ -141,18 +143,22 @@ cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen)
       *flag = true;
     }
   }
-  if ((K || Q) && codes[kE1] != 6)
-    return Result::Fail("FEN castling field gives white a right but the white king is not on e1");
-  if ((k || q) && codes[kE8] != -6)
-    return Result::Fail("FEN castling field gives black a right but the black king is not on e8");
-  if (K && codes[kH1] != 2)
-    return Result::Fail("FEN castling field has 'K' but no white rook on h1");
-  if (Q && codes[kA1] != 2)
-    return Result::Fail("FEN castling field has 'Q' but no white rook on a1");
-  if (k && codes[kH8] != -2)
-    return Result::Fail("FEN castling field has 'k' but no black rook on h8");
-  if (q && codes[kA8] != -2)
-    return Result::Fail("FEN castling field has 'q' but no black rook on a8");
+  // A right that the placement cannot have (its king or rook is not on its start square) is
+  // dropped, as other programs do; the position itself stays as written.
+  auto drop = [&](bool& right, char letter, bool stands, const char* missing) {
+    if (!right || stands) return;
+    right = false;
+    const std::string text =
+        std::string("FEN castling right '") + letter + "' dropped: " + missing;
+    if (warnings)
+      warnings->push_back(text);
+    else
+      RulesLog(RulesLogLevel::Warning, RulesLogColor::Yellow, text);
+  };
+  drop(K, 'K', codes[kE1] == 6 && codes[kH1] == 2, "no white king on e1 and rook on h1");
+  drop(Q, 'Q', codes[kE1] == 6 && codes[kA1] == 2, "no white king on e1 and rook on a1");
+  drop(k, 'k', codes[kE8] == -6 && codes[kH8] == -2, "no black king on e8 and rook on h8");
+  drop(q, 'q', codes[kE8] == -6 && codes[kA8] == -2, "no black king on e8 and rook on a8");
 
   // En passant.
   uint8_t epSquare = kIllegalCellIndex, epPawn = kIllegalCellIndex;

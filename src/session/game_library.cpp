@@ -1,15 +1,22 @@
 #include "session/game_library.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include "platform/player_notices.h"
 #include "rules/cg_notation.h"
+#include "rules/pgn_reader.h"
 
 // Durability: a game is one INSERT in its own transaction with synchronous=FULL, so a game that
 // was reported stored survives a kill or a power cut. The library is written once per game and
@@ -33,6 +40,7 @@ class Statement {
   }
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(_stmt, index, value); }
   int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
+  void Reset() { sqlite3_reset(_stmt); }
   std::string ColumnText(int column) const {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
@@ -56,13 +64,18 @@ constexpr const char* kSchema =
     " tournament INTEGER NOT NULL,"
     " imported INTEGER NOT NULL,"
     " pgn TEXT NOT NULL,"
-    " analysis TEXT NOT NULL DEFAULT '');"
+    " analysis TEXT NOT NULL DEFAULT '',"
+    " pgn_date TEXT NOT NULL DEFAULT '',"
+    " digest TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS games_by_date ON games(played_at);"
     "CREATE INDEX IF NOT EXISTS games_by_opponent ON games(opponent, played_at);";
 
+// Columns added since the first libraries were written; an older file gets them at open.
+constexpr const char* kAddedColumns[] = {"pgn_date", "digest"};
+
 constexpr const char* kColumns =
     "id, played_at, opponent, player_color, result, reason, moves, tournament, imported, pgn, "
-    "analysis";
+    "analysis, pgn_date, digest";
 
 LibraryGame ReadRow(const Statement& s) {
   LibraryGame g;
@@ -77,6 +90,8 @@ LibraryGame ReadRow(const Statement& s) {
   g.imported = s.ColumnInt(8) != 0;
   g.pgn = s.ColumnText(9);
   g.analysis = s.ColumnText(10);
+  g.pgnDate = s.ColumnText(11);
+  g.digest = s.ColumnText(12);
   return g;
 }
 
@@ -89,18 +104,177 @@ std::string Now(const char* format) {
   return text;
 }
 
-std::string TagValue(const cgPgnGame& game, std::string_view name) {
-  for (const auto& [tag, value] : game.tags)
-    if (tag == name) return value;
-  return "";
+// "2026.12.24" (PGN) as "2026-12-24 00:00:00"; unknown parts ("1858.??.??", "????.??.??") are
+// 00, so that a partial date sorts before every full one of its year or month.
+std::string PgnDateToStored(const std::string& date) {
+  std::string out = "0000-00-00 00:00:00";
+  if (date.size() != 10 || date[4] != '.' || date[7] != '.') return out;
+  const size_t parts[3][2] = {{0, 4}, {5, 2}, {8, 2}};
+  for (const auto& [at, length] : parts) {
+    const std::string part = date.substr(at, length);
+    if (part.find_first_not_of("0123456789") == std::string::npos) {
+      out.replace(at, length, part);
+    } else if (part.find_first_not_of('?') != std::string::npos) {
+      return "0000-00-00 00:00:00";
+    }
+  }
+  return out;
 }
 
-// "2026.12.24" (PGN, "??" allowed) as "2026-12-24 00:00:00"; empty when it names no day.
-std::string PgnDateToStored(const std::string& date) {
-  if (date.size() != 10 || date[4] != '.' || date[7] != '.') return "";
-  for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-    if (!std::isdigit(static_cast<unsigned char>(date[i]))) return "";
-  return date.substr(0, 4) + "-" + date.substr(5, 2) + "-" + date.substr(8, 2) + " 00:00:00";
+// 64-bit FNV-1a, from either end of the text, as 32 hex digits: the same tags and moves give the
+// same digest, and two different games practically never do.
+std::string Digest(const std::string& text) {
+  std::uint64_t forward = 14695981039346656037ull, backward = forward;
+  for (size_t i = 0; i < text.size(); ++i) {
+    forward = (forward ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    backward = (backward ^ static_cast<unsigned char>(text[text.size() - 1 - i])) * 1099511628211ull;
+  }
+  char out[33];
+  std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(forward),
+                static_cast<unsigned long long>(backward));
+  return out;
+}
+
+std::string RecordDigest(const cgPgnRecord& record) {
+  std::string key;
+  for (const auto& [name, value] : record.tags) key += name + '\x1f' + value + '\x1e';
+  key += record.startFen + '\x1e';
+  for (std::uint16_t m : record.moves) {
+    key += static_cast<char>(m & 0xff);
+    key += static_cast<char>(m >> 8);
+  }
+  return Digest(key);
+}
+
+LibraryGame LibraryGameFromRecord(const cgPgnRecord& record, std::string pgn,
+                                  std::string_view playerName) {
+  LibraryGame g;
+  g.pgn = std::move(pgn);
+  const std::string white = record.Tag("White");
+  const std::string black = record.Tag("Black");
+  if (!playerName.empty() && white == playerName && black != playerName) {
+    g.playerColor = "white";
+    g.opponent = black;
+  } else if (!playerName.empty() && black == playerName && white != playerName) {
+    g.playerColor = "black";
+    g.opponent = white;
+  } else {
+    g.opponent = white + " - " + black;
+  }
+  g.result = record.Tag("Result");
+  if (g.result.empty()) g.result = record.result;
+  g.reason = record.Tag("Termination");
+  g.pgnDate = record.Tag("Date");
+  g.playedAt = PgnDateToStored(g.pgnDate);
+  g.moves = (static_cast<int>(record.moves.size()) + 1) / 2;
+  g.digest = RecordDigest(record);
+  return g;
+}
+
+// The digest of a stored record's PGN; empty when it no longer reads.
+std::string DigestOfPgn(const std::string& pgn) {
+  cgPgnGameText text;
+  text.text = pgn;
+  cgPgnRecord record;
+  return ReadPgnRecord(text, record).empty() ? RecordDigest(record) : std::string();
+}
+
+// Moves a damaged library and its write-ahead log aside; the new name, or empty.
+std::filesystem::path MoveAside(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path aside = file;
+  aside += ".broken-" + Now("%Y%m%d-%H%M%S");
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+    aside = file;
+    aside += ".broken-" + Now("%Y%m%d-%H%M%S") + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(file, aside, ec);
+  if (ec) return {};
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path from = file, to = aside;
+    from += suffix;
+    to += suffix;
+    if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
+  }
+  return aside;
+}
+
+struct Opened {
+  sqlite3* db = nullptr;
+  int code = SQLITE_OK;
+  std::string error;
+};
+
+// Opens the file, checks it and brings its table to the current shape.
+Opened TryOpen(const std::filesystem::path& file) {
+  Opened out;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](int code, std::string error = {}) {
+    out.code = code;
+    out.error = !error.empty() ? error : db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    sqlite3_close_v2(db);
+    return out;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_busy_timeout(db, 2000);
+  // Every commit reaches the disk before it returns, so a stored game survives a power cut.
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                    nullptr);
+  if (rc != SQLITE_OK) return fail(sqlite3_errcode(db));
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check) return fail(sqlite3_errcode(db));
+    rc = check.Step();
+    if (rc != SQLITE_ROW) return fail(sqlite3_errcode(db));
+    if (check.ColumnText(0) != "ok") return fail(SQLITE_CORRUPT, check.ColumnText(0));
+  }
+  rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(sqlite3_errcode(db));
+  for (const char* column : kAddedColumns) {
+    const std::string probe = std::string("SELECT ") + column + " FROM games LIMIT 1";
+    if (Statement(db, probe.c_str())) continue;
+    const std::string add =
+        std::string("ALTER TABLE games ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT ''";
+    if (sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      return fail(sqlite3_errcode(db));
+  }
+  {
+    // A sound database whose table has another shape is as unusable as a damaged one.
+    const std::string probe = std::string("SELECT ") + kColumns + " FROM games LIMIT 1";
+    if (!Statement(db, probe.c_str())) return fail(SQLITE_NOTADB, "the games table has another shape");
+  }
+  out.db = db;
+  return out;
+}
+
+bool IsDamage(int code) {
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Writes the whole text to `file` and syncs it to the disk; false on any failure.
+bool WriteSynced(const std::filesystem::path& file, const std::string& text) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+// After a rename, the folder's entry reaches the disk only when the folder is synced.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -137,62 +311,60 @@ std::string FinishedGamePgn(const cgBoard& board, const FinishedGameInfo& info) 
 }
 
 LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName) {
-  LibraryGame g;
-  g.pgn = pgn;
-  auto read = cgNotation::ReadPgn(pgn);
-  if (!read) return g;
-  const cgPgnGame& game = read.value();
-  const std::string white = TagValue(game, "White");
-  const std::string black = TagValue(game, "Black");
-  if (!playerName.empty() && white == playerName && black != playerName) {
-    g.playerColor = "white";
-    g.opponent = black;
-  } else if (!playerName.empty() && black == playerName && white != playerName) {
-    g.playerColor = "black";
-    g.opponent = white;
-  } else {
-    g.opponent = white + " - " + black;
+  cgPgnGameText text;
+  text.text = pgn;
+  cgPgnRecord record;
+  if (!ReadPgnRecord(text, record).empty()) {
+    LibraryGame g;
+    g.pgn = pgn;
+    return g;
   }
-  g.result = TagValue(game, "Result");
-  if (g.result.empty()) g.result = game.result;
-  g.reason = TagValue(game, "Termination");
-  g.playedAt = PgnDateToStored(TagValue(game, "Date"));
-  const int plies = static_cast<int>(game.board->moves.size());
-  g.moves = (plies + 1) / 2;
-  return g;
+  return LibraryGameFromRecord(record, pgn, playerName);
+}
+
+std::string LibraryGame::ShownDate() const {
+  if (imported && !pgnDate.empty()) return pgnDate;
+  return playedAt.size() >= 16 ? playedAt.substr(0, 16) : playedAt;
 }
 
 // [SECTION] Store
 
-GameLibrary::GameLibrary(sqlite3* db, std::filesystem::path file)
-    : _db(db), _file(std::move(file)) {}
+GameLibrary::GameLibrary(sqlite3* db, std::filesystem::path file, std::string unusable)
+    : _db(db), _file(std::move(file)), _unusable(std::move(unusable)) {}
 
 GameLibrary::~GameLibrary() {
   sqlite3_close_v2(_db);
 }
 
 std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                      nullptr);
+  Opened opened = TryOpen(file);
+  std::filesystem::path aside;
+  if (!opened.db && IsDamage(opened.code)) {
+    // Damage, not a passing fault: keep the old file for whoever wants to look, start afresh.
+    aside = MoveAside(file);
+    if (!aside.empty()) {
+      spdlog::error("game library: {} is damaged ({}); moved it to {} and started a new one",
+                    file.string(), opened.error, aside.string());
+      Notices().Post(NoticeKind::SavingFailed, "The game library " + file.string() +
+                                                   " was damaged; it was moved to " +
+                                                   aside.string() + " and a new one was made");
+      opened = TryOpen(file);
+    }
   }
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) {
-    // A file of another shape (or not a database at all) fails here rather than later.
-    std::string probe = std::string("SELECT ") + kColumns + " FROM games LIMIT 1";
-    Statement s(db, probe.c_str());
-    if (!s) rc = SQLITE_ERROR;
+  if (!opened.db) {
+    // A full disk, a folder without rights, a file in use: nothing is damaged, nothing moved.
+    const std::string why = "the game library " + file.string() + " cannot be used (" +
+                            opened.error + ")";
+    spdlog::error("{}; finished games of this run are not kept", why);
+    Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be kept: " + why);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    return std::unique_ptr<GameLibrary>(new GameLibrary(db, file, why));
   }
-  if (rc != SQLITE_OK) {
-    spdlog::error("game library: {} cannot be used ({}); games of this run are not kept",
-                  file.string(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    sqlite3_close_v2(db);
-    return InMemory();
-  }
-  return std::unique_ptr<GameLibrary>(new GameLibrary(db, file));
+  std::unique_ptr<GameLibrary> library(new GameLibrary(opened.db, file));
+  library->_movedAside = aside;
+  return library;
 }
 
 std::unique_ptr<GameLibrary> GameLibrary::InMemory() {
@@ -214,7 +386,7 @@ cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   using Result = cgParseResult<std::int64_t>;
   Statement s(_db,
               "INSERT INTO games(played_at, opponent, player_color, result, reason, moves, "
-              "tournament, imported, pgn, analysis) VALUES(?,?,?,?,?,?,?,?,?,?)");
+              "tournament, imported, pgn, analysis, pgn_date, digest) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
   if (!s) return Result::Fail(sqlite3_errmsg(_db));
   s.Text(1, game.playedAt.empty() ? Now("%Y-%m-%d %H:%M:%S") : game.playedAt);
   s.Text(2, game.opponent);
@@ -226,11 +398,18 @@ cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   s.Int(8, game.imported ? 1 : 0);
   s.Text(9, game.pgn);
   s.Text(10, game.analysis);
+  s.Text(11, game.pgnDate);
+  s.Text(12, game.digest.empty() ? DigestOfPgn(game.pgn) : game.digest);
   if (s.Step() != SQLITE_DONE) return Result::Fail(sqlite3_errmsg(_db));
   return Result::Ok(sqlite3_last_insert_rowid(_db));
 }
 
 cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (!_unusable.empty()) {
+    spdlog::error("game library: the game was not stored: {}", _unusable);
+    return cgParseResult<std::int64_t>::Fail(_unusable);
+  }
   if (!Exec("BEGIN IMMEDIATE")) return cgParseResult<std::int64_t>::Fail(sqlite3_errmsg(_db));
   auto id = Insert(game);
   if (!id || !Exec("COMMIT")) {
@@ -242,6 +421,7 @@ cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
 }
 
 std::vector<LibraryGame> GameLibrary::List(const LibraryFilter& filter) const {
+  std::lock_guard<std::mutex> lock(_mutex);
   std::string sql =
       std::string("SELECT ") + kColumns + " FROM games WHERE (?1 = '' OR opponent = ?1)";
   if (filter.result == "win") {
@@ -269,6 +449,7 @@ std::vector<LibraryGame> GameLibrary::List(const LibraryFilter& filter) const {
 }
 
 std::optional<LibraryGame> GameLibrary::Get(std::int64_t id) const {
+  std::lock_guard<std::mutex> lock(_mutex);
   std::string sql = std::string("SELECT ") + kColumns + " FROM games WHERE id = ?";
   Statement s(_db, sql.c_str());
   s.Int(1, id);
@@ -277,12 +458,14 @@ std::optional<LibraryGame> GameLibrary::Get(std::int64_t id) const {
 }
 
 bool GameLibrary::Delete(std::int64_t id) {
+  std::lock_guard<std::mutex> lock(_mutex);
   Statement s(_db, "DELETE FROM games WHERE id = ?");
   s.Int(1, id);
   return s.Step() == SQLITE_DONE && sqlite3_changes(_db) == 1;
 }
 
 bool GameLibrary::SetAnalysis(std::int64_t id, std::string_view analysis) {
+  std::lock_guard<std::mutex> lock(_mutex);
   Statement s(_db, "UPDATE games SET analysis = ? WHERE id = ?");
   s.Text(1, analysis);
   s.Int(2, id);
@@ -290,73 +473,155 @@ bool GameLibrary::SetAnalysis(std::int64_t id, std::string_view analysis) {
 }
 
 int GameLibrary::Count() const {
+  std::lock_guard<std::mutex> lock(_mutex);
   Statement s(_db, "SELECT COUNT(*) FROM games");
   return s.Step() == SQLITE_ROW ? static_cast<int>(s.ColumnInt(0)) : 0;
 }
 
 // [SECTION] PGN files
 
-PgnImportReport GameLibrary::ImportPgnText(std::string_view text, std::string_view playerName) {
-  PgnImportReport report;
-  const std::vector<std::string> games = cgNotation::SplitPgn(text);
-  std::vector<LibraryGame> good;
-  for (size_t i = 0; i < games.size(); ++i) {
-    auto read = cgNotation::ReadPgn(games[i]);
-    if (!read) {
-      report.errors.push_back("game " + std::to_string(i + 1) + ": " + read.error());
-      continue;
-    }
-    if (read.value().board->moves.empty() && read.value().tags.empty()) {
-      report.errors.push_back("game " + std::to_string(i + 1) + ": no tags and no moves");
-      continue;
-    }
-    // Stored as one game ending in one line break, whatever surrounded it in the file.
-    std::string pgn = games[i];
-    pgn.erase(0, std::min(pgn.find_first_not_of(" \t\r\n"), pgn.size()));
-    pgn.erase(pgn.find_last_not_of(" \t\r\n") + 1);
-    pgn += '\n';
-    LibraryGame g = LibraryGameFromPgn(pgn, playerName);
-    g.imported = true;
-    good.push_back(std::move(g));
-  }
-  if (good.empty()) return report;
-  if (!Exec("BEGIN IMMEDIATE")) {
-    report.errors.push_back(std::string("the library cannot be written: ") + sqlite3_errmsg(_db));
-    return report;
-  }
-  for (const LibraryGame& g : good) {
+std::string GameLibrary::StoreBatch(const std::vector<LibraryGame>& games) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (!_unusable.empty()) return _unusable;
+  if (!Exec("BEGIN IMMEDIATE"))
+    return std::string("the library cannot be written: ") + sqlite3_errmsg(_db);
+  for (const LibraryGame& g : games) {
     auto id = Insert(g);
     if (!id) {
       Exec("ROLLBACK");
-      report.errors.push_back("the library cannot be written: " + id.error());
-      return report;
+      return "the library cannot be written: " + id.error();
     }
   }
   if (!Exec("COMMIT")) {
+    const std::string error = sqlite3_errmsg(_db);
     Exec("ROLLBACK");
-    report.errors.push_back("the library cannot be written: commit failed");
+    return "the library cannot be written: " + error;
+  }
+  return "";
+}
+
+std::vector<std::string> GameLibrary::Digests() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  std::vector<std::string> out;
+  std::vector<std::pair<std::int64_t, std::string>> missing;
+  {
+    Statement s(_db, "SELECT id, pgn, digest FROM games");
+    while (s.Step() == SQLITE_ROW) {
+      std::string digest = s.ColumnText(2);
+      if (digest.empty()) missing.emplace_back(s.ColumnInt(0), s.ColumnText(1));
+      else out.push_back(std::move(digest));
+    }
+  }
+  // Games stored before digests were kept get theirs now, once.
+  if (!missing.empty() && Exec("BEGIN IMMEDIATE")) {
+    Statement update(_db, "UPDATE games SET digest = ? WHERE id = ?");
+    for (const auto& [id, pgn] : missing) {
+      const std::string digest = DigestOfPgn(pgn);
+      if (digest.empty()) continue;
+      update.Text(1, digest);
+      update.Int(2, id);
+      update.Step();
+      update.Reset();
+      out.push_back(digest);
+    }
+    if (!Exec("COMMIT")) Exec("ROLLBACK");
+  }
+  return out;
+}
+
+PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view playerName,
+                                       const PgnImportOptions& options) {
+  PgnImportReport report;
+  if (!_unusable.empty()) {
+    report.failure = _unusable;
     return report;
   }
-  report.imported = static_cast<int>(good.size());
+  PgnImportProgress progress;
+  const auto start = in.tellg();
+  if (start >= 0) {
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    in.seekg(start);
+    if (end >= start) progress.bytesTotal = static_cast<std::uint64_t>(end - start);
+  }
+  in.clear();
+
+  std::unordered_set<std::string> known;
+  for (std::string& d : Digests()) known.insert(std::move(d));
+  cgPgnSplitter splitter(in);
+  cgPgnGameText text;
+  cgPgnRecord record;
+  std::vector<LibraryGame> batch;
+  const size_t batchSize = static_cast<size_t>(std::max(1, options.batchSize));
+  auto store = [&]() {
+    if (batch.empty()) return true;
+    report.failure = StoreBatch(batch);
+    if (!report.failure.empty()) return false;
+    report.imported += static_cast<int>(batch.size());
+    batch.clear();
+    progress.bytesRead = splitter.BytesRead();
+    progress.games = report.games;
+    progress.imported = report.imported;
+    if (options.progress) options.progress(progress);
+    return true;
+  };
+  while (true) {
+    if (options.cancel && options.cancel->load()) {
+      report.cancelled = true;
+      break;
+    }
+    const bool more = splitter.Next(text);
+    for (std::string& w : splitter.TakeWarnings()) report.warnings.push_back(std::move(w));
+    if (!more) break;
+    ++report.games;
+    if (std::string error = ReadPgnRecord(text, record); !error.empty()) {
+      report.errors.push_back(std::move(error));
+      continue;
+    }
+    if (record.moves.empty() && record.tags.empty()) {
+      report.errors.push_back("line " + std::to_string(text.line) + " (game " +
+                              std::to_string(text.number) + "): no tags and no moves");
+      continue;
+    }
+    for (std::string& w : record.warnings) report.warnings.push_back(std::move(w));
+    // Stored as one game ending in one line break, whatever surrounded it in the file.
+    std::string& pgn = text.text;
+    pgn.erase(pgn.find_last_not_of(" \t\n") + 1);
+    pgn += '\n';
+    LibraryGame g = LibraryGameFromRecord(record, std::move(pgn), playerName);
+    g.imported = true;
+    if (!known.insert(g.digest).second) {
+      ++report.duplicates;
+      continue;
+    }
+    batch.push_back(std::move(g));
+    if (batch.size() >= batchSize && !store()) return report;
+  }
+  store();
   return report;
 }
 
+PgnImportReport GameLibrary::ImportPgnText(std::string_view text, std::string_view playerName) {
+  std::istringstream in{std::string(text)};
+  return ImportPgn(in, playerName);
+}
+
 PgnImportReport GameLibrary::ImportPgnFile(const std::filesystem::path& file,
-                                           std::string_view playerName) {
+                                           std::string_view playerName,
+                                           const PgnImportOptions& options) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     PgnImportReport report;
-    report.errors.push_back("cannot read " + file.string());
+    report.failure = "cannot read " + file.string();
     return report;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return ImportPgnText(text.str(), playerName);
+  return ImportPgn(in, playerName, options);
 }
 
 cgParseResult<int> GameLibrary::ExportPgnFile(const std::filesystem::path& file,
                                               const std::vector<std::int64_t>& ids) const {
   using Result = cgParseResult<int>;
+  if (!_unusable.empty()) return Result::Fail(_unusable);
   std::vector<LibraryGame> games;
   if (ids.empty()) {
     games = List();
@@ -364,28 +629,25 @@ cgParseResult<int> GameLibrary::ExportPgnFile(const std::filesystem::path& file,
     for (std::int64_t id : ids)
       if (auto g = Get(id)) games.push_back(std::move(*g));
   }
+  // Oldest first, as a PGN file reads.
+  std::string text;
+  for (auto it = games.rbegin(); it != games.rend(); ++it) {
+    text += it->pgn;
+    if (!it->pgn.empty() && it->pgn.back() != '\n') text += '\n';
+    text += '\n';
+  }
   std::error_code ec;
   std::filesystem::path temp = file;
   temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return Result::Fail("cannot write " + temp.string());
-    // Oldest first, as a PGN file reads.
-    for (auto it = games.rbegin(); it != games.rend(); ++it) {
-      out << it->pgn;
-      if (!it->pgn.empty() && it->pgn.back() != '\n') out << '\n';
-      out << '\n';
-    }
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return Result::Fail("cannot write " + temp.string());
-    }
+  if (!WriteSynced(temp, text)) {
+    std::filesystem::remove(temp, ec);
+    return Result::Fail("cannot write " + temp.string());
   }
   std::filesystem::rename(temp, file, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
     return Result::Fail("cannot write " + file.string() + ": " + ec.message());
   }
+  SyncFolder(file.parent_path());
   return Result::Ok(static_cast<int>(games.size()));
 }

@@ -375,19 +375,21 @@ TEST_F(LibraryScreensTest, ExportAndImportGoThroughTheFileChooser) {
   EXPECT_EQ(shown.substr(shown.size() - 12), "Player-2.pgn") << "a long name keeps its end";
   Press("FileChooser/_entry1");
   EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
-  EXPECT_EQ(library->Status(), "1 games imported");
-  EXPECT_EQ(root->Library().Count(), 2);
+  library->WaitForImport();
+  EXPECT_EQ(library->Status(), "0 games imported, 1 skipped (1 already in the library)");
+  EXPECT_EQ(root->Library().Count(), 1);
 
   Press("Library/ChooseImport");
   Press("FileChooser/_cancel");
   EXPECT_EQ(root->Router().CurrentPopup(), PopupType::None);
-  EXPECT_EQ(root->Library().Count(), 2);
+  EXPECT_EQ(root->Library().Count(), 1);
 
   auto typed = root->Router().Set("Library/ImportPath",
                                   (documents / "games" / "velmora-games.pgn").string());
   ASSERT_TRUE(typed) << typed.error();
   Press("Library/Import");
-  EXPECT_EQ(root->Library().Count(), 3) << "the one game exported before";
+  library->WaitForImport();
+  EXPECT_EQ(root->Library().Count(), 1) << "the one game exported before is there already";
 
   if (before)
     setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);

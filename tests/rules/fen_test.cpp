@@ -100,9 +100,6 @@ TEST(Fen, ReaderExplainsWhatIsWrong) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w kq - 0 1", "white has 2 kings"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "'w' or 'b'"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkz - 0 1", "unknown letter 'z'"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "'K' but no white rook on h1"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w Q - 0 1", "white king is not on e1"},
-      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1", "'q' but no black rook on a8"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KKkq - 0 1", "repeats 'K'"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", "en-passant square e3"},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e4 0 1", "en-passant square e4"},
@@ -119,6 +116,38 @@ TEST(Fen, ReaderExplainsWhatIsWrong) {
     ASSERT_FALSE(r.ok()) << c.fen;
     EXPECT_NE(r.error().find(c.error), std::string::npos) << c.fen << " -> " << r.error();
   }
+}
+
+// Rights the placement cannot have are dropped with one warning each; the rest of the FEN reads
+// as written (the impossible placements above stay refused).
+TEST(Fen, StaleCastlingRightsAreDroppedWithAWarning) {
+  const struct {
+    const char* fen;
+    const char* castling;  // the field as the board has it afterwards
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1", "KQ",
+       {"FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "Qkq",
+       {"FEN castling right 'K' dropped: no white king on e1 and rook on h1"}},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w KQ - 0 1", "-",
+       {"FEN castling right 'K' dropped: no white king on e1 and rook on h1",
+        "FEN castling right 'Q' dropped: no white king on e1 and rook on a1"}},
+      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1", "-",
+       {"FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    auto r = cgBoard::FromFen(c.fen, &warnings);
+    ASSERT_TRUE(r.ok()) << c.fen << " -> " << r.error();
+    EXPECT_EQ(r.value()->CastlingField(), c.castling) << c.fen;
+    EXPECT_EQ(warnings, c.warnings) << c.fen;
+  }
+  // Without a place for warnings the reading is the same.
+  auto quiet = cgBoard::FromFen("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1");
+  ASSERT_TRUE(quiet.ok());
+  EXPECT_EQ(quiet.value()->CastlingField(), "KQ");
 }
 
 }  // namespace

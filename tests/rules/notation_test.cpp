@@ -324,9 +324,11 @@ TEST(Pgn, ReaderSkipsCommentsAndVariationsAndNamesBadMoves) {
     const char* text;
     const char* error;
   } bad[] = {
-      {"1. e4 e5 2. Nf3 Nf6 3. Ke3 *", "move 3. Ke3"},   {"1. e4 e5 2. Nf3 Ke6 *", "move 2... Ke6"},
-      {"[FEN \"8/8/8 w - - 0 1\"]\n\n*", "bad FEN tag"}, {"[Event \"x\"\n1. e4", "not closed"},
-      {"1. e4 {never closed", "unterminated comment"},
+      {"1. e4 e5 2. Nf3 Nf6 3. Ke3 *", "line 1: 'Ke3' is not a legal move here"},
+      {"1. e4 e5\n2. Nf3 Ke6 *", "line 2: 'Ke6' is not a legal move here"},
+      {"[FEN \"8/8/8 w - - 0 1\"]\n\n*", "FEN tag: FEN placement has 3 ranks"},
+      {"[Event \"x\"\n1. e4", "not closed"},
+      {"1. e4\n{never closed", "line 2: the comment that opens here is not closed"},
   };
   for (const auto& c : bad) {
     auto e = cgNotation::ReadPgn(c.text);

@@ -45,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{1, CorpusCase{"castling_with_zeros", 16,
                                 "2kr3r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPP1QPPP/R4RK1/"}},
         std::pair{2, CorpusCase{"fen_black_first", 4, "8/8/8/8/8/1k2K3/8/1q6/"}},
-        std::pair{3, CorpusCase{"illegal_move", -1, "move 2. Ke3"}},
+        std::pair{3, CorpusCase{"illegal_move", -1, "'Ke3' is not a legal move here"}},
         std::pair{4, CorpusCase{"lower_case_promotion_en_passant", 3, "4k3/8/3P4/8/8/8/4K3/6q1/"}},
         std::pair{5, CorpusCase{"comment_with_tag_line", 3,
                                 "rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR/"}},
-        std::pair{6, CorpusCase{"unterminated_comment", -1, "unterminated comment"}}),
+        std::pair{6, CorpusCase{"unterminated_comment", -1, "the comment that opens here is not closed"}}),
     [](const auto& info) { return std::string(info.param.second.name); });
 
 TEST(PgnCorpus, TagsKeepEscapesAndBlackStartsAtItsMoveNumber) {

@@ -146,13 +146,40 @@ TEST(GameLibrary, KeepsGamesAcrossRunsAndSurvivesABadFile) {
   ASSERT_EQ(again->Count(), 1);
   EXPECT_EQ(again->List()[0].opponent, "Otto");
 
+  // A damaged file is moved aside as it was, and a fresh library keeps the games from now on.
   const fs::path junk = dir.path() / "junk.sqlite3";
-  std::ofstream(junk) << "this is no database, just text long enough to look like a header";
-  auto fallback = GameLibrary::Open(junk);
-  EXPECT_FALSE(fallback->IsPersistent());
+  const std::string text = "this is no database, just text long enough to look like a header";
+  std::ofstream(junk) << text;
+  auto fresh = GameLibrary::Open(junk);
+  ASSERT_TRUE(fresh->IsPersistent()) << fresh->Unusable();
+  ASSERT_FALSE(fresh->MovedAside().empty());
+  EXPECT_EQ(fresh->MovedAside().string().rfind(junk.string() + ".broken-", 0), 0u);
+  std::ifstream kept(fresh->MovedAside());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
   LibraryGame g;
   g.pgn = "1. e4 *";
-  EXPECT_TRUE(fallback->Add(g).ok());
+  EXPECT_TRUE(fresh->Add(g).ok());
+  fresh.reset();
+  EXPECT_EQ(GameLibrary::Open(junk)->Count(), 1);
+}
+
+// A library whose file cannot be made (here: its folder is a file) moves nothing aside and
+// reports every store and read as failed rather than keeping games nowhere.
+TEST(GameLibrary, AnUnusableFileFailsEveryOperationThatWouldStore) {
+  TempDir dir;
+  std::ofstream(dir.path() / "folder") << "a file where a folder should be";
+  auto library = GameLibrary::Open(dir.path() / "folder" / "library.sqlite3");
+  EXPECT_FALSE(library->IsPersistent());
+  EXPECT_NE(library->Unusable().find("cannot be used"), std::string::npos) << library->Unusable();
+  EXPECT_TRUE(library->MovedAside().empty());
+  LibraryGame g;
+  g.pgn = "1. e4 *";
+  EXPECT_FALSE(library->Add(g).ok());
+  const PgnImportReport report = library->ImportPgnText("[Event \"A\"]\n\n1. e4 *\n", "Player");
+  EXPECT_EQ(report.imported, 0);
+  EXPECT_FALSE(report.failure.empty());
+  EXPECT_FALSE(library->ExportPgnFile(dir.path() / "out.pgn").ok());
+  EXPECT_FALSE(fs::exists(dir.path() / "out.pgn"));
 }
 
 // The round trip the export and import must hold: every tag and every move back as written.
@@ -201,10 +228,10 @@ TEST(GameLibrary, ImportSkipsBrokenGamesAndKeepsTheRest) {
       library->ImportPgnFile(VELMORA_SOURCE_DIR "/tests/data/pgn/awkward.pgn", "Player");
   EXPECT_EQ(report.imported, 5);
   ASSERT_EQ(report.errors.size(), 2u);
-  EXPECT_EQ(report.errors[0].rfind("game 4: PGN: move 2. Ke3", 0), 0u) << report.errors[0];
-  EXPECT_EQ(report.errors[1].rfind("game 7: PGN: unterminated comment", 0), 0u) << report.errors[1];
+  EXPECT_EQ(report.errors[0], "line 44 (game 4): 'Ke3' is not a legal move here");
+  EXPECT_EQ(report.errors[1], "line 78 (game 7): the comment that opens here is not closed");
   EXPECT_EQ(library->Count(), 5);
-  EXPECT_FALSE(library->ImportPgnFile("/nonexistent/games.pgn", "Player").errors.empty());
+  EXPECT_FALSE(library->ImportPgnFile("/nonexistent/games.pgn", "Player").failure.empty());
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ fail() { echo "FAIL $*"; exit 1; }
 out="$("$velmora" --data-dir "$dir/a" --import-pgn "$corpus")" || fail "import exited $?: $out"
 echo "$out"
 grep -qx "imported 5 games from $corpus, 2 skipped" <<<"$out" || fail "import counts"
-grep -q "^error: game 4: PGN: move 2. Ke3" <<<"$out" || fail "game 4 not reported"
-grep -q "^error: game 7: PGN: unterminated comment" <<<"$out" || fail "game 7 not reported"
+grep -qx "error: line 44 (game 4): 'Ke3' is not a legal move here" <<<"$out" || fail "game 4 not reported"
+grep -qx "error: line 78 (game 7): the comment that opens here is not closed" <<<"$out" ||
+  fail "game 7 not reported"
 
 out="$("$velmora" --data-dir "$dir/a" --export-pgn "$dir/one.pgn")" || fail "export exited $?"
 grep -qx "exported 5 games to $dir/one.pgn" <<<"$out" || fail "export count: $out"

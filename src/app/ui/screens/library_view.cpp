@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "app/library_recorder.h"
 #include "app/ui/popups/file_chooser_view.h"
@@ -14,6 +16,7 @@
 #include "app/ui/ui_services.h"
 #include "app/ui/warning.h"
 #include "opponents/opponents_scroller.h"
+#include "platform/frame_loop.h"
 #include "platform/paths.h"
 
 namespace ui {
@@ -31,8 +34,27 @@ std::string FileSafe(std::string text) {
 
 }  // namespace
 
+// An import on its worker: what the worker has done so far, read by the main loop.
+struct LibraryView::ImportJob {
+  std::thread worker;
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> done{false};
+  std::mutex mutex;
+  PgnImportProgress progress;  // under mutex
+  PgnImportReport report;      // under mutex, once done
+  int shownImported = 0;       // the main loop's: the count the list last showed
+};
+
 LibraryView::LibraryView(platform::SceneObject& object, UiServices& services)
     : Screen(object, UIViewState::Library, services) {}
+
+LibraryView::~LibraryView() {
+  _importPoll.Dispose();
+  if (_import) {
+    _import->cancel = true;
+    if (_import->worker.joinable()) _import->worker.join();
+  }
+}
 
 std::filesystem::path LibraryView::DocumentsFolder() {
   if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg && xdg[0] == '/') return xdg;
@@ -45,7 +67,7 @@ std::filesystem::path LibraryView::DocumentsFolder() {
 }
 
 std::string LibraryView::RowText(const LibraryGame& g) {
-  const std::string date = g.playedAt.size() >= 16 ? g.playedAt.substr(0, 16) : g.playedAt;
+  const std::string date = g.ShownDate();
   const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
   return fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour, g.result,
                      g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
@@ -75,19 +97,29 @@ void LibraryView::Refresh() {
   if (_opponentFilter > 0) filter.opponent = _opponents[static_cast<size_t>(_opponentFilter)];
   filter.result = kResultFilters[_resultFilter];
   _games = _services.library->List(filter);
-  if (_selected >= static_cast<int>(_games.size())) _selected = static_cast<int>(_games.size()) - 1;
+  // The selected game keeps the selection wherever the list moved it; a game that left the
+  // list takes it away.
+  _selected = -1;
+  for (size_t i = 0; i < _games.size() && _selectedId != 0; ++i)
+    if (_games[i].id == _selectedId) _selected = static_cast<int>(i);
+  if (_selected < 0) _selectedId = 0;
+}
+
+void LibraryView::Choose(int index) {
+  _selected = index >= 0 && index < static_cast<int>(_games.size()) ? index : -1;
+  _selectedId = _selected >= 0 ? _games[static_cast<size_t>(_selected)].id : 0;
 }
 
 void LibraryView::SetOpponentFilter(int index) {
   const int n = static_cast<int>(_opponents.size());
   _opponentFilter = n ? ((index % n) + n) % n : 0;
-  _selected = -1;
+  Choose(-1);
   Refresh();
 }
 
 void LibraryView::SetResultFilter(int index) {
   _resultFilter = ((index % 4) + 4) % 4;
-  _selected = -1;
+  Choose(-1);
   Refresh();
 }
 
@@ -148,13 +180,92 @@ void LibraryView::CopySelected() {
   _status = "The game's PGN is on the clipboard";
 }
 
+namespace {
+
+std::string ImportStatus(const PgnImportReport& report) {
+  std::string status = report.cancelled ? fmt::format("Import cancelled: {} games imported",
+                                                      report.imported)
+                                        : fmt::format("{} games imported", report.imported);
+  if (report.Skipped() > 0) {
+    status += fmt::format(", {} skipped", report.Skipped());
+    if (report.duplicates > 0) status += fmt::format(" ({} already in the library)", report.duplicates);
+    if (!report.errors.empty()) status += " (" + report.errors.front() + ")";
+  }
+  if (!report.failure.empty()) status += "; " + report.failure;
+  return status;
+}
+
+}  // namespace
+
 void LibraryView::Import(const std::string& file) {
-  if (!_services.library || file.empty()) return;
-  const PgnImportReport report = _services.library->ImportPgnFile(file, LibraryPlayerName());
-  _status = fmt::format("{} games imported", report.imported);
-  if (!report.errors.empty())
-    _status += fmt::format(", {} skipped ({})", report.errors.size(), report.errors.front());
+  if (!_services.library || file.empty() || _import) return;
+  if (!_services.loop) {
+    _status = ImportStatus(_services.library->ImportPgnFile(file, LibraryPlayerName()));
+    Refresh();
+    return;
+  }
+  auto job = std::make_shared<ImportJob>();
+  _import = job;
+  _status = "Importing " + std::filesystem::path(file).filename().string() + "...";
+  GameLibrary* library = _services.library;
+  const std::string player = LibraryPlayerName();
+  job->worker = std::thread([job, library, file, player] {
+    PgnImportOptions options;
+    options.cancel = &job->cancel;
+    options.progress = [&job](const PgnImportProgress& p) {
+      std::lock_guard<std::mutex> lock(job->mutex);
+      job->progress = p;
+    };
+    PgnImportReport report = library->ImportPgnFile(file, player, options);
+    std::lock_guard<std::mutex> lock(job->mutex);
+    job->report = std::move(report);
+    job->done = true;
+  });
+  _importPoll = _services.loop->EveryFrame([this] { PollImport(); });
+}
+
+void LibraryView::PollImport() {
+  if (!_import) return;
+  if (_import->done) {
+    FinishImport();
+    return;
+  }
+  int imported;
+  {
+    std::lock_guard<std::mutex> lock(_import->mutex);
+    imported = _import->progress.imported;
+  }
+  if (imported != _import->shownImported) {
+    _import->shownImported = imported;
+    Refresh();
+  }
+}
+
+void LibraryView::FinishImport() {
+  _importPoll.Dispose();
+  std::shared_ptr<ImportJob> job = std::move(_import);
+  if (job->worker.joinable()) job->worker.join();
+  _status = ImportStatus(job->report);
   Refresh();
+}
+
+void LibraryView::CancelImport() {
+  if (_import) _import->cancel = true;
+}
+
+void LibraryView::WaitForImport() {
+  if (!_import) return;
+  if (_import->worker.joinable()) _import->worker.join();
+  FinishImport();
+}
+
+float LibraryView::ImportProgress() const {
+  if (!_import) return 0;
+  std::lock_guard<std::mutex> lock(_import->mutex);
+  const PgnImportProgress& p = _import->progress;
+  return p.bytesTotal ? static_cast<float>(static_cast<double>(p.bytesRead) /
+                                           static_cast<double>(p.bytesTotal))
+                      : 0.0f;
 }
 
 void LibraryView::AskChooser(const std::string& title, bool chooseFolder,
@@ -248,6 +359,7 @@ void LibraryView::Draw(UiFrame& ui) {
   ui.SameLine();
   ButtonOptions choose;
   choose.width = 214;
+  choose.enabled = !ImportRunning();
   ui.Button(
       "ChooseImport", "IMPORT FILE", [this] { ChooseImportFile(); }, choose);
   ui.TextField(
@@ -255,9 +367,16 @@ void LibraryView::Draw(UiFrame& ui) {
       [](int, char) { return true; }, [this](const std::string& t) { _importPath = t; });
   ButtonOptions import;
   import.width = 214;
-  import.enabled = !_importPath.empty();
+  import.enabled = !_importPath.empty() && !ImportRunning();
   ui.Button(
       "Import", "IMPORT", [this] { Import(_importPath); }, import);
+  if (ImportRunning()) {
+    ui.Progress("ImportProgress", ImportProgress());
+    ButtonOptions cancel;
+    cancel.width = 214;
+    ui.Button(
+        "CancelImport", "CANCEL", [this] { CancelImport(); }, cancel);
+  }
   if (!_status.empty()) ui.Label("Status", _status, TextStyle::Dim);
   ui.Spacing(6);
   ButtonOptions back;

@@ -4,13 +4,16 @@
 // them to a PGN file in the Documents folder, copy its PGN, and import a PGN file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ui/screen.h"
+#include "platform/timers.h"
 #include "session/game_library.h"
 
 namespace ui {
@@ -18,12 +21,15 @@ namespace ui {
 class LibraryView : public Screen {
  public:
   LibraryView(platform::SceneObject& object, UiServices& services);
+  ~LibraryView() override;
   void Draw(UiFrame& ui) override;
+  bool Animating() const override { return ImportRunning(); }
 
   // [SECTION] The operations behind the buttons (tests call them too)
   void Refresh();
   const std::vector<LibraryGame>& Games() const { return _games; }
-  void Choose(int index) { _selected = index; }
+  // The selection follows the game, not the row, when the list changes under it.
+  void Choose(int index);
   int Selected() const { return _selected; }
   void SetOpponentFilter(int index);
   void SetResultFilter(int index);
@@ -34,7 +40,16 @@ class LibraryView : public Screen {
   void ExportSelected(const std::filesystem::path& folder = {});
   void ExportAll(const std::filesystem::path& folder = {});
   void CopySelected();
+  // Reads the file on a worker: the list shows the games as each batch is stored, a bar the
+  // part of the file read; CancelImport keeps what is stored. Without a frame loop it runs
+  // at once.
   void Import(const std::string& file);
+  void CancelImport();
+  bool ImportRunning() const { return _import != nullptr; }
+  // Waits for a running import and shows its result (tests and scripts).
+  void WaitForImport();
+  // The part of the file read, 0..1.
+  float ImportProgress() const;
   // Through the file chooser, opened in the Documents folder: the folder to export the chosen
   // game (or all of them) into, the .pgn file to import.
   void ChooseExportFolder(bool all);
@@ -49,8 +64,12 @@ class LibraryView : public Screen {
   std::string PortraitOf(const std::string& opponent) const;
 
  private:
+  struct ImportJob;
   void OnFire() override { Refresh(); }
   const LibraryGame* SelectedGame() const;
+  // Each frame of an import: new batches into the list, the result when it is done.
+  void PollImport();
+  void FinishImport();
   // The file chooser for .pgn files, opened in the Documents folder.
   void AskChooser(const std::string& title, bool chooseFolder,
                   std::function<void(const std::filesystem::path&)> chosen);
@@ -60,8 +79,11 @@ class LibraryView : public Screen {
   int _opponentFilter = 0;
   int _resultFilter = 0;
   int _selected = -1;
+  std::int64_t _selectedId = 0;
   std::string _importPath;
   std::string _status;
+  std::shared_ptr<ImportJob> _import;
+  platform::Disposable _importPoll;
 };
 
 }  // namespace ui
