@@ -314,6 +314,7 @@ std::string ReadPgnRecord(const cgPgnGameText& game, cgPgnRecord& out) {
   };
 
   // Tags.
+  int fenLine = game.line;
   while (true) {
     skipSpace();
     if (i < n && text[i] == '%' && lineStart) {
@@ -340,6 +341,7 @@ std::string ReadPgnRecord(const cgPgnGameText& game, cgPgnRecord& out) {
     while (i < n && (text[i] == ' ' || text[i] == '\t')) advance();
     if (i >= n || text[i] != ']') return at(tagLine, "tag " + name + " is not closed by ']'");
     advance();
+    if (name == "FEN") fenLine = tagLine;
     out.tags.emplace_back(std::move(name), std::move(value));
   }
 
@@ -360,8 +362,8 @@ std::string ReadPgnRecord(const cgPgnGameText& game, cgPgnRecord& out) {
     if (IsShuffledStart(fen)) return gameName + ": variant Chess960 is not supported";
     std::vector<std::string> warnings;
     auto start = cgBoard::FromFen(fen, &warnings);
-    if (!start) return at(game.line, "FEN tag: " + start.error());
-    for (const std::string& w : warnings) out.warnings.push_back(at(game.line, w));
+    if (!start) return at(fenLine, "FEN tag: " + start.error());
+    for (const std::string& w : warnings) out.warnings.push_back(at(fenLine, w));
     pos = cgBoardInternals::ToBits(*start.value(), start.value()->whiteTurnToMove());
   }
 
