@@ -192,19 +192,16 @@ bool cgPgnSplitter::Next(cgPgnGameText& game) {
           _warnings.push_back("line " + std::to_string(garbageLine) +
                               ": bytes that are not PGN text skipped up to line " +
                               std::to_string(line));
-          lex = Lex::Normal;
           start(line);
           game.text += '[';
           lex = Lex::Tag;
+          hasTags = true;
         }
         continue;
       case Lex::Tag:
         game.text += static_cast<char>(c);
         if (c == '"') lex = Lex::TagString;
-        if (c == ']' || c == '\n') {
-          lex = Lex::Normal;
-          hasTags = true;
-        }
+        if (c == ']' || c == '\n') lex = Lex::Normal;
         continue;
       case Lex::TagString:
         game.text += static_cast<char>(c);
@@ -257,6 +254,7 @@ bool cgPgnSplitter::Next(cgPgnGameText& game) {
         start(line);
         game.text += '[';
         lex = Lex::Tag;
+        hasTags = true;
         break;
       case '{':
         if (started) game.text += '{';

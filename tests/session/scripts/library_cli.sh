@@ -30,4 +30,42 @@ if "$velmora" --data-dir "$dir/b" --import-pgn "$dir/bad.pgn" >/dev/null; then
 fi
 "$velmora" --data-dir "$dir/b" --export-pgn "$dir/three.pgn" | grep -qx \
   "exported 5 games to $dir/three.pgn" || fail "library changed by a failed import"
+# The same file again: every game is there already, nothing is stored twice.
+out="$("$velmora" --data-dir "$dir/b" --import-pgn "$dir/one.pgn")" || fail "re-import exited $?"
+grep -qx "imported 0 games from $dir/one.pgn, 5 skipped (5 already in the library)" <<<"$out" ||
+  fail "duplicates: $out"
+
+# Control bytes from the file or its name reach the terminal escaped; the game that holds them
+# is skipped and counted.
+evil="$dir/evil"$'\033'"[2J.pgn"
+printf '[Event "\033]0;owned\007"]\n\n1. e4 e5 *\n\n[Event "B"]\n\n1. d4 *\n' >"$evil"
+out="$("$velmora" --data-dir "$dir/c" --import-pgn "$evil")" || fail "import exited $?: $out"
+if LC_ALL=C grep -q $'\033' <<<"$out"; then fail "an escape byte reached the output"; fi
+grep -qx 'error: line 1 (game 1): bytes that are not PGN text; the game is skipped' <<<"$out" ||
+  fail "the game with control bytes: $out"
+grep -Fqx "imported 1 games from $dir/evil\\x1b[2J.pgn, 1 skipped" <<<"$out" ||
+  fail "the file name is not escaped: $out"
+
+# A damaged library: moved aside with a notice naming both files, and the import is kept in
+# a fresh one; nothing reports success that stored nothing.
+mkdir -p "$dir/d"
+head -c 4096 /dev/urandom >"$dir/d/library.sqlite3"
+out="$("$velmora" --data-dir "$dir/d" --import-pgn "$corpus")" || fail "import into a fresh library exited $?"
+grep -q "^notice: The game library $dir/d/library.sqlite3 was damaged; it was moved to $dir/d/library.sqlite3.broken-" \
+  <<<"$out" || fail "no notice of the damaged library: $out"
+ls "$dir/d"/library.sqlite3.broken-* >/dev/null || fail "the damaged file is gone"
+grep -qx "imported 5 games from $corpus, 2 skipped" <<<"$out" || fail "import counts: $out"
+"$velmora" --data-dir "$dir/d" --export-pgn "$dir/four.pgn" | grep -qx \
+  "exported 5 games to $dir/four.pgn" || fail "the fresh library lost the import"
+
+# A library that cannot be written at all: the import and the export fail and say why.
+mkdir -p "$dir/e"
+mkdir "$dir/e/library.sqlite3"
+if out="$("$velmora" --data-dir "$dir/e" --import-pgn "$corpus")"; then
+  fail "an import into no library reported success: $out"
+fi
+grep -q "^error: the game library $dir/e/library.sqlite3 cannot be used" <<<"$out" || fail "no reason: $out"
+if "$velmora" --data-dir "$dir/e" --export-pgn "$dir/five.pgn" >/dev/null; then
+  fail "an export of no library reported success"
+fi
 echo "ok library cli"
