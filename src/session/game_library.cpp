@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -546,8 +547,20 @@ PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view player
   }
   in.clear();
 
-  std::unordered_set<std::string> known;
-  for (std::string& d : Digests()) known.insert(std::move(d));
+  // The digests held as their two numbers: a large library's set stays small.
+  struct Key {
+    std::uint64_t high, low;
+    bool operator==(const Key& o) const { return high == o.high && low == o.low; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return static_cast<size_t>(k.high ^ (k.low * 31)); }
+  };
+  auto key = [](const std::string& digest) {
+    return Key{std::strtoull(digest.substr(0, 16).c_str(), nullptr, 16),
+               std::strtoull(digest.substr(16).c_str(), nullptr, 16)};
+  };
+  std::unordered_set<Key, KeyHash> known;
+  for (const std::string& d : Digests()) known.insert(key(d));
   cgPgnSplitter splitter(in);
   cgPgnGameText text;
   cgPgnRecord record;
@@ -590,7 +603,7 @@ PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view player
     pgn += '\n';
     LibraryGame g = LibraryGameFromRecord(record, std::move(pgn), playerName);
     g.imported = true;
-    if (!known.insert(g.digest).second) {
+    if (!known.insert(key(g.digest)).second) {
       ++report.duplicates;
       continue;
     }
