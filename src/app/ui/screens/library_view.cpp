@@ -367,15 +367,16 @@ void LibraryView::Draw(UiFrame& ui) {
       [](int, char) { return true; }, [this](const std::string& t) { _importPath = t; });
   ButtonOptions import;
   import.width = 214;
-  import.enabled = !_importPath.empty() && !ImportRunning();
-  ui.Button(
-      "Import", "IMPORT", [this] { Import(_importPath); }, import);
+  import.enabled = !_importPath.empty();
   if (ImportRunning()) {
-    ui.Progress("ImportProgress", ImportProgress());
-    ButtonOptions cancel;
-    cancel.width = 214;
+    // In the import button's place, so that the panel keeps its height: stop, and how far.
     ui.Button(
-        "CancelImport", "CANCEL", [this] { CancelImport(); }, cancel);
+        "CancelImport", "CANCEL", [this] { CancelImport(); }, import);
+    ui.SameLine();
+    ui.Progress("ImportProgress", ImportProgress());
+  } else {
+    ui.Button(
+        "Import", "IMPORT", [this] { Import(_importPath); }, import);
   }
   if (!_status.empty()) ui.Label("Status", _status, TextStyle::Dim);
   ui.Spacing(6);
