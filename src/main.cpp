@@ -98,7 +98,7 @@ class ImportProgressLine {
   void Show(const PgnImportProgress& p) {
     if (p.bytesTotal == 0) return;
     const int percent = static_cast<int>(p.bytesRead * 100 / p.bytesTotal);
-    if (!_terminal && percent / 10 == _shown / 10) return;
+    if (percent == _shown || (!_terminal && percent < 100 && percent / 10 <= _shown / 10)) return;
     _shown = percent;
     _drawn = true;
     std::cerr << (_terminal ? "\r" : "") << "importing " << _file << ": " << percent << "% ("

@@ -325,6 +325,8 @@ LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerNa
 
 std::string LibraryGame::ShownDate() const {
   if (imported && !pgnDate.empty()) return pgnDate;
+  // Imported without a Date tag: its day is not known.
+  if (imported && playedAt.rfind("0000-", 0) == 0) return "????.??.??";
   return playedAt.size() >= 16 ? playedAt.substr(0, 16) : playedAt;
 }
 
@@ -334,6 +336,11 @@ GameLibrary::GameLibrary(sqlite3* db, std::filesystem::path file, std::string un
     : _db(db), _file(std::move(file)), _unusable(std::move(unusable)) {}
 
 GameLibrary::~GameLibrary() {
+  _closing = true;
+  {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _importsDone.wait(lock, [this] { return _importsRunning == 0; });
+  }
   sqlite3_close_v2(_db);
 }
 
@@ -537,6 +544,19 @@ PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view player
     report.failure = _unusable;
     return report;
   }
+  // Counted while it runs, so that the library's end waits for it.
+  struct Running {
+    GameLibrary& library;
+    explicit Running(GameLibrary& l) : library(l) {
+      std::lock_guard<std::mutex> lock(library._mutex);
+      ++library._importsRunning;
+    }
+    ~Running() {
+      std::lock_guard<std::mutex> lock(library._mutex);
+      --library._importsRunning;
+      library._importsDone.notify_all();
+    }
+  } running(*this);
   PgnImportProgress progress;
   const auto start = in.tellg();
   if (start >= 0) {
@@ -566,20 +586,23 @@ PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view player
   cgPgnRecord record;
   std::vector<LibraryGame> batch;
   const size_t batchSize = static_cast<size_t>(std::max(1, options.batchSize));
+  auto tell = [&]() {
+    progress.bytesRead = splitter.BytesRead();
+    progress.games = report.games;
+    progress.imported = report.imported;
+    if (options.progress) options.progress(progress);
+  };
   auto store = [&]() {
     if (batch.empty()) return true;
     report.failure = StoreBatch(batch);
     if (!report.failure.empty()) return false;
     report.imported += static_cast<int>(batch.size());
     batch.clear();
-    progress.bytesRead = splitter.BytesRead();
-    progress.games = report.games;
-    progress.imported = report.imported;
-    if (options.progress) options.progress(progress);
+    tell();
     return true;
   };
   while (true) {
-    if (options.cancel && options.cancel->load()) {
+    if ((options.cancel && options.cancel->load()) || _closing) {
       report.cancelled = true;
       break;
     }
@@ -610,7 +633,7 @@ PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view player
     batch.push_back(std::move(g));
     if (batch.size() >= batchSize && !store()) return report;
   }
-  store();
+  if (store()) tell();
   return report;
 }
 

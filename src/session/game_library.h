@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -158,4 +159,8 @@ class GameLibrary {
   std::filesystem::path _movedAside;
   // One connection serves every thread: each public call holds the lock for its statements.
   mutable std::mutex _mutex;
+  // Imports still running on other threads; the library's end stops them and waits for them.
+  int _importsRunning = 0;  // under _mutex
+  std::atomic<bool> _closing{false};
+  std::condition_variable _importsDone;
 };

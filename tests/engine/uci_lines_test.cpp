@@ -103,7 +103,6 @@ TEST(UciCommandCheckTest, RefusesPositionsAnEngineCannotTake) {
       "position fen 8/8/8/8/8/8/8/8 w - - 0 1",        // no kings
       "position fen 4k3/8/8/8/8/8/8/4K1K1 w - - 0 1",  // two white kings
       "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1",   // pawn on the last rank
-      "position fen 4k3/8/8/8/8/8/8/4K2R w KQ - 0 1",  // castling without the rook
       "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",  // side not to move in check
       "position fen QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/4k3/8/8/8/4K3 w - - 0 1",
       "position startpos moves e2e5",
@@ -116,6 +115,8 @@ TEST(UciCommandCheckTest, RefusesPositionsAnEngineCannotTake) {
     EXPECT_FALSE(check.position) << line;
     EXPECT_FALSE(check.error.empty()) << line;
   }
+  // A castling right without its rook is dropped, as other programs do; the position is taken.
+  EXPECT_TRUE(CheckPositionLine("position fen 4k3/8/8/8/8/8/8/4K2R w KQ - 0 1").position);
 }
 
 TEST(UciCommandCheckTest, GoArgumentsMustBeKnownAndNumeric) {

@@ -51,7 +51,10 @@ TEST(Readers, MalformedTextGivesAnErrorNotACrash) {
       // Whatever is accepted can be played on and written back.
       auto& b = *r.value();
       const auto moves = b.findStrictLegalMoves(b.whiteTurnToMove());
-      if (!moves.empty()) b.move(moves.front());
+      // A pawn reaching the last row becomes a queen, as a player's choice would make it.
+      if (!moves.empty())
+        b.move(cgNotation::ResolveMove(b, moves.front()->from, moves.front()->to,
+                                       b.whiteTurnToMove() ? 5 : -5));
       EXPECT_TRUE(cgBoard::FromFen(b.GetFullFen()).ok()) << fen << " -> " << b.GetFullFen();
     } else {
       EXPECT_FALSE(r.error().empty()) << fen;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include <sqlite3.h>
+
 #include "rules/cg_notation.h"
 
 namespace {
@@ -232,6 +234,36 @@ TEST(GameLibrary, ImportSkipsBrokenGamesAndKeepsTheRest) {
   EXPECT_EQ(report.errors[1], "line 78 (game 7): the comment that opens here is not closed");
   EXPECT_EQ(library->Count(), 5);
   EXPECT_FALSE(library->ImportPgnFile("/nonexistent/games.pgn", "Player").failure.empty());
+}
+
+// A library written before dates as written and digests were kept: it opens with its games,
+// and importing its games again finds them already there.
+TEST(GameLibrary, AnOlderLibraryGetsTheNewColumnsAndKnowsItsGames) {
+  TempDir dir;
+  const fs::path file = dir.path() / "library.sqlite3";
+  const std::string pgn = "[Event \"Old\"]\n[Date \"1999.??.??\"]\n\n1. e4 e5 *\n";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "CREATE TABLE games(id INTEGER PRIMARY KEY, played_at TEXT NOT NULL, opponent TEXT NOT "
+        "NULL, player_color TEXT NOT NULL, result TEXT NOT NULL, reason TEXT NOT NULL, moves "
+        "INTEGER NOT NULL, tournament INTEGER NOT NULL, imported INTEGER NOT NULL, pgn TEXT NOT "
+        "NULL, analysis TEXT NOT NULL DEFAULT '');"
+        "INSERT INTO games VALUES(1, '2026-05-01 10:00:00', '? - ?', '', '*', '', 1, 0, 1, '" +
+        pgn + "', '');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto library = GameLibrary::Open(file);
+  ASSERT_TRUE(library->IsPersistent()) << library->Unusable();
+  EXPECT_TRUE(library->MovedAside().empty());
+  ASSERT_EQ(library->Count(), 1);
+  EXPECT_EQ(library->List()[0].ShownDate(), "2026-05-01 10:00") << "as it was shown before";
+  const PgnImportReport again = library->ImportPgnText(pgn + "\n" + pgn, "Player");
+  EXPECT_EQ(again.imported, 0);
+  EXPECT_EQ(again.duplicates, 2);
+  EXPECT_EQ(library->Count(), 1);
 }
 
 }  // namespace

@@ -68,4 +68,12 @@ grep -q "^error: the game library $dir/e/library.sqlite3 cannot be used" <<<"$ou
 if "$velmora" --data-dir "$dir/e" --export-pgn "$dir/five.pgn" >/dev/null; then
   fail "an export of no library reported success"
 fi
+# A file over 1 MB shows its progress on stderr; stdout keeps its lines.
+awk 'BEGIN { for (i = 0; i < 12000; i++) printf "[Event \"%d\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O *\n\n", i }' \
+  >"$dir/big.pgn"
+out="$("$velmora" --data-dir "$dir/f" --import-pgn "$dir/big.pgn" 2>"$dir/progress.txt")" ||
+  fail "big import exited $?"
+grep -qx "imported 12000 games from $dir/big.pgn, 0 skipped" <<<"$out" || fail "big import: $out"
+grep -q "^importing $dir/big.pgn: 100% (12000 games read)" "$dir/progress.txt" ||
+  fail "no progress line: $(cat "$dir/progress.txt")"
 echo "ok library cli"

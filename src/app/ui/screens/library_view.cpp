@@ -370,8 +370,10 @@ void LibraryView::Draw(UiFrame& ui) {
   import.enabled = !_importPath.empty();
   if (ImportRunning()) {
     // In the import button's place, so that the panel keeps its height: stop, and how far.
+    ButtonOptions cancel;
+    cancel.width = import.width;
     ui.Button(
-        "CancelImport", "CANCEL", [this] { CancelImport(); }, import);
+        "CancelImport", "CANCEL", [this] { CancelImport(); }, cancel);
     ui.SameLine();
     ui.Progress("ImportProgress", ImportProgress());
   } else {
