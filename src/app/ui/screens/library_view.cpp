@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -42,7 +43,10 @@ struct LibraryView::ImportJob {
   std::mutex mutex;
   PgnImportProgress progress;  // under mutex
   PgnImportReport report;      // under mutex, once done
-  int shownImported = 0;       // the main loop's: the count the list last showed
+  std::string name;            // the file's name, for the status line
+  // The main loop's: the count the list last showed, and when.
+  int shownImported = 0;
+  std::chrono::steady_clock::time_point shownAt;
 };
 
 LibraryView::LibraryView(platform::SceneObject& object, UiServices& services)
@@ -206,7 +210,8 @@ void LibraryView::Import(const std::string& file) {
   }
   auto job = std::make_shared<ImportJob>();
   _import = job;
-  _status = "Importing " + std::filesystem::path(file).filename().string() + "...";
+  job->name = std::filesystem::path(file).filename().string();
+  _status = "Importing " + job->name + "...";
   GameLibrary* library = _services.library;
   const std::string player = LibraryPlayerName();
   job->worker = std::thread([job, library, file, player] {
@@ -235,8 +240,12 @@ void LibraryView::PollImport() {
     std::lock_guard<std::mutex> lock(_import->mutex);
     imported = _import->progress.imported;
   }
-  if (imported != _import->shownImported) {
+  // The list is read again at most once a second: a large library takes a while to list.
+  const auto now = std::chrono::steady_clock::now();
+  if (imported != _import->shownImported && now - _import->shownAt >= std::chrono::seconds(1)) {
     _import->shownImported = imported;
+    _import->shownAt = now;
+    _status = fmt::format("Importing {}: {} games so far", _import->name, imported);
     Refresh();
   }
 }
