@@ -240,12 +240,12 @@ void LibraryView::PollImport() {
     std::lock_guard<std::mutex> lock(_import->mutex);
     imported = _import->progress.imported;
   }
+  if (imported > 0) _status = fmt::format("Importing {}: {} games so far", _import->name, imported);
   // The list is read again at most once a second: a large library takes a while to list.
   const auto now = std::chrono::steady_clock::now();
   if (imported != _import->shownImported && now - _import->shownAt >= std::chrono::seconds(1)) {
     _import->shownImported = imported;
     _import->shownAt = now;
-    _status = fmt::format("Importing {}: {} games so far", _import->name, imported);
     Refresh();
   }
 }
