@@ -74,11 +74,11 @@ class cgNotation {
   // a stored plain record is replayed.
   static cgMovePtr ResolveMove(cgBoard& board, uint8_t from, uint8_t to, int promotedType = 0);
 
-  // Reads the main line of one PGN game (tags, SAN moves; comments, variations and numeric
-  // annotations skipped). A bad move gives an error with its move number.
+  // Reads the main line of one PGN game (tags, SAN or coordinate moves; comments, variations
+  // and numeric annotations skipped), as ReadPgnRecord does; errors name the line in `text`.
   static cgParseResult<cgPgnGame> ReadPgn(std::string_view text);
-  // Cuts a PGN file into the texts of its games (a game starts at a tag line that follows
-  // movetext); nothing is checked here, so a broken game costs only itself.
+  // Cuts a PGN text into the texts of its games, as cgPgnSplitter does; nothing is checked
+  // here, so a broken game costs only itself.
   static std::vector<std::string> SplitPgn(std::string_view text);
 
   std::vector<cgMovePtr> moves;

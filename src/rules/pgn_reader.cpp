@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
 #include "rules/board_internals.h"
 
@@ -139,7 +138,6 @@ bool cgPgnSplitter::Next(cgPgnGameText& game) {
     game.line = line;
     game.number = ++_games;
   };
-  auto finish = [&]() { return started; };
   // A token of movetext has ended: true when it was the game's result.
   auto endToken = [&]() {
     const bool result = depth == 0 && IsResult(token);
@@ -176,7 +174,7 @@ bool cgPgnSplitter::Next(cgPgnGameText& game) {
         game.problem = "the comment that opens here is not closed";
         game.problemLine = braceLine;
       }
-      return finish();
+      return started;
     }
     if (NotText(c) && lex != Lex::Garbage) {
       toGarbage(line);
@@ -200,7 +198,10 @@ bool cgPgnSplitter::Next(cgPgnGameText& game) {
         continue;
       case Lex::Tag:
         game.text += static_cast<char>(c);
-        if (c == '"') lex = Lex::TagString;
+        if (c == '"') {
+          lex = Lex::TagString;
+          escaped = false;
+        }
         if (c == ']' || c == '\n') lex = Lex::Normal;
         continue;
       case Lex::TagString:
