@@ -43,8 +43,8 @@ std::string RandomGame(std::mt19937& random, int index) {
     auto moves = board.findStrictLegalMoves(board.whiteTurnToMove());
     if (moves.empty()) break;
     auto pick = moves[random() % moves.size()];
-    board.move(cgNotation::ResolveMove(board, pick->from, pick->to,
-                                       board.whiteTurnToMove() ? 5 : -5));
+    board.move(
+        cgNotation::ResolveMove(board, pick->from, pick->to, board.whiteTurnToMove() ? 5 : -5));
   }
   cgPgnTags tags;
   tags.Event = "Club championship " + std::to_string(2000 + index % 25);
@@ -140,7 +140,10 @@ void BM_ImportFileBesidePgnExtract(benchmark::State& state) {
   state.counters["pgn_extract_peak_MB"] = theirs.peakMb;
   state.counters["time_ratio"] = ours.seconds / theirs.seconds;
 }
-BENCHMARK(BM_ImportFileBesidePgnExtract)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImportFileBesidePgnExtract)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The import alone, in this process: reading, checking every move, storing in batches.
 void BM_ImportPgnFile(benchmark::State& state) {
@@ -156,8 +159,8 @@ void BM_ImportPgnFile(benchmark::State& state) {
     imported = opened->ImportPgnFile(file, "Player").imported;
   }
   state.counters["games"] = imported;
-  state.counters["games_per_s"] =
-      benchmark::Counter(static_cast<double>(imported), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["games_per_s"] = benchmark::Counter(static_cast<double>(imported),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ImportPgnFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -130,8 +130,7 @@ int RunLibraryCommand(const std::filesystem::path& libraryFile, const std::strin
       line.emplace(importFile);
       options.progress = [&line](const PgnImportProgress& p) { line->Show(p); };
     }
-    const PgnImportReport report =
-        library->ImportPgnFile(importFile, LibraryPlayerName(), options);
+    const PgnImportReport report = library->ImportPgnFile(importFile, LibraryPlayerName(), options);
     line.reset();
     for (const std::string& warning : report.warnings)
       std::cout << "warning: " << Escaped(warning) << "\n";

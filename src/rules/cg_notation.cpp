@@ -428,8 +428,7 @@ cgParseResult<cgPgnGame> cgNotation::ReadPgn(std::string_view text) {
   cgPgnGameText source;
   source.text = std::string(text);
   cgPgnRecord record;
-  if (std::string error = ReadPgnRecord(source, record); !error.empty())
-    return Result::Fail(error);
+  if (std::string error = ReadPgnRecord(source, record); !error.empty()) return Result::Fail(error);
   cgPgnGame game;
   game.tags = std::move(record.tags);
   game.result = std::move(record.result);

@@ -62,7 +62,7 @@ int CodeOfLetter(char c) {
 }  // namespace
 
 cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen,
-                                                        std::vector<std::string>* warnings) {
+                                                         std::vector<std::string>* warnings) {
   using Result = cgParseResult<std::unique_ptr<cgBoard>>;
   const auto fields = SplitFields(fen);
   if (fields.size() < 4)
@@ -148,8 +148,7 @@ cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen,
   auto drop = [&](bool& right, char letter, bool stands, const char* missing) {
     if (!right || stands) return;
     right = false;
-    const std::string text =
-        std::string("FEN castling right '") + letter + "' dropped: " + missing;
+    const std::string text = std::string("FEN castling right '") + letter + "' dropped: " + missing;
     if (warnings)
       warnings->push_back(text);
     else

@@ -34,9 +34,9 @@ class cgPgnSplitter {
   std::vector<std::string> TakeWarnings();
 
  private:
-  int Byte();                    // the next raw byte, or -1
-  int Peek(size_t ahead);        // a raw byte further on, or -1
-  int Char();                    // the next character with line endings made '\n', or -1
+  int Byte();              // the next raw byte, or -1
+  int Peek(size_t ahead);  // a raw byte further on, or -1
+  int Char();              // the next character with line endings made '\n', or -1
   void Fill();
 
   std::istream& _in;

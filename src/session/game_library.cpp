@@ -128,7 +128,8 @@ std::string Digest(const std::string& text) {
   std::uint64_t forward = 14695981039346656037ull, backward = forward;
   for (size_t i = 0; i < text.size(); ++i) {
     forward = (forward ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-    backward = (backward ^ static_cast<unsigned char>(text[text.size() - 1 - i])) * 1099511628211ull;
+    backward =
+        (backward ^ static_cast<unsigned char>(text[text.size() - 1 - i])) * 1099511628211ull;
   }
   char out[33];
   std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(forward),
@@ -243,7 +244,8 @@ Opened TryOpen(const std::filesystem::path& file) {
   {
     // A sound database whose table has another shape is as unusable as a damaged one.
     const std::string probe = std::string("SELECT ") + kColumns + " FROM games LIMIT 1";
-    if (!Statement(db, probe.c_str())) return fail(SQLITE_NOTADB, "the games table has another shape");
+    if (!Statement(db, probe.c_str()))
+      return fail(SQLITE_NOTADB, "the games table has another shape");
   }
   out.db = db;
   return out;
@@ -361,8 +363,8 @@ std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file
   }
   if (!opened.db) {
     // A full disk, a folder without rights, a file in use: nothing is damaged, nothing moved.
-    const std::string why = "the game library " + file.string() + " cannot be used (" +
-                            opened.error + ")";
+    const std::string why =
+        "the game library " + file.string() + " cannot be used (" + opened.error + ")";
     spdlog::error("{}; finished games of this run are not kept", why);
     Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be kept: " + why);
     sqlite3* db = nullptr;
@@ -392,9 +394,10 @@ bool GameLibrary::Exec(const char* sql) const {
 
 cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   using Result = cgParseResult<std::int64_t>;
-  Statement s(_db,
-              "INSERT INTO games(played_at, opponent, player_color, result, reason, moves, "
-              "tournament, imported, pgn, analysis, pgn_date, digest) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+  Statement s(
+      _db,
+      "INSERT INTO games(played_at, opponent, player_color, result, reason, moves, "
+      "tournament, imported, pgn, analysis, pgn_date, digest) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
   if (!s) return Result::Fail(sqlite3_errmsg(_db));
   s.Text(1, game.playedAt.empty() ? Now("%Y-%m-%d %H:%M:%S") : game.playedAt);
   s.Text(2, game.opponent);
@@ -516,8 +519,10 @@ std::vector<std::string> GameLibrary::Digests() {
     Statement s(_db, "SELECT id, pgn, digest FROM games");
     while (s.Step() == SQLITE_ROW) {
       std::string digest = s.ColumnText(2);
-      if (digest.empty()) missing.emplace_back(s.ColumnInt(0), s.ColumnText(1));
-      else out.push_back(std::move(digest));
+      if (digest.empty())
+        missing.emplace_back(s.ColumnInt(0), s.ColumnText(1));
+      else
+        out.push_back(std::move(digest));
     }
   }
   // Games stored before digests were kept get theirs now, once.

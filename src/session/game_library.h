@@ -71,7 +71,7 @@ std::string FinishedGamePgn(const cgBoard& board, const FinishedGameInfo& info);
 LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName);
 
 struct PgnImportReport {
-  int games = 0;       // games in the file: imported + Skipped()
+  int games = 0;  // games in the file: imported + Skipped()
   int imported = 0;
   int duplicates = 0;  // games already in the library, not stored again
   // One for each game skipped for a fault: "line 214 (game 3): 'Qxf7' is not a legal move here".

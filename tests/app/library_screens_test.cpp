@@ -431,28 +431,37 @@ const LibraryCase kCases[] = {
     {"partial_dates_sort_earliest_and_show_as_written",
      Game("P", "1858.??.??") + Game("F", "1858.07.12") + Game("U", "????.??.??") +
          Game("M", "1858.07.??"),
-     "F", Game("N", "2020.01.01"), "1 games imported",
+     "F",
+     Game("N", "2020.01.01"),
+     "1 games imported",
      {"N 2020.01.01", "F 1858.07.12", "M 1858.07.??", "P 1858.??.??", "U ????.??.??"}},
-    {"reimport_skips_the_games_already_there", Game("A", "2001.01.01") + Game("B", "2000.01.01"),
-     "B", Game("A", "2001.01.01") + Game("B", "2000.01.01") + Game("C", "1999.01.01"),
+    {"reimport_skips_the_games_already_there",
+     Game("A", "2001.01.01") + Game("B", "2000.01.01"),
+     "B",
+     Game("A", "2001.01.01") + Game("B", "2000.01.01") + Game("C", "1999.01.01"),
      "1 games imported, 2 skipped (2 already in the library)",
      {"A 2001.01.01", "B 2000.01.01", "C 1999.01.01"}},
-    {"same_tags_other_moves_is_another_game", Game("A", "2001.01.01", "1. e4 *"), "A",
+    {"same_tags_other_moves_is_another_game",
+     Game("A", "2001.01.01", "1. e4 *"),
+     "A",
      Game("A", "2001.01.01", "1. d4 *") + Game("A", "2001.01.01", "1. e4 *"),
-     "1 games imported, 1 skipped (1 already in the library)", {"A 2001.01.01", "A 2001.01.01"}},
+     "1 games imported, 1 skipped (1 already in the library)",
+     {"A 2001.01.01", "A 2001.01.01"}},
     {"selection_stays_on_its_game_when_rows_move_down",
-     Game("A", "2000.01.01") + Game("B", "1990.01.01"), "B",
+     Game("A", "2000.01.01") + Game("B", "1990.01.01"),
+     "B",
      Game("C", "2010.01.01") + Game("D", "2005.01.01") + Game("E", "1980.01.01"),
-     "3 games imported", {"C 2010.01.01", "D 2005.01.01", "A 2000.01.01", "B 1990.01.01",
-                          "E 1980.01.01"}},
-    {"a_broken_game_is_named_with_its_line", Game("A", "2000.01.01"), "A",
+     "3 games imported",
+     {"C 2010.01.01", "D 2005.01.01", "A 2000.01.01", "B 1990.01.01", "E 1980.01.01"}},
+    {"a_broken_game_is_named_with_its_line",
+     Game("A", "2000.01.01"),
+     "A",
      Game("B", "2001.01.01") + Game("C", "2002.01.01", "1. e4 e5 2. Ke3 *"),
      "1 games imported, 1 skipped (line 13 (game 2): 'Ke3' is not a legal move here)",
      {"B 2001.01.01", "A 2000.01.01"}},
 };
 
-class LibraryImport : public LibraryScreensTest,
-                      public ::testing::WithParamInterface<LibraryCase> {
+class LibraryImport : public LibraryScreensTest, public ::testing::WithParamInterface<LibraryCase> {
  protected:
   void SetUp() override {
     LibraryScreensTest::SetUp();

@@ -126,14 +126,18 @@ TEST(Fen, StaleCastlingRightsAreDroppedWithAWarning) {
     const char* castling;  // the field as the board has it afterwards
     std::vector<std::string> warnings;
   } cases[] = {
-      {"r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1", "KQ",
+      {"r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1",
+       "KQ",
        {"FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "Qkq",
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
+       "Qkq",
        {"FEN castling right 'K' dropped: no white king on e1 and rook on h1"}},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w KQ - 0 1", "-",
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w KQ - 0 1",
+       "-",
        {"FEN castling right 'K' dropped: no white king on e1 and rook on h1",
         "FEN castling right 'Q' dropped: no white king on e1 and rook on a1"}},
-      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1", "-",
+      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1",
+       "-",
        {"FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", {}},
   };

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{4, CorpusCase{"lower_case_promotion_en_passant", 3, "4k3/8/3P4/8/8/8/4K3/6q1/"}},
         std::pair{5, CorpusCase{"comment_with_tag_line", 3,
                                 "rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR/"}},
-        std::pair{6, CorpusCase{"unterminated_comment", -1, "the comment that opens here is not closed"}}),
+        std::pair{6, CorpusCase{"unterminated_comment", -1,
+                                "the comment that opens here is not closed"}}),
     [](const auto& info) { return std::string(info.param.second.name); });
 
 TEST(PgnCorpus, TagsKeepEscapesAndBlackStartsAtItsMoveNumber) {

@@ -187,12 +187,13 @@ void LibraryView::CopySelected() {
 namespace {
 
 std::string ImportStatus(const PgnImportReport& report) {
-  std::string status = report.cancelled ? fmt::format("Import cancelled: {} games imported",
-                                                      report.imported)
-                                        : fmt::format("{} games imported", report.imported);
+  std::string status = report.cancelled
+                           ? fmt::format("Import cancelled: {} games imported", report.imported)
+                           : fmt::format("{} games imported", report.imported);
   if (report.Skipped() > 0) {
     status += fmt::format(", {} skipped", report.Skipped());
-    if (report.duplicates > 0) status += fmt::format(" ({} already in the library)", report.duplicates);
+    if (report.duplicates > 0)
+      status += fmt::format(" ({} already in the library)", report.duplicates);
     if (!report.errors.empty()) status += " (" + report.errors.front() + ")";
   }
   if (!report.failure.empty()) status += "; " + report.failure;
