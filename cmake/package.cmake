@@ -70,16 +70,16 @@ set(CPACK_PACKAGE_CONTACT ${VELMORA_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess in 3D against computer opponents, with a tournament career")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Velmora Chess is a chess game drawn in 3D, with an optional 2D top view.
- The player meets 32 computer opponents, each with a name, portrait,
- country, rating, playing style and opening repertoire, played by the
- Stockfish chess engine; follows a tournament career of five levels from a
- local Swiss tournament to the world championship; reviews finished games
- with the engine; and keeps a library of every game with PGN export.
- .
- The velmora-uci program offers each opponent as a UCI engine to other
- chess programs.")
+# The extended description; CPack indents it and puts the summary first.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Velmora Chess is a chess game drawn in 3D, with an optional 2D top view.
+The player meets 32 computer opponents, each with a name, portrait,
+country, rating, playing style and opening repertoire, played by the
+Stockfish chess engine; follows a tournament career of five levels from a
+local Swiss tournament to the world championship; reviews finished games
+with the engine; and keeps a library of every game with PGN export.
+
+The velmora-uci program offers each opponent as a UCI engine to other
+chess programs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELMORA_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

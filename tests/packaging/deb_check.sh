@@ -43,7 +43,7 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 [[ "$depends" == *libsdl2-2.0-0* ]] || fail "Depends lacks the shared libraries: $depends"
 
 step "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" | tee "$out/lintian.txt" ||
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$out/lintian.txt" ||
   fail "lintian found errors"
 
 step "a fresh minimal Debian ($suite)"
@@ -74,7 +74,7 @@ chroot "$root" useradd --create-home --shell /bin/bash player
 mkdir -p "$root/opt/check"
 cp "$here/player_check.sh" "$here/player_game.txt" "$root/opt/check/"
 env -i HOME=/home/player PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 \
-  chroot --userspec=player:player "$root" \
+  "$(command -v chroot)" --userspec=player:player "$root" \
   bash /opt/check/player_check.sh /usr/games "$version" /opt/check/player_game.txt
 chroot "$root" test -d /home/player/.local/share/velmora-chess || fail "no data folder in the chroot"
 [ "$(chroot "$root" stat -c %U /home/player/.local/share/velmora-chess)" = player ] ||
