@@ -68,6 +68,14 @@ mkdir -p "$work/home"
 env -i HOME="$work/home" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 \
   bash "$here/player_check.sh" "$prefix/games" "$version" "$here/player_game.txt"
 
+# --data-dir keeps everything in the one folder, the log included: nothing lands in the home.
+mkdir -p "$work/own-home"
+env -i HOME="$work/own-home" PATH=/usr/bin:/bin:/usr/games "$prefix/games/velmora" \
+  --data-dir "$work/own-data" --import-pgn "$here/one_game.pgn" >/dev/null || fail "--data-dir import"
+[ -f "$work/own-data/library.sqlite3" ] && [ -f "$work/own-data/velmora.log" ] ||
+  fail "--data-dir does not hold the library and the log: $(ls "$work/own-data")"
+[ -z "$(ls -A "$work/own-home")" ] || fail "--data-dir still wrote into the home: $(find "$work/own-home")"
+
 # A player of an earlier version: that data folder is used as it is, and no second one is made.
 old="$work/old/.local/share/velmora"
 "$prefix/games/velmora" --data-dir "$old" --import-pgn "$here/one_game.pgn" >/dev/null
