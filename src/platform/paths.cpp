@@ -165,7 +165,8 @@ fs::path ExecutableDir() {
 fs::path ProgramLibraryDir() {
   const fs::path exeDir = ExecutableDir();
   if (exeDir.empty()) return {};
-  if (CurrentRun() == RunFrom::Installed) return (exeDir / VELMORA_INSTALLED_LIBS).lexically_normal();
+  if (CurrentRun() == RunFrom::Installed)
+    return (exeDir / VELMORA_INSTALLED_LIBS).lexically_normal();
   return exeDir.parent_path() / "lib";
 }
 

@@ -31,6 +31,7 @@ cleanup() {
   if [ -d "$root" ] && ! grep -qF " $root/" /proc/mounts; then rm -rf "$root"; fi
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 step "the package"
 rm -f "$out"/*.deb
