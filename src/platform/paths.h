@@ -49,5 +49,6 @@ std::optional<std::filesystem::path> FindAsset(std::string_view relative);
 // Folder of the running executable (empty if it cannot be told).
 std::filesystem::path ExecutableDir();
 // Folder of the program's own shared libraries: <build>/lib beside <build>/bin, or the private
-// library folder of an installed copy (/usr/lib/velmora-chess). Empty if it cannot be told.
+// library folder of an installed copy (/usr/lib/<architecture>/velmora-chess). Empty if it
+// cannot be told.
 std::filesystem::path ProgramLibraryDir();

@@ -15,7 +15,7 @@ fail() { echo "FAIL $*"; exit 1; }
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
 
 # The layout a desktop and a package manager look for.
-for f in games/velmora games/velmora-uci lib/velmora-chess/libkt.so \
+for f in games/velmora games/velmora-uci \
     share/applications/org.velmora.VelmoraChess.desktop \
     share/metainfo/org.velmora.VelmoraChess.metainfo.xml \
     share/icons/hicolor/scalable/apps/velmora-chess.svg \
@@ -45,6 +45,7 @@ for dir in "$prefix"/share/velmora-chess/*/; do
   grep -qx "Files: usr/share/velmora-chess/$name/\*" "$prefix/share/doc/velmora-chess/copyright" ||
     fail "the copyright file does not say where share/velmora-chess/$name comes from"
 done
+[ -n "$(find "$prefix/lib" -path '*/velmora-chess/libkt.so')" ] || fail "libkt.so is not installed"
 # Nothing of the build's own test or tool programs.
 [ "$(ls "$prefix/games")" = "$(printf 'velmora\nvelmora-uci')" ] || fail "extra programs: $(ls "$prefix/games")"
 
