@@ -1,6 +1,7 @@
 # Velmora Chess: the two set-up commands and a few developer shortcuts.
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test
+#   make package  builds the Debian package velmora-chess_<version>_amd64.deb in the build folder
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -14,7 +15,7 @@ ARGS ?=
 # The build's own progress lines only, not make's directory changes.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test package package-check bench format clean
 
 all: build
 
@@ -33,6 +34,13 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+package: build
+	@cmake --build $(BUILD_DIR) --target package -- --no-print-directory
+
+# The package installed into a fresh Debian and played there (root, debootstrap, the mirror).
+package-check: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -L package
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done

@@ -30,6 +30,7 @@
 #include "platform/settings.h"
 #include "rules/rules_log.h"
 #include "session/game_library.h"
+#include "velmora_version.h"
 
 namespace {
 
@@ -193,8 +194,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetDataDir(data);
+  // An installed game keeps its log and crash reports apart from the player's data; with
+  // --data-dir everything stays in the one folder.
+  const std::filesystem::path state = dataDir.empty() ? DefaultStateDir() : data;
+  if (state != data) {
+    if (auto problem = CheckDataDir(state)) std::cerr << "velmora: " << *problem << "\n";
+  }
   LogOptions logOptions;
-  logOptions.dataDir = data;
+  logOptions.dataDir = state;
   logOptions.toStderr = scriptFile.empty();
   if (std::string error = InitLog(logOptions); !error.empty())
     std::cerr << "velmora: " << error << "\n";
@@ -210,6 +217,7 @@ int main(int argc, char** argv) {
   GameRootOptions options;
   options.enginePath = enginePath;
   options.dataDir = data;
+  options.stateDir = state;
   options.fatalHandler = true;
   options.libraryFile = data / GameLibrary::kFileName;
   // Only a window plays through the sound device; headless runs keep the recording null mixer.

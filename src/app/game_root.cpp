@@ -57,6 +57,7 @@ GameRoot::GameRoot(GameRootOptions options)
 
   GameServicesOptions serviceOptions;
   serviceOptions.dataDir = _options.dataDir;
+  serviceOptions.stateDir = _options.stateDir;
   serviceOptions.urlOpener = _options.urlOpener;
   serviceOptions.fatalHandler = _options.fatalHandler;
   _services =

@@ -46,6 +46,8 @@ struct GameRootOptions {
   float viewportHeight = 720;
   // The data folder the services write to (event queue, crash reports); empty: none.
   std::filesystem::path dataDir;
+  // Where crash reports go; empty: the data folder.
+  std::filesystem::path stateDir;
   // The game's own run: also installs the fatal signal handler.
   bool fatalHandler = false;
   // Test seams: an analytics receiver and a URL opener in place of the real ones.

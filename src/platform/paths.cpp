@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -29,6 +30,42 @@ fs::path HomeDir() {
   return fs::current_path();
 }
 
+// $NAME when absolute, else ~/FALLBACK.
+fs::path XdgHome(const char* name, const char* fallback) {
+  if (auto xdg = AbsoluteEnv(name)) return *xdg;
+  return HomeDir() / fallback;
+}
+
+// The folder name of this program's per-user folders, and the one earlier versions used.
+constexpr const char* kUserFolder = "velmora-chess";
+constexpr const char* kEarlierUserFolder = "velmora";
+
+bool IsDir(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir, ec);
+}
+
+// The installed assets folder as the build placed it relative to the program.
+fs::path InstalledAssetsDir(const fs::path& exeDir) {
+  return (exeDir / VELMORA_INSTALLED_ASSETS).lexically_normal();
+}
+
+// XDG_PICTURES_DIR in user-dirs.dirs: "$HOME/Pictures" or an absolute path.
+std::optional<fs::path> PicturesFromUserDirs() {
+  std::ifstream in(XdgHome("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+  const std::string key = "XDG_PICTURES_DIR=";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with(key)) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.starts_with("$HOME")) return HomeDir() / fs::path(value.substr(5)).relative_path();
+    if (fs::path(value).is_absolute()) return fs::path(value);
+  }
+  return std::nullopt;
+}
+
 fs::path& CurrentDataDir() {
   static fs::path dir = DefaultDataDir();
   return dir;
@@ -47,9 +84,39 @@ void AddIfDir(std::vector<fs::path>& dirs, const fs::path& dir) {
 
 }  // namespace
 
-fs::path DefaultDataDir() {
-  if (auto xdg = AbsoluteEnv("XDG_DATA_HOME")) return *xdg / "velmora";
-  return HomeDir() / ".local" / "share" / "velmora";
+RunFrom CurrentRun() {
+  const fs::path exeDir = ExecutableDir();
+  if (exeDir.empty() || IsDir(exeDir.parent_path() / "assets")) return RunFrom::BuildTree;
+  return IsDir(InstalledAssetsDir(exeDir)) ? RunFrom::Installed : RunFrom::BuildTree;
+}
+
+fs::path DefaultDataDir(RunFrom from) {
+  const fs::path base = XdgHome("XDG_DATA_HOME", ".local/share");
+  if (from == RunFrom::BuildTree) return base / kEarlierUserFolder;
+  if (!IsDir(base / kUserFolder) && IsDir(base / kEarlierUserFolder))
+    return base / kEarlierUserFolder;
+  return base / kUserFolder;
+}
+
+fs::path DefaultConfigDir(RunFrom from) {
+  const fs::path base = XdgHome("XDG_CONFIG_HOME", ".config");
+  if (from == RunFrom::BuildTree) return base / kEarlierUserFolder;
+  std::error_code ec;
+  if (!fs::exists(base / kUserFolder / "config.toml", ec) &&
+      fs::exists(base / kEarlierUserFolder / "config.toml", ec))
+    return base / kEarlierUserFolder;
+  return base / kUserFolder;
+}
+
+fs::path DefaultStateDir(RunFrom from) {
+  if (from == RunFrom::BuildTree) return DefaultDataDir(from);
+  return XdgHome("XDG_STATE_HOME", ".local/state") / kUserFolder;
+}
+
+fs::path PicturesDir() {
+  if (auto env = AbsoluteEnv("XDG_PICTURES_DIR")) return *env;
+  if (auto dir = PicturesFromUserDirs()) return *dir;
+  return HomeDir() / "Pictures";
 }
 
 const fs::path& DataDir() {
@@ -95,19 +162,26 @@ fs::path ExecutableDir() {
   return exe.parent_path();
 }
 
+fs::path ProgramLibraryDir() {
+  const fs::path exeDir = ExecutableDir();
+  if (exeDir.empty()) return {};
+  if (CurrentRun() == RunFrom::Installed)
+    return (exeDir / VELMORA_INSTALLED_LIBS).lexically_normal();
+  return exeDir.parent_path() / "lib";
+}
+
 std::vector<fs::path> AssetDirs() {
   std::vector<fs::path> dirs;
   if (const char* env = std::getenv("VELMORA_ASSETS"); env && *env) AddIfDir(dirs, env);
   fs::path exeDir = ExecutableDir();
   if (!exeDir.empty()) {
-    // Build tree: <build>/bin/velmora beside <build>/assets; installed:
-    // <prefix>/bin beside <prefix>/share/velmora/assets.
     AddIfDir(dirs, exeDir.parent_path() / "assets");
-    AddIfDir(dirs, exeDir.parent_path() / "share" / "velmora" / "assets");
+    AddIfDir(dirs, InstalledAssetsDir(exeDir));
   }
   // The source tree this library was built from (given by the build, since a compiler cache
-  // may make __FILE__ relative).
-  AddIfDir(dirs, fs::path(VELMORA_PLATFORM_SOURCE_DIR) / "assets");
+  // may make __FILE__ relative); an installed program does not look into it.
+  if (CurrentRun() == RunFrom::BuildTree)
+    AddIfDir(dirs, fs::path(VELMORA_PLATFORM_SOURCE_DIR) / "assets");
   return dirs;
 }
 

@@ -16,6 +16,8 @@
 
 #include <toml++/toml.h>
 
+#include "platform/paths.h"
+
 #include "platform/log.h"
 
 namespace fs = std::filesystem;
@@ -233,11 +235,7 @@ std::string Settings::EnvName(std::string_view key) {
 }
 
 fs::path DefaultConfigFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "velmora" / "config.toml";
-  const char* home = std::getenv("HOME");
-  fs::path base = home && *home ? fs::path(home) : fs::current_path();
-  return base / ".config" / "velmora" / "config.toml";
+  return DefaultConfigDir() / "config.toml";
 }
 
 namespace {

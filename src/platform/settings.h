@@ -66,7 +66,7 @@ class Settings {
   EnvLookup _env;
 };
 
-// $XDG_CONFIG_HOME/velmora/config.toml, or ~/.config/velmora/config.toml.
+// config.toml in DefaultConfigDir() (platform/paths.h).
 std::filesystem::path DefaultConfigFile();
 
 // The process-wide settings the composition root installs (empty until then).

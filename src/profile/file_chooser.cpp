@@ -2,33 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "platform/paths.h"
 
 namespace {
 
 std::filesystem::path Home() {
   const char* home = std::getenv("HOME");
   return home && *home ? std::filesystem::path(home) : std::filesystem::path("/");
-}
-
-// XDG_PICTURES_DIR from user-dirs.dirs ("$HOME/Pictures" or an absolute path).
-std::optional<std::filesystem::path> XdgPictures() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base =
-      config && *config ? std::filesystem::path(config) : Home() / ".config";
-  std::ifstream in(base / "user-dirs.dirs");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_PICTURES_DIR=";
-    if (!line.starts_with(key)) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    if (value.starts_with("$HOME")) return Home() / value.substr(value.size() > 5 ? 6 : 5);
-    if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
-  }
-  return std::nullopt;
 }
 
 bool IsDirectory(const std::filesystem::path& p) {
@@ -104,7 +86,7 @@ void ThumbnailWorker::Run() {
 FileChooser::FileChooser(int thumbnailSize) : _worker(thumbnailSize) {}
 
 std::filesystem::path FileChooser::PicturesFolder() {
-  if (auto xdg = XdgPictures(); xdg && IsDirectory(*xdg)) return *xdg;
+  if (const std::filesystem::path pictures = PicturesDir(); IsDirectory(pictures)) return pictures;
   if (IsDirectory(Home() / "Pictures")) return Home() / "Pictures";
   if (IsDirectory(Home())) return Home();
   return "/";

@@ -19,7 +19,9 @@ GameServices::GameServices(platform::FrameLoop& loop, const Settings& settings, 
       loop, _http.get(), settings.GetOr(SettingKeys::kConnectivityUrl), &_popup);
 
   _crashReporter = std::make_unique<CrashReporter>(
-      loop, _http.get(), CrashReporterOptionsFromSettings(options.dataDir));
+      loop, _http.get(),
+      CrashReporterOptionsFromSettings(options.stateDir.empty() ? options.dataDir
+                                                                : options.stateDir));
   if (options.fatalHandler) _crashReporter->InstallFatalHandler();
   _crashChecker =
       std::make_unique<CrashChecker>(loop, prefs, console, [] { CrashReporter::Crash(); });

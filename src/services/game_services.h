@@ -28,6 +28,8 @@
 struct GameServicesOptions {
   // The data folder (queue, crash reports); empty: nothing is written.
   std::filesystem::path dataDir;
+  // Where crash reports go; empty: the data folder.
+  std::filesystem::path stateDir;
   // Replaces the desktop's URL opener (tests).
   IUrlOpener* urlOpener = nullptr;
   // Installs the fatal signal handler (the game does; tests that build many roots do not).

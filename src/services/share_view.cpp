@@ -2,46 +2,11 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include <spdlog/spdlog.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path Home() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? fs::path(home) : fs::current_path();
-}
-
-// The value of XDG_PICTURES_DIR in user-dirs.dirs ("$HOME/Pictures" style), if any.
-std::optional<fs::path> FromUserDirs() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const fs::path base = config && *config ? fs::path(config) : Home() / ".config";
-  std::ifstream in(base / "user-dirs.dirs");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_PICTURES_DIR=";
-    if (!line.starts_with(key)) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    if (value.starts_with("$HOME")) return Home() / fs::path(value.substr(5)).relative_path();
-    if (fs::path(value).is_absolute()) return fs::path(value);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-fs::path PicturesDir() {
-  if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && fs::path(env).is_absolute())
-    return env;
-  if (auto dir = FromUserDirs()) return *dir;
-  return Home() / "Pictures";
-}
 
 ShareView::ShareView(platform::FrameLoop& loop, InternetReachability* reachability,
                      IQuestionPopup* popup, IUrlOpener* urlOpener, ConsoleCommands& console)

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/frame_loop.h"
+#include "platform/paths.h"
 #include "platform/url_opener.h"
 #include "services/connectivity.h"
 #include "services/question_popup.h"
@@ -22,9 +23,6 @@ struct ShareSurface {
       capturePng;
   std::function<bool(const std::string& text)> setClipboardText;
 };
-
-// $XDG_PICTURES_DIR, the Pictures entry of the user's user-dirs.dirs, or ~/Pictures.
-std::filesystem::path PicturesDir();
 
 class ShareView {
  public:

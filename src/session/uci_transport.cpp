@@ -22,9 +22,9 @@ using PullUci = int32_t (*)(char*, int32_t);
 
 std::string DefaultKtLibraryPath() {
   if (const char* env = std::getenv("VELMORA_KT_LIBRARY"); env && *env) return env;
-  std::filesystem::path exe = ExecutableDir();
-  if (!exe.empty()) {
-    std::filesystem::path beside = exe / ".." / "lib" / "libkt.so";
+  std::filesystem::path libs = ProgramLibraryDir();
+  if (!libs.empty()) {
+    std::filesystem::path beside = libs / "libkt.so";
     std::error_code ec;
     if (std::filesystem::exists(beside, ec)) return std::filesystem::weakly_canonical(beside, ec);
   }

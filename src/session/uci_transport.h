@@ -26,8 +26,8 @@ class KtLibraryTransport : public IUciTransport {
   // The capacity of the output buffer handed to pull_uci.
   static constexpr int32_t kBufferCapacity = 512;
 
-  // `libraryPath` empty: $VELMORA_KT_LIBRARY, then ../lib/libkt.so beside the
-  // executable, then the loader's own search for libkt.so.
+  // `libraryPath` empty: $VELMORA_KT_LIBRARY, then libkt.so in the program's own library
+  // folder (ProgramLibraryDir), then the loader's own search for libkt.so.
   explicit KtLibraryTransport(std::string libraryPath = {});
   ~KtLibraryTransport() override;
   KtLibraryTransport(const KtLibraryTransport&) = delete;

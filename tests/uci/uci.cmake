@@ -2,7 +2,7 @@
 # against the real engine (20 games at 2 s + 50 ms a side, colours alternating).
 if(TARGET velmora-uci)
   add_executable(uci_match ${CMAKE_CURRENT_LIST_DIR}/uci_match.cpp)
-  target_link_libraries(uci_match PRIVATE engine)
+  target_link_libraries(uci_match PRIVATE engine velmora_version)
   add_test(NAME uci_conformance
     COMMAND $<TARGET_FILE:uci_match> conformance $<TARGET_FILE:velmora-uci>)
   set_tests_properties(uci_conformance PROPERTIES TIMEOUT 120)

@@ -23,6 +23,7 @@
 #include "engine/engine_process.h"
 #include "engine/line_queue.h"
 #include "engine/uci_option_table.h"
+#include "velmora_version.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ int Conformance(const std::string& program) {
   e.Send("setoption name Character value " + picked);
   e.Send("uci");
   const std::string id = e.Expect("id name", 10s);
-  if (id != "id name Velmora " + picked) Fail("after picking '" + picked + "': '" + id + "'");
+  if (id != "id name Velmora " + picked + " " VELMORA_VERSION)
+    Fail("after picking '" + picked + "': '" + id + "'");
   e.Expect("uciok", 10s);
   std::printf("ok character: %s\n", id.c_str());
   e.Send("setoption name Character value " + characters.back());

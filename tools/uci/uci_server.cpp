@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/uci_option_table.h"
+#include "velmora_version.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void UciServer::SetCharacter(const UciCharacter& character) {
 }
 
 void UciServer::AnswerUci() {
-  Send("id name Velmora " + _character.name);
+  Send("id name Velmora " + _character.name + " " VELMORA_VERSION);
   Send("id author the Velmora Chess developers");
   std::string combo = "option name Character type combo default " + _character.name;
   for (const UciCharacter& c : _characters) combo += " var " + c.name;
