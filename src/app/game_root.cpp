@@ -161,10 +161,13 @@ GameRoot::GameRoot(GameRootOptions options)
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
                                           : GameLibrary::Open(_options.libraryFile);
+  _progress = std::make_unique<PlayerProgress>(*_library);
   _records->onGameComplete = [this](bool tournament) {
-    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament);
+    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament, _progress.get(),
+                       _menu->assistedGame);
   };
   _uiServices.library = _library.get();
+  _uiServices.progress = _progress.get();
   _uiServices.enginePath = _options.enginePath;
   _keyboard = std::make_unique<KeyboardPlay>(*this);
   _uiServices.keyboard = _keyboard.get();

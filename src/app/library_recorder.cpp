@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/player_progress.h"
 #include "platform/prefs.h"
 #include "session/played_game.h"
 
@@ -10,8 +11,21 @@ std::string LibraryPlayerName() {
   return name.empty() ? "Player" : name;
 }
 
+namespace {
+
+// The player's score in a PGN result of the game as played, or -1 when it has none.
+double PlayerScore(const std::string& result, bool playerIsWhite) {
+  if (result == "1/2-1/2") return 0.5;
+  if (result == "1-0") return playerIsWhite ? 1.0 : 0.0;
+  if (result == "0-1") return playerIsWhite ? 0.0 : 1.0;
+  return -1.0;
+}
+
+}  // namespace
+
 bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
-                        const OpponentData& opponent, bool tournament) {
+                        const OpponentData& opponent, bool tournament, PlayerProgress* progress,
+                        bool assisted) {
   // The game as it was played on the screen: a player on black sees the abstract game
   // mirrored with the colours exchanged.
   const PlayedGame played = PlayedGame::Of(board);
@@ -30,12 +44,18 @@ bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
   info.event = tournament ? "Velmora tournament" : "Velmora";
   info.result = board.ResultText().empty() ? "" : played.Score(board.ResultText());
   info.reason = board.EndReason();
-  LibraryGame record = LibraryGameFromPgn(FinishedGamePgn(*game, info), info.playerName);
+  LibraryGame record = LibraryGameFromPgn(FinishedGamePgn(*game, info), info.playerName,
+                                          progress ? &progress->Openings() : nullptr);
   record.opponent = info.opponent;
   record.playerColor = info.playerIsWhite ? "white" : "black";
   record.tournament = tournament;
   record.playedAt.clear();  // now, to the second
-  auto id = library.Add(record);
+  std::optional<LibraryRating> rating;
+  if (progress && !twoPlayers)
+    rating = progress->RateGame(opponent, PlayerScore(info.result, info.playerIsWhite), assisted);
+  auto id = library.Add(record, rating ? &*rating : nullptr);
+  if (progress)
+    progress->SetLastChange(id && rating ? std::optional<double>(rating->change) : std::nullopt);
   if (!id) return false;
   spdlog::info("game library: stored game {} against {} ({} {})", id.value(), info.opponent,
                info.result, info.reason);

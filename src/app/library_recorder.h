@@ -5,10 +5,14 @@
 #include "session/cg_chess_board_script.h"
 #include "session/game_library.h"
 
+class PlayerProgress;
+
 // The player's name as the profile keeps it ("Player" until one is set).
 std::string LibraryPlayerName();
 
-// Stores the game on `board`, which has just ended, against `opponent`; logs and returns false
-// when it could not be stored.
+// Stores the game on `board`, which has just ended, against `opponent`, with the player's new
+// rating in the same write when the game is rated (`progress` given; `assisted`: take-backs or
+// hints were used); logs and returns false when it could not be stored.
 bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
-                        const OpponentData& opponent, bool tournament);
+                        const OpponentData& opponent, bool tournament,
+                        PlayerProgress* progress = nullptr, bool assisted = false);

@@ -58,7 +58,8 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|log N",
+    {"print", 1, 2,
+     "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|rating|opening|log N",
      false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
     {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
@@ -192,11 +193,12 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
-               what == "opponents" || what == "services") {
+               what == "opponents" || what == "services" || what == "rating" ||
+               what == "opening") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services or "
-             "log N";
+      return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services, "
+             "rating, opening or log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -634,6 +636,19 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   const PlayedGame played = PlayedGame::Of(board);
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
   if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
+  if (what == "rating") {
+    const PlayerRating r = _root.Progress().Rating();
+    return {true,
+            fmt::format("rating {}\t{}\t{:.5g}\t{}", std::lround(r.rating),
+                        std::lround(r.deviation), r.volatility, r.games),
+            {}};
+  }
+  if (what == "opening") {
+    const std::string label = _root.Progress().OpeningOf(board);
+    const std::size_t space = label.find(' ');
+    if (space == std::string::npos) return {true, "opening -", {}};
+    return {true, "opening " + label.substr(0, space) + "\t" + label.substr(space + 1), {}};
+  }
   if (what == "opponents") {
     const AiDatas& catalogue = _root.Catalogue();
     Outcome out{true, fmt::format("opponents {}", catalogue.Opponents.size()), {}};

@@ -32,6 +32,7 @@ class Statement {
     sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   }
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(_stmt, index, value); }
+  void Real(int index, double value) { sqlite3_bind_double(_stmt, index, value); }
   int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
   std::string ColumnText(int column) const {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
@@ -39,6 +40,7 @@ class Statement {
                 : std::string();
   }
   std::int64_t ColumnInt(int column) const { return sqlite3_column_int64(_stmt, column); }
+  double ColumnReal(int column) const { return sqlite3_column_double(_stmt, column); }
 
  private:
   sqlite3_stmt* _stmt = nullptr;
@@ -56,13 +58,29 @@ constexpr const char* kSchema =
     " tournament INTEGER NOT NULL,"
     " imported INTEGER NOT NULL,"
     " pgn TEXT NOT NULL,"
-    " analysis TEXT NOT NULL DEFAULT '');"
+    " analysis TEXT NOT NULL DEFAULT '',"
+    " opening TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS games_by_date ON games(played_at);"
-    "CREATE INDEX IF NOT EXISTS games_by_opponent ON games(opponent, played_at);";
+    "CREATE INDEX IF NOT EXISTS games_by_opponent ON games(opponent, played_at);"
+    // The player's rating after each rated game; rows stay when a game is deleted, as the
+    // rating followed the results.
+    "CREATE TABLE IF NOT EXISTS ratings("
+    " id INTEGER PRIMARY KEY,"
+    " game_id INTEGER NOT NULL,"
+    " rating REAL NOT NULL,"
+    " deviation REAL NOT NULL,"
+    " volatility REAL NOT NULL,"
+    " games INTEGER NOT NULL,"
+    " assisted INTEGER NOT NULL,"
+    " change REAL NOT NULL);";
+
+// Libraries written before games had an opening column gain it.
+constexpr const char* kAddOpeningColumn =
+    "ALTER TABLE games ADD COLUMN opening TEXT NOT NULL DEFAULT ''";
 
 constexpr const char* kColumns =
     "id, played_at, opponent, player_color, result, reason, moves, tournament, imported, pgn, "
-    "analysis";
+    "analysis, opening";
 
 LibraryGame ReadRow(const Statement& s) {
   LibraryGame g;
@@ -77,6 +95,7 @@ LibraryGame ReadRow(const Statement& s) {
   g.imported = s.ColumnInt(8) != 0;
   g.pgn = s.ColumnText(9);
   g.analysis = s.ColumnText(10);
+  g.opening = s.ColumnText(11);
   return g;
 }
 
@@ -136,7 +155,8 @@ std::string FinishedGamePgn(const cgBoard& board, const FinishedGameInfo& info) 
   return pgn;
 }
 
-LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName) {
+LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName,
+                               const OpeningNames* openings) {
   LibraryGame g;
   g.pgn = pgn;
   auto read = cgNotation::ReadPgn(pgn);
@@ -159,6 +179,8 @@ LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerNa
   g.playedAt = PgnDateToStored(TagValue(game, "Date"));
   const int plies = static_cast<int>(game.board->moves.size());
   g.moves = (plies + 1) / 2;
+  if (openings)
+    if (const OpeningName* name = openings->Classify(*game.board)) g.opening = name->Label();
   return g;
 }
 
@@ -180,6 +202,10 @@ std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file
                       nullptr);
   }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    Statement hasOpening(db, "SELECT opening FROM games LIMIT 1");
+    if (!hasOpening) rc = sqlite3_exec(db, kAddOpeningColumn, nullptr, nullptr, nullptr);
+  }
   if (rc == SQLITE_OK) {
     // A file of another shape (or not a database at all) fails here rather than later.
     std::string probe = std::string("SELECT ") + kColumns + " FROM games LIMIT 1";
@@ -214,7 +240,7 @@ cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   using Result = cgParseResult<std::int64_t>;
   Statement s(_db,
               "INSERT INTO games(played_at, opponent, player_color, result, reason, moves, "
-              "tournament, imported, pgn, analysis) VALUES(?,?,?,?,?,?,?,?,?,?)");
+              "tournament, imported, pgn, analysis, opening) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
   if (!s) return Result::Fail(sqlite3_errmsg(_db));
   s.Text(1, game.playedAt.empty() ? Now("%Y-%m-%d %H:%M:%S") : game.playedAt);
   s.Text(2, game.opponent);
@@ -226,13 +252,28 @@ cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   s.Int(8, game.imported ? 1 : 0);
   s.Text(9, game.pgn);
   s.Text(10, game.analysis);
+  s.Text(11, game.opening);
   if (s.Step() != SQLITE_DONE) return Result::Fail(sqlite3_errmsg(_db));
   return Result::Ok(sqlite3_last_insert_rowid(_db));
 }
 
-cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
+cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game,
+                                             const LibraryRating* rating) {
   if (!Exec("BEGIN IMMEDIATE")) return cgParseResult<std::int64_t>::Fail(sqlite3_errmsg(_db));
   auto id = Insert(game);
+  if (id && rating) {
+    Statement s(_db,
+                "INSERT INTO ratings(game_id, rating, deviation, volatility, games, assisted, "
+                "change) VALUES(?,?,?,?,?,?,?)");
+    s.Int(1, id.value());
+    s.Real(2, rating->rating);
+    s.Real(3, rating->deviation);
+    s.Real(4, rating->volatility);
+    s.Int(5, rating->games);
+    s.Int(6, rating->assisted ? 1 : 0);
+    s.Real(7, rating->change);
+    if (s.Step() != SQLITE_DONE) id = cgParseResult<std::int64_t>::Fail(sqlite3_errmsg(_db));
+  }
   if (!id || !Exec("COMMIT")) {
     Exec("ROLLBACK");
     spdlog::error("game library: the game was not stored: {}", id ? "commit failed" : id.error());
@@ -243,7 +284,9 @@ cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
 
 std::vector<LibraryGame> GameLibrary::List(const LibraryFilter& filter) const {
   std::string sql =
-      std::string("SELECT ") + kColumns + " FROM games WHERE (?1 = '' OR opponent = ?1)";
+      std::string("SELECT ") + kColumns +
+      " FROM games WHERE (?1 = '' OR opponent = ?1) AND (?3 = '' OR instr(lower(opening), "
+      "lower(?3)) > 0)";
   if (filter.result == "win") {
     sql +=
         " AND ((player_color = 'white' AND result = '1-0') OR "
@@ -262,6 +305,7 @@ std::vector<LibraryGame> GameLibrary::List(const LibraryFilter& filter) const {
   std::vector<LibraryGame> out;
   if (!s) return out;
   s.Text(1, filter.opponent);
+  s.Text(3, filter.opening);
   if (filter.result != "win" && filter.result != "loss" && filter.result != "draw")
     s.Text(2, filter.result);
   while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
@@ -294,6 +338,49 @@ int GameLibrary::Count() const {
   return s.Step() == SQLITE_ROW ? static_cast<int>(s.ColumnInt(0)) : 0;
 }
 
+// [SECTION] The player's rating
+
+namespace {
+
+LibraryRating ReadRating(const Statement& s) {
+  LibraryRating r;
+  r.gameId = s.ColumnInt(0);
+  r.rating = s.ColumnReal(1);
+  r.deviation = s.ColumnReal(2);
+  r.volatility = s.ColumnReal(3);
+  r.games = static_cast<int>(s.ColumnInt(4));
+  r.assisted = s.ColumnInt(5) != 0;
+  r.change = s.ColumnReal(6);
+  return r;
+}
+
+constexpr const char* kRatingColumns =
+    "game_id, rating, deviation, volatility, games, assisted, change";
+
+}  // namespace
+
+std::optional<LibraryRating> GameLibrary::LatestRating() const {
+  std::vector<LibraryRating> last = RatingHistory(1);
+  if (last.empty()) return std::nullopt;
+  return last.front();
+}
+
+std::vector<LibraryRating> GameLibrary::RatingHistory(int count) const {
+  const std::string sql = std::string("SELECT ") + kRatingColumns +
+                          " FROM (SELECT * FROM ratings ORDER BY id DESC LIMIT ?) ORDER BY id";
+  Statement s(_db, sql.c_str());
+  std::vector<LibraryRating> out;
+  if (!s) return out;
+  s.Int(1, count);
+  while (s.Step() == SQLITE_ROW) out.push_back(ReadRating(s));
+  return out;
+}
+
+int GameLibrary::AssistedRatedGames() const {
+  Statement s(_db, "SELECT COUNT(*) FROM ratings WHERE assisted != 0");
+  return s.Step() == SQLITE_ROW ? static_cast<int>(s.ColumnInt(0)) : 0;
+}
+
 // [SECTION] PGN files
 
 PgnImportReport GameLibrary::ImportPgnText(std::string_view text, std::string_view playerName) {
@@ -315,7 +402,7 @@ PgnImportReport GameLibrary::ImportPgnText(std::string_view text, std::string_vi
     pgn.erase(0, std::min(pgn.find_first_not_of(" \t\r\n"), pgn.size()));
     pgn.erase(pgn.find_last_not_of(" \t\r\n") + 1);
     pgn += '\n';
-    LibraryGame g = LibraryGameFromPgn(pgn, playerName);
+    LibraryGame g = LibraryGameFromPgn(pgn, playerName, _openings);
     g.imported = true;
     good.push_back(std::move(g));
   }

@@ -18,6 +18,7 @@ class IAnalytics;
 class Warning;
 class KeyboardPlay;
 class GameLibrary;
+class PlayerProgress;
 struct TournamentParts;
 class PlayerProfile;
 class OpponentsScroller;
@@ -85,6 +86,8 @@ struct UiServices {
   // square of the board is on screen (x, y in window pixels).
   KeyboardPlay* keyboard = nullptr;
   GameLibrary* library = nullptr;
+  // The player's rating and the opening names.
+  PlayerProgress* progress = nullptr;
   std::string enginePath;
   std::function<std::pair<float, float>(int)> squareScreenPoint;
 };

@@ -1,5 +1,7 @@
 #include "app/ui/screens/game_review_view.h"
 
+#include "app/player_progress.h"
+
 #include <imgui.h>
 
 #include <fmt/format.h>
@@ -289,6 +291,15 @@ void GameReviewView::Draw(UiFrame& ui) {
   place.width = 560;
   ui.BeginPanel("analysis", place);
   ui.Label("Title", "GAME REVIEW", TextStyle::Title, Align::Center);
+  if (_services.progress && !_moves.empty()) {
+    if (_openingAt != std::make_pair(_gameId, _ply)) {
+      _openingAt = {_gameId, _ply};
+      std::unique_ptr<cgBoard> board = BoardAt(_ply);
+      const OpeningName* name = board ? _services.progress->Openings().Classify(*board) : nullptr;
+      _opening = name ? name->Label() : "";
+    }
+    if (!_opening.empty()) ui.Label("Opening", _opening, TextStyle::Dim, Align::Center);
+  }
   ui.Separator();
   if (_analysis) {
     ui.Label("Progress",
