@@ -13,9 +13,12 @@ namespace ui {
 void DrawPlayerRating(UiFrame& ui, PlayerProgress& progress) {
   const PlayerRating rating = progress.Rating();
   ui.Label("_rating", rating.Label(), TextStyle::Large);
+  const std::vector<LibraryRating> history = progress.History(50);
   std::vector<float> curve;
-  for (const LibraryRating& row : progress.History(50))
-    curve.push_back(static_cast<float>(row.rating));
+  // While the whole history fits, the graph starts where every player starts.
+  if (static_cast<int>(history.size()) == rating.games)
+    curve.push_back(static_cast<float>(PlayerRating{}.rating));
+  for (const LibraryRating& row : history) curve.push_back(static_cast<float>(row.rating));
   if (curve.size() >= 2) ui.Graph("_ratingGraph", curve, 56);
   const int assisted = progress.AssistedGames();
   const std::string counted =
