@@ -1,5 +1,7 @@
 #include "app/game_root.h"
 
+#include <ctime>
+
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
@@ -162,12 +164,32 @@ GameRoot::GameRoot(GameRootOptions options)
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
                                           : GameLibrary::Open(_options.libraryFile);
   _progress = std::make_unique<PlayerProgress>(*_library);
+  {
+    std::unique_ptr<TrainingDeck> deck =
+        _options.libraryFile.empty()
+            ? TrainingDeck::InMemory()
+            : TrainingDeck::Open(_options.libraryFile.parent_path() / TrainingDeck::kFileName);
+    std::function<std::unique_ptr<IPositionEvaluator>()> engine;
+    if (_options.startEngine)
+      engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
+    _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
+                                             [] { return std::int64_t(std::time(nullptr)); });
+  }
   _records->onGameComplete = [this](bool tournament) {
-    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament, _progress.get(),
-                       _menu->assistedGame);
+    const std::optional<std::int64_t> id =
+        RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament,
+                           _progress.get(), _menu->assistedGame);
+    if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
+  _subscriptions.push_back(_loop.OnUpdate([this] {
+    const IView* view = _router->Views().CurrentState();
+    const bool onTheGame = view && (view->Type() == UIViewState::GameOver ||
+                                    view->Type() == UIViewState::GameReview);
+    _training->Update(!onTheGame);
+  }));
   _uiServices.library = _library.get();
   _uiServices.progress = _progress.get();
+  _uiServices.training = _training.get();
   _uiServices.enginePath = _options.enginePath;
   _keyboard = std::make_unique<KeyboardPlay>(*this);
   _uiServices.keyboard = _keyboard.get();

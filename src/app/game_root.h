@@ -29,6 +29,7 @@
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
 #include "app/player_progress.h"
+#include "app/training.h"
 #include "session/game_library.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
@@ -86,6 +87,7 @@ class GameRoot {
   GameServices& Services() { return *_services; }
   GameLibrary& Library() { return *_library; }
   PlayerProgress& Progress() { return *_progress; }
+  Trainer& Training() { return *_training; }
   KeyboardPlay& Keyboard() { return *_keyboard; }
   presentation::MusicManager& Sound() { return *_music; }
   platform::IAudioMixer& AudioMixer() { return *_mixer; }
@@ -157,6 +159,7 @@ class GameRoot {
   std::unique_ptr<SessionRecords> _records;
   std::unique_ptr<GameLibrary> _library;
   std::unique_ptr<PlayerProgress> _progress;
+  std::unique_ptr<Trainer> _training;
   std::unique_ptr<KeyboardPlay> _keyboard;
   std::unique_ptr<PlayerProfile> _profile;
   // Connects the profile to the screens, the question popup and the menu.

@@ -23,7 +23,7 @@ double PlayerScore(const std::string& result, bool playerIsWhite) {
 
 }  // namespace
 
-bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
+std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
                         const OpponentData& opponent, bool tournament, PlayerProgress* progress,
                         bool assisted) {
   // The game as it was played on the screen: a player on black sees the abstract game
@@ -32,7 +32,7 @@ bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
   std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
   if (!game) {
     spdlog::error("game library: the finished game does not replay; not stored");
-    return false;
+    return std::nullopt;
   }
   FinishedGameInfo info;
   const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
@@ -56,8 +56,8 @@ bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
   auto id = library.Add(record, rating ? &*rating : nullptr);
   if (progress)
     progress->SetLastChange(id && rating ? std::optional<double>(rating->change) : std::nullopt);
-  if (!id) return false;
+  if (!id) return std::nullopt;
   spdlog::info("game library: stored game {} against {} ({} {})", id.value(), info.opponent,
                info.result, info.reason);
-  return true;
+  return id.value();
 }

@@ -19,6 +19,7 @@ class Warning;
 class KeyboardPlay;
 class GameLibrary;
 class PlayerProgress;
+class Trainer;
 struct TournamentParts;
 class PlayerProfile;
 class OpponentsScroller;
@@ -88,6 +89,8 @@ struct UiServices {
   GameLibrary* library = nullptr;
   // The player's rating and the opening names.
   PlayerProgress* progress = nullptr;
+  // Practice on the player's own mistakes.
+  Trainer* training = nullptr;
   std::string enginePath;
   std::function<std::pair<float, float>(int)> squareScreenPoint;
 };

@@ -1,6 +1,7 @@
 #include "app/ui/screens/game_review_view.h"
 
 #include "app/player_progress.h"
+#include "app/training.h"
 
 #include <imgui.h>
 
@@ -189,6 +190,7 @@ void GameReviewView::Update() {
   }
   _review = std::move(result.value());
   if (_services.library && _gameId) _services.library->SetAnalysis(_gameId, _review->ToJson());
+  if (_services.training && _gameId) _services.training->Reviewed(_gameId, *_review);
 }
 
 void GameReviewView::GoTo(int ply) {
