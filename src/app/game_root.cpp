@@ -7,6 +7,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
@@ -181,7 +182,23 @@ GameRoot::GameRoot(GameRootOptions options)
                            _progress.get(), _menu->assistedGame);
     if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
+  {
+    GameCoach::Parts coach;
+    coach.board = _board.get();
+    coach.menu = _menu.get();
+    coach.question = &_router->Question();
+    // Never in a tournament; on by the setting, or for a player's first game.
+    coach.enabled = [this] {
+      if (_tournament.view && _tournament.view->IsStarted()) return false;
+      return toggles::CoachOn() || (!toggles::IsSet(toggles::kCoach) && _library->Count() == 0);
+    };
+    if (_options.startEngine)
+      coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
+    _coach = std::make_unique<GameCoach>(std::move(coach));
+    _board->holdEngineTurn = [this] { return _coach->HoldsEngineTurn(); };
+  }
   _subscriptions.push_back(_loop.OnUpdate([this] {
+    _coach->Update();
     const IView* view = _router->Views().CurrentState();
     const bool onTheGame = view && (view->Type() == UIViewState::GameOver ||
                                     view->Type() == UIViewState::GameReview);

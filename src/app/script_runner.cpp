@@ -60,7 +60,7 @@ const CommandInfo kCommands[] = {
     {"console", 1, -1, "console COMMAND [ARGS]", false},
     {"print", 1, 2,
      "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|rating|opening|"
-     "training|log N",
+     "training|coach|log N",
      false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
     {"training", 1, 2, "training next | training answer MOVE", false},
@@ -196,11 +196,11 @@ std::string CheckArguments(const ScriptCommand& c) {
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
                what == "opponents" || what == "services" || what == "rating" ||
-               what == "opening" || what == "training") {
+               what == "opening" || what == "training" || what == "coach") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
       return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services, "
-             "rating, opening, training or log N";
+             "rating, opening, training, coach or log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -653,6 +653,11 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
             fmt::format("rating {}\t{}\t{:.5g}\t{}", std::lround(r.rating),
                         std::lround(r.deviation), r.volatility, r.games),
             {}};
+  }
+  if (what == "coach") {
+    const CoachRemark& remark = _root.Coach().LastRemark();
+    if (remark.kind == CoachKind::None) return {true, "coach none", {}};
+    return {true, fmt::format("coach {}\t{}", CoachKindName(remark.kind), remark.text), {}};
   }
   if (what == "training") {
     Trainer& training = _root.Training();
