@@ -2,6 +2,7 @@
 
 #include "rules/cg_board.h"
 #include "rules/cg_notation.h"
+#include "rules/opening_names.h"
 #include "rules/perft.h"
 
 namespace {
@@ -81,3 +82,32 @@ void BM_PerftKiwipete5(benchmark::State& state) {
 BENCHMARK(BM_PerftKiwipete5)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+// Naming the openings of 10,000 games of 60 half-moves: each starts on a line of the table and
+// goes on with pseudo-random legal moves, so most games leave the table somewhere.
+void BM_NameOpeningsOf10000Games(benchmark::State& state) {
+  OpeningNames table;
+  table.LoadFolder(std::string(VELMORA_SOURCE_DIR) + "/assets/openings");
+  std::vector<std::unique_ptr<cgBoard>> games;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int g = 0; g < 10000; ++g) {
+    auto game = std::make_unique<cgBoard>();
+    for (int ply = 0; ply < 60; ++ply) {
+      auto moves = game->findStrictLegalMoves(game->whiteTurnToMove());
+      if (moves.empty()) break;
+      // Early plies prefer the ordering's best moves, so games meet the named lines.
+      const std::size_t pick = ply < 8 ? next() % std::min<std::size_t>(3, moves.size())
+                                       : next() % moves.size();
+      game->move(moves[pick]);
+    }
+    games.push_back(std::move(game));
+  }
+  for (auto _ : state) {
+    int named = 0;
+    for (const auto& game : games) named += table.Classify(*game) != nullptr;
+    benchmark::DoNotOptimize(named);
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_NameOpeningsOf10000Games)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,7 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "rules/rules_log.h"
+#include "rules/opening_names.h"
 #include "session/game_library.h"
 #include "velmora_version.h"
 
@@ -119,6 +120,11 @@ class ImportProgressLine {
 int RunLibraryCommand(const std::filesystem::path& libraryFile, const std::string& exportFile,
                       const std::string& importFile) {
   std::unique_ptr<GameLibrary> library = GameLibrary::Open(libraryFile);
+  // Imported games are named by their opening, as the game names them.
+  OpeningNames openings;
+  if (!importFile.empty())
+    if (auto folder = FindAsset("openings")) openings.LoadFolder(*folder);
+  library->SetOpeningNames(&openings);
   std::uint64_t cursor = 0;
   for (const PlayerNotice& notice : Notices().Since(cursor))
     std::cout << "notice: " << Escaped(notice.text) << "\n";

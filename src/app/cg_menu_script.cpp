@@ -204,6 +204,7 @@ void cgMenuScript::Play(bool continueGame) {
     SaverBoard::LoadBoard(_board, false);
     SetStateBackground(false);
   } else {
+    assistedGame = false;
     spdlog::debug("DELETED BOARD KEY");
     Prefs().DeleteKey(SaverBoard::Board);
     ResetBoard(false, true);
@@ -378,6 +379,7 @@ void cgMenuScript::RevertLastMove() {
   if (!_canRevert) return;
   _canRevert = false;
   const int count = _board.whiteTurnToMove ? 2 : 1;
+  assistedGame = true;
   for (int i = 0; i < count; ++i) LogicRevertMove();
   _loop.After(0.5, [this] { _canRevert = true; });
 }
@@ -433,6 +435,7 @@ void cgMenuScript::SuggestMove(std::function<void()> onShown) {
   _canRevert = false;
   spdlog::debug("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
   HintButtonInteractable = false;
+  assistedGame = true;
   _board.Hint([this, onShown] {
     _canRevert = true;
     HintButtonInteractable = true;

@@ -125,6 +125,8 @@ class cgMenuScript : public IMenuHooks {
   BoardMode currentBoardMode = BoardMode::Undefined;
   bool AlreadyPlayed = false;
   bool _canRevert = true;
+  // The game on the board had a take-back or a hint (its rating row is marked).
+  bool assistedGame = false;
   // Swallows the first white-colour request that does not ask to be exempt; the request that
   // is swallowed still sets the colour (the player's choice must not be lost).
   bool firstOpen = true;

@@ -1,10 +1,13 @@
 #include "app/game_root.h"
 
+#include <ctime>
+
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
@@ -162,10 +165,49 @@ GameRoot::GameRoot(GameRootOptions options)
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
                                           : GameLibrary::Open(_options.libraryFile);
+  _progress = std::make_unique<PlayerProgress>(*_library);
+  {
+    std::unique_ptr<TrainingDeck> deck =
+        _options.libraryFile.empty()
+            ? TrainingDeck::InMemory()
+            : TrainingDeck::Open(_options.libraryFile.parent_path() / TrainingDeck::kFileName);
+    std::function<std::unique_ptr<IPositionEvaluator>()> engine;
+    if (_options.startEngine)
+      engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
+    _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
+                                             [] { return std::int64_t(std::time(nullptr)); });
+  }
   _records->onGameComplete = [this](bool tournament) {
-    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament);
+    const std::optional<std::int64_t> id =
+        RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament,
+                           _progress.get(), _menu->assistedGame);
+    if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
+  {
+    GameCoach::Parts coach;
+    coach.board = _board.get();
+    coach.menu = _menu.get();
+    coach.question = &_router->Question();
+    // Never in a tournament; on by the setting, or for a player's first game.
+    coach.enabled = [this] {
+      if (_tournament.view && _tournament.view->IsStarted()) return false;
+      return toggles::CoachOn() || (!toggles::IsSet(toggles::kCoach) && _library->Count() == 0);
+    };
+    if (_options.startEngine)
+      coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
+    _coach = std::make_unique<GameCoach>(std::move(coach));
+    _board->holdEngineTurn = [this] { return _coach->HoldsEngineTurn(); };
+  }
+  _subscriptions.push_back(_loop.OnUpdate([this] {
+    _coach->Update();
+    const IView* view = _router->Views().CurrentState();
+    const bool onTheGame = view && (view->Type() == UIViewState::GameOver ||
+                                    view->Type() == UIViewState::GameReview);
+    _training->Update(!onTheGame);
+  }));
   _uiServices.library = _library.get();
+  _uiServices.progress = _progress.get();
+  _uiServices.training = _training.get();
   _uiServices.enginePath = _options.enginePath;
   _keyboard = std::make_unique<KeyboardPlay>(*this);
   _uiServices.keyboard = _keyboard.get();

@@ -28,6 +28,9 @@
 #include "services/game_services.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
+#include "app/game_coach.h"
+#include "app/player_progress.h"
+#include "app/training.h"
 #include "session/game_library.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
@@ -86,6 +89,9 @@ class GameRoot {
   IAnalytics& Analytics() { return *_analytics; }
   GameServices& Services() { return *_services; }
   GameLibrary& Library() { return *_library; }
+  PlayerProgress& Progress() { return *_progress; }
+  Trainer& Training() { return *_training; }
+  GameCoach& Coach() { return *_coach; }
   KeyboardPlay& Keyboard() { return *_keyboard; }
   presentation::MusicManager& Sound() { return *_music; }
   platform::IAudioMixer& AudioMixer() { return *_mixer; }
@@ -156,6 +162,9 @@ class GameRoot {
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<SessionRecords> _records;
   std::unique_ptr<GameLibrary> _library;
+  std::unique_ptr<PlayerProgress> _progress;
+  std::unique_ptr<Trainer> _training;
+  std::unique_ptr<GameCoach> _coach;
   std::unique_ptr<KeyboardPlay> _keyboard;
   std::unique_ptr<PlayerProfile> _profile;
   // Connects the profile to the screens, the question popup and the menu.

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/player_progress.h"
 #include "platform/prefs.h"
 #include "session/played_game.h"
 
@@ -10,15 +11,28 @@ std::string LibraryPlayerName() {
   return name.empty() ? "Player" : name;
 }
 
-bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
-                        const OpponentData& opponent, bool tournament) {
+namespace {
+
+// The player's score in a PGN result of the game as played, or -1 when it has none.
+double PlayerScore(const std::string& result, bool playerIsWhite) {
+  if (result == "1/2-1/2") return 0.5;
+  if (result == "1-0") return playerIsWhite ? 1.0 : 0.0;
+  if (result == "0-1") return playerIsWhite ? 0.0 : 1.0;
+  return -1.0;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
+                        const OpponentData& opponent, bool tournament, PlayerProgress* progress,
+                        bool assisted) {
   // The game as it was played on the screen: a player on black sees the abstract game
   // mirrored with the colours exchanged.
   const PlayedGame played = PlayedGame::Of(board);
   std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
   if (!game) {
     spdlog::error("game library: the finished game does not replay; not stored");
-    return false;
+    return std::nullopt;
   }
   FinishedGameInfo info;
   const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
@@ -30,14 +44,20 @@ bool RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
   info.event = tournament ? "Velmora tournament" : "Velmora";
   info.result = board.ResultText().empty() ? "" : played.Score(board.ResultText());
   info.reason = board.EndReason();
-  LibraryGame record = LibraryGameFromPgn(FinishedGamePgn(*game, info), info.playerName);
+  LibraryGame record = LibraryGameFromPgn(FinishedGamePgn(*game, info), info.playerName,
+                                          progress ? &progress->Openings() : nullptr);
   record.opponent = info.opponent;
   record.playerColor = info.playerIsWhite ? "white" : "black";
   record.tournament = tournament;
   record.playedAt.clear();  // now, to the second
-  auto id = library.Add(record);
-  if (!id) return false;
+  std::optional<LibraryRating> rating;
+  if (progress && !twoPlayers)
+    rating = progress->RateGame(opponent, PlayerScore(info.result, info.playerIsWhite), assisted);
+  auto id = library.Add(record, rating ? &*rating : nullptr);
+  if (progress)
+    progress->SetLastChange(id && rating ? std::optional<double>(rating->change) : std::nullopt);
+  if (!id) return std::nullopt;
   spdlog::info("game library: stored game {} against {} ({} {})", id.value(), info.opponent,
                info.result, info.reason);
-  return true;
+  return id.value();
 }

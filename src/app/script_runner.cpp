@@ -58,9 +58,12 @@ const CommandInfo kCommands[] = {
     {"set", 2, -1, "set ID VALUE", false},
     {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
     {"console", 1, -1, "console COMMAND [ARGS]", false},
-    {"print", 1, 2, "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|log N",
+    {"print", 1, 2,
+     "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|rating|opening|"
+     "training|coach|log N",
      false},
     {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
+    {"training", 1, 2, "training next | training answer MOVE", false},
     {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
     {"quit", 0, 0, "quit", false},
     {"kill", 0, 0, "kill", false},
@@ -176,11 +179,12 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
-               what == "opponents" || what == "services") {
+               what == "opponents" || what == "services" || what == "rating" ||
+               what == "opening" || what == "training" || what == "coach") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
-      return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services or "
-             "log N";
+      return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services, "
+             "rating, opening, training, coach or log N";
     }
   } else if (n == "tournament") {
     if (a[0] == "skill") {
@@ -192,6 +196,14 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (a.size() != 1) return "tournament start takes no more arguments";
     } else {
       return "tournament skill NAME or tournament start";
+    }
+  } else if (n == "training") {
+    if (a[0] == "next") {
+      if (a.size() != 1) return "training next takes no more arguments";
+    } else if (a[0] == "answer") {
+      if (a.size() != 2 || !IsUciMove(a[1])) return "training answer needs a MOVE like e2e4";
+    } else {
+      return "training next or training answer MOVE";
     }
   } else if (n == "dimension") {
     if (a[0] != "2d" && a[0] != "3d") return "dimension 2d or 3d";
@@ -313,6 +325,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
       {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
       {"tournament", [this](const ScriptCommand& c) { return Tournament(c); }},
+      {"training", [this](const ScriptCommand& c) { return TrainingCommand(c); }},
       {"ui", [this](const ScriptCommand& c) { return UiList(c); }},
       {"press", [this](const ScriptCommand& c) { return Press(c); }},
       {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
@@ -631,6 +644,29 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   const PlayedGame played = PlayedGame::Of(board);
   if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
   if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
+  if (what == "rating") {
+    const PlayerRating r = _root.Progress().Rating();
+    return {true,
+            fmt::format("rating {}\t{}\t{:.5g}\t{}", std::lround(r.rating),
+                        std::lround(r.deviation), r.volatility, r.games),
+            {}};
+  }
+  if (what == "coach") {
+    const CoachRemark& remark = _root.Coach().LastRemark();
+    if (remark.kind == CoachKind::None) return {true, "coach none", {}};
+    return {true, fmt::format("coach {}\t{}", CoachKindName(remark.kind), remark.text), {}};
+  }
+  if (what == "training") {
+    Trainer& training = _root.Training();
+    const TrainingCounts n = training.Deck().Counts(training.Now());
+    return {true, fmt::format("training {}\t{}\t{}", n.due, n.learned, n.total), {}};
+  }
+  if (what == "opening") {
+    const std::string label = _root.Progress().OpeningOf(board);
+    const std::size_t space = label.find(' ');
+    if (space == std::string::npos) return {true, "opening -", {}};
+    return {true, "opening " + label.substr(0, space) + "\t" + label.substr(space + 1), {}};
+  }
   if (what == "opponents") {
     const AiDatas& catalogue = _root.Catalogue();
     Outcome out{true, fmt::format("opponents {}", catalogue.Opponents.size()), {}};
@@ -686,6 +722,23 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
   for (std::size_t i = first; i < all.size(); ++i)
     out.details.push_back(ChessExtensions::StripColorMarkup(all[i].formatted));
   return out;
+}
+
+ScriptRunner::Outcome ScriptRunner::TrainingCommand(const ScriptCommand& c) {
+  Trainer& training = _root.Training();
+  std::optional<TrainingPosition> next = training.Deck().NextDue(training.Now());
+  if (c.args[0] == "next") {
+    if (!next) return {true, "training none due", {}};
+    return {true, fmt::format("training {}\t{}", next->fen, next->Prompt()), {}};
+  }
+  if (!next) return {false, "FAIL training answer: no position is due", {}};
+  std::optional<TrainingVerdict> verdict = training.AnswerNow(*next, c.args[1]);
+  if (!verdict)
+    return {false, fmt::format("FAIL training answer: {} is not legal here", c.args[1]), {}};
+  return {true,
+          fmt::format("training {}\t{}\t{}", verdict->right ? "right" : "wrong", next->best,
+                      verdict->text),
+          {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::PickOpponent(const ScriptCommand& c) {

@@ -95,6 +95,7 @@ class ScriptRunner {
   Outcome ExpectUi(const ScriptCommand& c);
   Outcome Print(const ScriptCommand& c);
   Outcome PickOpponent(const ScriptCommand& c);
+  Outcome TrainingCommand(const ScriptCommand& c);
   Outcome Continue(const ScriptCommand& c);
   Outcome Review(const ScriptCommand& c);
   Outcome ReviewPrev(const ScriptCommand& c);

@@ -128,7 +128,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] Engine turns, hints, automatic move
   void TryMoveEngine();
+  // Asks the engine for its move, unless `holdEngineTurn` says to wait (the coach looks at the
+  // player's move first and asks again when it is done).
   void MakeUciMove();
+  std::function<bool()> holdEngineTurn;
   void MakeEngineMove();
   void OnBestMoveCalculated();
   void OnBestMoveCalculated(const Uci::Move& obj);

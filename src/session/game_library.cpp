@@ -40,6 +40,7 @@ class Statement {
     sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   }
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(_stmt, index, value); }
+  void Real(int index, double value) { sqlite3_bind_double(_stmt, index, value); }
   int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
   void Reset() { sqlite3_reset(_stmt); }
   std::string ColumnText(int column) const {
@@ -48,6 +49,7 @@ class Statement {
                 : std::string();
   }
   std::int64_t ColumnInt(int column) const { return sqlite3_column_int64(_stmt, column); }
+  double ColumnReal(int column) const { return sqlite3_column_double(_stmt, column); }
 
  private:
   sqlite3_stmt* _stmt = nullptr;
@@ -67,16 +69,28 @@ constexpr const char* kSchema =
     " pgn TEXT NOT NULL,"
     " analysis TEXT NOT NULL DEFAULT '',"
     " pgn_date TEXT NOT NULL DEFAULT '',"
-    " digest TEXT NOT NULL DEFAULT '');"
+    " digest TEXT NOT NULL DEFAULT '',"
+    " opening TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS games_by_date ON games(played_at);"
-    "CREATE INDEX IF NOT EXISTS games_by_opponent ON games(opponent, played_at);";
+    "CREATE INDEX IF NOT EXISTS games_by_opponent ON games(opponent, played_at);"
+    // The player's rating after each rated game; rows stay when a game is deleted, as the
+    // rating followed the results.
+    "CREATE TABLE IF NOT EXISTS ratings("
+    " id INTEGER PRIMARY KEY,"
+    " game_id INTEGER NOT NULL,"
+    " rating REAL NOT NULL,"
+    " deviation REAL NOT NULL,"
+    " volatility REAL NOT NULL,"
+    " games INTEGER NOT NULL,"
+    " assisted INTEGER NOT NULL,"
+    " change REAL NOT NULL);";
 
 // Columns added since the first libraries were written; an older file gets them at open.
-constexpr const char* kAddedColumns[] = {"pgn_date", "digest"};
+constexpr const char* kAddedColumns[] = {"pgn_date", "digest", "opening"};
 
 constexpr const char* kColumns =
     "id, played_at, opponent, player_color, result, reason, moves, tournament, imported, pgn, "
-    "analysis, pgn_date, digest";
+    "analysis, pgn_date, digest, opening";
 
 LibraryGame ReadRow(const Statement& s) {
   LibraryGame g;
@@ -93,6 +107,7 @@ LibraryGame ReadRow(const Statement& s) {
   g.analysis = s.ColumnText(10);
   g.pgnDate = s.ColumnText(11);
   g.digest = s.ColumnText(12);
+  g.opening = s.ColumnText(13);
   return g;
 }
 
@@ -149,7 +164,7 @@ std::string RecordDigest(const cgPgnRecord& record) {
 }
 
 LibraryGame LibraryGameFromRecord(const cgPgnRecord& record, std::string pgn,
-                                  std::string_view playerName) {
+                                  std::string_view playerName, const OpeningNames* openings) {
   LibraryGame g;
   g.pgn = std::move(pgn);
   const std::string white = record.Tag("White");
@@ -170,6 +185,9 @@ LibraryGame LibraryGameFromRecord(const cgPgnRecord& record, std::string pgn,
   g.playedAt = PgnDateToStored(g.pgnDate);
   g.moves = (static_cast<int>(record.moves.size()) + 1) / 2;
   g.digest = RecordDigest(record);
+  if (openings)
+    if (const OpeningName* name = openings->ClassifyLine(record.startFen, record.moves))
+      g.opening = name->Label();
   return g;
 }
 
@@ -313,7 +331,8 @@ std::string FinishedGamePgn(const cgBoard& board, const FinishedGameInfo& info) 
   return pgn;
 }
 
-LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName) {
+LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName,
+                               const OpeningNames* openings) {
   cgPgnGameText text;
   text.text = pgn;
   cgPgnRecord record;
@@ -322,7 +341,7 @@ LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerNa
     g.pgn = pgn;
     return g;
   }
-  return LibraryGameFromRecord(record, pgn, playerName);
+  return LibraryGameFromRecord(record, pgn, playerName, openings);
 }
 
 std::string LibraryGame::ShownDate() const {
@@ -397,7 +416,8 @@ cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   Statement s(
       _db,
       "INSERT INTO games(played_at, opponent, player_color, result, reason, moves, "
-      "tournament, imported, pgn, analysis, pgn_date, digest) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+      "tournament, imported, pgn, analysis, pgn_date, digest, opening) "
+      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
   if (!s) return Result::Fail(sqlite3_errmsg(_db));
   s.Text(1, game.playedAt.empty() ? Now("%Y-%m-%d %H:%M:%S") : game.playedAt);
   s.Text(2, game.opponent);
@@ -411,11 +431,13 @@ cgParseResult<std::int64_t> GameLibrary::Insert(const LibraryGame& game) {
   s.Text(10, game.analysis);
   s.Text(11, game.pgnDate);
   s.Text(12, game.digest.empty() ? DigestOfPgn(game.pgn) : game.digest);
+  s.Text(13, game.opening);
   if (s.Step() != SQLITE_DONE) return Result::Fail(sqlite3_errmsg(_db));
   return Result::Ok(sqlite3_last_insert_rowid(_db));
 }
 
-cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
+cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game,
+                                             const LibraryRating* rating) {
   std::lock_guard<std::mutex> lock(_mutex);
   if (!_unusable.empty()) {
     spdlog::error("game library: the game was not stored: {}", _unusable);
@@ -423,6 +445,19 @@ cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
   }
   if (!Exec("BEGIN IMMEDIATE")) return cgParseResult<std::int64_t>::Fail(sqlite3_errmsg(_db));
   auto id = Insert(game);
+  if (id && rating) {
+    Statement s(_db,
+                "INSERT INTO ratings(game_id, rating, deviation, volatility, games, assisted, "
+                "change) VALUES(?,?,?,?,?,?,?)");
+    s.Int(1, id.value());
+    s.Real(2, rating->rating);
+    s.Real(3, rating->deviation);
+    s.Real(4, rating->volatility);
+    s.Int(5, rating->games);
+    s.Int(6, rating->assisted ? 1 : 0);
+    s.Real(7, rating->change);
+    if (s.Step() != SQLITE_DONE) id = cgParseResult<std::int64_t>::Fail(sqlite3_errmsg(_db));
+  }
   if (!id || !Exec("COMMIT")) {
     Exec("ROLLBACK");
     spdlog::error("game library: the game was not stored: {}", id ? "commit failed" : id.error());
@@ -434,7 +469,9 @@ cgParseResult<std::int64_t> GameLibrary::Add(const LibraryGame& game) {
 std::vector<LibraryGame> GameLibrary::List(const LibraryFilter& filter) const {
   std::lock_guard<std::mutex> lock(_mutex);
   std::string sql =
-      std::string("SELECT ") + kColumns + " FROM games WHERE (?1 = '' OR opponent = ?1)";
+      std::string("SELECT ") + kColumns +
+      " FROM games WHERE (?1 = '' OR opponent = ?1) AND (?3 = '' OR instr(lower(opening), "
+      "lower(?3)) > 0)";
   if (filter.result == "win") {
     sql +=
         " AND ((player_color = 'white' AND result = '1-0') OR "
@@ -453,6 +490,7 @@ std::vector<LibraryGame> GameLibrary::List(const LibraryFilter& filter) const {
   std::vector<LibraryGame> out;
   if (!s) return out;
   s.Text(1, filter.opponent);
+  s.Text(3, filter.opening);
   if (filter.result != "win" && filter.result != "loss" && filter.result != "draw")
     s.Text(2, filter.result);
   while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
@@ -486,6 +524,51 @@ bool GameLibrary::SetAnalysis(std::int64_t id, std::string_view analysis) {
 int GameLibrary::Count() const {
   std::lock_guard<std::mutex> lock(_mutex);
   Statement s(_db, "SELECT COUNT(*) FROM games");
+  return s.Step() == SQLITE_ROW ? static_cast<int>(s.ColumnInt(0)) : 0;
+}
+
+// [SECTION] The player's rating
+
+namespace {
+
+LibraryRating ReadRating(const Statement& s) {
+  LibraryRating r;
+  r.gameId = s.ColumnInt(0);
+  r.rating = s.ColumnReal(1);
+  r.deviation = s.ColumnReal(2);
+  r.volatility = s.ColumnReal(3);
+  r.games = static_cast<int>(s.ColumnInt(4));
+  r.assisted = s.ColumnInt(5) != 0;
+  r.change = s.ColumnReal(6);
+  return r;
+}
+
+constexpr const char* kRatingColumns =
+    "game_id, rating, deviation, volatility, games, assisted, change";
+
+}  // namespace
+
+std::optional<LibraryRating> GameLibrary::LatestRating() const {
+  std::vector<LibraryRating> last = RatingHistory(1);
+  if (last.empty()) return std::nullopt;
+  return last.front();
+}
+
+std::vector<LibraryRating> GameLibrary::RatingHistory(int count) const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  const std::string sql = std::string("SELECT ") + kRatingColumns +
+                          " FROM (SELECT * FROM ratings ORDER BY id DESC LIMIT ?) ORDER BY id";
+  Statement s(_db, sql.c_str());
+  std::vector<LibraryRating> out;
+  if (!s) return out;
+  s.Int(1, count);
+  while (s.Step() == SQLITE_ROW) out.push_back(ReadRating(s));
+  return out;
+}
+
+int GameLibrary::AssistedRatedGames() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  Statement s(_db, "SELECT COUNT(*) FROM ratings WHERE assisted != 0");
   return s.Step() == SQLITE_ROW ? static_cast<int>(s.ColumnInt(0)) : 0;
 }
 
@@ -629,7 +712,7 @@ PgnImportReport GameLibrary::ImportPgn(std::istream& in, std::string_view player
     std::string& pgn = text.text;
     pgn.erase(pgn.find_last_not_of(" \t\n") + 1);
     pgn += '\n';
-    LibraryGame g = LibraryGameFromRecord(record, std::move(pgn), playerName);
+    LibraryGame g = LibraryGameFromRecord(record, std::move(pgn), playerName, _openings);
     g.imported = true;
     if (!known.insert(key(g.digest)).second) {
       ++report.duplicates;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rules/cg_board.h"
+#include "rules/opening_names.h"
 #include "rules/parse_result.h"
 
 struct sqlite3;
@@ -37,6 +38,7 @@ struct LibraryGame {
   bool imported = false;
   std::string pgn;
   std::string analysis;  // the stored review (JSON), empty until one is made
+  std::string opening;   // "C50 Italian Game: Giuoco Piano", empty when no position is named
   // Tells games with the same tags and moves apart from the rest (empty: not known yet).
   std::string digest;
   // The date the list shows: the PGN date as written for an imported game, else the day and
@@ -44,10 +46,22 @@ struct LibraryGame {
   std::string ShownDate() const;
 };
 
+// The player's rating after one rated game, kept with the game.
+struct LibraryRating {
+  std::int64_t gameId = 0;
+  double rating = 0;
+  double deviation = 0;
+  double volatility = 0;
+  int games = 0;          // rated games counted, this one included
+  bool assisted = false;  // the game had take-backs or hints
+  double change = 0;      // the rating's change in this game
+};
+
 // What the library screen filters by; empty fields match everything.
 struct LibraryFilter {
   std::string opponent;
   std::string result;  // "win", "loss", "draw" (from the player's side) or a PGN result
+  std::string opening;  // a part of the opening's label ("Sicilian", "B20")
 };
 
 // What a finished game adds to its moves to become a library record.
@@ -68,7 +82,9 @@ struct FinishedGameInfo {
 std::string FinishedGamePgn(const cgBoard& board, const FinishedGameInfo& info);
 
 // The record stored for a game read from PGN (imported, or made by FinishedGamePgn).
-LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName);
+// `openings` names the game's opening when given.
+LibraryGame LibraryGameFromPgn(const std::string& pgn, std::string_view playerName,
+                               const OpeningNames* openings = nullptr);
 
 struct PgnImportReport {
   int games = 0;  // games in the file: imported + Skipped()
@@ -114,8 +130,17 @@ class GameLibrary {
   GameLibrary(const GameLibrary&) = delete;
   GameLibrary& operator=(const GameLibrary&) = delete;
 
-  // Stores one game in one transaction; its id, or the error.
-  cgParseResult<std::int64_t> Add(const LibraryGame& game);
+  // Stores one game in one transaction, with the player's rating after it when the game was
+  // rated; its id, or the error.
+  cgParseResult<std::int64_t> Add(const LibraryGame& game, const LibraryRating* rating = nullptr);
+  // The player's rating after the latest rated game; nothing before the first.
+  std::optional<LibraryRating> LatestRating() const;
+  // The ratings after the last `count` rated games, oldest first.
+  std::vector<LibraryRating> RatingHistory(int count) const;
+  // Rated games that had take-backs or hints.
+  int AssistedRatedGames() const;
+  // The table that names openings of stored and imported games (not owned; may be null).
+  void SetOpeningNames(const OpeningNames* openings) { _openings = openings; }
   // Newest first.
   std::vector<LibraryGame> List(const LibraryFilter& filter = {}) const;
   std::optional<LibraryGame> Get(std::int64_t id) const;
@@ -163,4 +188,5 @@ class GameLibrary {
   int _importsRunning = 0;  // under _mutex
   std::atomic<bool> _closing{false};
   std::condition_variable _importsDone;
+  const OpeningNames* _openings = nullptr;
 };

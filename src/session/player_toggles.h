@@ -10,9 +10,13 @@ inline constexpr std::string_view kAllowTakeBacks = "AllowTakeBacks";           
 inline constexpr std::string_view kNaturalThinkingTime = "NaturalThinkingTime";  // default off
 inline constexpr std::string_view kSpeakMoves = "SpeakMoves";                    // default off
 inline constexpr std::string_view kMoveList = "MoveList";                        // default on
+// The coach speaks up before a bad move is answered; off by default, on for the first game.
+inline constexpr std::string_view kCoach = "Coach";
 
 // The stored state of a toggle, `defaultState` when none is stored.
 bool IsOn(std::string_view id, bool defaultState);
+// Whether the player ever chose the toggle's state (through Set).
+bool IsSet(std::string_view id);
 void Set(std::string_view id, bool on);
 
 inline bool TakeBacksAllowed() {
@@ -20,6 +24,10 @@ inline bool TakeBacksAllowed() {
 }
 inline bool NaturalThinkingTimeOn() {
   return IsOn(kNaturalThinkingTime, false);
+}
+
+inline bool CoachOn() {
+  return IsOn(kCoach, false);
 }
 
 }  // namespace toggles

@@ -116,13 +116,13 @@ TEST(GameLibrary, ListsNewestFirstAndFilters) {
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].playedAt, "2026-01-04 10:00:00");
   EXPECT_EQ(all[3].playedAt, "2026-01-01 10:00:00");
-  EXPECT_EQ(library->List({"Otto", ""}).size(), 3u);
-  EXPECT_EQ(library->List({"", "win"}).size(), 2u);
-  EXPECT_EQ(library->List({"Otto", "win"}).size(), 2u);
-  EXPECT_EQ(library->List({"", "loss"}).size(), 1u);
-  EXPECT_EQ(library->List({"", "draw"}).size(), 1u);
+  EXPECT_EQ(library->List({"Otto", "", ""}).size(), 3u);
+  EXPECT_EQ(library->List({"", "win", ""}).size(), 2u);
+  EXPECT_EQ(library->List({"Otto", "win", ""}).size(), 2u);
+  EXPECT_EQ(library->List({"", "loss", ""}).size(), 1u);
+  EXPECT_EQ(library->List({"", "draw", ""}).size(), 1u);
   // Quotes in a filter are data, not SQL.
-  EXPECT_TRUE(library->List({"' OR 1=1 --", ""}).empty());
+  EXPECT_TRUE(library->List({"' OR 1=1 --", "", ""}).empty());
 
   const std::int64_t id = all[1].id;
   EXPECT_TRUE(library->SetAnalysis(id, "{\"evals\":[1,2]}"));
@@ -264,6 +264,86 @@ TEST(GameLibrary, AnOlderLibraryGetsTheNewColumnsAndKnowsItsGames) {
   EXPECT_EQ(again.imported, 0);
   EXPECT_EQ(again.duplicates, 2);
   EXPECT_EQ(library->Count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A library written before games had an opening, and before ratings were kept, opens with its
+// games and gains both; a rating is stored in the game's own write and read back in order.
+TEST(GameLibraryRatings, AnOlderLibraryGainsOpeningsAndRatings) {
+  TempDir dir;
+  const fs::path file = dir.path() / "library.sqlite3";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE games(id INTEGER PRIMARY KEY, played_at TEXT NOT NULL,"
+                           " opponent TEXT NOT NULL, player_color TEXT NOT NULL, result TEXT NOT"
+                           " NULL, reason TEXT NOT NULL, moves INTEGER NOT NULL, tournament"
+                           " INTEGER NOT NULL, imported INTEGER NOT NULL, pgn TEXT NOT NULL,"
+                           " analysis TEXT NOT NULL DEFAULT '');"
+                           "INSERT INTO games VALUES(1, '2026-01-01 10:00:00', 'Otto', 'white',"
+                           " '1-0', '', 1, 0, 0, '1. e4 1-0', '');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto library = GameLibrary::Open(file);
+  ASSERT_TRUE(library->IsPersistent());
+  ASSERT_EQ(library->Count(), 1);
+  EXPECT_EQ(library->List().front().opening, "");
+  EXPECT_FALSE(library->LatestRating());
+
+  LibraryGame game;
+  game.opponent = "Pip";
+  game.result = "0-1";
+  game.opening = "B20 Sicilian Defense";
+  for (int i = 0; i < 3; ++i) {
+    LibraryRating rating;
+    rating.rating = 1200 - 50 * (i + 1);
+    rating.deviation = 300 - 20 * i;
+    rating.volatility = 0.06;
+    rating.games = i + 1;
+    rating.assisted = i == 1;
+    rating.change = -50;
+    ASSERT_TRUE(library->Add(game, &rating));
+  }
+  library = GameLibrary::Open(file);
+  EXPECT_EQ(library->Count(), 4);
+  EXPECT_EQ(library->List().front().opening, "B20 Sicilian Defense");
+  ASSERT_TRUE(library->LatestRating());
+  EXPECT_EQ(library->LatestRating()->rating, 1050);
+  EXPECT_EQ(library->LatestRating()->gameId, library->List().front().id);
+  const std::vector<LibraryRating> last2 = library->RatingHistory(2);
+  ASSERT_EQ(last2.size(), 2u);
+  EXPECT_EQ(last2[0].games, 2);
+  EXPECT_EQ(last2[1].games, 3);
+  EXPECT_EQ(library->AssistedRatedGames(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Imported games are named by position as the game's own are (a transposition too).
+TEST(GameLibraryOpenings, ImportedGamesAreNamed) {
+  OpeningNames names;
+  names.LoadFolder(std::string(VELMORA_SOURCE_DIR) + "/assets/openings");
+  auto library = GameLibrary::InMemory();
+  library->SetOpeningNames(&names);
+  const PgnImportReport report = library->ImportPgnText(
+      "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. Nf3 Nc6 2. e4 e5 3. Bc4 Bc5 *\n\n"
+      "[White \"C\"]\n[Black \"D\"]\n[Result \"*\"]\n\n1. e4 c5 *\n\n"
+      "[White \"E\"]\n[Black \"F\"]\n[Result \"*\"]\n\n1. h4 h5 2. Rh3 Rh6 *\n",
+      "");
+  ASSERT_EQ(report.imported, 3);
+  std::vector<std::string> openings;
+  for (const LibraryGame& g : library->List()) openings.push_back(g.opening);
+  std::sort(openings.begin(), openings.end());
+  EXPECT_EQ(openings, (std::vector<std::string>{"A00 K\u00e1das Opening", "B20 Sicilian Defense",
+                                                "C50 Italian Game: Giuoco Piano"}));
 }
 
 }  // namespace

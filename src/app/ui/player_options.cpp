@@ -6,7 +6,8 @@
 namespace ui {
 
 PlayerOptions::PlayerOptions() {
-  for (UI::ToggleSave* t : {&allowTakeBacks, &naturalThinkingTime, &speakMoves, &moveList})
+  for (UI::ToggleSave* t :
+       {&allowTakeBacks, &naturalThinkingTime, &speakMoves, &moveList, &coach})
     t->Load();
 }
 
@@ -17,6 +18,11 @@ void PlayerOptions::Draw(UiFrame& ui, UiServices& services) {
   ui.Toggle("NaturalThinkingTime", "Natural thinking time", naturalThinkingTime.isOn(),
             [this](bool on) { naturalThinkingTime.SetIsOn(on); });
   ui.Toggle("MoveList", "Move list", moveList.isOn(), [this](bool on) { moveList.SetIsOn(on); });
+  ui.Toggle("Coach", "Coach: a word before a bad move is answered", coach.isOn(),
+            [this](bool on) {
+              coach.SetIsOn(on);
+              toggles::Set(toggles::kCoach, on);  // chosen: the first game's coach gives way
+            });
   KeyboardPlay* keyboard = services.keyboard;
   ui.Toggle("SpeakMoves", "Speak moves", speakMoves.isOn(), [this, keyboard](bool on) {
     speakMoves.SetIsOn(on);

@@ -13,13 +13,14 @@ struct UiServices;
 class PlayerOptions {
  public:
   PlayerOptions();
-  // The four toggles, and the speech service's problem when moves cannot be spoken.
+  // The toggles, and the speech service's problem when moves cannot be spoken.
   void Draw(UiFrame& ui, UiServices& services);
 
   UI::ToggleSave allowTakeBacks{std::string(toggles::kAllowTakeBacks), true};
   UI::ToggleSave naturalThinkingTime{std::string(toggles::kNaturalThinkingTime), false};
   UI::ToggleSave speakMoves{std::string(toggles::kSpeakMoves), false};
   UI::ToggleSave moveList{std::string(toggles::kMoveList), true};
+  UI::ToggleSave coach{std::string(toggles::kCoach), false};
 };
 
 }  // namespace ui

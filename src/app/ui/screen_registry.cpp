@@ -27,6 +27,7 @@
 #include "app/ui/screens/result_tournament_view.h"
 #include "app/ui/screens/review_board_screen.h"
 #include "app/ui/screens/tournament_view.h"
+#include "app/ui/screens/training_view.h"
 
 namespace ui {
 
@@ -69,6 +70,7 @@ const std::vector<ScreenRow>& ScreenRegistry() {
       ScreenOf<CustomizeView>(UIViewState::Customize),
       ScreenOf<LibraryView>(UIViewState::Library),
       ScreenOf<GameReviewView>(UIViewState::GameReview),
+      ScreenOf<TrainingView>(UIViewState::Training),
 
       PopupOf<LoginView>(PopupType::Login),
       PopupOf<StatisticView>(PopupType::Profile),

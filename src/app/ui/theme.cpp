@@ -26,6 +26,8 @@ ImFont* Theme::GetFont(Font font) const {
       return layer->Font(platform::UiFont::TitleLarge);
     case Font::Mono:
       return layer->Font(platform::UiFont::Mono);
+    case Font::Glyphs:
+      return layer->Font(platform::UiFont::Glyphs);
   }
   return nullptr;
 }

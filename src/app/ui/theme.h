@@ -33,7 +33,7 @@ constexpr std::uint32_t Packed(std::uint32_t rgba) {
 }
 }  // namespace colors
 
-enum class Font { Body, BodyLarge, Title, TitleLarge, Mono };
+enum class Font { Body, BodyLarge, Title, TitleLarge, Mono, Glyphs };
 
 class Theme {
  public:

@@ -18,6 +18,8 @@ class IAnalytics;
 class Warning;
 class KeyboardPlay;
 class GameLibrary;
+class PlayerProgress;
+class Trainer;
 struct TournamentParts;
 class PlayerProfile;
 class OpponentsScroller;
@@ -85,6 +87,10 @@ struct UiServices {
   // square of the board is on screen (x, y in window pixels).
   KeyboardPlay* keyboard = nullptr;
   GameLibrary* library = nullptr;
+  // The player's rating and the opening names.
+  PlayerProgress* progress = nullptr;
+  // Practice on the player's own mistakes.
+  Trainer* training = nullptr;
   std::string enginePath;
   std::function<std::pair<float, float>(int)> squareScreenPoint;
 };

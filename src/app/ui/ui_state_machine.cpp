@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 15> kViewNames = {"Menu",
+constexpr std::array<std::string_view, 16> kViewNames = {"Menu",
                                                          "Tournament",
                                                          "ResultTournament",
                                                          "NewTournament",
@@ -21,7 +21,8 @@ constexpr std::array<std::string_view, 15> kViewNames = {"Menu",
                                                          "Customize",
                                                          "None",
                                                          "Library",
-                                                         "GameReview"};
+                                                         "GameReview",
+                                                         "Training"};
 
 }  // namespace
 

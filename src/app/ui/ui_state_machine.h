@@ -29,6 +29,8 @@ enum class UIViewState : int {
   // The finished games kept in the library, and the engine's review of one.
   Library = 13,
   GameReview = 14,
+  // Practice on the positions of the player's own mistakes.
+  Training = 15,
 };
 
 // The popups. 8 and 10 are unassigned; `None` is the empty popup whose showing hides the others.

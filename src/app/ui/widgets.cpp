@@ -647,6 +647,34 @@ void UiFrame::Progress(const std::string& name, float fraction) {
   RecordRect(w);
 }
 
+void UiFrame::Graph(const std::string& name, const std::vector<float>& values,
+                    float designHeight) {
+  Widget& w = Declare(name, WidgetKind::Label, "", true);
+  w.value = std::to_string(values.size());
+  if (!_drawing) return;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 size(ImGui::GetContentRegionAvail().x, _theme.Px(designHeight));
+  ImGui::Dummy(size);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y),
+                      ImGui::ColorConvertFloat4ToU32(ToVec4(colors::PanelLight)), _theme.Px(4));
+  if (values.size() >= 2) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const float span = std::max(*high - *low, 1.0f);
+    const float pad = _theme.Px(6);
+    std::vector<ImVec2> points;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const float x = origin.x + pad + (size.x - 2 * pad) * i / (values.size() - 1);
+      const float y = origin.y + size.y - pad - (size.y - 2 * pad) * (values[i] - *low) / span;
+      points.emplace_back(x, y);
+    }
+    draw->AddPolyline(points.data(), static_cast<int>(points.size()),
+                      ImGui::ColorConvertFloat4ToU32(ToVec4(colors::Gold)), ImDrawFlags_None,
+                      _theme.Px(2));
+  }
+  RecordRect(w);
+}
+
 void UiFrame::Banner(const std::string& name, const std::string& text, std::uint32_t color) {
   Widget& w = Declare(name, WidgetKind::Banner, text, true);
   w.value = w.label;

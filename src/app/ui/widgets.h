@@ -144,6 +144,9 @@ class UiFrame {
                 int selectedCell, std::function<void(int, int)> onChoose, float heightDesign = 240);
   // A bar filled to `fraction` (0..1).
   void Progress(const std::string& name, float fraction);
+  // A small line graph of `values` (oldest first) across the panel, `designHeight` high; its
+  // value is the values' count.
+  void Graph(const std::string& name, const std::vector<float>& values, float designHeight = 60);
   // A wide strip of large text, for results and notices.
   void Banner(const std::string& name, const std::string& text, std::uint32_t color = colors::Gold);
   // A picture card of a scrolling strip, placed at an absolute spot of the window: the picture

@@ -1,5 +1,7 @@
 #include "app/ui/popups/login_view.h"
 
+#include "app/ui/popups/statistic_view.h"
+
 #include "app/player_profile.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
@@ -60,6 +62,10 @@ void LoginView::Draw(UiFrame& ui) {
         field.SetText(text);
         profile->Names().InputNameHandler(text);
       });
+  if (_services.progress) {
+    ui.Spacing(8);
+    DrawPlayerRating(ui, *_services.progress);
+  }
   ui.Spacing(8);
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;

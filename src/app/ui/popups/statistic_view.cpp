@@ -1,11 +1,34 @@
 #include "app/ui/popups/statistic_view.h"
 
+#include <fmt/format.h>
+
+#include "app/player_progress.h"
 #include "app/ui/router.h"
 #include "opponents/statistic_data.h"
 #include "platform/prefs.h"
 #include "services/analytics.h"
 
 namespace ui {
+
+void DrawPlayerRating(UiFrame& ui, PlayerProgress& progress) {
+  const PlayerRating rating = progress.Rating();
+  ui.Label("_rating", rating.Label(), TextStyle::Large);
+  const std::vector<LibraryRating> history = progress.History(50);
+  std::vector<float> curve;
+  // While the whole history fits, the graph starts where every player starts.
+  if (static_cast<int>(history.size()) == rating.games)
+    curve.push_back(static_cast<float>(PlayerRating{}.rating));
+  for (const LibraryRating& row : history) curve.push_back(static_cast<float>(row.rating));
+  if (curve.size() >= 2) ui.Graph("_ratingGraph", curve, 56);
+  const int assisted = progress.AssistedGames();
+  const std::string counted =
+      rating.games == 0 ? "No rated game yet: play an opponent of the gallery."
+                        : fmt::format("{} rated game{}", rating.games, rating.games == 1 ? "" : "s");
+  ui.Label("_ratedGames",
+           assisted == 0 ? counted
+                         : fmt::format("{}, {} with take-backs or hints", counted, assisted),
+           TextStyle::Dim);
+}
 
 void StatisticView::OnFire() {
   Fill();
@@ -38,6 +61,10 @@ void StatisticView::Draw(UiFrame& ui) {
     ui.Button("TakePhoto", "Change portrait", choosePhoto, quiet);
   }
   ui.Separator();
+  if (_services.progress) {
+    DrawPlayerRating(ui, *_services.progress);
+    ui.Separator();
+  }
   const auto row = [&ui](const std::string& name, const std::string& caption,
                          const std::string& value) {
     ui.Label(name, caption + "  <color=#D7BB75>" + value + "</color>", TextStyle::Large);

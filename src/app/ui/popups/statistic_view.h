@@ -6,7 +6,15 @@
 
 #include "app/ui/screen.h"
 
+class PlayerProgress;
+
 namespace ui {
+
+class UiFrame;
+
+// The player's rating with its deviation, a graph of the last 50 rated games and how many had
+// take-backs or hints (the statistics and the profile show it).
+void DrawPlayerRating(UiFrame& ui, PlayerProgress& progress);
 
 class StatisticView : public Popup {
  public:

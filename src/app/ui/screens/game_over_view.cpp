@@ -1,5 +1,6 @@
 #include "app/ui/screens/game_over_view.h"
 
+#include "app/player_progress.h"
 #include "app/ui/router.h"
 #include "app/ui/screens/game_review_view.h"
 #include "app/ui/ui_services.h"
@@ -56,8 +57,18 @@ void GameOverView::Draw(UiFrame& ui) {
     ui.Button(
         "PressDrawButton", "What does this draw mean?", [&g] { g.PressDrawButton(); }, quiet);
   }
+  if (_services.progress) {
+    const std::string opening = _services.progress->OpeningOf(*_services.board);
+    if (!opening.empty()) ui.Label("opening", opening, TextStyle::Dim, Align::Center);
+  }
   ui.Label("timeGame", "TIME  <color=#D7BB75>" + g.timeGame + "</color>", TextStyle::Body,
            Align::Center);
+  if (_services.progress)
+    if (std::optional<double> change = _services.progress->LastChange())
+      ui.Label("ratingChange",
+               _services.progress->Rating().Label() + "  <color=#D7BB75>" +
+                   RatingChangeText(*change) + "</color>",
+               TextStyle::Body, Align::Center);
   ui.Separator();
   ui.Label("Record",
            "YOUR RECORD AGAINST " +

@@ -1,5 +1,8 @@
 #include "app/ui/screens/game_review_view.h"
 
+#include "app/player_progress.h"
+#include "app/training.h"
+
 #include <imgui.h>
 
 #include <fmt/format.h>
@@ -187,6 +190,7 @@ void GameReviewView::Update() {
   }
   _review = std::move(result.value());
   if (_services.library && _gameId) _services.library->SetAnalysis(_gameId, _review->ToJson());
+  if (_services.training && _gameId) _services.training->Reviewed(_gameId, *_review);
 }
 
 void GameReviewView::GoTo(int ply) {
@@ -289,6 +293,15 @@ void GameReviewView::Draw(UiFrame& ui) {
   place.width = 560;
   ui.BeginPanel("analysis", place);
   ui.Label("Title", "GAME REVIEW", TextStyle::Title, Align::Center);
+  if (_services.progress && !_moves.empty()) {
+    if (_openingAt != std::make_pair(_gameId, _ply)) {
+      _openingAt = {_gameId, _ply};
+      std::unique_ptr<cgBoard> board = BoardAt(_ply);
+      const OpeningName* name = board ? _services.progress->Openings().Classify(*board) : nullptr;
+      _opening = name ? name->Label() : "";
+    }
+    if (!_opening.empty()) ui.Label("Opening", _opening, TextStyle::Dim, Align::Center);
+  }
   ui.Separator();
   if (_analysis) {
     ui.Label("Progress",

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/screen.h"
@@ -75,6 +76,9 @@ class GameReviewView : public Screen {
   std::optional<GameReview> _review;
   std::string _error;
   int _ply = 0;
+  // The opening named at the shown position, and the game and ply it was named for.
+  std::string _opening;
+  std::pair<std::int64_t, int> _openingAt{0, -1};
   // A click on the graph, taken up after the frame like any widget action.
   std::optional<int> _graphClick;
   platform::Disposable _tick;

@@ -73,8 +73,16 @@ std::filesystem::path LibraryView::DocumentsFolder() {
 std::string LibraryView::RowText(const LibraryGame& g) {
   const std::string date = g.ShownDate();
   const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
-  return fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour, g.result,
-                     g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+  std::string row = fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour,
+                                g.result, g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+  if (!g.opening.empty()) row += "  " + OpeningFamily(g.opening);
+  return row;
+}
+
+std::string LibraryView::OpeningFamily(const std::string& opening) {
+  const std::size_t space = opening.find(' ');
+  const std::string name = space == std::string::npos ? opening : opening.substr(space + 1);
+  return name.substr(0, name.find(':'));
 }
 
 std::string LibraryView::PortraitOf(const std::string& opponent) const {
@@ -87,7 +95,21 @@ std::string LibraryView::PortraitOf(const std::string& opponent) const {
 void LibraryView::Refresh() {
   if (!_services.library) return;
   std::set<std::string> names;
-  for (const LibraryGame& g : _services.library->List()) names.insert(g.opponent);
+  std::set<std::string> families;
+  for (const LibraryGame& g : _services.library->List()) {
+    names.insert(g.opponent);
+    if (!g.opening.empty()) families.insert(OpeningFamily(g.opening));
+  }
+  const std::string keepOpening =
+      _openingFilter > 0 && _openingFilter < static_cast<int>(_openings.size())
+          ? _openings[static_cast<size_t>(_openingFilter)]
+          : "";
+  _openings = {"All openings"};
+  _openings.insert(_openings.end(), families.begin(), families.end());
+  auto found = std::find(_openings.begin(), _openings.end(), keepOpening);
+  _openingFilter = keepOpening.empty() || found == _openings.end()
+                       ? 0
+                       : static_cast<int>(found - _openings.begin());
   const std::string keep =
       _opponentFilter > 0 && _opponentFilter < static_cast<int>(_opponents.size())
           ? _opponents[static_cast<size_t>(_opponentFilter)]
@@ -100,6 +122,7 @@ void LibraryView::Refresh() {
   LibraryFilter filter;
   if (_opponentFilter > 0) filter.opponent = _opponents[static_cast<size_t>(_opponentFilter)];
   filter.result = kResultFilters[_resultFilter];
+  if (_openingFilter > 0) filter.opening = _openings[static_cast<size_t>(_openingFilter)];
   _games = _services.library->List(filter);
   // The selected game keeps the selection wherever the list moved it; a game that left the
   // list takes it away.
@@ -118,6 +141,13 @@ void LibraryView::SetOpponentFilter(int index) {
   const int n = static_cast<int>(_opponents.size());
   _opponentFilter = n ? ((index % n) + n) % n : 0;
   Choose(-1);
+  Refresh();
+}
+
+void LibraryView::SetOpeningFilter(int index) {
+  const int n = static_cast<int>(_openings.size());
+  _openingFilter = n ? ((index % n) + n) % n : 0;
+  _selected = -1;
   Refresh();
 }
 
@@ -330,6 +360,11 @@ void LibraryView::Draw(UiFrame& ui) {
       "ResultFilter", "Result", kResults, _resultFilter,
       [this] { SetResultFilter(_resultFilter - 1); },
       [this] { SetResultFilter(_resultFilter + 1); }, [this](int i) { SetResultFilter(i); });
+  if (_openings.size() > 1)
+    ui.Selector(
+        "OpeningFilter", "Opening", _openings, _openingFilter,
+        [this] { SetOpeningFilter(_openingFilter - 1); },
+        [this] { SetOpeningFilter(_openingFilter + 1); }, [this](int i) { SetOpeningFilter(i); });
   std::vector<std::string> rows;
   std::vector<std::uintptr_t> portraits;
   for (const LibraryGame& g : _games) {

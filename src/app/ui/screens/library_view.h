@@ -32,6 +32,8 @@ class LibraryView : public Screen {
   void Choose(int index);
   int Selected() const { return _selected; }
   void SetOpponentFilter(int index);
+  // Shows only the games of one opening family ("Sicilian Defense"); 0 shows all.
+  void SetOpeningFilter(int index);
   void SetResultFilter(int index);
   bool OpenSelected();
   // Asks with the question popup, then deletes.
@@ -59,6 +61,8 @@ class LibraryView : public Screen {
   static std::filesystem::path DocumentsFolder();
   // One row of the list.
   static std::string RowText(const LibraryGame& game);
+  // The family of an opening label ("C50 Italian Game: Giuoco Piano" -> "Italian Game").
+  static std::string OpeningFamily(const std::string& opening);
   // The catalogue's portrait of an opponent (an assets path), as the gallery shows it; empty
   // for anyone else (a second player, the players of an imported game).
   std::string PortraitOf(const std::string& opponent) const;
@@ -77,6 +81,8 @@ class LibraryView : public Screen {
   std::vector<LibraryGame> _games;
   std::vector<std::string> _opponents;  // "All" first
   int _opponentFilter = 0;
+  std::vector<std::string> _openings;  // "All openings" first, then the families stored
+  int _openingFilter = 0;
   int _resultFilter = 0;
   int _selected = -1;
   std::int64_t _selectedId = 0;

@@ -40,7 +40,13 @@ void MainScreenView::Draw(UiFrame& ui) {
       "OpenNewGamePanel", "NEW GAME", [&menu] { menu.PlayNewGame(); }, main);
   ui.Button("_tournament", "TOURNAMENT", [this] { OpenTournament(); });
   ui.Button("OpenCustomizationPanel", "CUSTOMIZE", [&menu] { menu.OpenCustomizationPanel(); });
-  ui.Button("_library", "YOUR GAMES", [&router] { router.Views().Fire(UIViewState::Library); });
+  ButtonOptions half;
+  half.width = 201;
+  ui.Button(
+      "_library", "YOUR GAMES", [&router] { router.Views().Fire(UIViewState::Library); }, half);
+  ui.SameLine();
+  ui.Button(
+      "_training", "TRAINING", [&router] { router.Views().Fire(UIViewState::Training); }, half);
   ui.Spacing(4);
   ui.Button("_profile", "PROFILE", [&router] { router.Popups().Fire(PopupType::Login); });
   ui.Button("_stats", "STATISTICS", [&router] { router.Popups().Fire(PopupType::Profile); });

@@ -1,5 +1,7 @@
 #include "app/ui/screens/move_list_panel.h"
 
+#include "app/player_progress.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -113,6 +115,10 @@ void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
   place.width = 290;
   ui.BeginPanel("moves", place);
   ui.Label("MoveListTitle", "MOVES", TextStyle::Dim);
+  if (services.progress) {
+    const std::string opening = services.progress->OpeningOf(*services.board);
+    if (!opening.empty()) ui.Label("Opening", opening, TextStyle::Dim);
+  }
   UiServices* s = &services;
   ui.CellList(
       "MoveList", list.cells, list.CurrentRow(), list.CurrentCell(),

@@ -1,5 +1,7 @@
 #include "app/ui/screens/new_game_view.h"
 
+#include "app/player_progress.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -126,6 +128,8 @@ void NewGameView::Draw(UiFrame& ui) {
     }
     ui.Label("_name", gallery->NameLabel(), TextStyle::Title);
     ui.Label("_skill", "<color=#D7BB75>" + gallery->SkillLabel() + "</color>", TextStyle::Large);
+    if (_services.progress && AboutYourStrength(_services.progress->Rating(), data.Rating))
+      ui.Label("_aboutYourStrength", "about your strength", TextStyle::Gold);
     ui.Image("_countryFlag", AssetTexture(_services, gallery->CountryFlag()), 48, 36);
     if (drawing) ImGui::SameLine(0, theme.Px(12));
     ui.Label("_country", gallery->CountryLabel(), TextStyle::Body);
