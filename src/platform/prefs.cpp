@@ -1,8 +1,5 @@
 #include "platform/prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -202,26 +199,6 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
   return aside;
 }
 
-// Takes a write lock on `file` + ".lock" for as long as the returned descriptor is open; the
-// system drops it when the process ends, however it ends. Sets `inUse` when another process
-// holds it.
-int LockStore(const std::filesystem::path& file, bool& inUse) {
-  inUse = false;
-  std::filesystem::path lockFile = file;
-  lockFile += ".lock";
-  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_SETLK, &lock) != 0) {
-    inUse = errno == EACCES || errno == EAGAIN;
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void NoticeNoSaving(const std::string& why) {
   Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be saved: " + why);
 }
@@ -246,8 +223,10 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, 
   store->_sync = sync;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  bool inUse = false;
-  store->_lockFd = LockStore(file, inUse);
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  store->_lock = DataFolderLock::TakeFile(lockFile);
+  const bool inUse = store->_lock.GetState() == DataFolderLock::State::InUse;
   const auto status = std::filesystem::symlink_status(file, ec);
   const bool exists = std::filesystem::exists(status);
 
@@ -402,7 +381,6 @@ bool PrefsStore::Reconnect(bool now) {
 
 PrefsStore::~PrefsStore() {
   if (_db) sqlite3_close_v2(_db);
-  if (_lockFd >= 0) ::close(_lockFd);
 }
 
 std::optional<std::string> PrefsStore::RawBytes(std::string_view key) const {

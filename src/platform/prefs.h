@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/data_folder_lock.h"
+
 struct sqlite3;
 
 // The key-value preference store: int, float and string values under text keys,
@@ -115,9 +117,8 @@ class PrefsStore {
   bool _unwrittenDeleteAll = false;
   bool _retryOpen = false;
   std::chrono::steady_clock::time_point _lastTry{};
-  // Held while this store is open, so that a second running game on the same data folder is
-  // noticed; -1 when none.
-  int _lockFd = -1;
+  // Held while this store is open, so that a second running game on the same store is noticed.
+  DataFolderLock _lock;
 };
 
 // The process-wide store. Until the composition root installs one this is an
