@@ -204,6 +204,13 @@ HttpOutcome OutcomeOf(CURLcode code, bool tooLarge) {
   }
 }
 
+// A request with a body or headers of its own may carry a secret (an API key, a chat id, a log):
+// it goes only to the address it was sent to, and a redirect comes back as its 3xx answer. On a
+// followed 301/302 a POST would also turn into a GET without its body and look sent.
+bool FollowsRedirects(const HttpRequest& r) {
+  return r.method == HttpRequest::Method::Get && r.headers.empty();
+}
+
 long Millis(double seconds) {
   return static_cast<long>(seconds * 1000.0);
 }
@@ -245,7 +252,7 @@ void HttpClient::Run(std::shared_ptr<State> state) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(r.totalTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, FollowsRedirects(r) ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

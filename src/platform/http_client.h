@@ -1,7 +1,9 @@
 // The game's HTTP client: requests run on one worker thread (libcurl), and each answer is handed
 // to the frame loop, so callbacks always run on the main loop. Safe defaults for every request:
-// connect within 5 s, finish within 30 s, TLS certificates and host names verified, at most 3
-// redirects and only to http or https, answers read up to 1 MB. Nothing in here logs a URL:
+// connect within 5 s, finish within 30 s, TLS certificates and host names verified, answers read
+// up to 1 MB. A plain GET follows at most 3 redirects, only to http or https; a request with a
+// body or headers follows none (its 3xx answer is the answer), so what it carries reaches no
+// other address. Nothing in here logs a URL:
 // addresses may carry secrets (a bot token is part of its API's path).
 #pragma once
 

@@ -152,6 +152,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, AnalyticsHostileTest,
                                            FailingAnswer{"bad_request", Json(400, "garbage")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class AnalyticsRedirectTest : public AnalyticsUploadTest,
+                              public ::testing::WithParamInterface<int> {};
+
+// A redirect is no delivery: the events and the key go nowhere else and stay queued.
+TEST_P(AnalyticsRedirectTest, ARedirectedUploadKeepsTheEventsQueued) {
+  LocalHttpServer elsewhere;
+  server.SetAnswer("/batch", {GetParam(), "", "text/plain", 0, elsewhere.Url("/batch")});
+  Analytics analytics(loop, &http, Options(server));
+  analytics.LogEvent(AnalyticsEvent::VisitProfile);
+  analytics.Flush();
+  ASSERT_TRUE(PumpUntil(loop, [&] { return LogHas("analytics: upload failed"); }));
+  EXPECT_EQ(analytics.Queued(), 1u);
+  EXPECT_EQ(analytics.BatchesSent(), 0u);
+  EXPECT_EQ(QueueFileLines(), 1u);
+  EXPECT_EQ(elsewhere.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, AnalyticsRedirectTest,
+                         ::testing::Values(301, 302, 303, 307, 308),
+                         [](const auto& info) { return "http_" + std::to_string(info.param); });
+
 TEST_F(AnalyticsUploadTest, WithoutAKeyNothingIsKeptOrSent) {
   AnalyticsOptions options = Options(server);
   options.apiKey.clear();
