@@ -23,6 +23,8 @@ struct HttpClient::Job {
   RequestId id = 0;
   HttpRequest request;
   Callback done;
+  // Set for SendAndWait: runs on the worker with the answer instead of `done` on the loop.
+  std::function<void(HttpResponse)> direct;
   std::atomic<bool> cancelled{false};
   // Worker-only from here on.
   CURL* easy = nullptr;
@@ -102,6 +104,35 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
   auto job = std::make_shared<Job>();
   job->request = std::move(request);
   job->done = std::move(done);
+  return Enqueue(std::move(job));
+}
+
+std::optional<HttpResponse> HttpClient::SendAndWait(HttpRequest request, double seconds) {
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<HttpResponse> response;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  auto job = std::make_shared<Job>();
+  job->request = std::move(request);
+  job->direct = [waiter](HttpResponse response) {
+    std::lock_guard lock(waiter->mutex);
+    waiter->response = std::move(response);
+    waiter->answered.notify_all();
+  };
+  const RequestId id = Enqueue(std::move(job));
+  std::unique_lock lock(waiter->mutex);
+  if (!waiter->answered.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [&] { return waiter->response.has_value(); })) {
+    lock.unlock();
+    Cancel(id);
+    return std::nullopt;
+  }
+  return waiter->response;
+}
+
+HttpClient::RequestId HttpClient::Enqueue(std::shared_ptr<Job> job) {
   RequestId id = 0;
   {
     std::lock_guard lock(_state->mutex);
@@ -227,6 +258,14 @@ void HttpClient::Run(std::shared_ptr<State> state) {
 
   auto deliver = [&state](const std::shared_ptr<Job>& job, HttpResponse response) {
     const RequestId id = job->id;
+    if (job->direct) {
+      {
+        std::lock_guard lock(state->mutex);
+        state->live.erase(id);
+      }
+      job->direct(std::move(response));
+      return;
+    }
     state->loop->Post([state, id, response = std::move(response)] {
       std::shared_ptr<Job> owner;
       {

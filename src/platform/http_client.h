@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,10 @@ class HttpClient {
   RequestId PostJson(std::string url, std::string json, Callback done);
   RequestId PostForm(std::string url, std::vector<HttpFormPart> form, Callback done);
 
+  // The quit path, where no frame runs any more: sends `request` and blocks the calling thread
+  // until it has ended or `seconds` pass (then it is cancelled and nothing is returned).
+  std::optional<HttpResponse> SendAndWait(HttpRequest request, double seconds);
+
   // Drops the request: it is aborted if running and its callback never runs.
   void Cancel(RequestId id);
   // Cancels every request (the quit path): returns without waiting for the network.
@@ -91,12 +96,13 @@ class HttpClient {
   // Requests queued or running, plus answers not yet delivered to the loop.
   std::size_t Pending() const;
   // Blocks the calling thread until no request is queued or running, or `seconds` pass; true
-  // when idle. The quit path uses it to give a last upload a bounded chance.
+  // when idle.
   bool WaitIdle(double seconds);
 
  private:
   struct Job;
   struct State;
+  RequestId Enqueue(std::shared_ptr<Job> job);
   static void Run(std::shared_ptr<State> state);
 
   FrameLoop& _loop;
