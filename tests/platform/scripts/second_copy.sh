@@ -10,7 +10,8 @@ bin="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-second.XXXXXX")"
 first=""
 cleanup() {
-  [[ -n "$first" ]] && kill "$first" 2>/dev/null && wait "$first" 2>/dev/null
+  [[ -n "$first" ]] && kill -CONT "$first" 2>/dev/null && kill "$first" 2>/dev/null &&
+    wait "$first" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,6 +39,9 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 grep -q "running headless" "$work/first.out" || fail "the first copy did not start"
+# Held still (it keeps its lock), so that whatever changes in the folder is the second's doing.
+sleep 0.5
+kill -STOP "$first"
 before="$(snapshot)"
 
 second() {
@@ -54,6 +58,7 @@ second "a second script" --headless --script "$work/one_move.txt"
 second "a second headless game" --headless
 second "an import" --import-pgn "$work/one.pgn"
 
+kill -CONT "$first"
 kill -TERM "$first"
 wait "$first"
 first=""
