@@ -188,9 +188,8 @@ int main(int argc, char** argv) {
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
   if (!headless) {
     if (const std::string reason = MissingDisplayReason(); !reason.empty()) {
-      std::cerr << "velmora: " << reason << "; use --headless or run under a desktop session\n";
       FlushLog();
-      return 2;
+      return refuseToStart(reason + "; use --headless or run under a desktop session");
     }
   }
   int status = 0;

@@ -16,6 +16,7 @@
 
 #include "core_temp_dir.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
 
@@ -178,6 +179,10 @@ std::string FullTmpfsRun(const std::filesystem::path& mount) {
   store.reset();
   if (PrefsStore::Open(file)->GetString("Boar 12d") != "{\"moves\":[7,8,9]}")
     return "the write after the space came back was lost";
+  // Not a byte free: the game still starts, to read what was saved.
+  FillDisk(mount, 0);
+  if (auto problem = CheckDataDir(mount))
+    return "a full disk keeps the game from starting: " + *problem;
   return "";
 }
 
