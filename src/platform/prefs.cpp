@@ -60,6 +60,8 @@ std::string Timestamp() {
   return text;
 }
 
+// [SECTION] Opening: damage, a disk that takes no writes, another process
+
 struct OpenResult {
   sqlite3* db = nullptr;
   int code = SQLITE_OK;
@@ -378,6 +380,8 @@ bool PrefsStore::Reconnect(bool now) {
   _lastWriteError.clear();
   return true;
 }
+
+// [SECTION] Reading and writing
 
 PrefsStore::~PrefsStore() {
   if (_db) sqlite3_close_v2(_db);

@@ -1,14 +1,12 @@
 #include "profile/picture_loader.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <system_error>
-
-#include <csetjmp>
-#include <cstdio>
-#include <memory>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -117,7 +115,7 @@ SDL_Surface* DecodeAs(PictureFormat format, SDL_RWops* rw) {
     case PictureFormat::Png:
       return IMG_LoadPNG_RW(rw);
     case PictureFormat::Jpeg:
-      return nullptr;  // DecodeJpeg
+      return nullptr;  // DecodeJpeg reads these, to see the decoder's warnings
     case PictureFormat::Bmp:
       return IMG_LoadBMP_RW(rw);
     case PictureFormat::WebP:
