@@ -148,9 +148,8 @@ std::optional<std::string> Oversized(int width, int height, const PictureLimits&
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   if (pixels > limits.maxPixels)
-    return "the picture is " + size + " (" + std::to_string(pixels / 1'000'000) +
-           " megapixels), more than " + std::to_string(limits.maxPixels / 1'000'000) +
-           " megapixels";
+    return "the picture is " + size + ", more than " +
+           std::to_string(limits.maxPixels / 1'000'000) + " megapixels";
   return std::nullopt;
 }
 
