@@ -23,6 +23,7 @@
 #include "app/startup_loader.h"
 #include "app/ui/router.h"
 #include "app/window_app.h"
+#include "platform/data_folder_lock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/player_notices.h"
@@ -193,12 +194,22 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A player who started the game from a desktop launcher sees no terminal: a window run tells
+  // why it cannot start in a box as well.
+  const bool atDesktop = !headless && scriptFile.empty() && exportPgn.empty() && importPgn.empty();
+  auto refuseToStart = [atDesktop](const std::string& why) {
+    std::cerr << "velmora: " << why << "\n";
+    if (atDesktop) ShowStartupError(why);
+    return 2;
+  };
   const std::filesystem::path data =
       dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-  if (auto problem = CheckDataDir(data)) {
-    std::cerr << "velmora: " << *problem << "\n";
-    return 2;
-  }
+  if (auto problem = CheckDataDir(data)) return refuseToStart(*problem);
+  // Held until the process ends: a second copy on this folder would overwrite this one's saved
+  // game, so it does not start.
+  const DataFolderLock folderLock = DataFolderLock::Take(data);
+  if (folderLock.GetState() == DataFolderLock::State::InUse)
+    return refuseToStart(DataFolderLock::InUseMessage(data));
   SetDataDir(data);
   // An installed game keeps its log and crash reports apart from the player's data; with
   // --data-dir everything stays in the one folder.
@@ -212,6 +223,9 @@ int main(int argc, char** argv) {
   if (std::string error = InitLog(logOptions); !error.empty())
     std::cerr << "velmora: " << error << "\n";
   RouteRulesLog();
+  if (folderLock.GetState() == DataFolderLock::State::Failed)
+    spdlog::warn("{}: the lock file cannot be made; a second copy of the game would go unnoticed",
+                 (data / kDataFolderLockName).string());
   std::string settingsError;
   InstallSettings(Settings::Load(DefaultConfigFile(), &settingsError));
   if (!settingsError.empty()) spdlog::error("settings: {}", settingsError);
@@ -233,9 +247,8 @@ int main(int argc, char** argv) {
       headless && !scriptFile.empty() ? platform::ClockMode::Virtual : platform::ClockMode::Real;
   if (!headless) {
     if (const std::string reason = MissingDisplayReason(); !reason.empty()) {
-      std::cerr << "velmora: " << reason << "; use --headless or run under a desktop session\n";
       FlushLog();
-      return 2;
+      return refuseToStart(reason + "; use --headless or run under a desktop session");
     }
   }
   int status = 0;
@@ -261,9 +274,9 @@ int main(int argc, char** argv) {
       windowOptions.uiNeedsFrame = [&root] { return root.Router().Animating(); };
       status = RunWindowed(root, windowOptions, script);
       if (status != 0 && scriptFile.empty()) {
-        std::cerr << "velmora: no window could be opened (no display or no OpenGL 3.3; see the "
-                     "log); use --headless or run under a desktop session\n";
-        status = 2;
+        status = refuseToStart(
+            "no window could be opened (no display or no OpenGL 3.3; see the log); use "
+            "--headless or run under a desktop session");
       }
     } else if (!scriptFile.empty()) {
       ScriptRunner runner(root, nullptr, std::cout);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/banner_overlay.h"
@@ -302,6 +303,16 @@ std::string MissingDisplayReason() {
   if (driver && *driver) return {};
   if ((x11 && *x11) || (wayland && *wayland)) return {};
   return "no display found (DISPLAY is not set)";
+}
+
+bool ShowStartupError(const std::string& text) {
+  if (!MissingDisplayReason().empty()) return false;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora Chess cannot start", text.c_str(),
+                               nullptr) == 0)
+    return true;
+  std::fprintf(stderr, "velmora: the message could not be shown in a box either: %s\n",
+               SDL_GetError());
+  return false;
 }
 
 int RunWindowed(GameRoot& root, const WindowAppOptions& options,

@@ -91,6 +91,11 @@ struct WindowAppOptions {
 // or Wayland display in the environment. Empty when a display is given.
 std::string MissingDisplayReason();
 
+// Tells a player who started the game from a desktop launcher, and sees no terminal, why the
+// game did not start: an error box on the display, when there is one. Returns when the box is
+// closed; false when no box could be shown.
+bool ShowStartupError(const std::string& text);
+
 // Opens the window over `root` (built with the real clock) and plays until the window is
 // closed or the process gets SIGTERM. While nothing moves it waits for events and draws
 // nothing. With `script` the window is opened and handed to it, and its result is returned

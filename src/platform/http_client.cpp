@@ -23,6 +23,8 @@ struct HttpClient::Job {
   RequestId id = 0;
   HttpRequest request;
   Callback done;
+  // Set for SendAndWait: runs on the worker with the answer instead of `done` on the loop.
+  std::function<void(HttpResponse)> direct;
   std::atomic<bool> cancelled{false};
   // Worker-only from here on.
   CURL* easy = nullptr;
@@ -102,6 +104,35 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
   auto job = std::make_shared<Job>();
   job->request = std::move(request);
   job->done = std::move(done);
+  return Enqueue(std::move(job));
+}
+
+std::optional<HttpResponse> HttpClient::SendAndWait(HttpRequest request, double seconds) {
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<HttpResponse> response;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  auto job = std::make_shared<Job>();
+  job->request = std::move(request);
+  job->direct = [waiter](HttpResponse response) {
+    std::lock_guard lock(waiter->mutex);
+    waiter->response = std::move(response);
+    waiter->answered.notify_all();
+  };
+  const RequestId id = Enqueue(std::move(job));
+  std::unique_lock lock(waiter->mutex);
+  if (!waiter->answered.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [&] { return waiter->response.has_value(); })) {
+    lock.unlock();
+    Cancel(id);
+    return std::nullopt;
+  }
+  return waiter->response;
+}
+
+HttpClient::RequestId HttpClient::Enqueue(std::shared_ptr<Job> job) {
   RequestId id = 0;
   {
     std::lock_guard lock(_state->mutex);
@@ -204,6 +235,13 @@ HttpOutcome OutcomeOf(CURLcode code, bool tooLarge) {
   }
 }
 
+// A request with a body or headers of its own may carry a secret (an API key, a chat id, a log):
+// it goes only to the address it was sent to, and a redirect comes back as its 3xx answer. On a
+// followed 301/302 a POST would also turn into a GET without its body and look sent.
+bool FollowsRedirects(const HttpRequest& r) {
+  return r.method == HttpRequest::Method::Get && r.headers.empty();
+}
+
 long Millis(double seconds) {
   return static_cast<long>(seconds * 1000.0);
 }
@@ -220,6 +258,14 @@ void HttpClient::Run(std::shared_ptr<State> state) {
 
   auto deliver = [&state](const std::shared_ptr<Job>& job, HttpResponse response) {
     const RequestId id = job->id;
+    if (job->direct) {
+      {
+        std::lock_guard lock(state->mutex);
+        state->live.erase(id);
+      }
+      job->direct(std::move(response));
+      return;
+    }
     state->loop->Post([state, id, response = std::move(response)] {
       std::shared_ptr<Job> owner;
       {
@@ -245,7 +291,7 @@ void HttpClient::Run(std::shared_ptr<State> state) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(r.totalTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, FollowsRedirects(r) ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

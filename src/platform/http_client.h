@@ -1,7 +1,9 @@
 // The game's HTTP client: requests run on one worker thread (libcurl), and each answer is handed
 // to the frame loop, so callbacks always run on the main loop. Safe defaults for every request:
-// connect within 5 s, finish within 30 s, TLS certificates and host names verified, at most 3
-// redirects and only to http or https, answers read up to 1 MB. Nothing in here logs a URL:
+// connect within 5 s, finish within 30 s, TLS certificates and host names verified, answers read
+// up to 1 MB. A plain GET follows at most 3 redirects, only to http or https; a request with a
+// body or headers follows none (its 3xx answer is the answer), so what it carries reaches no
+// other address. Nothing in here logs a URL:
 // addresses may carry secrets (a bot token is part of its API's path).
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +85,10 @@ class HttpClient {
   RequestId PostJson(std::string url, std::string json, Callback done);
   RequestId PostForm(std::string url, std::vector<HttpFormPart> form, Callback done);
 
+  // The quit path, where no frame runs any more: sends `request` and blocks the calling thread
+  // until it has ended or `seconds` pass (then it is cancelled and nothing is returned).
+  std::optional<HttpResponse> SendAndWait(HttpRequest request, double seconds);
+
   // Drops the request: it is aborted if running and its callback never runs.
   void Cancel(RequestId id);
   // Cancels every request (the quit path): returns without waiting for the network.
@@ -89,12 +96,13 @@ class HttpClient {
   // Requests queued or running, plus answers not yet delivered to the loop.
   std::size_t Pending() const;
   // Blocks the calling thread until no request is queued or running, or `seconds` pass; true
-  // when idle. The quit path uses it to give a last upload a bounded chance.
+  // when idle.
   bool WaitIdle(double seconds);
 
  private:
   struct Job;
   struct State;
+  RequestId Enqueue(std::shared_ptr<Job> job);
   static void Run(std::shared_ptr<State> state);
 
   FrameLoop& _loop;

@@ -148,7 +148,9 @@ std::optional<std::string> CheckDataDir(const fs::path& dir) {
   int writeErrno = errno;
   ::close(fd);
   fs::remove(probe, ec);
-  if (!written) {
+  // A full disk is no reason not to start: what is saved can be read, and the store says that
+  // nothing can be saved until there is space.
+  if (!written && writeErrno != ENOSPC && writeErrno != EDQUOT) {
     return "The data folder " + dir.string() + " is not writable: " + std::strerror(writeErrno) +
            ".";
   }

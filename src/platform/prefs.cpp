@@ -1,8 +1,6 @@
 #include "platform/prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -20,11 +18,11 @@
 // the call returns. The game writes a handful of keys per move or menu action,
 // never thousands per frame, so batching would buy nothing measurable while it
 // would add a window in which a crash, a kill or a forgotten flush loses the
-// saved game. With the write-ahead log and synchronous=NORMAL a commit is one
-// append to the WAL without an fsync, which keeps a write well inside a frame;
-// a committed write survives the process being killed at any point. Save()
-// checkpoints the log into the main file with a sync, which is what also
-// survives a power cut; the game calls it at pause and quit.
+// saved game. With the write-ahead log and synchronous=FULL a commit is one
+// append to the WAL and one fsync of it, so a move the game has shown as saved
+// survives a power cut too (bench_platform measures what the sync costs a
+// move). Save() checkpoints the log into the main file; the game calls it at
+// pause and quit.
 
 namespace {
 
@@ -62,21 +60,53 @@ std::string Timestamp() {
   return text;
 }
 
+// [SECTION] Opening: damage, a disk that takes no writes, another process
+
 struct OpenResult {
   sqlite3* db = nullptr;
   int code = SQLITE_OK;
   std::string error;
+  // SQLite found the file damaged, or it holds a database of another shape.
+  bool damaged = false;
 };
 
-// Opens the database, checks that it is sound and creates the table.
-OpenResult TryOpen(const std::filesystem::path& file) {
+bool IsDamage(int code) {
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Passes the integrity check and has the table of the expected shape.
+OpenResult CheckOpened(sqlite3* db, OpenResult result) {
+  auto fail = [&](int code, std::string error, bool damaged) {
+    result.code = code;
+    result.error = std::move(error);
+    result.damaged = damaged || IsDamage(code);
+    sqlite3_close_v2(db);
+    result.db = nullptr;
+    return result;
+  };
+  {
+    Statement check(db, "PRAGMA quick_check");
+    const int rc = check.Run();
+    if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db), false);
+    auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (!verdict || std::string_view(verdict) != "ok")
+      return fail(SQLITE_CORRUPT, verdict ? verdict : "integrity check failed", true);
+  }
+  result.db = db;
+  return result;
+}
+
+// Opens the database for reading and writing, checks that it is sound and creates the table.
+OpenResult TryOpen(const std::filesystem::path& file, PrefsStore::Sync sync) {
   OpenResult result;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code) {
     result.code = code;
     result.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    result.damaged = IsDamage(code);
     sqlite3_close_v2(db);
+    result.db = nullptr;
     return result;
   };
   if (rc != SQLITE_OK) return fail(rc);
@@ -87,30 +117,64 @@ OpenResult TryOpen(const std::filesystem::path& file) {
     rc = wal.Run();
     if (rc != SQLITE_ROW) return fail(rc);
   }
-  {
-    Statement check(db, "PRAGMA quick_check");
-    rc = check.Run();
-    if (rc != SQLITE_ROW) return fail(rc);
-    auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    if (!verdict || std::string_view(verdict) != "ok") {
-      result.code = SQLITE_CORRUPT;
-      result.error = verdict ? verdict : "integrity check failed";
-      sqlite3_close_v2(db);
-      return result;
-    }
-  }
-  rc = sqlite3_exec(db,
-                    "PRAGMA synchronous=NORMAL;"
-                    "CREATE TABLE IF NOT EXISTS prefs("
-                    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-                    nullptr, nullptr, nullptr);
+  result = CheckOpened(db, result);
+  if (!result.db) return result;
+  rc = sqlite3_exec(
+      db, sync == PrefsStore::Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+      nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db,
+                      "CREATE TABLE IF NOT EXISTS prefs("
+                      "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                      nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   {
     // A sound database of some other shape is as unusable as a damaged one.
     Statement probe(db, "SELECT key, kind, value FROM prefs LIMIT 1");
-    if (!probe) return fail(sqlite3_errcode(db));
+    if (!probe) {
+      fail(sqlite3_errcode(db));
+      result.damaged = true;
+      return result;
+    }
   }
-  result.db = db;
+  return result;
+}
+
+// The file as a URI that SQLite opens without writing or locking anything, for a disk that
+// cannot even take the shared-memory index a read needs.
+std::string ImmutableUri(const std::filesystem::path& file) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Opens an existing database for reading only: as usual, or else without its index.
+OpenResult TryOpenReadOnly(const std::filesystem::path& file) {
+  OpenResult result;
+  for (bool immutable : {false, true}) {
+    sqlite3* db = nullptr;
+    const std::string name = immutable ? ImmutableUri(file) : file.string();
+    const int rc =
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      result = CheckOpened(db, OpenResult{});
+      if (result.db || result.damaged) return result;
+    } else {
+      result.code = rc;
+      result.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+    }
+  }
   return result;
 }
 
@@ -137,29 +201,17 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
   return aside;
 }
 
-// Takes a write lock on `file` + ".lock" for as long as the returned descriptor is open; the
-// system drops it when the process ends, however it ends. Sets `inUse` when another process
-// holds it.
-int LockStore(const std::filesystem::path& file, bool& inUse) {
-  inUse = false;
-  std::filesystem::path lockFile = file;
-  lockFile += ".lock";
-  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_SETLK, &lock) != 0) {
-    inUse = errno == EACCES || errno == EAGAIN;
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void NoticeNoSaving(const std::string& why) {
   Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be saved: " + why);
 }
+
+// Why writes are refused while the disk does not take them.
+std::string DiskReason(const std::string& error) {
+  return "the disk is full or cannot be written (" + error +
+         "); nothing is saved until there is space, and what was saved before is kept";
+}
+
+constexpr auto kReconnectEvery = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -167,54 +219,91 @@ std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
   return std::unique_ptr<PrefsStore>(new PrefsStore());
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) {
+std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, Sync sync) {
   std::unique_ptr<PrefsStore> store(new PrefsStore());
   store->_file = file;
+  store->_sync = sync;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  bool inUse = false;
-  store->_lockFd = LockStore(file, inUse);
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  store->_lock = DataFolderLock::TakeFile(lockFile);
+  const bool inUse = store->_lock.GetState() == DataFolderLock::State::InUse;
+  const auto status = std::filesystem::symlink_status(file, ec);
+  const bool exists = std::filesystem::exists(status);
+
+  OpenResult opened;
   if (inUse) {
-    spdlog::error("Preferences: another running game uses {}", file.string());
+    // Two games writing one store replace each other's saved game: this one only reads.
+    spdlog::error("Preferences: another running game uses {}; this run saves nothing",
+                  file.string());
     Notices().PostOnce(NoticeKind::DataFolderInUse, "Another Velmora is using this data folder");
+    if (exists) opened = TryOpenReadOnly(file);
+    if (opened.db) store->ReadRows(opened.db);
+    sqlite3_close_v2(opened.db);
+    store->RefuseWrites("another Velmora is using this data folder", false);
+    return store;
   }
 
-  OpenResult opened = TryOpen(file);
-  if (!opened.db) {
-    // Another process holding the file is no damage: leave it alone.
-    if (opened.code == SQLITE_BUSY || opened.code == SQLITE_LOCKED) {
-      spdlog::error("Preferences: {} is in use ({}); this run keeps its settings in memory",
-                    file.string(), opened.error);
-      NoticeNoSaving("the data folder is in use");
-      return store;
-    }
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-      spdlog::error("Preferences: cannot create {} ({}); settings last only this run",
-                    file.string(), opened.error);
-      NoticeNoSaving(opened.error);
-      return store;
-    }
+  opened = TryOpen(file, sync);
+  // A path that is there but no regular file is no store either.
+  const bool damaged =
+      opened.damaged || (!opened.db && exists && !std::filesystem::is_regular_file(status));
+  if (!opened.db && damaged) {
     store->_movedAside = MoveAside(file);
     if (store->_movedAside.empty()) {
-      spdlog::error("Preferences: cannot open {} ({}) and cannot move it aside", file.string(),
+      spdlog::error("Preferences: {} is damaged ({}) and cannot be moved aside", file.string(),
                     opened.error);
     } else {
-      spdlog::error("Preferences: cannot open {} ({}); moved it to {} and started afresh",
+      spdlog::error("Preferences: {} is damaged ({}); moved it to {} and started afresh",
                     file.string(), opened.error, store->_movedAside.string());
-      opened = TryOpen(file);
+      Notices().Post(NoticeKind::StoreMovedAside,
+                     "The saved settings and games were damaged; the old file was kept as " +
+                         store->_movedAside.string() + " and the game starts afresh");
+      opened = TryOpen(file, sync);
     }
-    if (!opened.db) {
-      spdlog::error(
-          "Preferences: no store file could be made at {} ({}); settings last only "
-          "this run",
-          file.string(), opened.error);
-      NoticeNoSaving(opened.error);
-      return store;
+  } else if (!opened.db && (opened.code == SQLITE_BUSY || opened.code == SQLITE_LOCKED)) {
+    // Another process holding the file is no damage: leave it alone.
+    spdlog::error("Preferences: {} is in use ({}); this run saves nothing", file.string(),
+                  opened.error);
+    OpenResult read = TryOpenReadOnly(file);
+    if (read.db) store->ReadRows(read.db);
+    sqlite3_close_v2(read.db);
+    store->RefuseWrites("the data folder is in use", false);
+    NoticeNoSaving(store->_lastWriteError);
+    return store;
+  } else if (!opened.db && exists) {
+    // A full disk, an I/O error or a folder without write permission: the file is sound as far
+    // as anyone knows, so it is read and left alone, and tried again at later writes.
+    spdlog::error(
+        "Preferences: cannot write {} ({}); its values are read, nothing is saved "
+        "until the disk takes writes again",
+        file.string(), opened.error);
+    OpenResult read = TryOpenReadOnly(file);
+    if (read.db) {
+      store->ReadRows(read.db);
+      sqlite3_close_v2(read.db);
+    } else {
+      spdlog::error("Preferences: cannot read {} either ({})", file.string(), read.error);
     }
+    store->RefuseWrites(DiskReason(opened.error), true);
+    NoticeNoSaving(store->_lastWriteError);
+    return store;
+  }
+  if (!opened.db) {
+    spdlog::error("Preferences: cannot create {} ({}); settings last only this run", file.string(),
+                  opened.error);
+    store->RefuseWrites(opened.error, true);
+    NoticeNoSaving(store->_lastWriteError);
+    return store;
   }
   store->_db = opened.db;
+  store->ReadRows(store->_db);
+  return store;
+}
 
-  Statement select(store->_db, "SELECT key, kind, value FROM prefs");
+void PrefsStore::ReadRows(sqlite3* db) {
+  Statement select(db, "SELECT key, kind, value FROM prefs");
   while (select && sqlite3_step(select.get()) == SQLITE_ROW) {
     sqlite3_stmt* row = select.get();
     std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
@@ -229,7 +318,7 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
       // The typed reading below would turn these bytes into a 0 or an empty text; they are kept
       // as they are, so that a reader can back them up.
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, 2));
-      store->_raw.emplace(key, std::string(bytes ? bytes : "", sqlite3_column_bytes(row, 2)));
+      _raw.emplace(key, std::string(bytes ? bytes : "", sqlite3_column_bytes(row, 2)));
       spdlog::warn("Preferences: \"{}\" is stored with kind {} but holds a value of another type",
                    CutForLog(key), kind);
       continue;
@@ -238,30 +327,64 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file) 
       case kIntKind: {
         sqlite3_int64 v = sqlite3_column_int64(row, 2);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-          store->_values.emplace(std::move(key), static_cast<int>(v));
+          _values.emplace(std::move(key), static_cast<int>(v));
         else
-          store->_raw.emplace(std::move(key), std::to_string(v));
+          _raw.emplace(std::move(key), std::to_string(v));
         break;
       }
       case kFloatKind:
-        store->_values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(row, 2)));
+        _values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(row, 2)));
         break;
       case kStringKind: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
-        store->_values.emplace(std::move(key),
-                               std::string(text ? text : "", sqlite3_column_bytes(row, 2)));
+        _values.emplace(std::move(key),
+                        std::string(text ? text : "", sqlite3_column_bytes(row, 2)));
         break;
       }
       default:
         spdlog::warn("Preferences: ignoring key \"{}\" of unknown kind", CutForLog(key));
     }
   }
-  return store;
 }
+
+void PrefsStore::RefuseWrites(std::string reason, bool retry) {
+  _lastWriteError = std::move(reason);
+  _retryOpen = retry;
+  _lastTry = std::chrono::steady_clock::now();
+}
+
+bool PrefsStore::Reconnect(bool now) {
+  if (_db) return true;
+  if (_file.empty() || !_retryOpen) return false;
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - _lastTry < kReconnectEvery) return false;
+  _lastTry = time;
+  OpenResult opened = TryOpen(_file, _sync);
+  if (!opened.db) return false;
+  _db = opened.db;
+  // What changed while the disk took nothing goes in one transaction, or not at all.
+  const auto unwritten = _unwritten;
+  const bool deleteAll = _unwrittenDeleteAll;
+  bool ok = Exec("BEGIN IMMEDIATE") && Flush() && Exec("COMMIT");
+  if (!ok) {
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _unwritten = unwritten;
+    _unwrittenDeleteAll = deleteAll;
+    sqlite3_close_v2(_db);
+    _db = nullptr;
+    return false;
+  }
+  spdlog::info("Preferences: {} takes writes again; {} changed keys written", _file.string(),
+               unwritten.size());
+  _retryOpen = false;
+  _lastWriteError.clear();
+  return true;
+}
+
+// [SECTION] Reading and writing
 
 PrefsStore::~PrefsStore() {
   if (_db) sqlite3_close_v2(_db);
-  if (_lockFd >= 0) ::close(_lockFd);
 }
 
 std::optional<std::string> PrefsStore::RawBytes(std::string_view key) const {
@@ -333,58 +456,105 @@ bool PrefsStore::Write(std::string_view key, Value value) {
           "original is kept under \"{}\"",
           CutForLog(key), CutForLog(copyKey));
   }
-  bool ok = true;
-  if (_db) {
-    Statement insert(_db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
-    if (insert) {
-      insert.BindText(1, key);
-      sqlite3_bind_int(insert.get(), 2, static_cast<int>(value.index()));
-      if (const int* i = std::get_if<int>(&value)) {
-        sqlite3_bind_int64(insert.get(), 3, *i);
-      } else if (const float* f = std::get_if<float>(&value)) {
-        sqlite3_bind_double(insert.get(), 3, *f);
-      } else {
-        insert.BindText(3, std::get<std::string>(value));
-      }
-    }
-    if (insert.Run() != SQLITE_DONE) {
-      _lastWriteError = sqlite3_errmsg(_db);
-      spdlog::error("Preferences: cannot store \"{}\": {}", CutForLog(key), _lastWriteError);
-      ok = false;
-    } else {
-      _lastWriteError.clear();
-    }
-  }
   auto it = _values.find(key);
   if (it != _values.end()) {
     it->second = std::move(value);
   } else {
     _values.emplace(std::string(key), std::move(value));
   }
-  return ok;
+  return Persist(key);
+}
+
+bool PrefsStore::WriteRow(std::string_view key) {
+  auto it = _values.find(key);
+  if (it == _values.end()) {
+    // A row that no typed getter reads stays as it is until it is replaced or deleted.
+    if (_raw.find(key) != _raw.end()) return true;
+    Statement erase(_db, "DELETE FROM prefs WHERE key = ?1");
+    if (erase) erase.BindText(1, key);
+    return erase.Run() == SQLITE_DONE;
+  }
+  const Value& value = it->second;
+  Statement insert(_db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
+  if (insert) {
+    insert.BindText(1, key);
+    sqlite3_bind_int(insert.get(), 2, static_cast<int>(value.index()));
+    if (const int* i = std::get_if<int>(&value)) {
+      sqlite3_bind_int64(insert.get(), 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+      sqlite3_bind_double(insert.get(), 3, *f);
+    } else {
+      insert.BindText(3, std::get<std::string>(value));
+    }
+  }
+  return insert.Run() == SQLITE_DONE;
+}
+
+bool PrefsStore::Persist(std::string_view key) {
+  if (!_db && _file.empty()) return true;  // a store that lives in memory by design
+  // Kept until it reaches the file, so that a write the disk refused is made when it takes
+  // writes again.
+  _unwritten.emplace(key);
+  if (!_db) return Reconnect(false);
+  const bool written = Flush() || (!_unwrittenDeleteAll && !_unwritten.contains(key));
+  if (!written)
+    spdlog::error("Preferences: cannot store \"{}\": {}", CutForLog(key), _lastWriteError);
+  return written;
+}
+
+bool PrefsStore::Flush() {
+  int failed = SQLITE_OK;
+  auto note = [&] {
+    if (failed == SQLITE_OK) failed = sqlite3_errcode(_db), _lastWriteError = sqlite3_errmsg(_db);
+  };
+  if (_unwrittenDeleteAll) {
+    if (Exec("DELETE FROM prefs"))
+      _unwrittenDeleteAll = false;
+    else
+      note();
+  }
+  for (auto next = _unwritten.begin(); next != _unwritten.end();) {
+    if (WriteRow(*next)) {
+      next = _unwritten.erase(next);
+    } else {
+      note();
+      ++next;
+    }
+  }
+  if (failed == SQLITE_OK) {
+    _lastWriteError.clear();
+    return true;
+  }
+  if (failed == SQLITE_IOERR || failed == SQLITE_FULL || failed == SQLITE_CANTOPEN) {
+    _lastWriteError = DiskReason(_lastWriteError);
+    NoticeNoSaving(_lastWriteError);
+  }
+  return false;
 }
 
 bool PrefsStore::DeleteKey(std::string_view key) {
   auto it = _values.find(key);
   if (it != _values.end()) _values.erase(it);
   if (auto raw = _raw.find(key); raw != _raw.end()) _raw.erase(raw);
-  if (!_db) return true;
-  Statement erase(_db, "DELETE FROM prefs WHERE key = ?1");
-  if (erase) erase.BindText(1, key);
-  if (erase.Run() != SQLITE_DONE) {
-    spdlog::error("Preferences: cannot delete \"{}\": {}", key, sqlite3_errmsg(_db));
-    return false;
-  }
-  return true;
+  return Persist(key);
 }
 
 bool PrefsStore::DeleteAll() {
   _values.clear();
   _raw.clear();
-  return Exec("DELETE FROM prefs");
+  if (!_db && _file.empty()) return true;
+  if (_db && Exec("DELETE FROM prefs")) {
+    _unwritten.clear();
+    return true;
+  }
+  _unwrittenDeleteAll = true;
+  _unwritten.clear();
+  return !_db && Reconnect(false);
 }
 
 bool PrefsStore::Save() {
+  if (!_db && !_file.empty() && !Reconnect(true)) return false;
+  if (_db && !Flush()) return false;
   return Exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "platform/data_folder_lock.h"
 
 struct sqlite3;
 
@@ -14,17 +18,30 @@ struct sqlite3;
 // kept in one SQLite file. Reading a key with another type than it was stored
 // with gives the caller's default, as does reading a missing key.
 //
-// Every Set/Delete is committed before it returns (see prefs.cpp for why), so a
-// process that dies right after a write keeps it; Save() additionally
-// checkpoints the write-ahead log into the main file.
+// Every Set/Delete is committed, and by default synced to the disk, before it
+// returns (see prefs.cpp for why), so a write survives a kill and a power cut;
+// Save() additionally checkpoints the write-ahead log into the main file.
 class PrefsStore {
  public:
-  // Opens or creates the store at `file`. A file that cannot be opened or is
-  // corrupt is renamed aside with a timestamp, an error line is logged, and a
-  // fresh store is used; when not even a fresh file works, the store lives in
-  // memory only and the player is told games cannot be saved. When another
-  // process has the same store open, the player is told so. Never fails.
-  static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file);
+  // How a commit reaches the disk: Full syncs the write-ahead log at every
+  // commit (the game's store); Normal leaves that to the checkpoint (for
+  // measuring what the sync costs).
+  enum class Sync { Full, Normal };
+
+  // Opens or creates the store at `file`. Never fails:
+  // - a file SQLite finds damaged (corrupt, not a database, a failed integrity
+  //   check, tables of another shape) or a path that is no file is renamed
+  //   aside with a timestamp and a fresh store is used; the player is told
+  //   where the old file is;
+  // - a file that cannot be opened for writing (a full disk, an I/O error, no
+  //   permission) is left as it is: its values are read, nothing is written
+  //   until the disk takes writes again (tried again at later writes), and the
+  //   player is told that nothing can be saved until then;
+  // - while another process holds the store, its values are read and nothing
+  //   is written, and the player is told so;
+  // - when no file can be made at all, the store lives in memory only.
+  static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file,
+                                          Sync sync = Sync::Full);
   // A store kept in memory only (tests, and the fallback before one is installed).
   static std::unique_ptr<PrefsStore> InMemory();
 
@@ -36,8 +53,8 @@ class PrefsStore {
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
   // Setters return false when the value could not be written to the file (it is
-  // still kept for this run and the failure is logged). A store that lives in
-  // memory only (IsPersistent() false) takes every write. A row whose value no
+  // still kept for this run and the failure is logged). A store made by
+  // InMemory() takes every write. A row whose value no
   // getter can read (see RawBytes) is first copied, as text, to "<key>.bad".
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);
@@ -62,12 +79,28 @@ class PrefsStore {
   // Where a damaged database was moved at open; empty when nothing was moved.
   const std::filesystem::path& MovedAside() const { return _movedAside; }
   bool IsPersistent() const { return _db != nullptr; }
+  // True when the store has a file but writes do not reach it (see Open); the
+  // reason is in LastWriteError().
+  bool WritesRefused() const { return !_db && !_file.empty(); }
 
  private:
   using Value = std::variant<int, float, std::string>;
   PrefsStore() = default;
   bool Write(std::string_view key, Value value);
   bool Exec(const char* sql);
+  // Writes refused from now on, for `reason`; `retry`: the file is opened again at a later write.
+  void RefuseWrites(std::string reason, bool retry);
+  // While writes are refused for a reason that may pass, opens the file again (at most every
+  // few seconds unless `now`) and writes what changed meanwhile; true when the file takes
+  // writes.
+  bool Reconnect(bool now);
+  // Stores or removes the row of `key` as the memory holds it now.
+  bool WriteRow(std::string_view key);
+  // Writes `key` to the file; false (and kept for later) when the file does not take it.
+  bool Persist(std::string_view key);
+  // Writes what the file lacks (see _unwritten); false, with the reason, when it is refused.
+  bool Flush();
+  void ReadRows(sqlite3* db);
 
   sqlite3* _db = nullptr;
   std::filesystem::path _file;
@@ -77,9 +110,15 @@ class PrefsStore {
   // Rows whose value the typed map cannot hold as stored, by key: their original bytes.
   std::map<std::string, std::string, std::less<>> _raw;
   std::string _lastWriteError;
-  // Held while this store is open, so that a second running game on the same data folder is
-  // noticed; -1 when none.
-  int _lockFd = -1;
+  Sync _sync = Sync::Full;
+  // While writes are refused: the keys changed meanwhile, whether everything was deleted, and
+  // whether and when the file is tried again.
+  std::set<std::string, std::less<>> _unwritten;
+  bool _unwrittenDeleteAll = false;
+  bool _retryOpen = false;
+  std::chrono::steady_clock::time_point _lastTry{};
+  // Held while this store is open, so that a second running game on the same store is noticed.
+  DataFolderLock _lock;
 };
 
 // The process-wide store. Until the composition root installs one this is an

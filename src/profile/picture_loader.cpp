@@ -1,13 +1,18 @@
 #include "profile/picture_loader.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <zlib.h>
 
 namespace {
@@ -110,7 +115,7 @@ SDL_Surface* DecodeAs(PictureFormat format, SDL_RWops* rw) {
     case PictureFormat::Png:
       return IMG_LoadPNG_RW(rw);
     case PictureFormat::Jpeg:
-      return IMG_LoadJPG_RW(rw);
+      return nullptr;  // DecodeJpeg reads these, to see the decoder's warnings
     case PictureFormat::Bmp:
       return IMG_LoadBMP_RW(rw);
     case PictureFormat::WebP:
@@ -132,6 +137,112 @@ std::string Lower(std::string s) {
 
 std::string TooLarge(const PictureLimits& limits) {
   return "the file is larger than " + std::to_string(limits.maxFileBytes / (1024 * 1024)) + " MB";
+}
+
+// Why a picture of this size is not decoded, or nothing.
+std::optional<std::string> Oversized(int width, int height, const PictureLimits& limits) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (width > limits.maxSide || height > limits.maxSide)
+    return "the picture is " + size + ", more than " + std::to_string(limits.maxSide) +
+           " on a side";
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (pixels > limits.maxPixels)
+    return "the picture is " + size + ", more than " +
+           std::to_string(limits.maxPixels / 1'000'000) + " megapixels";
+  return std::nullopt;
+}
+
+// [SECTION] JPEG through the library itself, which reports a file cut short (it fills the
+// missing part with grey and goes on) as a warning the caller can see.
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX] = {};
+  // The data ended early or a segment was cut: the picture is damaged.
+  bool cut = false;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // traces
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  ++info->err->num_warnings;
+  const int code = info->err->msg_code;
+  if ((code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && !errors->cut) {
+    errors->cut = true;
+    (*info->err->format_message)(info, errors->message);
+  }
+}
+
+// Everything the decoder changes lives behind one pointer set before setjmp, so that nothing
+// is left indeterminate when an error jumps back.
+struct JpegDecode {
+  jpeg_decompress_struct info{};
+  JpegErrors errors;
+  std::vector<std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  bool created = false;
+  ~JpegDecode() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+Result<RgbaImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                             int maxSize) {
+  const auto d = std::make_unique<JpegDecode>();
+  d->info.err = jpeg_std_error(&d->errors.manager);
+  d->errors.manager.error_exit = OnJpegError;
+  d->errors.manager.emit_message = OnJpegMessage;
+  if (setjmp(d->errors.jump))
+    return Result<RgbaImage>::Fail(std::string("cannot decode: ") + d->errors.message);
+  jpeg_create_decompress(&d->info);
+  d->created = true;
+  jpeg_mem_src(&d->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&d->info, TRUE);
+  if (auto why =
+          Oversized(static_cast<int>(std::min<JDIMENSION>(d->info.image_width, 1 << 30)),
+                    static_cast<int>(std::min<JDIMENSION>(d->info.image_height, 1 << 30)), limits))
+    return Result<RgbaImage>::Fail(*why);
+  // Print-shop CMYK is stored inverted (as Adobe writes it); everything else comes out as RGB.
+  const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
+  d->info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(&d->info);
+  d->width = static_cast<int>(d->info.output_width);
+  d->height = static_cast<int>(d->info.output_height);
+  const std::size_t channels = static_cast<std::size_t>(d->info.output_components);
+  const std::size_t rowBytes = static_cast<std::size_t>(d->width) * channels;
+  d->pixels.resize(rowBytes * static_cast<std::size_t>(d->height));
+  while (d->info.output_scanline < d->info.output_height) {
+    JSAMPROW row = d->pixels.data() + rowBytes * d->info.output_scanline;
+    jpeg_read_scanlines(&d->info, &row, 1);
+  }
+  jpeg_finish_decompress(&d->info);
+  if (d->errors.cut)
+    return Result<RgbaImage>::Fail(std::string("the JPEG file is cut short or damaged (") +
+                                   d->errors.message + ")");
+  if (cmyk) {
+    // Four inverted inks to three colours, in place.
+    const std::size_t count = static_cast<std::size_t>(d->width) * d->height;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* p = d->pixels.data() + i * 4;
+      std::uint8_t* o = d->pixels.data() + i * 3;
+      const unsigned k = p[3];
+      const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(p[0] * k / 255),
+                                   static_cast<std::uint8_t>(p[1] * k / 255),
+                                   static_cast<std::uint8_t>(p[2] * k / 255)};
+      std::memcpy(o, rgb, 3);
+    }
+  }
+  return Result<RgbaImage>::Ok(ShrinkPixels(d->pixels.data(), d->width, d->height,
+                                            static_cast<std::size_t>(d->width) * 3, 3, maxSize));
 }
 
 }  // namespace
@@ -157,10 +268,9 @@ Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const Pictu
   if (bytes.size() > limits.maxFileBytes) return Result<RgbaImage>::Fail(TooLarge(limits));
   Result<PictureHeader> header = ProbePicture(bytes);
   if (!header) return Result<RgbaImage>::Fail(header.error());
-  if (header->width > limits.maxSide || header->height > limits.maxSide)
-    return Result<RgbaImage>::Fail("the picture is " + std::to_string(header->width) + " x " +
-                                   std::to_string(header->height) + " pixels, more than " +
-                                   std::to_string(limits.maxSide) + " on a side");
+  if (auto why = Oversized(header->width, header->height, limits))
+    return Result<RgbaImage>::Fail(*why);
+  if (header->format == PictureFormat::Jpeg) return DecodeJpeg(bytes, limits, maxSize);
   InitImageLibrary();
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return Result<RgbaImage>::Fail(SDL_GetError());
@@ -168,8 +278,7 @@ Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, const Pictu
   SDL_RWclose(rw);
   if (!loaded) return Result<RgbaImage>::Fail(std::string("cannot decode: ") + IMG_GetError());
   // The decoder's own idea of the size must agree with the limits too.
-  if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > limits.maxSide ||
-      loaded->h > limits.maxSide) {
+  if (loaded->w <= 0 || loaded->h <= 0 || Oversized(loaded->w, loaded->h, limits)) {
     SDL_FreeSurface(loaded);
     return Result<RgbaImage>::Fail("the decoded picture has an unexpected size");
   }
@@ -214,7 +323,7 @@ Result<RgbaImage> LoadPicture(const std::filesystem::path& file, const PictureLi
     return Result<RgbaImage>::Fail("cannot read " + file.string());
   Result<PictureHeader> header = ProbePicture({bytes.data(), head});
   if (!header) return Result<RgbaImage>::Fail(header.error());
-  if (header->width > limits.maxSide || header->height > limits.maxSide)
+  if (Oversized(header->width, header->height, limits))
     return DecodePicture({bytes.data(), head}, limits);  // says why, without decoding
   in.read(reinterpret_cast<char*>(bytes.data() + head),
           static_cast<std::streamsize>(bytes.size() - head));

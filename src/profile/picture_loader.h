@@ -19,6 +19,8 @@ enum class PictureFormat { Png, Jpeg, Bmp, WebP };
 struct PictureLimits {
   std::uint64_t maxFileBytes = 64ull * 1024 * 1024;
   int maxSide = 16384;
+  // Width times height: a small file can claim a picture of gigabytes.
+  std::uint64_t maxPixels = 50'000'000;
 };
 
 struct PictureHeader {
@@ -34,7 +36,8 @@ Result<PictureHeader> ProbePicture(std::span<const std::uint8_t> bytes);
 // The file name extensions the chooser lists (lower case, with the dot).
 bool IsPictureFileName(const std::filesystem::path& file);
 
-// Checks the limits on the header, then decodes to RGBA. With `maxSize` > 0 the picture is
+// Checks the limits on the header, then decodes to RGBA; a file the decoder finds cut short or
+// damaged is an error, not a picture with a grey part. With `maxSize` > 0 the picture is
 // shrunk while it is converted so that neither side exceeds it (as ShrinkToMaxSize).
 Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes,
                                 const PictureLimits& limits = {}, int maxSize = 0);

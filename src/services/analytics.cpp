@@ -49,6 +49,12 @@ AnalyticsOptions AnalyticsOptionsFromSettings(const fs::path& dataDir) {
 
 namespace {
 
+// Why an upload did not go through, for the log.
+std::string Why(const platform::HttpResponse& response) {
+  return std::string(platform::HttpOutcomeName(response.outcome)) +
+         (response.Answered() ? ", HTTP " + std::to_string(response.status) : "");
+}
+
 std::int64_t NowMillis() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -125,48 +131,74 @@ void Analytics::ScheduleSend(double seconds) {
       true);
 }
 
-void Analytics::Flush() {
-  if (!CanSendEvent() || _request || _queue.empty()) return;
-  _timer.Dispose();
-  _inFlight = std::min(_queue.size(), _options.batchSize);
+platform::HttpRequest Analytics::BatchRequest(std::size_t events) const {
   std::string body = "{\"api_key\":" + nlohmann::json(_options.apiKey).dump() + ",\"events\":[";
-  for (std::size_t i = 0; i < _inFlight; ++i) {
+  for (std::size_t i = 0; i < events; ++i) {
     if (i) body += ',';
     body += _queue[i];
   }
   body += "]}";
+  platform::HttpRequest request;
+  request.method = platform::HttpRequest::Method::Post;
+  request.url = _options.url;
+  request.body = std::move(body);
+  request.contentType = "application/json";
+  return request;
+}
+
+void Analytics::Sent(std::size_t events) {
+  _queue.erase(_queue.begin(), _queue.begin() + std::min(events, _queue.size()));
+  ++_batchesSent;
+  SaveQueue();
+}
+
+void Analytics::Flush() {
+  if (!CanSendEvent() || _request || _queue.empty()) return;
+  _timer.Dispose();
+  _inFlight = std::min(_queue.size(), _options.batchSize);
   std::weak_ptr<bool> alive = _alive;
-  _request = _http->PostJson(
-      _options.url, std::move(body), [this, alive](const platform::HttpResponse& response) {
+  _request =
+      _http->Send(BatchRequest(_inFlight), [this, alive](const platform::HttpResponse& response) {
         if (!alive.lock()) return;
         _request = 0;
         if (response.Succeeded()) {
-          const std::size_t sent = std::min(_inFlight, _queue.size());
-          _queue.erase(_queue.begin(), _queue.begin() + sent);
+          Sent(_inFlight);
           _inFlight = 0;
           _retry = 0;
-          ++_batchesSent;
-          SaveQueue();
           if (!_queue.empty()) ScheduleSend(0);
           return;
         }
         _inFlight = 0;
         _retry = _retry <= 0 ? _options.firstRetrySeconds
                              : std::min(_retry * 2, _options.maxRetrySeconds);
-        spdlog::warn("analytics: upload failed ({}{}); retry in {:.0f} s",
-                     platform::HttpOutcomeName(response.outcome),
-                     response.Answered() ? ", HTTP " + std::to_string(response.status) : "",
-                     _retry);
+        spdlog::warn("analytics: upload failed ({}); retry in {:.0f} s", Why(response), _retry);
         ScheduleSend(_retry);
       });
 }
 
 void Analytics::FlushAtQuit(double seconds) {
   if (!CanSendEvent() || _queue.empty()) return;
-  Flush();
-  // The answer is not delivered any more (no frame runs after quit): what the server took is
-  // sent again at the next start, under the same insert ids, which lets it drop repeats.
-  _http->WaitIdle(seconds);
+  // No frame runs after quit, so an upload under way would never hear its answer: it is sent
+  // again here and waited for, under the same insert ids (the server drops what it took twice).
+  // Each batch the server took leaves the queue, so the next start sends none of it again.
+  if (_request) _http->Cancel(_request);
+  _request = 0;
+  _inFlight = 0;
+  _timer.Dispose();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!_queue.empty()) {
+    const double left =
+        std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    const std::size_t events = std::min(_queue.size(), _options.batchSize);
+    auto response = _http->SendAndWait(BatchRequest(events), left);
+    if (!response || !response->Succeeded()) {
+      spdlog::warn("analytics: the upload at quit failed ({}); {} events wait for the next start",
+                   response ? Why(*response) : std::string("no answer in time"), _queue.size());
+      break;
+    }
+    Sent(events);
+  }
 }
 
 void Analytics::LoadQueue() {

@@ -111,7 +111,7 @@ AnalyticsOptions AnalyticsOptionsFromSettings(const std::filesystem::path& dataD
 // Sends events in batches of up to 50 as JSON ({"api_key": ..., "events": [...]}) to the
 // analytics address. Events wait in a file in the data folder, so they survive a restart
 // while the server cannot be reached; they are sent within a few seconds of being logged and
-// once more at quit.
+// once more at quit. Only an answer of 2xx counts as sent.
 class Analytics final : public BaseAnalytics {
  public:
   Analytics(platform::FrameLoop& loop, platform::HttpClient* http, AnalyticsOptions options);
@@ -125,7 +125,8 @@ class Analytics final : public BaseAnalytics {
   std::size_t BatchesSent() const { return _batchesSent; }
   // Starts an upload now (unless one is running).
   void Flush();
-  // The quit path: one last upload, waited for at most `seconds`.
+  // The quit path: what is queued is uploaded, waited for at most `seconds` in all; each batch
+  // the server took (2xx) leaves the queue, the rest waits for the next start.
   void FlushAtQuit(double seconds = 2);
 
  protected:
@@ -136,6 +137,10 @@ class Analytics final : public BaseAnalytics {
   void SaveQueue() const;
   void AppendToQueueFile(const std::string& event) const;
   void ScheduleSend(double seconds);
+  // The upload of the first `events` of the queue.
+  platform::HttpRequest BatchRequest(std::size_t events) const;
+  // The server took the first `events`: they leave the queue and its file.
+  void Sent(std::size_t events);
 
   platform::FrameLoop& _loop;
   platform::HttpClient* _http;

@@ -150,6 +150,11 @@ bool InternetReachability::CheckConnection(bool) const {
   return Reachable();
 }
 
+bool InternetReachability::NotChecked() const {
+  const InternetReachability* single = gReachability ? gReachability : this;
+  return !single->_verifier->Configured();
+}
+
 int InternetReachability::OnStatusChanged(ConnectivityVerifier::StatusChanged listener) {
   return _verifier->AddStatusChanged(std::move(listener));
 }
@@ -207,6 +212,13 @@ void InternetConnection::CheckInternetConnection(Target target, std::string data
       break;
     default:
       throw std::out_of_range("target");
+  }
+  if (!_http || _probeUrl.empty()) {
+    std::weak_ptr<bool> alive = _alive;
+    _loop.NextFrame([alive, onConnect] {
+      if (alive.lock() && onConnect) onConnect();
+    });
+    return;
   }
   CheckInternetConnection([this, data, onConnect](bool connected) {
     if (connected) {

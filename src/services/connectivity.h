@@ -25,7 +25,8 @@ enum class ConnectivityStatus {
 std::string_view ConnectivityStatusName(ConnectivityStatus status);
 
 struct VerifierOptions {
-  // Empty: never checks (the status stays PendingVerification) and requests nothing.
+  // Empty: never checks and requests nothing; the status stays PendingVerification and the
+  // game counts the connection as not checked (see InternetReachability::NotChecked).
   std::string url;
   long expectedStatus = 204;
   // Compared exactly (trailing line breaks ignored); empty expects an empty body.
@@ -100,6 +101,11 @@ class InternetReachability {
   }
   // Returns Reachable(); the flag has no effect.
   bool CheckConnection(bool showAlert = false) const;
+  // No address to check is set: the status can never be verified, so what asks for a verified
+  // connection does not wait for it (the rate prompt, sharing), and nothing is said to be lost.
+  bool NotChecked() const;
+  // Verified, or never to be checked: what a feature that needs the connection may go ahead on.
+  bool MayGoAhead() const { return NetVerified() || NotChecked(); }
 
   // Passes straight through to the verifier.
   int OnStatusChanged(ConnectivityVerifier::StatusChanged listener);
@@ -134,7 +140,8 @@ class InternetConnection {
   void CheckInternetConnection(std::function<void(bool)> action);
   // A probe for one purpose. Sharing: on success closes the warning and runs `onConnect`; on
   // failure shows the connection warning, whose "Try again" repeats this check with the same
-  // data. RateUs: does nothing. Any other value throws std::out_of_range ("target").
+  // data; without a probe address nothing is checked and `onConnect` runs on the next frame.
+  // RateUs: does nothing. Any other value throws std::out_of_range ("target").
   void CheckInternetConnection(Target target, std::string data, std::function<void()> onConnect);
 
   void SetWarning(IQuestionPopup* warning) { _warning = warning; }

@@ -67,8 +67,9 @@ void GameServices::SetPopup(IQuestionPopup* popup) {
 
 std::vector<std::string> GameServices::DescribeLines() const {
   std::vector<std::string> lines;
-  std::string connectivity = std::string(ConnectivityStatusName(_verifier->Status()));
-  if (!_verifier->Configured()) connectivity += " (connectivity_url not set)";
+  const std::string connectivity = _verifier->Configured()
+                                       ? std::string(ConnectivityStatusName(_verifier->Status()))
+                                       : std::string("not checked (connectivity_url not set)");
   lines.push_back("connectivity: " + connectivity);
   std::string analytics = std::to_string(_analytics->Queued()) + " queued";
   if (!_analytics->CanSendEvent()) analytics += " (off: analytics_url or analytics_key not set)";

@@ -91,7 +91,7 @@ void RateUs::Save(bool hardSave) {
 }
 
 void RateUs::TryShowPopup(bool flag) {
-  if (flag && !(_s.reachability && _s.reachability->NetVerified())) return;
+  if (flag && !(_s.reachability && _s.reachability->MayGoAhead())) return;
   const std::time_t rateTime = Load();
   const int isRated = _s.prefs->GetInt(kIsRatedKey, 0);
   const std::time_t now = Now();
@@ -122,7 +122,7 @@ void RateUs::Close() {
 
 void RateUs::RateInitial() {
   if (!_s.popup) return;
-  if (_s.reachability && _s.reachability->NetVerified()) {
+  if (_s.reachability && _s.reachability->MayGoAhead()) {
     _s.popup->Close();
     Show();
     return;

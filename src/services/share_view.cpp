@@ -25,7 +25,9 @@ ShareView::~ShareView() {
 
 void ShareView::Share() {
   std::weak_ptr<bool> alive = _alive;
-  if (_reachability && _reachability->NetVerified()) {
+  // The picture is written here and sent nowhere: without an address to check there is no
+  // connection to wait for.
+  if (_reachability && _reachability->MayGoAhead()) {
     if (_popup) _popup->Close();
     ShareNow();
     return;

@@ -41,7 +41,7 @@ TEST_F(AppServicesTest, TheResultCheatsNeedDebugMode) {
                   &status);
   EXPECT_EQ(status, ScriptRunner::kOk) << out;
   EXPECT_TRUE(root->Board()._startGameOver);
-  EXPECT_NE(out.find("| connectivity: PendingVerification (connectivity_url not set)\n"
+  EXPECT_NE(out.find("| connectivity: not checked (connectivity_url not set)\n"
                      "| analytics: 0 queued (off: analytics_url or analytics_key not set)\n"
                      "| last crash report: none\n"
                      "| debug mode: on\n"),
@@ -59,12 +59,7 @@ TEST_F(AppServicesTest, TheMainPanelAfterAWonGameAsksTheRatePrompt) {
   ClearConsoleLog();
   root->Menu().OpenMainPanel();
   EXPECT_FALSE(root->Board().WinOneGame);
-  // Without a verified connection the prompt stays silent and reads nothing.
-  for (const auto& line : ConsoleLogLines())
-    EXPECT_EQ(line.message.find("await time"), std::string::npos);
-  root->Services().Verifier().SetStatus(ConnectivityStatus::NetVerified);
-  root->Board().WinOneGame = true;
-  root->Menu().OpenMainPanel();
+  // No address to check is set: the prompt does not wait for a verification that never comes.
   bool waited = false;
   for (const auto& line : ConsoleLogLines()) waited = waited || line.message == "await time";
   EXPECT_TRUE(waited);

@@ -12,6 +12,7 @@
 #include "core_temp_dir.h"
 #include "platform/chess_utils_prefs.h"
 #include "platform/log.h"
+#include "platform/player_notices.h"
 
 namespace {
 
@@ -121,9 +122,16 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndAFreshStoreUsed) {
   const std::string garbage(4096, 'x');
   WriteFileText(File(), "not a database at all " + garbage);
 
+  std::uint64_t cursor = Notices().LastId();
   auto store = PrefsStore::Open(File());
   ASSERT_TRUE(store->IsPersistent());
   ASSERT_FALSE(store->MovedAside().empty());
+  // The player is told where the old file is.
+  const std::vector<PlayerNotice> notices = Notices().Since(cursor);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, NoticeKind::StoreMovedAside);
+  EXPECT_NE(notices[0].text.find(store->MovedAside().string()), std::string::npos)
+      << notices[0].text;
   EXPECT_EQ(store->MovedAside().parent_path(), _dir.path());
   EXPECT_NE(store->MovedAside().filename().string().find("prefs.sqlite3."), std::string::npos);
   EXPECT_EQ(ReadFileText(store->MovedAside()), "not a database at all " + garbage);

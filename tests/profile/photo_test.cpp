@@ -300,6 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPickCase{"chooserError", "the folder vanished", "", {}, "vanished"},
                       BadPickCase{"damaged", "", "bad.png", {0x89, 'P', 'N', 'G'}, "PNG"},
                       BadPickCase{"notAPicture", "", "notes.jpg", {'h', 'i'}, "not a PNG"},
+                      BadPickCase{"overFiftyMegapixels", "", "huge.png", PngHeader(16000, 16000),
+                                  "more than 50 megapixels"},
+                      BadPickCase{"jpegCutInHalf", "", "cut.jpg",
+                                  CutBytes(PictureBytes(PatternImage(300, 300), ".jpg"), 0.5),
+                                  "cut short"},
                       BadPickCase{"missing", "", "", {}, nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 

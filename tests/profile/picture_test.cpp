@@ -99,15 +99,6 @@ TEST(ShrinkTest, LargestSideComesDownToTheLimitAndColoursAverage) {
 
 // [SECTION] Untrusted files
 
-std::vector<std::uint8_t> PngHeader(std::uint32_t w, std::uint32_t h) {
-  std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
-                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  for (std::uint32_t v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
-  b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
-  return b;
-}
-
 std::vector<std::uint8_t> BmpHeader(std::int32_t w, std::int32_t h) {
   std::vector<std::uint8_t> b(54, 0);
   b[0] = 'B';
@@ -220,15 +211,58 @@ TEST_P(RefusedTest, IsAnErrorNeverACrash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedTest,
-    ::testing::Values(RefusedCase{"pngTooWide", PngHeader(16385, 10), "16384 on a side"},
-                      RefusedCase{"pngTooTall", PngHeader(10, 20000), "16384 on a side"},
-                      RefusedCase{"bmpTooWide", BmpHeader(16385, 1), "16384 on a side"},
-                      RefusedCase{"jpegTooWide", JpegHeader(16385, 16), "16384 on a side"},
-                      RefusedCase{"pngHeaderOnly", PngHeader(64, 64), "cannot decode"},
-                      RefusedCase{"jpegHeaderOnly", JpegHeader(64, 64), "cannot decode"},
-                      RefusedCase{"bmpHeaderOnly", BmpHeader(64, 64), "cannot decode"},
-                      RefusedCase{"notAPicture", {'a', 'b', 'c'}, "not a PNG"}),
+    ::testing::Values(
+        RefusedCase{"pngTooWide", PngHeader(16385, 10), "16384 on a side"},
+        RefusedCase{"pngTooTall", PngHeader(10, 20000), "16384 on a side"},
+        RefusedCase{"bmpTooWide", BmpHeader(16385, 1), "16384 on a side"},
+        RefusedCase{"jpegTooWide", JpegHeader(16385, 16), "16384 on a side"},
+        RefusedCase{"pngHeaderOnly", PngHeader(64, 64), "cannot decode"},
+        RefusedCase{"jpegHeaderOnly", JpegHeader(64, 64), "cannot decode"},
+        RefusedCase{"bmpHeaderOnly", BmpHeader(64, 64), "cannot decode"},
+        RefusedCase{"notAPicture", {'a', 'b', 'c'}, "not a PNG"},
+        // A small file can claim a picture of gigabytes: refused from the header.
+        RefusedCase{"png16000Square", PngHeader(16000, 16000), "50 megapixels"},
+        RefusedCase{"jpeg16000Square", JpegHeader(16000, 16000), "50 megapixels"},
+        RefusedCase{"bmp10000By6000", BmpHeader(10000, 6000), "50 megapixels"},
+        RefusedCase{"webp16000Square", WebPLosslessHeader(16000, 16000), "50 megapixels"},
+        RefusedCase{"pngJustUnderTheLimitIsDecoded", PngHeader(7000, 7000), "cannot decode"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct TruncatedCase {
+  const char* label;
+  const char* ext;
+  double keep;  // the fraction kept; 0: all but `dropLast` bytes
+  std::size_t dropLast;
+};
+
+void PrintTo(const TruncatedCase& row, std::ostream* os) {
+  *os << row.label;
+}
+
+class CutFileTest : public ::testing::TestWithParam<TruncatedCase> {};
+
+// A file cut short is refused (the decoder's error or warning), never shown half grey.
+TEST_P(CutFileTest, IsRefusedNotShownInPart) {
+  const TruncatedCase& c = GetParam();
+  const std::vector<std::uint8_t> whole = PictureBytes(PatternImage(200, 150), c.ext);
+  ASSERT_GT(whole.size(), 1000u);
+  ASSERT_TRUE(DecodePicture(whole).ok());
+  auto cut = DecodePicture(CutBytes(whole, c.keep, c.dropLast));
+  EXPECT_FALSE(cut.ok()) << c.label << " came back as a " << cut->width << " x " << cut->height
+                         << " picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutFileTest,
+                         ::testing::Values(TruncatedCase{"jpegTenPercent", ".jpg", 0.1, 0},
+                                           TruncatedCase{"jpegHalf", ".jpg", 0.5, 0},
+                                           TruncatedCase{"jpegWithoutItsEnd", ".jpg", 0, 2},
+                                           TruncatedCase{"pngTenPercent", ".png", 0.1, 0},
+                                           TruncatedCase{"pngHalf", ".png", 0.5, 0},
+                                           TruncatedCase{"pngCutInItsLastData", ".png", 0, 40},
+                                           TruncatedCase{"bmpTenPercent", ".bmp", 0.1, 0},
+                                           TruncatedCase{"bmpHalf", ".bmp", 0.5, 0},
+                                           TruncatedCase{"bmpLastRowShort", ".bmp", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PictureFileTest, EachFormatDecodesAndDamagedFilesAreRefused) {
   CoreTempDir dir;

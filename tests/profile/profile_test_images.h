@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -70,4 +72,35 @@ inline void WriteBytes(const std::filesystem::path& file, const std::vector<std:
   if (!f) return;
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+}
+
+// The bytes of `image` written as a file of the given extension (".png", ".jpg", ".bmp").
+inline std::vector<std::uint8_t> PictureBytes(const RgbaImage& image, const std::string& ext) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("velmora-picture-" + std::to_string(static_cast<long>(::getpid())) + ext);
+  std::vector<std::uint8_t> bytes;
+  if (SavePictureFile(image, file)) bytes = ReadBytes(file);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  return bytes;
+}
+
+// The first `fraction` of `bytes`, or all but the last `dropLast` when `fraction` is 0.
+inline std::vector<std::uint8_t> CutBytes(std::vector<std::uint8_t> bytes, double fraction,
+                                          std::size_t dropLast = 0) {
+  const std::size_t keep = fraction > 0 ? static_cast<std::size_t>(bytes.size() * fraction)
+                                        : bytes.size() - std::min(dropLast, bytes.size());
+  bytes.resize(keep);
+  return bytes;
+}
+
+// The signature and header of a PNG of `w` x `h` pixels, with no picture data.
+inline std::vector<std::uint8_t> PngHeader(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  for (std::uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+  b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+  return b;
 }

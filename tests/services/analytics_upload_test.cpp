@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -152,6 +153,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, AnalyticsHostileTest,
                                            FailingAnswer{"bad_request", Json(400, "garbage")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class AnalyticsRedirectTest : public AnalyticsUploadTest,
+                              public ::testing::WithParamInterface<int> {};
+
+// A redirect is no delivery: the events and the key go nowhere else and stay queued.
+TEST_P(AnalyticsRedirectTest, ARedirectedUploadKeepsTheEventsQueued) {
+  LocalHttpServer elsewhere;
+  server.SetAnswer("/batch", {GetParam(), "", "text/plain", 0, elsewhere.Url("/batch")});
+  Analytics analytics(loop, &http, Options(server));
+  analytics.LogEvent(AnalyticsEvent::VisitProfile);
+  analytics.Flush();
+  ASSERT_TRUE(PumpUntil(loop, [&] { return LogHas("analytics: upload failed"); }));
+  EXPECT_EQ(analytics.Queued(), 1u);
+  EXPECT_EQ(analytics.BatchesSent(), 0u);
+  EXPECT_EQ(QueueFileLines(), 1u);
+  EXPECT_EQ(elsewhere.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, AnalyticsRedirectTest,
+                         ::testing::Values(301, 302, 303, 307, 308),
+                         [](const auto& info) { return "http_" + std::to_string(info.param); });
+
 TEST_F(AnalyticsUploadTest, WithoutAKeyNothingIsKeptOrSent) {
   AnalyticsOptions options = Options(server);
   options.apiKey.clear();
@@ -165,11 +187,58 @@ TEST_F(AnalyticsUploadTest, WithoutAKeyNothingIsKeptOrSent) {
   EXPECT_EQ(CountLog("Send event: Visit Settings"), 1);
 }
 
-TEST_F(AnalyticsUploadTest, QuitSendsWhatIsLeft) {
-  Analytics analytics(loop, &http, Options(server));
-  analytics.LogEvent(AnalyticsEvent::NationalTournamentComplete);
-  loop.RequestQuit();
-  EXPECT_EQ(server.Count("/batch"), 1u);
+struct QuitCase {
+  const char* name;
+  Answer atQuit;
+  // Events the first run leaves queued (the second run sends them and only them).
+  std::size_t leftQueued;
+};
+
+void PrintTo(const QuitCase& row, std::ostream* os) {
+  *os << row.name;
 }
+
+class AnalyticsQuitTest : public AnalyticsUploadTest,
+                          public ::testing::WithParamInterface<QuitCase> {};
+
+// Two runs on one queue file: what the server took at quit is not sent again at the next start;
+// what it did not take is.
+TEST_P(AnalyticsQuitTest, WhatTheServerTookAtQuitIsNotSentAgain) {
+  const QuitCase& c = GetParam();
+  AnalyticsOptions options = Options(server);
+  options.sendDelaySeconds = 0.05;
+  server.SetAnswer("/batch", c.atQuit);
+  {
+    platform::FrameLoop firstRun;
+    platform::HttpClient firstHttp{firstRun};
+    Analytics analytics(firstRun, &firstHttp, options);
+    for (int i = 0; i < 60; ++i) analytics.LogEvent(AnalyticsEvent::VisitProfile);
+    // A batch is under way when the player quits: its answer would come on a frame that never
+    // runs.
+    firstRun.RunFor(0.1);
+    firstRun.RequestQuit();
+    EXPECT_EQ(analytics.Queued(), c.leftQueued);
+  }
+  EXPECT_EQ(QueueFileLines(), c.leftQueued);
+
+  server.SetAnswer("/batch", {200, "{}", "application/json", 0});
+  const std::size_t before = Received(server).size();
+  Analytics second(loop, &http, options);
+  EXPECT_EQ(second.Queued(), c.leftQueued);
+  PumpFor(loop, 0.5);
+  EXPECT_EQ(second.Queued(), 0u);
+  std::set<std::string> ids;
+  for (const auto& event : Received(server)) ids.insert(event["insert_id"].get<std::string>());
+  EXPECT_EQ(ids.size(), 60u);
+  EXPECT_EQ(Received(server).size() - before, c.leftQueued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnalyticsQuitTest,
+    ::testing::Values(QuitCase{"taken", {200, "{}", "application/json", 0}, 0},
+                      QuitCase{"slow_but_taken", {200, "{}", "application/json", 0.2}, 0},
+                      QuitCase{"refused", ServerError(), 60},
+                      QuitCase{"redirected", {307, "", "text/plain", 0, "/elsewhere"}, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -108,12 +108,24 @@ TEST_F(ConnectivityTest, ChecksAgainOnItsScheduleAndWhenAsked) {
   EXPECT_LE(server.Count(), 6u);
 }
 
-TEST_F(ConnectivityTest, WithoutAnAddressNothingIsRequested) {
+TEST_F(ConnectivityTest, WithoutAnAddressNothingIsRequestedAndNothingWaits) {
   ConnectivityVerifier verifier(loop, &http, VerifierOptions{});
+  InternetReachability reachability(verifier);
   verifier.Check();
   PumpFor(loop, 0.1);
   EXPECT_EQ(verifier.Status(), ConnectivityStatus::PendingVerification);
+  EXPECT_TRUE(reachability.NotChecked());
+  EXPECT_TRUE(reachability.MayGoAhead());
   EXPECT_EQ(server.Count(), 0u);
+  // A sharing check has nothing to probe: it goes ahead and warns of nothing.
+  FakePopup popup;
+  InternetConnection connection(loop, &http, "", &popup);
+  int connected = 0;
+  connection.CheckInternetConnection(InternetConnection::Target::Sharing, "7",
+                                     [&] { ++connected; });
+  loop.RunFrames(2);
+  EXPECT_EQ(connected, 1);
+  EXPECT_EQ(popup.fired, 0);
 }
 
 TEST_F(ConnectivityTest, ASecondReachabilityTouchesNothing) {

@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "services/connectivity.h"
 #include "services/question_popup.h"
+
+// A verifier's address that is set but never asked (the tests give it no HTTP client): the
+// status stays where a test puts it.
+inline VerifierOptions NeverAskedAddress() {
+  VerifierOptions options;
+  options.url = "http://127.0.0.1:9/generate_204";
+  return options;
+}
 
 class FakePopup final : public IQuestionPopup {
  public:

@@ -144,6 +144,59 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetchedAndRedirectsAreLimited) {
   EXPECT_EQ(got->body, "arrived");
 }
 
+struct RedirectCase {
+  const char* name;
+  int status;
+  platform::HttpRequest::Method method;
+  bool form;
+  bool header;
+};
+
+void PrintTo(const RedirectCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class HttpClientRedirectTest : public HttpClientTest,
+                               public ::testing::WithParamInterface<RedirectCase> {};
+
+// What a request carries reaches only the address it was sent to: the redirect to another port
+// is its answer, and the other server hears nothing.
+TEST_P(HttpClientRedirectTest, ARequestCarryingDataFollowsNoRedirect) {
+  const RedirectCase& c = GetParam();
+  LocalHttpServer elsewhere;
+  server.SetAnswer("/send", {c.status, "", "text/plain", 0, elsewhere.Url("/stolen")});
+  platform::HttpClient client(loop);
+  platform::HttpRequest request;
+  request.method = c.method;
+  request.url = server.Url("/send");
+  if (c.form) {
+    request.form = {{"chat_id", "-1001234567890", "", ""}, {"document", "log", "Logs.text", ""}};
+  } else if (c.method == platform::HttpRequest::Method::Post) {
+    request.body = R"({"api_key":"0123456789abcdef0123456789abcdef","events":[]})";
+    request.contentType = "application/json";
+  }
+  if (c.header) request.headers = {"Authorization: Bearer secret"};
+  auto got = Exchange(client, request);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->outcome, HttpOutcome::Answered) << got->error;
+  EXPECT_EQ(got->status, c.status);
+  EXPECT_FALSE(got->Succeeded());
+  EXPECT_EQ(server.Count("/send"), 1u);
+  EXPECT_EQ(elsewhere.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, HttpClientRedirectTest,
+    ::testing::Values(
+        RedirectCase{"json_307", 307, platform::HttpRequest::Method::Post, false, false},
+        RedirectCase{"json_302", 302, platform::HttpRequest::Method::Post, false, false},
+        RedirectCase{"json_301", 301, platform::HttpRequest::Method::Post, false, false},
+        RedirectCase{"json_308", 308, platform::HttpRequest::Method::Post, false, false},
+        RedirectCase{"form_307", 307, platform::HttpRequest::Method::Post, true, false},
+        RedirectCase{"form_303", 303, platform::HttpRequest::Method::Post, true, false},
+        RedirectCase{"get_with_header_302", 302, platform::HttpRequest::Method::Get, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HttpClientTest, CancelledRequestsNeverAnswerAndQuitDoesNotWaitForAHang) {
   server.SetAnswer("/hang", {200, "", "text/plain", 20});
   bool answered = false;

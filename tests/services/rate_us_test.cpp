@@ -50,7 +50,7 @@ class RateUsTest : public ::testing::Test {
 
   platform::FrameLoop loop;
   std::unique_ptr<PrefsStore> prefs = PrefsStore::InMemory();
-  ConnectivityVerifier verifier{loop, nullptr, VerifierOptions{}};
+  ConnectivityVerifier verifier{loop, nullptr, NeverAskedAddress()};
   InternetReachability reachability{verifier};
   FakePopup popup;
   FakeOpener opener;
@@ -122,6 +122,31 @@ TEST_F(RateUsTest, WithoutAVerifiedConnectionTheMenuSkipsAndTheDuePromptWarns) {
   verifier.SetStatus(ConnectivityStatus::NetVerified);
   popup.Press("Try again");
   loop.RunFrames(2);
+  EXPECT_EQ(popup.title, "RATE US!");
+}
+
+TEST(RateUsUncheckedTest, WithoutAnAddressToCheckADuePromptIsAskedWithoutAWarning) {
+  QuietLog();
+  platform::FrameLoop loop;
+  ConnectivityVerifier verifier{loop, nullptr, VerifierOptions{}};
+  InternetReachability reachability{verifier};
+  std::unique_ptr<PrefsStore> prefs = PrefsStore::InMemory();
+  FakePopup popup;
+  FakeOpener opener;
+  std::time_t now = std::time(nullptr);
+  RateUsServices s;
+  s.loop = &loop;
+  s.prefs = prefs.get();
+  s.reachability = &reachability;
+  s.popup = &popup;
+  s.urlOpener = &opener;
+  s.now = [&now] { return now; };
+  RateUs rate(std::move(s));
+  rate.Save(false);
+  now += 4 * kDay;
+  // The menu's call after a won game (the flag set) does not wait for a verification.
+  rate.TryShowPopup(true);
+  loop.Step();
   EXPECT_EQ(popup.title, "RATE US!");
 }
 

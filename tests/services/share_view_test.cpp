@@ -43,7 +43,7 @@ class ShareViewTest : public ::testing::Test {
 
   platform::FrameLoop loop;
   ConsoleCommands console;
-  ConnectivityVerifier verifier{loop, nullptr, VerifierOptions{}};
+  ConnectivityVerifier verifier{loop, nullptr, NeverAskedAddress()};
   InternetReachability reachability{verifier};
   FakePopup popup;
   RecordingOpener opener;
@@ -79,6 +79,34 @@ TEST_F(ShareViewTest, WhilePendingVerificationItWarnsAndTryAgainShares) {
   popup.Press("Try again");
   loop.RunFrames(2);
   EXPECT_TRUE(share.LastShared().has_value());
+}
+
+TEST(ShareViewUncheckedTest, WithoutAnAddressToCheckItSharesAtOnceAndSaysNothingIsLost) {
+  QuietLog();
+  platform::FrameLoop loop;
+  ConsoleCommands console;
+  ConnectivityVerifier verifier{loop, nullptr, VerifierOptions{}};
+  InternetReachability reachability{verifier};
+  ASSERT_TRUE(reachability.NotChecked());
+  FakePopup popup;
+  RecordingOpener opener;
+  ShareView share{loop, &reachability, &popup, &opener, console};
+  const fs::path folder =
+      fs::temp_directory_path() / ("velmora-share-unchecked-" + std::to_string(::getpid()));
+  share.SetFolder(folder);
+  share.SetSurface({[&loop](const fs::path& file, std::function<void(std::string)> done) {
+                      loop.OnEndFrame([file, done] {
+                        std::ofstream(file) << "png";
+                        done("");
+                      });
+                    },
+                    {}});
+  ASSERT_TRUE(console.Run("share"));
+  loop.RunFrames(2);
+  EXPECT_EQ(popup.fired, 0);
+  EXPECT_NE(popup.title, "Warning");
+  EXPECT_TRUE(share.LastShared().has_value());
+  fs::remove_all(folder);
 }
 
 TEST_F(ShareViewTest, WithoutAWindowThereIsNothingToCapture) {

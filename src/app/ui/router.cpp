@@ -137,8 +137,11 @@ void Router::DeclareNotices(UiFrame& frame) {
   frame.BeginScope("Notice");
   frame.BeginPanel("notices", placement);
   int i = 0;
+  // A notice longer than a line (one naming a file) wraps, left-aligned, rather than lose its end.
+  constexpr std::size_t kOneLine = 56;
   for (const std::string& text : _notices)
-    frame.Label("text" + std::to_string(i++), text, TextStyle::Gold, Align::Center);
+    frame.Label("text" + std::to_string(i++), text, TextStyle::Gold,
+                text.size() <= kOneLine ? Align::Center : Align::Left);
   frame.EndPanel();
   frame.EndScope();
 }
