@@ -141,9 +141,13 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu->showRoom = [this](int room) {
     if (_uiServices.scene.showRoom) _uiServices.scene.showRoom(room);
   };
-  _menu->shownRoom = [this]() -> std::optional<int> {
+  _menu->chosenRoom = [this]() -> std::optional<int> {
     auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
     return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
+  };
+  _menu->shownRoom = [this]() -> std::optional<int> {
+    if (_uiServices.scene.shownRoom) return _uiServices.scene.shownRoom();
+    return _menu->chosenRoom();
   };
   _menu->cameraPreset = [this](const std::string& preset) {
     if (_uiServices.scene.cameraPreset) _uiServices.scene.cameraPreset(preset);
@@ -161,8 +165,10 @@ GameRoot::GameRoot(GameRootOptions options)
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
                                           : GameLibrary::Open(_options.libraryFile);
+  // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
-    RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament);
+    const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
+    RecordFinishedGame(*_library, *_board, member ? *member : _menu->activeOpponent, tournament);
   };
   _uiServices.library = _library.get();
   _uiServices.enginePath = _options.enginePath;
@@ -177,6 +183,12 @@ GameRoot::GameRoot(GameRootOptions options)
                       _sound, _loop, [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
+  // The career clock is kept at background and quit as when the board is left: a game that
+  // ends with the process loses none of its time.
+  _subscriptions.push_back(_loop.OnLifecycle([this](platform::LifecycleEvent e) {
+    if (e != platform::LifecycleEvent::Foreground && _tournament.view->IsStarted())
+      _tournament.view->GameTimer.Save();
+  }));
   _records->tournamentOpponent = [this]() -> const OpponentData* {
     return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
   };

@@ -190,6 +190,7 @@ void WindowApp::BindUiScene() {
     set("room", std::string(presentation::TypeEnvironmentName(
                     static_cast<presentation::TypeEnvironment>(i))));
   };
+  scene.shownRoom = [this] { return _view->ShownRoom(); };
   scene.setDimension = [set](bool twoD) { set("dimension", twoD ? "2d" : "3d"); };
   scene.cameraPreset = [this](const std::string& preset) { _view->FlyCamera(preset); };
   scene.zoomIn = [this] { _view->Camera().Zoom(); };
@@ -197,6 +198,7 @@ void WindowApp::BindUiScene() {
   scene.zoomOut = [this] { _view->Camera().Unzoom(); };
   scene.rotationEnabled = [this] { return _view->Camera().EnableRotation(); };
   scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
+  scene.stopRotation = [this] { _view->Camera()._enableRotation = false; };
   scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
   // Catalogue pictures are named by their place in the assets ("portraits/x.png"); other
   // pictures (the player's photo) by their file.

@@ -36,6 +36,7 @@ ChooseLocationTournamentView::ChooseLocationTournamentView(TournamentView& tourn
 void ChooseLocationTournamentView::Fire() {
   _shown = true;
   RefreshName();
+  SetDifficultText(TournamentSkillName(_tournament.Level()));
 }
 
 void ChooseLocationTournamentView::Close() {}
