@@ -65,8 +65,10 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   if (_isGameOver || _startGameOver) return;
   ISessionUi* ui = _services.ui;
   if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
-             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
+             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing())) {
+    _replyHeldBack = !_isHint;
     return;
+  }
   if (_isHint) {
     _isHint = false;
     cgNotation notation(*_abstractBoard);
@@ -97,8 +99,26 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     if (!_isGameOver && !_startGameOver && _aIMode == AIMode::Engine) TryMoveEngine();
     return;
   }
-  if (PromotionOpen() || MenuFlags().ActiveMenu) return;
+  if (PromotionOpen() || MenuFlags().ActiveMenu) {
+    _replyHeldBack = true;
+    return;
+  }
   StartEngineDelay(EngineReplyMove(obj.whiteBestMove), obj.fromBook);
+}
+
+bool cgChessBoardScript::EngineReplyHeldBack() const {
+  const ISessionUi* ui = _services.ui;
+  if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
+             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
+    return true;
+  return PromotionOpen() || MenuFlags().ActiveMenu;
+}
+
+void cgChessBoardScript::AskAgainAfterHeldBackReply() {
+  if (!_replyHeldBack || EngineReplyHeldBack()) return;
+  _replyHeldBack = false;
+  // A request already out (the menu's continue, the promotion choice) needs no second one.
+  if (!_awaitingReply) TryMoveEngine();
 }
 
 void cgChessBoardScript::OnNoMoveCalculated() {

@@ -131,7 +131,8 @@ class TournamentView : public ITournamentHooks {
   void OnNextTournament() { Save(false); }
   void OpenBrackets(bool isContinue);
   void OpenSwissBrackets(bool isContinue);
-  void OpenKnockOutBrackets();
+  // The knock-out tree; after a game (`isContinue`) its button lets the game go on.
+  void OpenKnockOutBrackets(bool isContinue = false);
   // The Swiss table's closing: the board takes input again when a game is on, the popup goes.
   void BreakBrackets();
   // The table's continue button after a game: closes it and lets the game go on (the engine
@@ -197,6 +198,8 @@ class TournamentView : public ITournamentHooks {
   Scripts::Locations::LocationLight light;
   Tournament::Brackest::BrackestView brackest;
   Tournament::Brackest::Visual::VisualBrackestView visualBrackest;
+  // The knock-out tree was opened after a game: closing it resumes the game.
+  bool knockOutContinue = false;
   std::vector<OpponentData> Data;
   TournamentServices services;
   // The last result shown, for scripts and tests.

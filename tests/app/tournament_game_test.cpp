@@ -167,6 +167,21 @@ TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayer
   root->onTournamentRoom = nullptr;
 }
 
+TEST_F(GameRootTest, TheKnockOutTreesButtonAfterAGameLetsTheGameGoOnAndOtherwiseOnlyCloses) {
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  TournamentView& t = root->Tournament();
+  for (const bool afterGame : {true, false}) {
+    t.OpenKnockOutBrackets(afterGame);
+    ASSERT_TRUE(PopupShown(*root, PopupType::VisualBrackest));
+    const int banners = root->Ui().nextRoundBanners;
+    ASSERT_TRUE(root->Router().Press("VisualBrackest/_back"));
+    root->Loop().RunFrames(2);
+    EXPECT_FALSE(PopupShown(*root, PopupType::VisualBrackest)) << afterGame;
+    EXPECT_EQ(root->Ui().nextRoundBanners, banners + (afterGame ? 1 : 0)) << afterGame;
+  }
+}
+
 TEST(TournamentTexts, AnUpperCasedColourTagStillColoursItsText) {
   // The result screens upper-case their whole difficulty text, tag included.
   const auto runs = ui::ParseRichText("DIFFICULTY: <COLOR=#D7BB75>EASY</COLOR>");

@@ -188,6 +188,52 @@ TEST(SessionEngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfte
   EXPECT_EQ(h.board->AbstractBoard().At(session_test::Sq("b8")), 3);
 }
 
+// What stands over the board while the engine, on white, gives its first reply.
+struct HeldBack {
+  const char* name;
+  std::function<void(SessionHarness&, bool up)> set;
+};
+
+void PrintTo(const HeldBack& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SessionHeldBackReply : public ::testing::TestWithParam<HeldBack> {};
+
+TEST_P(SessionHeldBackReply, TheEngineIsAskedAgainOnceNothingHoldsItsTurnBack) {
+  SessionHarness h;
+  h.engineLines->pick = [](const std::string&) { return "e2e4"; };
+  GetParam().set(h, true);
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
+  h.Run(2);
+  ASSERT_EQ(h.engineLines->Requests(), 1u);
+  EXPECT_EQ(h.board->movesMade, 0) << "the reply is dropped while it is up";
+  EXPECT_FALSE(h.board->EngineRequestPending());
+  h.Run(2);
+  EXPECT_EQ(h.engineLines->Requests(), 1u) << "not asked again while it stays up";
+  GetParam().set(h, false);
+  h.Run(2);
+  EXPECT_EQ(h.engineLines->Requests(), 2u);
+  EXPECT_EQ(h.board->movesMade, 1) << "the engine's first move is played";
+  h.Run(2);
+  EXPECT_EQ(h.engineLines->Requests(), 2u) << "and asked once only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SessionHeldBackReply,
+    ::testing::Values(
+        HeldBack{"KnockOutTree",
+                 [](SessionHarness& h, bool up) {
+                   h.ui.popup = up ? SessionPopup::KnockOutTree : SessionPopup::None;
+                 }},
+        HeldBack{"SwissTable",
+                 [](SessionHarness& h, bool up) {
+                   h.ui.popup = up ? SessionPopup::SwissTable : SessionPopup::None;
+                 }},
+        HeldBack{"Tutorial", [](SessionHarness& h, bool up) { h.ui.tutorial = up; }},
+        HeldBack{"Menu", [](SessionHarness& h, bool up) { h.menu.flags.ActiveMenu = up; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SessionHint, ShowsTheSuggestionWithoutPlayingIt) {
   SessionHarness h;
   std::vector<std::string> positions;
