@@ -112,6 +112,10 @@ GameRoot::GameRoot(GameRootOptions options)
   }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
+  _ui->onEngineFailure = [this](const std::string& reason, std::function<void()> tryAgain) {
+    AskAfterEngineFailure(*this, reason, std::move(tryAgain));
+  };
+  _subscriptions.push_back(_loop.OnUpdate([this] { _engineMissing.Update(*this); }));
 
   _promotion->popupStateMachine = _ui.get();
   _promotion->musicManager = &_sound;

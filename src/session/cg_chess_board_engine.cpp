@@ -200,11 +200,23 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
   _illegalReplies = 0;
   ThinkingEffect.Stop();
   ResetThreadMove();
-  spdlog::error(
-      "engine gave no legal move after {} retries; the turn returns to the player (take back, "
-      "resign or ask for a hint)",
-      kEngineRetries);
-  Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
+  std::string reason = _services.engine ? _services.engine->FailureReason() : std::string();
+  if (reason.empty())
+    reason = why == "0000" ? "The engine gave no move."
+                           : "The engine answered \"" + CutForLog(why) +
+                                 "\", which is not a legal move here.";
+  spdlog::error("engine gave no legal move: {}", reason);
+  if (!_services.ui) {
+    Notices().Post(NoticeKind::EngineFailed, reason);
+    return;
+  }
+  // The question stays until the player answers it; trying again asks once more, so a
+  // failure that lasts brings the question straight back.
+  _services.ui->ShowEngineFailure(reason, [this] {
+    if (_isGameOver || _startGameOver) return;
+    _illegalReplies = kEngineRetries;
+    TryMoveEngine();
+  });
 }
 
 void cgChessBoardScript::PlayEngineReply(const std::string& bestMove) {

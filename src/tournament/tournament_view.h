@@ -115,8 +115,9 @@ class TournamentView : public ITournamentHooks {
   // The difficulty of the next career. A career that has not played a game yet (the local level
   // made when none was under way) takes it too, so the choice made before the first game counts.
   void SetLevel(TournamentSkill level);
+  TournamentSkill Level() const { return _skill; }
   // The difficulty of the career under way (as stored), else the one chosen for the next.
-  TournamentSkill Level() const { return tournament ? tournament->Skill : _skill; }
+  TournamentSkill CareerLevel() const { return tournament ? tournament->Skill : _skill; }
   void StartTournament();
   void WinPart() override { UpdateTournament(1.0f); }
   void DrawPart() override { UpdateTournament(0.5f); }

@@ -126,7 +126,7 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
   root.reset();
   root = std::make_unique<GameRoot>(options);
   root->ViewStateMachine().Fire(UIViewState::ChooseLocationTournament);
-  EXPECT_EQ(root->Tournament().Level(), TournamentSkill::Easy);
+  EXPECT_EQ(root->Tournament().CareerLevel(), TournamentSkill::Easy);
   EXPECT_NE(root->TournamentScreens().chooseLocation->DifficultyLabel().find("EASY"),
             std::string::npos)
       << root->TournamentScreens().chooseLocation->DifficultyLabel();

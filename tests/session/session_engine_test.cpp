@@ -101,7 +101,7 @@ TEST(SessionEngineTurn, ThinkingIndicatorOnlyForLongDelays) {
   }
 }
 
-TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
+TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerIsAsked) {
   SessionHarness h;
   int replies = 0;
   h.engineLines->pick = [&](const std::string&) {
@@ -115,6 +115,19 @@ TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTur
   EXPECT_EQ(h.board->movesMade, 1);
   EXPECT_EQ(h.Placement(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR/");
   EXPECT_FALSE(h.board->EngineRequestPending());
+  ASSERT_EQ(h.ui.engineFailures.size(), 1u);
+  EXPECT_EQ(h.ui.engineFailures[0], "The engine answered \"e2e4\", which is not a legal move here.");
+  // Trying again asks once; a reply that is still refused brings the question straight back.
+  h.ui.tryAgain();
+  h.Run(2);
+  EXPECT_EQ(replies, 4);
+  EXPECT_EQ(h.ui.engineFailures.size(), 2u);
+  // Once the engine answers, its move is played.
+  h.engineLines->pick = [](const std::string&) { return std::string("e7e5"); };
+  h.ui.tryAgain();
+  h.Run(2);
+  EXPECT_EQ(h.board->movesMade, 2);
+  EXPECT_EQ(h.ui.engineFailures.size(), 2u);
 
   // A reply that is no move at all, and one that is legal on the second try.
   SessionHarness k;
