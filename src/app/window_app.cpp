@@ -12,6 +12,7 @@
 #include "app/game_root.h"
 #include "app/profile_texture.h"
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/window_driver.h"
 #include "app/window_events.h"
 #include "platform/console.h"
@@ -208,6 +209,11 @@ void WindowApp::BindUiScene() {
   };
   scene.pixelTexture = [this](const std::string& key, int w, int h, const std::uint8_t* rgba,
                               int version) { return _pixelTextures.Get(key, w, h, rgba, version); };
+  // The zoom buttons come up while the camera turns and fade three seconds after it rests.
+  if (auto* gameplay = _root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay)) {
+    _view->Camera().OnStartRotation.push_back([gameplay] { gameplay->OpenZoom(); });
+    _view->Camera().OnEndRotation.push_back([gameplay] { gameplay->CloseZoom(3); });
+  }
   // The stored board, pieces and room now have a scene to show them.
   if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
