@@ -64,6 +64,8 @@ class WindowApp {
   // Gives the screens their hold on the 3D scene (customisation, camera, pictures).
   void BindUiScene();
   void Frame(platform::Image* capture);
+  // Builds the frame's user interface without drawing it, and keys what it draws.
+  void BuildUi();
   void UpdateViewport();
   void OnWindowKey(SDL_Keycode key);
   // Something on the screen may differ from the last frame drawn.
@@ -85,8 +87,17 @@ class WindowApp {
   std::vector<platform::DrawItem> _items;
   Uint32 _wakeEvent = 0;
   std::uint64_t _drawnKey = 0;
+  // Keys of the user interface last built and last shown; a built one not shown yet is used
+  // by the next frame.
+  std::uint64_t _uiKey = 0;
+  std::uint64_t _drawnUiKey = 0;
+  bool _uiBuilt = false;
+  std::uint64_t _framesShown = 0;
   int _framesOwed = 1;
   bool _firstFrameDrawn = false;
+  // The last frame shown, kept for checks only (reading a frame back costs time).
+  bool _keepShown = false;
+  platform::Image _shownFrame;
   // Shares waiting for the end of the next frame drawn: the file and who to tell.
   std::vector<std::pair<std::filesystem::path, std::function<void(std::string)>>> _pendingShares;
 };
@@ -151,6 +162,9 @@ bool WindowApp::Open(std::string& error) {
   parts.resized = [this] { UpdateViewport(); };
   parts.idle = [this](double seconds) { Run(seconds); };
   parts.rough = [this] { return _renderer.NeedsRefinement(); };
+  parts.keepShown = [this] { _keepShown = true; };
+  parts.framesShown = [this] { return _framesShown; };
+  parts.shown = [this]() -> const platform::Image& { return _shownFrame; };
   _driver = std::make_unique<WindowDriver>(std::move(parts));
   spdlog::info("window open: {}x{} on {}", _window->Width(), _window->Height(),
                _window->RendererName());
@@ -231,8 +245,23 @@ void WindowApp::UpdateViewport() {
 }
 
 // [SECTION] frames
+void WindowApp::BuildUi() {
+  _imgui.NewFrame();
+  if (_options.drawUi) _options.drawUi();
+  _overlay->Draw(static_cast<float>(_window->Width()), static_cast<float>(_window->Height()));
+  _console.Draw();
+  _imgui.EndFrame();
+  _uiKey = _imgui.DrawDataKey();
+  _uiBuilt = true;
+}
+
 void WindowApp::Frame(platform::Image* capture) {
-  _events->Pump();
+  // A user interface built to see whether it changed is the one shown; else this frame's own.
+  if (!_uiBuilt) {
+    _events->Pump();
+    BuildUi();
+  }
+  _uiBuilt = false;
   std::string error;
   if (!_view->SyncAssets(error)) spdlog::error("assets: {}", error);
   _items.clear();
@@ -241,12 +270,10 @@ void WindowApp::Frame(platform::Image* capture) {
   const platform::CameraView view = platform::ViewOf(_root.MainCamera());
   _drawnKey = platform::Renderer::FrameKey(view, _items);
   _renderer.Render(view, _items, _window->DrawableWidth(), _window->DrawableHeight());
-  _imgui.NewFrame();
-  if (_options.drawUi) _options.drawUi();
-  _overlay->Draw(static_cast<float>(_window->Width()), static_cast<float>(_window->Height()));
-  _console.Draw();
-  _imgui.Render();
+  _imgui.RenderDrawData();
+  _drawnUiKey = _uiKey;
   if (capture) *capture = _window->ReadPixels();
+  if (_keepShown) _shownFrame = capture ? *capture : _window->ReadPixels();
   if (!_pendingShares.empty()) {
     const platform::Image shot = _window->ReadPixels();
     auto shares = std::move(_pendingShares);
@@ -258,6 +285,7 @@ void WindowApp::Frame(platform::Image* capture) {
     }
   }
   _window->Swap();
+  ++_framesShown;
   if (_framesOwed > 0) --_framesOwed;
   if (!_firstFrameDrawn) {
     _firstFrameDrawn = true;
@@ -277,7 +305,14 @@ bool WindowApp::WantsFrame() {
   _items.clear();
   platform::CollectDrawItems(_root.BoardScene(), _items);
   _view->CollectOverlayItems(_items);
-  return platform::Renderer::FrameKey(platform::ViewOf(_root.MainCamera()), _items) != _drawnKey;
+  if (platform::Renderer::FrameKey(platform::ViewOf(_root.MainCamera()), _items) != _drawnKey)
+    return true;
+  // Anything the screens show differently (a popup gone, a label's new text, a fade's step):
+  // the user interface is built, and shown only when it draws something new.
+  BuildUi();
+  // An unchanged one is dropped: a later frame builds its own from the state it finds.
+  _uiBuilt = _uiKey != _drawnUiKey;
+  return _uiBuilt;
 }
 
 void WindowApp::Run(double seconds) {
@@ -301,6 +336,17 @@ void WindowApp::Run(double seconds) {
 }
 
 }  // namespace
+
+WindowAppOptions GameWindowOptions(GameRoot& root) {
+  WindowAppOptions options;
+  options.playRoomMusic = [&root](int room) {
+    root.Sound().PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
+  options.drawUi = [&root] { root.DrawScreens(); };
+  options.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+  options.uiNeedsFrame = [&root] { return root.Router().Animating(); };
+  return options;
+}
 
 std::string MissingDisplayReason() {
   const char* x11 = std::getenv("DISPLAY");

@@ -138,14 +138,17 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     EXPECT_TRUE(window.Key("F1", error)) << error;
     Console().Unregister("probe");
 
-    // Left alone, the window draws next to nothing; input brings frames back.
+    // Left alone, the window draws next to nothing; input brings frames back. (The screens
+    // are built now and then to see whether they changed; only the frames shown count.)
     Frames(root, window, 5);
-    frames = 0;
+    std::uint64_t shown = window.FramesShown();
     window.Idle(1.0);
-    EXPECT_LE(frames, 3) << "frames drawn in a second with nothing moving";
+    EXPECT_LE(window.FramesShown() - shown, 3u) << "frames drawn in a second with nothing moving";
+    shown = window.FramesShown();
     frames = 0;
     EXPECT_TRUE(window.Click(600, 500, error)) << error;
     EXPECT_GE(frames, 3);
+    EXPECT_GE(window.FramesShown() - shown, 3u);
     return 0;
   });
   EXPECT_EQ(rc, 0);
