@@ -1,6 +1,6 @@
 // A window left alone, with no input event at all: what the screen shows keeps up with the
 // game (the loading bar gives way to the menu, a question comes up whole, the tournament clock
-// counts), as a fresh frame would draw it.
+// counts, a fade runs out), as a fresh frame would draw it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -59,7 +59,7 @@ void ExpectShownIsCurrent(IWindowDriver& window, const std::string& name) {
   std::filesystem::remove(fresh);
 }
 
-TEST(IdleWindowGl, WithNoInputTheMenuComesUpAndAQuestionAndTheClockAreDrawnWhole) {
+TEST(IdleWindowGl, WithNoInputTheMenuComesUpAndQuestionsFadesAndTheClockAreDrawnWhole) {
   InstallPrefs(PrefsStore::InMemory());
   Prefs().SetInt("FirstOpen", 1);
   Prefs().SetInt("Tutorial", 1);
@@ -93,6 +93,11 @@ TEST(IdleWindowGl, WithNoInputTheMenuComesUpAndAQuestionAndTheClockAreDrawnWhole
     window.Idle(1.5);
     ExpectShownIsCurrent(window, "question");
     question.Close();
+
+    // The black-out fade runs to its end by itself.
+    root.Router().PlayBlackOut();
+    window.Idle(1.0);
+    ExpectShownIsCurrent(window, "fade");
 
     // A tournament game's clock is drawn as it counts.
     std::string error;
