@@ -191,13 +191,21 @@ TEST(AppScriptParse, MalformedLinesAreNamedWithTheirNumber) {
   EXPECT_EQ((*ok)[1].args.size(), 7u);
 }
 
-TEST(AppScriptRun, ExpectWithinWaitsForTheConditionAndFailsWhenItNeverComes) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRootOptions options;
-  options.startEngine = false;
-  GameRoot root(options);
+// A headless game without the engine and a script runner over it, writing to `out`.
+class AppScriptRun : public ::testing::Test {
+ protected:
+  static GameRootOptions NoEngine() {
+    InstallPrefs(PrefsStore::InMemory());
+    GameRootOptions options;
+    options.startEngine = false;
+    return options;
+  }
+  GameRoot root{NoEngine()};
   std::ostringstream out;
-  ScriptRunner runner(root, nullptr, out);
+  ScriptRunner runner{root, nullptr, out};
+};
+
+TEST_F(AppScriptRun, ExpectWithinWaitsForTheConditionAndFailsWhenItNeverComes) {
   // The question opens a moment later, as an engine outcome would.
   root.Loop().After(0.5, [&root] {
     root.Router().Question().SetData("Warning", "Later", Answer([] {}, "OK"));
@@ -218,13 +226,7 @@ TEST(AppScriptRun, ExpectWithinWaitsForTheConditionAndFailsWhenItNeverComes) {
       << "the failing one waited its time";
 }
 
-TEST(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRootOptions options;
-  options.startEngine = false;
-  GameRoot root(options);
-  std::ostringstream out;
-  ScriptRunner runner(root, nullptr, out);
+TEST_F(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
   auto parsed = ScriptRunner::Parse("new-game white pvp\nmove e2e4\nscreenshot a.png\nprint fen\n");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);
