@@ -256,10 +256,7 @@ int main(int argc, char** argv) {
     GameRoot root(options);
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
-      WindowAppOptions windowOptions;
-      windowOptions.playRoomMusic = [&root](int room) {
-        root.Sound().PlayMusic(static_cast<presentation::TypeEnvironment>(room));
-      };
+      WindowAppOptions windowOptions = GameWindowOptions(root);
       if (!scriptFile.empty()) {
         script = [&](IWindowDriver& window) {
           ScriptRunner runner(root, &window, std::cout);
@@ -269,9 +266,6 @@ int main(int argc, char** argv) {
       // A player at the window sees the loading bar while the game's files are checked.
       std::optional<StartupLoader> loader;
       if (scriptFile.empty()) loader.emplace(root.Loop(), root.Router());
-      windowOptions.drawUi = [&root] { root.DrawScreens(); };
-      windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
-      windowOptions.uiNeedsFrame = [&root] { return root.Router().Animating(); };
       status = RunWindowed(root, windowOptions, script);
       if (status != 0 && scriptFile.empty()) {
         status = refuseToStart(

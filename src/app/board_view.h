@@ -77,6 +77,11 @@ class BoardView {
   const Effects& GetEffects() const { return _effects; }
   // Puts a tournament level's room on the board (not stored as the player's room choice).
   void ShowTournamentRoom(const std::string& room);
+  // The room on the screen (its TypeEnvironment number), none before the first.
+  std::optional<int> ShownRoom() const {
+    const auto type = _customization ? _customization->CurrentRoomType() : std::nullopt;
+    return type ? std::optional<int>(static_cast<int>(*type)) : std::nullopt;
+  }
 
  private:
   void BuildScene();

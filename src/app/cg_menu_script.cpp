@@ -195,8 +195,12 @@ void cgMenuScript::Play(bool continueGame) {
   flags.IsPreCustomization = false;
   if (continueGame) {
     _startPosition.clear();  // the stored game knows where it began
-    if (TypeEnvironmentInDefaultGame && showRoom) showRoom(*TypeEnvironmentInDefaultGame);
-    if (TypeEnvironmentInDefaultGame && playRoomMusic) playRoomMusic(*TypeEnvironmentInDefaultGame);
+    // The game's room, or the player's room for a game stored by an earlier run.
+    const std::optional<int> room = TypeEnvironmentInDefaultGame
+                                        ? TypeEnvironmentInDefaultGame
+                                        : (chosenRoom ? chosenRoom() : std::nullopt);
+    if (room && showRoom) showRoom(*room);
+    if (room && playRoomMusic) playRoomMusic(*room);
     // The stored game is replayed on pieces standing in the initial position.
     if (_board.movesMade != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
@@ -207,11 +211,17 @@ void cgMenuScript::Play(bool continueGame) {
     assistedGame = false;
     spdlog::debug("DELETED BOARD KEY");
     Prefs().DeleteKey(SaverBoard::Board);
+    // A single game stands in the player's room, also after a tournament game left its level's
+    // room on the screen; the room is up before its music starts.
+    if (const std::optional<int> room = chosenRoom ? chosenRoom() : std::nullopt) {
+      if (showRoom && (!shownRoom || shownRoom() != room)) showRoom(*room);
+      TypeEnvironmentInDefaultGame = room;
+    }
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
     Prefs().DeleteKey(SaverBoard::Board);
-    if (shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
+    if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
   }
   if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;

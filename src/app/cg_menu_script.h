@@ -156,7 +156,9 @@ class cgMenuScript : public IMenuHooks {
   std::function<void(int room)> playRoomMusic;
   std::function<void(SoundType)> playSound;
   std::function<void()> playBlackOut;
+  // The room on the screen, and the player's room of single games (the customisation choice).
   std::function<std::optional<int>()> shownRoom;
+  std::function<std::optional<int>()> chosenRoom;
   std::function<void(int room)> showRoom;
   std::function<void(const std::string& preset)> cameraPreset;
   std::function<void(float)> cameraDistance;

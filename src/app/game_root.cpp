@@ -116,6 +116,10 @@ GameRoot::GameRoot(GameRootOptions options)
   }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
+  _ui->onEngineFailure = [this](const std::string& reason, std::function<void()> tryAgain) {
+    AskAfterEngineFailure(*this, reason, std::move(tryAgain));
+  };
+  _subscriptions.push_back(_loop.OnUpdate([this] { _engineMissing.Update(*this); }));
 
   _promotion->popupStateMachine = _ui.get();
   _promotion->musicManager = &_sound;
@@ -145,9 +149,13 @@ GameRoot::GameRoot(GameRootOptions options)
   _menu->showRoom = [this](int room) {
     if (_uiServices.scene.showRoom) _uiServices.scene.showRoom(room);
   };
-  _menu->shownRoom = [this]() -> std::optional<int> {
+  _menu->chosenRoom = [this]() -> std::optional<int> {
     auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
     return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
+  };
+  _menu->shownRoom = [this]() -> std::optional<int> {
+    if (_uiServices.scene.shownRoom) return _uiServices.scene.shownRoom();
+    return _menu->chosenRoom();
   };
   _menu->cameraPreset = [this](const std::string& preset) {
     if (_uiServices.scene.cameraPreset) _uiServices.scene.cameraPreset(preset);
@@ -177,10 +185,12 @@ GameRoot::GameRoot(GameRootOptions options)
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
                                              [] { return std::int64_t(std::time(nullptr)); });
   }
+  // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
+    const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
     const std::optional<std::int64_t> id =
-        RecordFinishedGame(*_library, *_board, _menu->activeOpponent, tournament,
-                           _progress.get(), _menu->assistedGame);
+        RecordFinishedGame(*_library, *_board, member ? *member : _menu->activeOpponent,
+                           tournament, _progress.get(), _menu->assistedGame);
     if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
@@ -220,6 +230,12 @@ GameRoot::GameRoot(GameRootOptions options)
                       _sound, _loop, [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
+  // The career clock is kept at background and quit as when the board is left: a game that
+  // ends with the process loses none of its time.
+  _subscriptions.push_back(_loop.OnLifecycle([this](platform::LifecycleEvent e) {
+    if (e != platform::LifecycleEvent::Foreground && _tournament.view->IsStarted())
+      _tournament.view->GameTimer.Save();
+  }));
   _records->tournamentOpponent = [this]() -> const OpponentData* {
     return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
   };

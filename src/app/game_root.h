@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cg_menu_script.h"
+#include "app/engine_failure_question.h"
 #include "app/player_profile.h"
 #include "app/session_adapters.h"
 #include "app/tournament_wiring.h"
@@ -174,4 +175,5 @@ class GameRoot {
   std::unique_ptr<OpponentsScroller> _gallery;
   std::vector<platform::Disposable> _subscriptions;
   std::uint64_t _noticeCursor = 0;
+  EngineMissingNotice _engineMissing;
 };

@@ -51,7 +51,7 @@ const CommandInfo kCommands[] = {
     {"resign", 0, 0, "resign", false},
     {"expect", 2, -1,
      "expect fen FEN | expect result win|loss|draw|none [REASON] | expect screen NAME | "
-     "expect popup NAME|None | expect text TEXT",
+     "expect popup NAME|None | expect text TEXT (screen, popup, text: [within SECONDS])",
      false},
     {"ui", 0, 0, "ui", false},
     {"press", 1, 1, "press ID", false},
@@ -126,6 +126,15 @@ std::optional<int> ParseInt(const std::string& s) {
   return value;
 }
 
+}  // namespace
+
+std::optional<double> ScriptRunner::WithinSeconds(const std::vector<std::string>& args) {
+  if (args.size() < 3 || args[args.size() - 2] != "within") return std::nullopt;
+  return ParseNumber(args.back());
+}
+
+namespace {
+
 std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> out;
   std::istringstream in{std::string(line)};
@@ -164,9 +173,19 @@ std::string CheckArguments(const ScriptCommand& c) {
     if (a[0].size() != 1 || std::string_view("qrbn").find(a[0][0]) == std::string_view::npos)
       return "choose q, r, b or n";
   } else if (n == "expect") {
-    if (a[0] == "fen" || a[0] == "text") return {};
-    if (a[0] == "screen" || a[0] == "popup")
-      return a.size() == 2 ? std::string() : "expect " + a[0] + " takes one NAME";
+    if (a[0] == "screen" || a[0] == "popup" || a[0] == "text") {
+      // A condition a moment may bring: "within SECONDS" waits for it, in wall time.
+      const bool within = a.size() >= 3 && a[a.size() - 2] == "within";
+      if (within) {
+        const auto s = ScriptRunner::WithinSeconds(a);
+        if (!s || !std::isfinite(*s) || *s < 0 || *s > 3600)
+          return "within SECONDS must be a number 0..3600";
+      }
+      const std::size_t words = a.size() - (within ? 2 : 0);
+      if (a[0] == "text") return words >= 2 ? std::string() : "expect text takes a TEXT";
+      return words == 2 ? std::string() : "expect " + a[0] + " takes one NAME";
+    }
+    if (a[0] == "fen") return {};
     if (a[0] != "result") return "expect fen, result, screen, popup or text";
     if (a[1] != "win" && a[1] != "loss" && a[1] != "draw" && a[1] != "none")
       return "result must be win, loss, draw or none";

@@ -24,6 +24,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ class ScriptRunner {
   static constexpr int kMalformed = 2;
   // Wall-clock seconds an engine reply (or a hint) may take before the command fails.
   static constexpr double kEngineTimeout = 120.0;
+  // The seconds of a trailing "within SECONDS" of expect's arguments; none without one.
+  static std::optional<double> WithinSeconds(const std::vector<std::string>& args);
 
   // `window` is null in headless runs; the window-only commands then answer with an error.
   ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& out);
@@ -93,6 +96,8 @@ class ScriptRunner {
   Outcome Key(const ScriptCommand& c);
   Outcome ConsoleCommand(const ScriptCommand& c);
   Outcome ExpectUi(const ScriptCommand& c);
+  // The shown screen, popup or text as `args` (without a "within") names it.
+  Outcome ExpectUiNow(const std::vector<std::string>& args);
   Outcome Print(const ScriptCommand& c);
   Outcome PickOpponent(const ScriptCommand& c);
   Outcome TrainingCommand(const ScriptCommand& c);

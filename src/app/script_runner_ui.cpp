@@ -107,22 +107,36 @@ ScriptRunner::Outcome ScriptRunner::ConsoleCommand(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::ExpectUi(const ScriptCommand& c) {
+  std::vector<std::string> args = c.args;
+  const std::optional<double> within = WithinSeconds(args);
+  if (within) args.resize(args.size() - 2);
+  Outcome out = ExpectUiNow(args);
+  // Engine outcomes and fades take a while: the loop runs in real time until it holds.
+  if (within && !out.ok)
+    AdvanceWallClock(*within, [&] {
+      out = ExpectUiNow(args);
+      return out.ok;
+    });
+  return out;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectUiNow(const std::vector<std::string>& args) {
   ui::Router& router = _root.Router();
-  const std::string& what = c.args[0];
+  const std::string& what = args[0];
   if (what == "screen") {
     const std::string actual = UIViewStateName(router.CurrentScreen());
-    if (actual != c.args[1])
-      return {false, fmt::format("FAIL expect screen: expected {}, got {}", c.args[1], actual), {}};
+    if (actual != args[1])
+      return {false, fmt::format("FAIL expect screen: expected {}, got {}", args[1], actual), {}};
     return {true, fmt::format("ok expect screen {}", actual), {}};
   }
   if (what == "popup") {
     const std::string actual =
         router.QuestionShown() ? "Warning" : PopupTypeName(router.CurrentPopup());
-    if (actual != c.args[1])
-      return {false, fmt::format("FAIL expect popup: expected {}, got {}", c.args[1], actual), {}};
+    if (actual != args[1])
+      return {false, fmt::format("FAIL expect popup: expected {}, got {}", args[1], actual), {}};
     return {true, fmt::format("ok expect popup {}", actual), {}};
   }
-  const std::string text = Joined(c.args, 1);
+  const std::string text = Joined(args, 1);
   for (const ui::Widget& w : router.VisibleWidgets())
     if (w.label.find(text) != std::string::npos || w.value.find(text) != std::string::npos)
       return {true, fmt::format("ok expect text {}", text), {}};

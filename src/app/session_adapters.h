@@ -37,6 +37,9 @@ class SessionUi : public ISessionUi {
   void ShowNextRoundBanner() override { ++nextRoundBanners; }
   void CloseZoom() override {}
   void HideDimensionHint() override { dimensionHintShown = false; }
+  void ShowEngineFailure(const std::string& reason, std::function<void()> tryAgain) override {
+    if (onEngineFailure) onEngineFailure(reason, std::move(tryAgain));
+  }
 
   static UIViewState ToViewState(SessionScreen screen);
   IStateMachine<IView, UIViewState>& Views() { return _views; }
@@ -52,6 +55,8 @@ class SessionUi : public ISessionUi {
   // The tournament's career clock: one second on, and its total (set by the tournament).
   std::function<void()> tournamentClockTick;
   std::function<long long()> tournamentClockSeconds;
+  // Asks the player how to go on after the engine gave no move (the question popup).
+  std::function<void(const std::string& reason, std::function<void()> tryAgain)> onEngineFailure;
 
  private:
   IStateMachine<IView, UIViewState>& _views;

@@ -13,6 +13,7 @@
 #include "app/game_root.h"
 #include "app/profile_texture.h"
 #include "app/ui/screens/customize_view.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/window_driver.h"
 #include "app/window_events.h"
 #include "platform/console.h"
@@ -64,6 +65,8 @@ class WindowApp {
   // Gives the screens their hold on the 3D scene (customisation, camera, pictures).
   void BindUiScene();
   void Frame(platform::Image* capture);
+  // Builds the frame's user interface without drawing it, and keys what it draws.
+  void BuildUi();
   void UpdateViewport();
   void OnWindowKey(SDL_Keycode key);
   // Something on the screen may differ from the last frame drawn.
@@ -85,8 +88,17 @@ class WindowApp {
   std::vector<platform::DrawItem> _items;
   Uint32 _wakeEvent = 0;
   std::uint64_t _drawnKey = 0;
+  // Keys of the user interface last built and last shown; a built one not shown yet is used
+  // by the next frame.
+  std::uint64_t _uiKey = 0;
+  std::uint64_t _drawnUiKey = 0;
+  bool _uiBuilt = false;
+  std::uint64_t _framesShown = 0;
   int _framesOwed = 1;
   bool _firstFrameDrawn = false;
+  // The last frame shown, kept for checks only (reading a frame back costs time).
+  bool _keepShown = false;
+  platform::Image _shownFrame;
   // Shares waiting for the end of the next frame drawn: the file and who to tell.
   std::vector<std::pair<std::filesystem::path, std::function<void(std::string)>>> _pendingShares;
 };
@@ -151,6 +163,9 @@ bool WindowApp::Open(std::string& error) {
   parts.resized = [this] { UpdateViewport(); };
   parts.idle = [this](double seconds) { Run(seconds); };
   parts.rough = [this] { return _renderer.NeedsRefinement(); };
+  parts.keepShown = [this] { _keepShown = true; };
+  parts.framesShown = [this] { return _framesShown; };
+  parts.shown = [this]() -> const platform::Image& { return _shownFrame; };
   _driver = std::make_unique<WindowDriver>(std::move(parts));
   spdlog::info("window open: {}x{} on {}", _window->Width(), _window->Height(),
                _window->RendererName());
@@ -191,6 +206,7 @@ void WindowApp::BindUiScene() {
     set("room", std::string(presentation::TypeEnvironmentName(
                     static_cast<presentation::TypeEnvironment>(i))));
   };
+  scene.shownRoom = [this] { return _view->ShownRoom(); };
   scene.setDimension = [set](bool twoD) { set("dimension", twoD ? "2d" : "3d"); };
   scene.cameraPreset = [this](const std::string& preset) { _view->FlyCamera(preset); };
   scene.zoomIn = [this] { _view->Camera().Zoom(); };
@@ -198,6 +214,7 @@ void WindowApp::BindUiScene() {
   scene.zoomOut = [this] { _view->Camera().Unzoom(); };
   scene.rotationEnabled = [this] { return _view->Camera().EnableRotation(); };
   scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
+  scene.stopRotation = [this] { _view->Camera()._enableRotation = false; };
   scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
   // Catalogue pictures are named by their place in the assets ("portraits/x.png"); other
   // pictures (the player's photo) by their file.
@@ -207,6 +224,11 @@ void WindowApp::BindUiScene() {
   };
   scene.pixelTexture = [this](const std::string& key, int w, int h, const std::uint8_t* rgba,
                               int version) { return _pixelTextures.Get(key, w, h, rgba, version); };
+  // The zoom buttons come up while the camera turns and fade three seconds after it rests.
+  if (auto* gameplay = _root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay)) {
+    _view->Camera().OnStartRotation.push_back([gameplay] { gameplay->OpenZoom(); });
+    _view->Camera().OnEndRotation.push_back([gameplay] { gameplay->CloseZoom(3); });
+  }
   // The stored board, pieces and room now have a scene to show them.
   if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
@@ -224,8 +246,23 @@ void WindowApp::UpdateViewport() {
 }
 
 // [SECTION] frames
+void WindowApp::BuildUi() {
+  _imgui.NewFrame();
+  if (_options.drawUi) _options.drawUi();
+  _overlay->Draw(static_cast<float>(_window->Width()), static_cast<float>(_window->Height()));
+  _console.Draw();
+  _imgui.EndFrame();
+  _uiKey = _imgui.DrawDataKey();
+  _uiBuilt = true;
+}
+
 void WindowApp::Frame(platform::Image* capture) {
-  _events->Pump();
+  // A user interface built to see whether it changed is the one shown; else this frame's own.
+  if (!_uiBuilt) {
+    _events->Pump();
+    BuildUi();
+  }
+  _uiBuilt = false;
   std::string error;
   if (!_view->SyncAssets(error)) spdlog::error("assets: {}", error);
   _items.clear();
@@ -234,12 +271,10 @@ void WindowApp::Frame(platform::Image* capture) {
   const platform::CameraView view = platform::ViewOf(_root.MainCamera());
   _drawnKey = platform::Renderer::FrameKey(view, _items);
   _renderer.Render(view, _items, _window->DrawableWidth(), _window->DrawableHeight());
-  _imgui.NewFrame();
-  if (_options.drawUi) _options.drawUi();
-  _overlay->Draw(static_cast<float>(_window->Width()), static_cast<float>(_window->Height()));
-  _console.Draw();
-  _imgui.Render();
+  _imgui.RenderDrawData();
+  _drawnUiKey = _uiKey;
   if (capture) *capture = _window->ReadPixels();
+  if (_keepShown) _shownFrame = capture ? *capture : _window->ReadPixels();
   if (!_pendingShares.empty()) {
     const platform::Image shot = _window->ReadPixels();
     auto shares = std::move(_pendingShares);
@@ -251,6 +286,7 @@ void WindowApp::Frame(platform::Image* capture) {
     }
   }
   _window->Swap();
+  ++_framesShown;
   if (_framesOwed > 0) --_framesOwed;
   if (!_firstFrameDrawn) {
     _firstFrameDrawn = true;
@@ -270,7 +306,14 @@ bool WindowApp::WantsFrame() {
   _items.clear();
   platform::CollectDrawItems(_root.BoardScene(), _items);
   _view->CollectOverlayItems(_items);
-  return platform::Renderer::FrameKey(platform::ViewOf(_root.MainCamera()), _items) != _drawnKey;
+  if (platform::Renderer::FrameKey(platform::ViewOf(_root.MainCamera()), _items) != _drawnKey)
+    return true;
+  // Anything the screens show differently (a popup gone, a label's new text, a fade's step):
+  // the user interface is built, and shown only when it draws something new.
+  BuildUi();
+  // An unchanged one is dropped: a later frame builds its own from the state it finds.
+  _uiBuilt = _uiKey != _drawnUiKey;
+  return _uiBuilt;
 }
 
 void WindowApp::Run(double seconds) {
@@ -294,6 +337,17 @@ void WindowApp::Run(double seconds) {
 }
 
 }  // namespace
+
+WindowAppOptions GameWindowOptions(GameRoot& root) {
+  WindowAppOptions options;
+  options.playRoomMusic = [&root](int room) {
+    root.Sound().PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  };
+  options.drawUi = [&root] { root.DrawScreens(); };
+  options.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+  options.uiNeedsFrame = [&root] { return root.Router().Animating(); };
+  return options;
+}
 
 std::string MissingDisplayReason() {
   const char* x11 = std::getenv("DISPLAY");

@@ -4,6 +4,7 @@
 // window-only script commands answer with an error line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,18 @@ class IWindowDriver {
   // Lets the window run by itself for `seconds` of real time, as it does with no script:
   // frames only when something changes, sleeping otherwise. The default steps and draws.
   virtual void Idle(double seconds) { (void)seconds; }
+  // Frames shown (swapped to the screen) since the window opened.
+  virtual std::uint64_t FramesShown() const { return 0; }
+  // From now on each frame shown is kept, so that SaveShownFrame can write what the screen
+  // shows without drawing a new frame (for checks that the window redraws by itself).
+  virtual void KeepShownFrames() {}
+  // Writes the last frame shown since KeepShownFrames to a PNG file; false with a reason when
+  // none was kept.
+  virtual bool SaveShownFrame(const std::string& path, std::string& error) {
+    (void)path;
+    error = "not offered by this window";
+    return false;
+  }
   // Typed text, as the text input events of a keyboard.
   virtual bool TypeText(const std::string& text, std::string& error) {
     (void)text;
@@ -86,6 +99,9 @@ struct WindowAppOptions {
   // something changed (input, the board, a timer or tween of the game).
   std::function<bool()> uiNeedsFrame;
 };
+
+// The game's window over `root`: its screens, keys, room music and animations.
+WindowAppOptions GameWindowOptions(GameRoot& root);
 
 // The one-line reason a window cannot be opened here, when it is known before trying: no X11
 // or Wayland display in the environment. Empty when a display is given.

@@ -29,6 +29,15 @@ bool WindowDriver::Screenshot(const std::string& path, std::string& error) {
   return platform::SavePng(shot, path, error);
 }
 
+bool WindowDriver::SaveShownFrame(const std::string& path, std::string& error) {
+  const platform::Image& shown = _p.shown();
+  if (shown.Empty()) {
+    error = "no frame was kept (KeepShownFrames first)";
+    return false;
+  }
+  return platform::SavePng(shown, path, error);
+}
+
 bool WindowDriver::Resize(int width, int height, std::string& error) {
   if (!_p.window->Resize(width, height, error)) return false;
   _p.resized();

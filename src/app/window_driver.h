@@ -32,6 +32,10 @@ class WindowDriver : public IWindowDriver {
     // The last frame left something drawn roughly (while it moved, or a sharp frame that
     // comes a band at a time) for the next frames to finish.
     std::function<bool()> rough;
+    // Keeps every frame shown from now on; the last one kept (empty before the first).
+    std::function<void()> keepShown;
+    std::function<std::uint64_t()> framesShown;
+    std::function<const platform::Image&()> shown;
   };
   explicit WindowDriver(Parts parts) : _p(std::move(parts)) {}
 
@@ -45,6 +49,9 @@ class WindowDriver : public IWindowDriver {
   bool Key(const std::string& name, std::string& error) override;
   bool TypeText(const std::string& text, std::string& error) override;
   void Idle(double seconds) override { _p.idle(seconds); }
+  void KeepShownFrames() override { _p.keepShown(); }
+  std::uint64_t FramesShown() const override { return _p.framesShown(); }
+  bool SaveShownFrame(const std::string& path, std::string& error) override;
 
  private:
   bool Inside(float x, float y) const;

@@ -10,11 +10,12 @@
 #include <vector>
 
 enum class NoticeKind {
-  EngineFailed,      // the engine could not move; the turn is the player's
+  EngineFailed,      // the engine could not move (said so where no screen asks the player)
   SavingFailed,      // games cannot be saved from now on
   DataFolderInUse,   // another running game uses the data folder
   SavedGameDamaged,  // the saved game was restored in part or not at all
-  StoreMovedAside    // a damaged store was moved aside and a fresh one started
+  StoreMovedAside,   // a damaged store was moved aside and a fresh one started
+  EngineMissing      // no engine program can run: the computer cannot play
 };
 
 struct PlayerNotice {

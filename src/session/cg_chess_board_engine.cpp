@@ -66,8 +66,10 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   if (_isGameOver || _startGameOver) return;
   ISessionUi* ui = _services.ui;
   if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
-             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
+             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing())) {
+    _replyHeldBack = !_isHint;
     return;
+  }
   if (_isHint) {
     _isHint = false;
     cgNotation notation(*_abstractBoard);
@@ -98,8 +100,26 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
     if (!_isGameOver && !_startGameOver && _aIMode == AIMode::Engine) TryMoveEngine();
     return;
   }
-  if (PromotionOpen() || MenuFlags().ActiveMenu) return;
+  if (PromotionOpen() || MenuFlags().ActiveMenu) {
+    _replyHeldBack = true;
+    return;
+  }
   StartEngineDelay(EngineReplyMove(obj.whiteBestMove), obj.fromBook);
+}
+
+bool cgChessBoardScript::EngineReplyHeldBack() const {
+  const ISessionUi* ui = _services.ui;
+  if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
+             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
+    return true;
+  return PromotionOpen() || MenuFlags().ActiveMenu;
+}
+
+void cgChessBoardScript::AskAgainAfterHeldBackReply() {
+  if (!_replyHeldBack || EngineReplyHeldBack()) return;
+  _replyHeldBack = false;
+  // A request already out (the menu's continue, the promotion choice) needs no second one.
+  if (!_awaitingReply) TryMoveEngine();
 }
 
 void cgChessBoardScript::OnNoMoveCalculated() {
@@ -181,11 +201,23 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
   _illegalReplies = 0;
   ThinkingEffect.Stop();
   ResetThreadMove();
-  spdlog::error(
-      "engine gave no legal move after {} retries; the turn returns to the player (take back, "
-      "resign or ask for a hint)",
-      kEngineRetries);
-  Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
+  std::string reason = _services.engine ? _services.engine->FailureReason() : std::string();
+  if (reason.empty())
+    reason = why == "0000" ? "The engine gave no move."
+                           : "The engine answered \"" + CutForLog(why) +
+                                 "\", which is not a legal move here.";
+  spdlog::error("engine gave no legal move: {}", reason);
+  if (!_services.ui) {
+    Notices().Post(NoticeKind::EngineFailed, reason);
+    return;
+  }
+  // The question stays until the player answers it; trying again asks once more, so a
+  // failure that lasts brings the question straight back.
+  _services.ui->ShowEngineFailure(reason, [this] {
+    if (_isGameOver || _startGameOver) return;
+    _illegalReplies = kEngineRetries;
+    TryMoveEngine();
+  });
 }
 
 void cgChessBoardScript::PlayEngineReply(const std::string& bestMove) {

@@ -139,6 +139,7 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
   }
   if (_services.loop) {
     _subscriptions.push_back(_services.loop->OnUpdate([this] { Update(); }));
+    _subscriptions.push_back(_services.loop->OnUpdate([this] { AskAgainAfterHeldBackReply(); }));
     _subscriptions.push_back(_services.loop->OnLifecycle([this](platform::LifecycleEvent e) {
       switch (e) {
         case platform::LifecycleEvent::Background:

@@ -294,6 +294,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // Reads an engine reply against the current position; null when it is no legal move.
   cgMovePtr LegalEngineMove(const std::string& text);
   void AskEngineAgainOrGiveUp(const std::string& why);
+  // A popup, the tutorial or a menu is up that an engine reply must wait for.
+  bool EngineReplyHeldBack() const;
+  // Once nothing holds the engine's turn back any more, asks again for the reply it dropped.
+  void AskAgainAfterHeldBackReply();
   // The engine answered a request with no move (it refused its reply, stopped, or has none).
   void OnNoMoveCalculated();
   void RegisterConsoleCommands();
@@ -316,6 +320,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // A request was sent to the engine and no reply has arrived since.
   bool _awaitingReply = false;
   int _illegalReplies = 0;
+  // An engine reply was dropped because something was up over the board.
+  bool _replyHeldBack = false;
   // The engine's promotion piece set through the debug console, kept for every new board.
   bool _promotionTypeOverridden = false;
   int _promotionTypeEnemy = 5;

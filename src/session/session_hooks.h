@@ -125,6 +125,12 @@ class ISessionUi {
   virtual void ShowNextRoundBanner() = 0;
   virtual void CloseZoom() = 0;
   virtual void HideDimensionHint() = 0;
+  // The engine gave no move on its turn: the player is told `reason` and may try again
+  // (`tryAgain` asks the engine once more) or go on another way the screens offer.
+  virtual void ShowEngineFailure(const std::string& reason, std::function<void()> tryAgain) {
+    (void)reason;
+    (void)tryAgain;
+  }
 };
 
 // The game's sounds; the values are stable (the sound layer keeps the same order).

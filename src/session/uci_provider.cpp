@@ -53,6 +53,7 @@ UciProvider::UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProvi
     : _bookDirectory(options.bookDirectory.empty() ? DefaultBookDirectory()
                                                    : options.bookDirectory) {
   ChooseEngine(options.enginePath);
+  if (const char* engine = std::getenv("VELMORA_ENGINE")) _enginePath = engine;
   _behavior = std::make_unique<Uci::UciBehavior>(std::move(transport));
   uciBehavior = _behavior.get();
   _messageSubscription =
@@ -90,14 +91,36 @@ void UciProvider::SetOption(const std::string& name, const std::string& value) {
 }
 
 void UciProvider::FindNextMoveFromFen(const std::string& fen) {
+  _lastError.clear();
   Send("position fen " + fen);
   Send(kSearchCommand);
   _searchPending = true;
 }
 
 void UciProvider::FindNextMoveFromLastFen() {
+  _lastError.clear();
   Send(kSearchCommand);
   _searchPending = true;
+}
+
+std::string UciProvider::FailureReason() const {
+  return _lastError.empty() ? std::string() : EngineProblemSentence(_lastError, _enginePath);
+}
+
+std::string UciProvider::Unavailable() const {
+  return _unavailable.empty() ? std::string() : EngineProblemSentence(_unavailable, _enginePath);
+}
+
+std::string EngineProblemSentence(const std::string& error, const std::string& enginePath) {
+  if (error.rfind("no UCI engine found", 0) == 0)
+    return enginePath.empty()
+               ? "No chess engine was found (install stockfish or set the engine path)."
+               : "No chess engine was found at " + CutForLog(enginePath) + ".";
+  std::string text = CutForLog(error);
+  if (text.empty()) return text;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (text.back() != '.') text += '.';
+  return text;
 }
 
 void UciProvider::StartNewGameFromFen(const std::string& fen) {
@@ -139,6 +162,12 @@ void UciProvider::MessageReceived(const std::string& line) {
   // the player sees it in the console instead of a game that silently waits.
   if (line.rfind("info string error", 0) == 0) {
     spdlog::error("engine: {}", CutForLog(line.substr(sizeof("info string ") - 1)));
+    constexpr std::string_view kError = "info string error: ";
+    _lastError = line.rfind(kError, 0) == 0 ? line.substr(kError.size()) : line.substr(17);
+    // The library's words for an engine that cannot run at all.
+    if (line == kt::kNoEngineLine || _lastError.find(" is not working: ") != std::string::npos ||
+        _lastError.find(" stopped at every option ") != std::string::npos)
+      _unavailable = _lastError;
     return;
   }
   if (line.rfind("info string book move", 0) == 0) {
@@ -147,6 +176,7 @@ void UciProvider::MessageReceived(const std::string& line) {
   }
   // Said by the library once the engine has answered its handshake.
   if (line.rfind(kt::kEngineRunningLine, 0) == 0) {
+    _unavailable.clear();
     spdlog::warn("UCI engine is running: {}",
                  CutForLog(line.substr(std::string_view(kt::kEngineRunningLine).size())));
     return;

@@ -63,6 +63,12 @@ class UciProvider {
   void RemoveNoMoveListener(int id) { OnNoMoveCalculated.Remove(id); }
   // A search was asked for and has not been answered yet.
   bool SearchPending() const { return _searchPending; }
+  // What the engine library last said went wrong since the last search was asked for, as a
+  // sentence for the player ("The engine stopped ..."); empty when it said nothing.
+  std::string FailureReason() const;
+  // Why no engine runs, as a sentence for the player, while the library reports none running
+  // (a missing or broken engine program); empty once one runs.
+  std::string Unavailable() const;
 
   const std::string& BookDirectory() const { return _bookDirectory; }
 
@@ -81,7 +87,17 @@ class UciProvider {
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;
   bool _searchPending = false;
+  // The engine program as the library was told it (empty: its own default).
+  std::string _enginePath;
+  // The library's last error text since the last search request, and the one saying why no
+  // engine runs (both without the "info string error: " prefix).
+  std::string _lastError;
+  std::string _unavailable;
 };
+
+// The engine library's error text (no prefix) as a sentence for the player: a missing engine
+// names the program looked for (`enginePath`, when one was set).
+std::string EngineProblemSentence(const std::string& error, const std::string& enginePath);
 
 namespace Uci {
 using ::UciProvider;

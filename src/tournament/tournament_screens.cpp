@@ -30,12 +30,13 @@ void NewTournamentView::PressContinue() {
 
 ChooseLocationTournamentView::ChooseLocationTournamentView(TournamentView& tournament)
     : _tournament(tournament) {
-  SetDifficultText(TournamentSkillName(_tournament.Level()));
+  SetDifficultText(TournamentSkillName(_tournament.CareerLevel()));
 }
 
 void ChooseLocationTournamentView::Fire() {
   _shown = true;
   RefreshName();
+  SetDifficultText(TournamentSkillName(_tournament.CareerLevel()));
 }
 
 void ChooseLocationTournamentView::Close() {}

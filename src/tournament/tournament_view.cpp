@@ -368,7 +368,7 @@ TournamentSize TournamentView::GetLocation() {
 
 void TournamentView::OpenBrackets(bool isContinue) {
   if (IsInternational())
-    OpenKnockOutBrackets();
+    OpenKnockOutBrackets(isContinue);
   else
     OpenSwissBrackets(isContinue);
 }
@@ -389,8 +389,9 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   if (services.board) services.board->IsUiActive = true;
 }
 
-void TournamentView::OpenKnockOutBrackets() {
+void TournamentView::OpenKnockOutBrackets(bool isContinue) {
   if (!tournament) return;
+  knockOutContinue = isContinue;
   std::vector<Tournament::Brackest::Visual::BrackestEntry> list;
   // A place shows a portrait; a character without one is shown by its name.
   list.push_back({1, services.playerPhoto.empty() ? PlayerLabel() : services.playerPhoto,

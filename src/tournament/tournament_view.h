@@ -116,6 +116,8 @@ class TournamentView : public ITournamentHooks {
   // made when none was under way) takes it too, so the choice made before the first game counts.
   void SetLevel(TournamentSkill level);
   TournamentSkill Level() const { return _skill; }
+  // The difficulty of the career under way (as stored), else the one chosen for the next.
+  TournamentSkill CareerLevel() const { return tournament ? tournament->Skill : _skill; }
   void StartTournament();
   void WinPart() override { UpdateTournament(1.0f); }
   void DrawPart() override { UpdateTournament(0.5f); }
@@ -130,7 +132,8 @@ class TournamentView : public ITournamentHooks {
   void OnNextTournament() { Save(false); }
   void OpenBrackets(bool isContinue);
   void OpenSwissBrackets(bool isContinue);
-  void OpenKnockOutBrackets();
+  // The knock-out tree; after a game (`isContinue`) its button lets the game go on.
+  void OpenKnockOutBrackets(bool isContinue = false);
   // The Swiss table's closing: the board takes input again when a game is on, the popup goes.
   void BreakBrackets();
   // The table's continue button after a game: closes it and lets the game go on (the engine
@@ -196,6 +199,8 @@ class TournamentView : public ITournamentHooks {
   Scripts::Locations::LocationLight light;
   Tournament::Brackest::BrackestView brackest;
   Tournament::Brackest::Visual::VisualBrackestView visualBrackest;
+  // The knock-out tree was opened after a game: closing it resumes the game.
+  bool knockOutContinue = false;
   std::vector<OpponentData> Data;
   TournamentServices services;
   // The last result shown, for scripts and tests.

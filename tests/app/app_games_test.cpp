@@ -173,6 +173,10 @@ TEST(AppScriptParse, MalformedLinesAreNamedWithTheirNumber) {
            BadScript{"expect result won\n", "result must be win, loss, draw or none"},
            BadScript{"print log\n", "print log needs N"},
            BadScript{"undo now\n", "line 1: usage: undo"},
+           BadScript{"expect popup Warning within soon\n", "within SECONDS must be a number"},
+           BadScript{"expect screen Menu within -1\n", "within SECONDS must be a number"},
+           BadScript{"expect popup Warning Menu within 3\n", "takes one NAME"},
+           BadScript{"expect text within 3\n", "expect text takes a TEXT"},
        }) {
     auto parsed = ScriptRunner::Parse(c.text);
     ASSERT_FALSE(parsed) << c.text;
@@ -187,13 +191,42 @@ TEST(AppScriptParse, MalformedLinesAreNamedWithTheirNumber) {
   EXPECT_EQ((*ok)[1].args.size(), 7u);
 }
 
-TEST(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRootOptions options;
-  options.startEngine = false;
-  GameRoot root(options);
+// A headless game without the engine and a script runner over it, writing to `out`.
+class AppScriptRun : public ::testing::Test {
+ protected:
+  static GameRootOptions NoEngine() {
+    InstallPrefs(PrefsStore::InMemory());
+    GameRootOptions options;
+    options.startEngine = false;
+    return options;
+  }
+  GameRoot root{NoEngine()};
   std::ostringstream out;
-  ScriptRunner runner(root, nullptr, out);
+  ScriptRunner runner{root, nullptr, out};
+};
+
+TEST_F(AppScriptRun, ExpectWithinWaitsForTheConditionAndFailsWhenItNeverComes) {
+  // The question opens a moment later, as an engine outcome would.
+  root.Loop().After(0.5, [this] {
+    root.Router().Question().SetData("Warning", "Later", Answer([] {}, "OK"));
+    root.Router().Question().Fire();
+  });
+  auto parsed = ScriptRunner::Parse(
+      "expect popup Warning within 5\nexpect text Later within 1\nexpect screen Pause within "
+      "0.3\n");
+  ASSERT_TRUE(parsed) << parsed.error();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);
+  EXPECT_NE(out.str().find("line 1: ok expect popup Warning\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("line 2: ok expect text Later\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("line 3: FAIL expect screen: expected Pause, got Menu"),
+            std::string::npos)
+      << out.str();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
+      << "the failing one waited its time";
+}
+
+TEST_F(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
   auto parsed = ScriptRunner::Parse("new-game white pvp\nmove e2e4\nscreenshot a.png\nprint fen\n");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);

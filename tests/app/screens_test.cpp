@@ -80,6 +80,23 @@ TEST_F(ScreensTest, AWholeTwoPlayerGameRunsOnPressesFromTheMenuBackToTheMenu) {
   EXPECT_EQ(Screen(), UIViewState::Menu);
 }
 
+TEST_F(ScreensTest, LeavingTheCustomisationStopsTheCameraTurnWithoutLockingTheCamera) {
+  // The scene as a window gives it, recorded.
+  std::vector<bool> lockSettings;
+  int stops = 0;
+  ui::SceneHooks& scene = root->UiServices().scene;
+  scene.setRotationEnabled = [&](bool on) { lockSettings.push_back(on); };
+  scene.stopRotation = [&] { ++stops; };
+  Press("Menu/OpenCustomizationPanel");
+  ASSERT_EQ(Screen(), UIViewState::Customize);
+  Press("Customize/Back");
+  EXPECT_EQ(Screen(), UIViewState::Menu);
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(lockSettings.empty()) << "the player's lock setting is the player's";
+  EXPECT_FALSE(Prefs().HasKey("EnableRotation"));
+  scene = {};
+}
+
 TEST_F(ScreensTest, ANewGameWhileOneIsStoredAsksAndContinueResumesIt) {
   Prefs().SetInt("Tutorial", 1);
   Press("Menu/OpenNewGamePanel");

@@ -10,6 +10,7 @@
 #include "app/tournament_wiring.h"
 #include "app/ui/popups/result_world_tournament_view.h"
 #include "app/ui/rich_text.h"
+#include "app/ui/screens/customize_view.h"
 #include "app/ui/router.h"
 #include "game_root_fixture.h"
 #include "presentation/board_effects.h"
@@ -38,9 +39,15 @@ TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
   EXPECT_EQ(t.CurrentTournament()->Skill, TournamentSkill::Easy);
   const std::string first = t.Opponent()->Name;
+  // The gallery's last pick is someone else: the library must not take the game for theirs.
+  root->Menu().activeOpponent.Name = "Pip Harrow";
 
   root->Board().Win();
   root->Loop().RunFor(4.0);
+  const std::vector<LibraryGame> stored = root->Library().List();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].opponent, first);
+  EXPECT_TRUE(stored[0].tournament);
   ASSERT_TRUE(t.CurrentTournament());
   EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{1});
   EXPECT_EQ(t.CurrentTournament()->CurrentRound, 1);
@@ -91,6 +98,88 @@ TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGam
   root->Board().Win();
   root->Loop().RunFor(4.0);
   EXPECT_EQ(t.CurrentTournament()->Point, (std::vector<float>{0, 1}));
+}
+
+TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficultyIsShown) {
+  ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  TournamentView& t = root->Tournament();
+  auto stored = [] { return Prefs().GetString("TournamentTotalGameTime", ""); };
+  const std::string atStart = stored();
+  // The clock runs on the gameplay screen; nothing leaves the board, yet each lifecycle end
+  // keeps what it counted.
+  root->Loop().RunFor(3.5);
+  ASSERT_GT(t.GameTimer.Seconds(), 0);
+  EXPECT_EQ(stored(), atStart) << "not stored while the game simply runs";
+  root->Loop().SendToBackground();
+  EXPECT_EQ(stored(), std::to_string(t.GameTimer.Seconds()));
+  root->Loop().BringToForeground();
+  root->Loop().RunFor(2.5);
+  const auto beforeQuit = t.GameTimer.Seconds();
+  root->Loop().RequestQuit();
+  EXPECT_EQ(stored(), std::to_string(beforeQuit));
+
+  // After a restart the location choice reads the stored career's difficulty, not the default.
+  GameRootOptions options;
+  options.startEngine = false;
+  root.reset();
+  root = std::make_unique<GameRoot>(options);
+  root->ViewStateMachine().Fire(UIViewState::ChooseLocationTournament);
+  EXPECT_EQ(root->Tournament().CareerLevel(), TournamentSkill::Easy);
+  EXPECT_NE(root->TournamentScreens().chooseLocation->DifficultyLabel().find("EASY"),
+            std::string::npos)
+      << root->TournamentScreens().chooseLocation->DifficultyLabel();
+}
+
+TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayersRoomBack) {
+  // A scene as the window keeps it: one room on the screen.
+  std::optional<int> onScreen;
+  ui::SceneHooks& scene = root->UiServices().scene;
+  scene.showRoom = [&](int room) { onScreen = room; };
+  scene.shownRoom = [&] { return onScreen; };
+  root->onTournamentRoom = [&](TournamentSize size) {
+    onScreen = static_cast<int>(*presentation::ParseTypeEnvironment(TournamentRoomName(size)));
+  };
+  // The player's room is the library.
+  const int library = static_cast<int>(presentation::TypeEnvironment::Library);
+  onScreen = library;
+  auto* customize = root->Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize);
+  ASSERT_NE(customize, nullptr);
+  customize->Room().Choose(library);
+  play::NewGameChoice single;
+  play::StartGame(*root, single);
+  const std::string libraryMusic = root->Sound().PlayingMusicClip();
+
+  // A local tournament game stands in the cafe and plays the cafe's music.
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  EXPECT_EQ(onScreen, static_cast<int>(presentation::TypeEnvironment::Caffe));
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), "_coffeeShop");
+  EXPECT_NE(libraryMusic, "_coffeeShop");
+
+  // A single game after it is in the player's room again, with that room's music.
+  root->Menu().LeaveTournamentBoard();
+  play::StartGame(*root, single);
+  EXPECT_EQ(onScreen, library);
+  EXPECT_EQ(root->Sound().PlayingMusicClip(), libraryMusic);
+  scene = {};
+  root->onTournamentRoom = nullptr;
+}
+
+TEST_F(GameRootTest, TheKnockOutTreesButtonAfterAGameLetsTheGameGoOnAndOtherwiseOnlyCloses) {
+  std::string error;
+  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  TournamentView& t = root->Tournament();
+  for (const bool afterGame : {true, false}) {
+    t.OpenKnockOutBrackets(afterGame);
+    ASSERT_TRUE(PopupShown(*root, PopupType::VisualBrackest));
+    const int banners = root->Ui().nextRoundBanners;
+    ASSERT_TRUE(root->Router().Press("VisualBrackest/_back"));
+    root->Loop().RunFrames(2);
+    EXPECT_FALSE(PopupShown(*root, PopupType::VisualBrackest)) << afterGame;
+    EXPECT_EQ(root->Ui().nextRoundBanners, banners + (afterGame ? 1 : 0)) << afterGame;
+  }
 }
 
 TEST(TournamentTexts, AnUpperCasedColourTagStillColoursItsText) {

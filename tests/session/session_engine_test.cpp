@@ -101,7 +101,7 @@ TEST(SessionEngineTurn, ThinkingIndicatorOnlyForLongDelays) {
   }
 }
 
-TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTurn) {
+TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerIsAsked) {
   SessionHarness h;
   int replies = 0;
   h.engineLines->pick = [&](const std::string&) {
@@ -115,6 +115,19 @@ TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerKeepsTheTur
   EXPECT_EQ(h.board->movesMade, 1);
   EXPECT_EQ(h.Placement(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR/");
   EXPECT_FALSE(h.board->EngineRequestPending());
+  ASSERT_EQ(h.ui.engineFailures.size(), 1u);
+  EXPECT_EQ(h.ui.engineFailures[0], "The engine answered \"e2e4\", which is not a legal move here.");
+  // Trying again asks once; a reply that is still refused brings the question straight back.
+  h.ui.tryAgain();
+  h.Run(2);
+  EXPECT_EQ(replies, 4);
+  EXPECT_EQ(h.ui.engineFailures.size(), 2u);
+  // Once the engine answers, its move is played.
+  h.engineLines->pick = [](const std::string&) { return std::string("e7e5"); };
+  h.ui.tryAgain();
+  h.Run(2);
+  EXPECT_EQ(h.board->movesMade, 2);
+  EXPECT_EQ(h.ui.engineFailures.size(), 2u);
 
   // A reply that is no move at all, and one that is legal on the second try.
   SessionHarness k;
@@ -187,6 +200,52 @@ TEST(SessionEngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfte
   EXPECT_EQ(lines.back(), "7k/1P6/8/8/8/8/R7/K7 w - - 0 1 moves b7b8n ");
   EXPECT_EQ(h.board->AbstractBoard().At(session_test::Sq("b8")), 3);
 }
+
+// What stands over the board while the engine, on white, gives its first reply.
+struct HeldBack {
+  const char* name;
+  std::function<void(SessionHarness&, bool up)> set;
+};
+
+void PrintTo(const HeldBack& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SessionHeldBackReply : public ::testing::TestWithParam<HeldBack> {};
+
+TEST_P(SessionHeldBackReply, TheEngineIsAskedAgainOnceNothingHoldsItsTurnBack) {
+  SessionHarness h;
+  h.engineLines->pick = [](const std::string&) { return "e2e4"; };
+  GetParam().set(h, true);
+  h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
+  h.Run(2);
+  ASSERT_EQ(h.engineLines->Requests(), 1u);
+  EXPECT_EQ(h.board->movesMade, 0) << "the reply is dropped while it is up";
+  EXPECT_FALSE(h.board->EngineRequestPending());
+  h.Run(2);
+  EXPECT_EQ(h.engineLines->Requests(), 1u) << "not asked again while it stays up";
+  GetParam().set(h, false);
+  h.Run(2);
+  EXPECT_EQ(h.engineLines->Requests(), 2u);
+  EXPECT_EQ(h.board->movesMade, 1) << "the engine's first move is played";
+  h.Run(2);
+  EXPECT_EQ(h.engineLines->Requests(), 2u) << "and asked once only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SessionHeldBackReply,
+    ::testing::Values(
+        HeldBack{"KnockOutTree",
+                 [](SessionHarness& h, bool up) {
+                   h.ui.popup = up ? SessionPopup::KnockOutTree : SessionPopup::None;
+                 }},
+        HeldBack{"SwissTable",
+                 [](SessionHarness& h, bool up) {
+                   h.ui.popup = up ? SessionPopup::SwissTable : SessionPopup::None;
+                 }},
+        HeldBack{"Tutorial", [](SessionHarness& h, bool up) { h.ui.tutorial = up; }},
+        HeldBack{"Menu", [](SessionHarness& h, bool up) { h.menu.flags.ActiveMenu = up; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionHint, ShowsTheSuggestionWithoutPlayingIt) {
   SessionHarness h;

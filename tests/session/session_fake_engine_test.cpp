@@ -1,5 +1,6 @@
 // Games against engines that misbehave (tests/engine/fakes), through the real engine library:
-// each ends in a defined way, never in a turn that waits for ever.
+// each ends in a defined way, never in a turn that waits for ever: a move, or the player told
+// what failed and asked how to go on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,7 +37,8 @@ class KtTransport : public Uci::IUciTransport {
 struct FakeGame {
   const char* name;
   const char* engine;
-  bool engineMoves;  // false: the turn comes back with the notice
+  bool engineMoves;  // false: the player is told what failed
+  const char* said;  // what the player is told
 };
 
 void PrintTo(const FakeGame& c, std::ostream* os) {
@@ -62,24 +64,23 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
   ASSERT_TRUE(h.board->EngineRequestPending());
 
   // Frames on the virtual clock while the engine works in real time; a generous limit.
-  std::vector<PlayerNotice> notices;
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < deadline) {
     h.Frames(1);
-    std::vector<PlayerNotice> fresh = Notices().Since(cursor);
-    notices.insert(notices.end(), fresh.begin(), fresh.end());
     const bool moved = h.board->movesMade == 2 && h.board->Disposable.ActiveCount() == 0;
-    if (moved || !notices.empty()) break;
+    if (moved || !h.ui.engineFailures.empty()) break;
     std::this_thread::sleep_for(2ms);
   }
 
+  // Where a screen asks the player, nothing else is posted.
+  EXPECT_TRUE(Notices().Since(cursor).empty());
   if (GetParam().engineMoves) {
     EXPECT_EQ(h.board->movesMade, 2);
-    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(h.ui.engineFailures.empty());
   } else {
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].kind, NoticeKind::EngineFailed);
-    EXPECT_EQ(notices[0].text, "The engine could not move; your turn");
+    ASSERT_EQ(h.ui.engineFailures.size(), 1u);
+    EXPECT_NE(h.ui.engineFailures[0].find(GetParam().said), std::string::npos)
+        << h.ui.engineFailures[0];
     EXPECT_EQ(h.board->movesMade, 1);
     EXPECT_FALSE(h.board->EngineRequestPending());
     EXPECT_EQ(h.board->Disposable.ActiveCount(), 0);
@@ -89,11 +90,12 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, SessionFakeEngineTest,
-                         ::testing::Values(FakeGame{"IllegalReply", "illegal_reply.sh", false},
-                                           FakeGame{"ExitAtGo", "exit_at_go.sh", false},
-                                           FakeGame{"Silent", "silent.sh", false},
-                                           FakeGame{"EndlessOutput", "endless_output.sh", false},
-                                           FakeGame{"RefusesAnOption", "refuses_hash.sh", true}),
+                         ::testing::Values(
+                             FakeGame{"IllegalReply", "illegal_reply.sh", false, "not legal"},
+                             FakeGame{"ExitAtGo", "exit_at_go.sh", false, "stopped"},
+                             FakeGame{"Silent", "silent.sh", false, "is not working: no uciok"},
+                             FakeGame{"EndlessOutput", "endless_output.sh", false, "no move within 1 s"},
+                             FakeGame{"RefusesAnOption", "refuses_hash.sh", true, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -88,6 +88,13 @@ class FakeUi : public ISessionUi {
   void ShowNextRoundBanner() override {}
   void CloseZoom() override {}
   void HideDimensionHint() override {}
+  // What the player was told when the engine gave no move, and the way to try again.
+  std::vector<std::string> engineFailures;
+  std::function<void()> tryAgain;
+  void ShowEngineFailure(const std::string& reason, std::function<void()> retry) override {
+    engineFailures.push_back(reason);
+    tryAgain = std::move(retry);
+  }
 };
 
 class FakeRecords : public ISessionRecords {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,13 +41,18 @@ struct SceneHooks {
   std::function<void(int)> showBoard;
   std::function<void(int)> showPieces;
   std::function<void(int)> showRoom;
+  // The room on the screen now (a tournament level's room during its games).
+  std::function<std::optional<int>()> shownRoom;
   // Camera: "white", "black", "custom", "precustom", "2d"; the distance; zoom steps.
   std::function<void(const std::string&)> cameraPreset;
   std::function<void(float)> cameraDistance;
   std::function<void()> zoomIn;
   std::function<void()> zoomOut;
   std::function<bool()> rotationEnabled;
+  // The player's lock setting: stored, with its change event.
   std::function<void(bool)> setRotationEnabled;
+  // Stops the camera following drags for now; the lock setting stays as the player left it.
+  std::function<void()> stopRotation;
   // The piece set in 2D (true) or 3D.
   std::function<void(bool)> setDimension;
   // The main light's shadows (the low-graphics switch).

@@ -293,15 +293,19 @@ void UiFrame::Label(const std::string& name, const std::string& text, TextStyle 
   if (!_drawing) return;
   ImFont* font = _theme.GetFont(StyleFont(style));
   if (font) ImGui::PushFont(font);
+  // A text wider than its panel wraps rather than running out of the panel.
+  bool wrap = align == Align::Left;
   if (align != Align::Left) {
     const float textWidth = ImGui::CalcTextSize(w.label.c_str()).x;
     const float avail = ImGui::GetContentRegionAvail().x;
     if (textWidth < avail) {
       const float offset = align == Align::Center ? (avail - textWidth) / 2 : avail - textWidth;
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + offset);
+    } else {
+      wrap = true;
     }
   }
-  TextRuns(text, StyleColor(style), align == Align::Left);
+  TextRuns(text, StyleColor(style), wrap);
   if (font) ImGui::PopFont();
   RecordRect(w);
 }

@@ -143,9 +143,42 @@ void ImGuiLayer::NewFrame() {
   ImGui::NewFrame();
 }
 
-void ImGuiLayer::Render() {
+void ImGuiLayer::EndFrame() {
   ImGui::Render();
+}
+
+void ImGuiLayer::RenderDrawData() {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ImGuiLayer::Render() {
+  EndFrame();
+  RenderDrawData();
+}
+
+std::uint64_t ImGuiLayer::DrawDataKey() const {
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data || !data->Valid) return 0;
+  // FNV-1a over the vertices, indices and commands of every list.
+  std::uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) key = (key ^ p[i]) * 1099511628211ull;
+  };
+  mix(&data->DisplaySize, sizeof(data->DisplaySize));
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof(cmd.ClipRect));
+      mix(&cmd.TextureId, sizeof(cmd.TextureId));
+      mix(&cmd.ElemCount, sizeof(cmd.ElemCount));
+      mix(&cmd.IdxOffset, sizeof(cmd.IdxOffset));
+      mix(&cmd.VtxOffset, sizeof(cmd.VtxOffset));
+    }
+  }
+  return key;
 }
 
 ImFont* ImGuiLayer::Font(UiFont font) const {

@@ -2,6 +2,7 @@
 // rounded panels) with the game's fonts loaded at a few sizes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/math.h"
@@ -28,7 +29,15 @@ class ImGuiLayer {
   // True when ImGui used the event (the board must not see it).
   void ProcessEvent(const SDL_Event& event);
   void NewFrame();
+  // Ends the frame's user interface (its draw lists are made, nothing is drawn yet).
+  void EndFrame();
+  // Draws the lists of the ended frame.
+  void RenderDrawData();
+  // EndFrame, then RenderDrawData.
   void Render();
+  // A key of everything the ended frame draws (shapes, colours, texts, pictures, clipping): the
+  // same key means the same picture.
+  std::uint64_t DrawDataKey() const;
   ImFont* Font(UiFont font) const;
   // The user interface lies under `point` (window pixels) or holds the mouse: a press there
   // is not the board's.

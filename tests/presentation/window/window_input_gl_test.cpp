@@ -12,6 +12,7 @@
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/window_app.h"
 #include "platform/console.h"
 #include "platform/prefs.h"
@@ -137,21 +138,24 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     EXPECT_TRUE(window.Key("F1", error)) << error;
     Console().Unregister("probe");
 
-    // Left alone, the window draws next to nothing; input brings frames back.
+    // Left alone, the window draws next to nothing; input brings frames back. (The screens
+    // are built now and then to see whether they changed; only the frames shown count.)
     Frames(root, window, 5);
-    frames = 0;
+    std::uint64_t shown = window.FramesShown();
     window.Idle(1.0);
-    EXPECT_LE(frames, 3) << "frames drawn in a second with nothing moving";
+    EXPECT_LE(window.FramesShown() - shown, 3u) << "frames drawn in a second with nothing moving";
+    shown = window.FramesShown();
     frames = 0;
     EXPECT_TRUE(window.Click(600, 500, error)) << error;
     EXPECT_GE(frames, 3);
+    EXPECT_GE(window.FramesShown() - shown, 3u);
     return 0;
   });
   EXPECT_EQ(rc, 0);
   root.Shutdown();
 }
 
-TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowAndHomeResetsIt) {
+TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowShowsTheZoomAndHomeResetsIt) {
   InstallPrefs(PrefsStore::InMemory());
   GameRoot root(NoEngine());
   const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
@@ -187,7 +191,11 @@ TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowAndHomeResetsIt) {
     push(SDL_MOUSEBUTTONDOWN, 700, 150);
     for (int y = 150; y <= 390; y += 30) push(SDL_MOUSEMOTION, 700, y);
     push(SDL_MOUSEBUTTONUP, 700, 390);
+    // The zoom buttons came up with the turn.
+    auto* gameplay = root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay);
+    EXPECT_TRUE(gameplay && gameplay->ZoomInteractable());
     Frames(root, window, 30);
+    EXPECT_TRUE(gameplay && gameplay->ZoomAlpha() > 0.99f);
     EXPECT_GT(std::abs(camera->tiltAngle - tilt), 10.0f);
     EXPECT_LT(std::abs(camera->tiltAngle - tilt), 45.0f);
     EXPECT_GE(camera->tiltAngle, camera->tiltMin);
@@ -197,6 +205,17 @@ TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowAndHomeResetsIt) {
     Frames(root, window, 60);
     EXPECT_NEAR(camera->tiltAngle, tilt, 1.0f);
     EXPECT_NEAR(camera->lookAngle, look, 1.0f);
+    // Three seconds after the camera came to rest they fade out and take no presses.
+    Frames(root, window, 5 * 60);
+    EXPECT_TRUE(gameplay && !gameplay->ZoomInteractable() && gameplay->ZoomAlpha() < 0.01f);
+    // A visit to the customisation leaves the player's camera lock as it was (unlocked).
+    root.Menu().OpenCustomizationPanel();
+    Frames(root, window, 5);
+    root.Menu().OpenMainPanel();
+    Frames(root, window, 5);
+    EXPECT_FALSE(Prefs().HasKey("EnableRotation"));
+    EXPECT_FALSE(Prefs().HasKey("CameraPresets"));
+    EXPECT_TRUE(camera->EnableRotation());
     return 0;
   });
   EXPECT_EQ(rc, 0);

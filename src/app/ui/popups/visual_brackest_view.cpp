@@ -159,7 +159,14 @@ void VisualBrackestView::Draw(UiFrame& ui) {
     ImGui::Dummy(ImVec2(width, height));
   }
   ui.Spacing();
-  ui.Button("_back", "CONTINUE", [this] { _services.router->Popups().Fire(PopupType::None); });
+  // After a game the button resumes it as the Swiss table's CONTINUE does; opened from the
+  // strip or the pause screen it only closes the tree.
+  ui.Button("_back", "CONTINUE", [&career] {
+    if (career.knockOutContinue)
+      career.ContinueBrackets();
+    else
+      career.BreakBrackets();
+  });
   ui.EndPanel();
 }
 

@@ -54,8 +54,8 @@ CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services
 }
 
 void CustomizeView::OnClose() {
-  // Leaving the screen stops the free camera turn it allowed.
-  if (_services.scene.setRotationEnabled) _services.scene.setRotationEnabled(false);
+  // Leaving the screen stops the free camera turn it allowed; the player's lock is not touched.
+  if (_services.scene.stopRotation) _services.scene.stopRotation();
 }
 
 void CustomizeView::DrawSelect(UiFrame& ui, const std::string& name, UI::Select& select) {
