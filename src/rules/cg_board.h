@@ -62,8 +62,10 @@ class cgBoard {
   cgBoard& operator=(cgBoard&&) = default;
 
   // Reads a full six-field FEN; the board then behaves as if the game had been played to it.
-  // Never throws; the error says what is wrong.
-  static cgParseResult<std::unique_ptr<cgBoard>> FromFen(const std::string& fen);
+  // Never throws; the error says what is wrong. Castling rights the placement cannot have are
+  // dropped, and `warning` (when given) says which; empty when none was.
+  static cgParseResult<std::unique_ptr<cgBoard>> FromFen(const std::string& fen,
+                                                         std::string* warning = nullptr);
 
   // [SECTION] Construction and copies
   // An independent board with the same position, history and bookkeeping.

@@ -60,7 +60,8 @@ int CodeOfLetter(char c) {
 
 }  // namespace
 
-cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen) {
+cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen,
+                                                         std::string* warning) {
   using Result = cgParseResult<std::unique_ptr<cgBoard>>;
   const auto fields = SplitFields(fen);
   if (fields.size() < 4)
@@ -141,18 +142,27 @@ cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen)
       *flag = true;
     }
   }
-  if ((K || Q) && codes[kE1] != 6)
-    return Result::Fail("FEN castling field gives white a right but the white king is not on e1");
-  if ((k || q) && codes[kE8] != -6)
-    return Result::Fail("FEN castling field gives black a right but the black king is not on e8");
-  if (K && codes[kH1] != 2)
-    return Result::Fail("FEN castling field has 'K' but no white rook on h1");
-  if (Q && codes[kA1] != 2)
-    return Result::Fail("FEN castling field has 'Q' but no white rook on a1");
-  if (k && codes[kH8] != -2)
-    return Result::Fail("FEN castling field has 'k' but no black rook on h8");
-  if (q && codes[kA8] != -2)
-    return Result::Fail("FEN castling field has 'q' but no black rook on a8");
+  // A right the placement cannot have (its king or rook has moved) is dropped, as other
+  // programs do; the rest of the position stands.
+  std::string dropped;
+  auto drop = [&](bool& flag, char letter, const char* why) {
+    if (!flag) return;
+    flag = false;
+    dropped += std::string(dropped.empty() ? "" : "; ") + "'" + letter + "' (" + why + ")";
+  };
+  if (codes[kE1] != 6) {
+    drop(K, 'K', "the white king is not on e1");
+    drop(Q, 'Q', "the white king is not on e1");
+  }
+  if (codes[kE8] != -6) {
+    drop(k, 'k', "the black king is not on e8");
+    drop(q, 'q', "the black king is not on e8");
+  }
+  if (codes[kH1] != 2) drop(K, 'K', "no white rook on h1");
+  if (codes[kA1] != 2) drop(Q, 'Q', "no white rook on a1");
+  if (codes[kH8] != -2) drop(k, 'k', "no black rook on h8");
+  if (codes[kA8] != -2) drop(q, 'q', "no black rook on a8");
+  if (warning) *warning = dropped.empty() ? "" : "FEN castling rights dropped: " + dropped;
 
   // En passant.
   uint8_t epSquare = kIllegalCellIndex, epPawn = kIllegalCellIndex;

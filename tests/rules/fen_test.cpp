@@ -100,9 +100,6 @@ TEST(Fen, ReaderExplainsWhatIsWrong) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w kq - 0 1", "white has 2 kings"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "'w' or 'b'"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkz - 0 1", "unknown letter 'z'"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "'K' but no white rook on h1"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w Q - 0 1", "white king is not on e1"},
-      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1", "'q' but no black rook on a8"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KKkq - 0 1", "repeats 'K'"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", "en-passant square e3"},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e4 0 1", "en-passant square e4"},
@@ -118,6 +115,34 @@ TEST(Fen, ReaderExplainsWhatIsWrong) {
     auto r = cgBoard::FromFen(c.fen);
     ASSERT_FALSE(r.ok()) << c.fen;
     EXPECT_NE(r.error().find(c.error), std::string::npos) << c.fen << " -> " << r.error();
+  }
+}
+
+// Other programs write rights that the placement no longer allows; they are dropped with a
+// warning, and every right the placement allows is kept.
+TEST(Fen, CastlingRightsThePlacementCannotHaveAreDroppedWithAWarning) {
+  const struct {
+    const char* fen;
+    const char* castling;  // the rights kept
+    const char* warning;   // empty: none
+  } cases[] = {
+      {"r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1", "KQ", "'q' (the black king is not on e8)"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "Qkq",
+       "'K' (no white rook on h1)"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w Qk - 0 1", "k",
+       "'Q' (the white king is not on e1)"},
+      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1", "-", "'q' (no black rook on a8)"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", ""},
+  };
+  for (const auto& c : cases) {
+    std::string warning = "unset";
+    auto r = cgBoard::FromFen(c.fen, &warning);
+    ASSERT_TRUE(r.ok()) << c.fen << " -> " << r.error();
+    EXPECT_EQ((*r)->CastlingField(), c.castling) << c.fen;
+    if (*c.warning == '\0')
+      EXPECT_EQ(warning, "") << c.fen;
+    else
+      EXPECT_NE(warning.find(c.warning), std::string::npos) << c.fen << " -> " << warning;
   }
 }
 
