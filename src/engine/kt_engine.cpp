@@ -63,6 +63,12 @@ std::vector<UciOption> OwnOptions() {
   return own;
 }
 
+// Lines a running search answers at once; every other line waits for its end.
+bool AnswersDuringSearch(const std::string& line) {
+  const std::vector<std::string> t = SplitTokens(line);
+  return !t.empty() && (t[0] == "stop" || t[0] == "isready");
+}
+
 bool IsForwardable(const std::string& name) {
   std::string lower = ToLower(name);
   for (const char* allowed : kForwardableOptions)
@@ -202,10 +208,13 @@ void KtEngine::Run() {
                              " s; it was ended");
       continue;
     }
-    if (!_searching && !_deferred.empty()) {
+    if (!_deferred.empty() && (!_searching || AnswersDuringSearch(_deferred.front()))) {
       std::string line = std::move(_deferred.front());
       _deferred.pop_front();
-      HandleCommand(line);
+      if (_searching)
+        HandleCommandWhileSearching(line);
+      else
+        HandleCommand(line);
       continue;
     }
     std::optional<Event> e = NextEvent(100ms);
