@@ -289,7 +289,7 @@ TEST_F(VelmoraUciTest, ACharacterGivenOnTheCommandLineNamesTheEngine) {
 TEST_F(VelmoraUciTest, AnEngineWithArgumentsRunsBehindIt) {
   // The engine setting as a command line, as a GUI's engine dialog would hold it.
   const std::string engine = std::string(VELMORA_FAKE_ENGINES) + "/shows_arguments.sh --uci";
-  PipedRun run = RunPiped("uci\nposition startpos moves e2e4\ngo depth 3\n", {"--engine", engine});
+  PipedRun run = RunPiped("isready\nposition startpos moves e2e4\ngo depth 3\n", {"--engine", engine});
   EXPECT_GE(IndexOf(run.lines, "info string engine running: \"args[<--uci>]\""), 0)
       << testing::PrintToString(run.lines);
   EXPECT_EQ(Starting(run.lines, "bestmove"), std::vector<std::string>{"bestmove e7e5"});
