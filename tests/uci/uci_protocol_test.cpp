@@ -229,9 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                     const std::vector<std::string> info = Starting(lines, "info depth");
                     ASSERT_FALSE(info.empty()) << testing::PrintToString(lines);
                     // Engines stop at the next check after the limit, a few nodes past it.
-                    for (const std::string& i : info) {
-                      if (Figure(i, "nodes") >= 0) EXPECT_LE(Figure(i, "nodes"), 2000) << i;
-                    }
+                    for (const std::string& i : info) EXPECT_LE(Figure(i, "nodes"), 2000) << i;
                     EXPECT_EQ(Starting(lines, "bestmove").size(), 1u);
                   }},
         PipedCase{"MateSearch",
