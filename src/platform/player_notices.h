@@ -13,7 +13,8 @@ enum class NoticeKind {
   EngineFailed,     // the engine could not move; the turn is the player's
   SavingFailed,     // games cannot be saved from now on
   DataFolderInUse,  // another running game uses the data folder
-  SavedGameDamaged  // the saved game was restored in part or not at all
+  SavedGameDamaged,  // the saved game was restored in part or not at all
+  EngineUnrated      // the engine lacks what the levels need; their ratings do not hold
 };
 
 struct PlayerNotice {

@@ -65,6 +65,9 @@ class UciProvider {
   bool SearchPending() const { return _searchPending; }
 
   const std::string& BookDirectory() const { return _bookDirectory; }
+  // The engine's name when it lacks what the levels need (their ratings are then shown as
+  // "unrated with <name>"); empty otherwise.
+  const std::string& UnratedWith() const { return _unratedWith; }
 
   // The one behavior of the run (the provider owns it).
   static Uci::UciBehavior* uciBehavior;
@@ -77,6 +80,7 @@ class UciProvider {
 
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
+  std::string _unratedWith;
   int _messageSubscription = -1;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;
