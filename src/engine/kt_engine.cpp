@@ -337,7 +337,6 @@ KtEngine::LaunchResult KtEngine::LaunchOnce(const EngineCommand& command) {
   if (ready == Wait::TimedOut) return notWorking("no readyok within " + seconds + " s");
   _engineReady = true;
   _pid = _process->Pid();
-
   _output.Push(std::string(kEngineRunningLine) +
                (_engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ") + "at " + Echo(path));
   _ignoresNodes = false;
