@@ -51,7 +51,13 @@ TEST(Readers, MalformedTextGivesAnErrorNotACrash) {
       // Whatever is accepted can be played on and written back.
       auto& b = *r.value();
       const auto moves = b.findStrictLegalMoves(b.whiteTurnToMove());
-      if (!moves.empty()) b.move(moves.front());
+      if (!moves.empty()) {
+        // A pawn reaching the last rank waits for the player's choice of piece; take a queen.
+        const int piece = b.At(moves.front()->from);
+        if (std::abs(piece) == 1 && (moves.front()->to < 8 || moves.front()->to >= 56))
+          moves.front()->PromotedType = piece > 0 ? 5 : -5;
+        b.move(moves.front());
+      }
       EXPECT_TRUE(cgBoard::FromFen(b.GetFullFen()).ok()) << fen << " -> " << b.GetFullFen();
     } else {
       EXPECT_FALSE(r.error().empty()) << fen;

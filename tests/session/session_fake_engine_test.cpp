@@ -66,8 +66,9 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < deadline) {
     h.Frames(1);
-    std::vector<PlayerNotice> fresh = Notices().Since(cursor);
-    notices.insert(notices.end(), fresh.begin(), fresh.end());
+    // A fake engine lacks what the levels need; that notice is not about the turn.
+    for (const PlayerNotice& notice : Notices().Since(cursor))
+      if (notice.kind != NoticeKind::EngineUnrated) notices.push_back(notice);
     const bool moved = h.board->movesMade == 2 && h.board->Disposable.ActiveCount() == 0;
     if (moved || !notices.empty()) break;
     std::this_thread::sleep_for(2ms);
