@@ -155,6 +155,7 @@ void UciProvider::MessageReceived(const std::string& line) {
     Notices().PostOnce(NoticeKind::EngineUnrated,
                        "The levels are unrated with " + _unratedWith + ": " +
                            what.substr(std::min(what.size(), _unratedWith.size() + 2)));
+    OnUnrated.Raise(_unratedWith);
     return;
   }
   // Said by the library once the engine has answered its handshake.

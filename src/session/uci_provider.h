@@ -74,6 +74,8 @@ class UciProvider {
   std::string messageString;
   Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
   Uci::UciEvent<> OnNoMoveCalculated;
+  // The engine's name, once it is known to lack what the levels need.
+  Uci::UciEvent<const std::string&> OnUnrated;
 
  private:
   void Send(const std::string& command);
