@@ -220,6 +220,7 @@ bool EngineProcess::Start(const std::string& path, const std::vector<std::string
   }
   _pid = pid;
   _toEngine = in[1];
+  fcntl(_toEngine, F_SETFL, fcntl(_toEngine, F_GETFL) | O_NONBLOCK);
   int fromEngine = out[0];
   int wake = _wakeReader[0];
   _reader = std::thread([this, fromEngine, wake] { ReadLoop(fromEngine, wake); });
@@ -277,6 +278,12 @@ bool EngineProcess::Send(const std::string& line) {
   while (done < data.size()) {
     ssize_t n = write(_toEngine, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // An engine that stopped reading (stopped, or hung) is not waited for without end.
+      pollfd fd{_toEngine, POLLOUT, 0};
+      if (poll(&fd, 1, static_cast<int>(kQuitGrace.count())) > 0) continue;
+      return false;
+    }
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }

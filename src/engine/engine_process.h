@@ -65,7 +65,8 @@ class EngineProcess {
   // Starts `path` with `args` and no shell. False when it cannot run.
   bool Start(const std::string& path, const std::vector<std::string>& args = {});
   bool Start(const EngineCommand& command) { return Start(command.path, command.args); }
-  // Writes one line (a newline is added). False when the pipe is broken.
+  // Writes one line (a newline is added). False when the pipe is broken, or stays full for
+  // kQuitGrace (an engine that no longer reads).
   bool Send(const std::string& line);
   bool IsRunning();
   // Asks the engine to quit and gives it kQuitGrace; then SIGTERM, then SIGKILL, both to its

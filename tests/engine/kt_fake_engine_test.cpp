@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_process.h"
 #include "engine/kt_engine.h"
+#include "engine/line_queue.h"
 
 namespace kt {
 namespace {
@@ -303,6 +305,22 @@ TEST(KtFakeEngineTest, QuittingEndsAnEngineWhoseHelperLeftItsGroupAndHoldsItsOut
   EXPECT_LT(took, 20s);
   EXPECT_NE(kill(enginePid, 0), 0) << "the engine still runs";
   kill(helper, SIGKILL);
+}
+
+// An engine that stopped reading fills its input pipe: writing to it gives up instead of
+// blocking for ever, and quitting still ends it.
+TEST(KtFakeEngineTest, AnEngineThatStopsReadingIsNotWaitedForWithoutEnd) {
+  LineQueue lines;
+  EngineProcess process([&](std::string line) { lines.Push(std::move(line)); });
+  ASSERT_TRUE(process.Start(Fake("stops_reading.sh")));
+  ASSERT_TRUE(process.Send("go"));
+  const std::string filler(4096, 'x');
+  bool refused = false;
+  for (int i = 0; i < 64 && !refused; ++i) refused = !process.Send("setoption name " + filler);
+  EXPECT_TRUE(refused) << "a full pipe was written to without end";
+  const pid_t pid = process.Pid();
+  process.Stop();
+  EXPECT_NE(kill(pid, 0), 0) << "the engine still runs";
 }
 
 TEST(KtFakeEngineTest, BadNumbersInTheEnvironmentAreRefusedWithOneWarningNamingTheSetting) {
