@@ -40,8 +40,8 @@ int EnvInt(const char* name, int fallback, int lo, int hi, const char* unit,
   std::optional<long long> n = ParseInteger(value);
   if (!n || *n < lo || *n > hi) {
     warnings.push_back(std::string(name) + " '" + Echo(value) + "' is not a whole number of " +
-                       unit + " from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                       "; " + std::to_string(fallback) + " is used");
+                       unit + " from " + std::to_string(lo) + " to " + std::to_string(hi) + "; " +
+                       std::to_string(fallback) + " is used");
     return fallback;
   }
   return static_cast<int>(*n);
@@ -100,8 +100,8 @@ KtEngine::Settings KtEngine::SettingsFromEnvironment() {
     else
       s.warnings.push_back("VELMORA_ENGINE_ARGS: " + Echo(error) + "; no arguments are given");
   }
-  s.threads = std::min(EnvInt("VELMORA_ENGINE_THREADS", 1, 1, 512, "threads", s.warnings),
-                       MaxThreads());
+  s.threads =
+      std::min(EnvInt("VELMORA_ENGINE_THREADS", 1, 1, 512, "threads", s.warnings), MaxThreads());
   s.hashMb = std::min(EnvInt("VELMORA_ENGINE_HASH", 16, 1, 65536, "MB", s.warnings), MaxHashMb());
   s.searchLimit = std::chrono::seconds(
       EnvInt("VELMORA_ENGINE_SEARCH_LIMIT", 90, 1, 3600, "seconds", s.warnings));
@@ -204,8 +204,9 @@ void KtEngine::Run() {
                      (_engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ") + "at " +
                      Echo(_enginePath) + " is not working: " + why);
       _launchFailedAt = std::chrono::steady_clock::now();
-      if (!stale) FailSearch("the engine gave no move within " + std::to_string(seconds.count()) +
-                             " s; it was ended");
+      if (!stale)
+        FailSearch("the engine gave no move within " + std::to_string(seconds.count()) +
+                   " s; it was ended");
       continue;
     }
     if (!_deferred.empty() && (!_searching || AnswersDuringSearch(_deferred.front()))) {
@@ -245,8 +246,8 @@ void KtEngine::SetUnavailable(std::string line) {
   _unavailable = std::move(line);
   const std::string prefix = "info string error: ";
   std::lock_guard lock(_reasonMutex);
-  _unavailableReason = StartsWith(_unavailable, prefix) ? _unavailable.substr(prefix.size())
-                                                        : _unavailable;
+  _unavailableReason =
+      StartsWith(_unavailable, prefix) ? _unavailable.substr(prefix.size()) : _unavailable;
 }
 
 bool KtEngine::Launch() {
@@ -657,7 +658,8 @@ std::string ClientInfoLine(const std::vector<std::string>& t) {
         out += " " + t[++i];
     } else if (t[i] == "pv") {
       out += " pv";
-      for (size_t j = i + 1; j < t.size() && j <= i + 32 && t[j].size() <= 5; ++j) out += " " + t[j];
+      for (size_t j = i + 1; j < t.size() && j <= i + 32 && t[j].size() <= 5; ++j)
+        out += " " + t[j];
       break;
     }
   }
@@ -674,8 +676,8 @@ void KtEngine::NoteNodeLimit() {
   // A node limit is never kept to the node; an engine far past it, or one that reports no
   // nodes and spends the whole time cap on a small budget, does not take it.
   const bool pastBudget = _reportedNodes > 4 * level.nodes + 10'000;
-  const bool tookTheCap = _reportedNodes < 0 && level.nodes <= 50'000 &&
-                          took.count() >= level.movetimeMs * 9 / 10;
+  const bool tookTheCap =
+      _reportedNodes < 0 && level.nodes <= 50'000 && took.count() >= level.movetimeMs * 9 / 10;
   if (!pastBudget && !tookTheCap) return;
   _ignoresNodes = true;
   SayUnrated("it does not keep to node limits, so the levels play on a time budget instead");
@@ -717,7 +719,8 @@ std::string KtEngine::GoCommand() const {
     if (t[i] == "depth") depth = n;
     if (t[i] == "mate") mate = n;
     if (t[i] == "searchmoves")
-      while (i + 1 < t.size() && _position.position.IsLegal(t[i + 1])) searchMoves.push_back(t[++i]);
+      while (i + 1 < t.size() && _position.position.IsLegal(t[i + 1]))
+        searchMoves.push_back(t[++i]);
   }
   if (nodes >= 0) level.nodes = level.nodes > 0 ? std::min(level.nodes, nodes) : nodes;
   if (_clientInfinite) level.movetimeMs = 0;

@@ -52,8 +52,8 @@ PositionCheck CheckPositionLine(const std::string& line) {
     for (++at; at < t.size(); ++at) {
       const std::string& move = t[at];
       if (!checked.position.IsLegal(move)) {
-        return Refused("illegal move '" + move + "' after " +
-                                  std::to_string(checked.moves.size()) + " moves");
+        return Refused("illegal move '" + move + "' after " + std::to_string(checked.moves.size()) +
+                       " moves");
       }
       checked.position.Play(move);
       checked.moves.push_back(move);

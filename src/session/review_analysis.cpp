@@ -45,7 +45,8 @@ class EngineEvaluator : public IPositionEvaluator {
       args = kt::SplitCommandLine(text, error).value_or(std::vector<std::string>{});
     const kt::EngineLookup found = kt::FindEngine(_enginePath, args);
     if (!found.command) {
-      if (found.path.empty()) return "no UCI engine found (install stockfish or set the engine path)";
+      if (found.path.empty())
+        return "no UCI engine found (install stockfish or set the engine path)";
       return "the engine at " + found.path + " is not working: " + found.reason;
     }
     const std::string& path = found.command->path;

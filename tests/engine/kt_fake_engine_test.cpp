@@ -110,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSearch{"ExitAtGo", "exit_at_go.sh", "the engine stopped during the search"},
         FailingSearch{"Silent", "silent.sh", "silent.sh is not working: no uciok within 1 s"},
         FailingSearch{"EndlessOutput", "endless_output.sh", "gave no move within 2 s"},
-        FailingSearch{"Missing", "no_such_engine.sh", "no_such_engine.sh is not working: not found"},
-        FailingSearch{"NotExecutable", "not_executable.sh", "not_executable.sh is not working: not executable"}),
+        FailingSearch{"Missing", "no_such_engine.sh",
+                      "no_such_engine.sh is not working: not found"},
+        FailingSearch{"NotExecutable", "not_executable.sh",
+                      "not_executable.sh is not working: not executable"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KtFakeEngineTest, AnOverlongLineIsDroppedWithOneErrorLine) {
@@ -221,7 +223,8 @@ TEST(KtFakeEngineTest, TheEngineGetsItsArgumentsAndNoDescriptorOfTheGame) {
       setenv("VELMORA_ENGINE", path.c_str(), 1);
       setenv("VELMORA_ENGINE_ARGS", c.envArgs, 1);
     }
-    KtEngine::Settings settings = c.envArgs ? KtEngine::SettingsFromEnvironment() : KtEngine::Settings{};
+    KtEngine::Settings settings =
+        c.envArgs ? KtEngine::SettingsFromEnvironment() : KtEngine::Settings{};
     unsetenv("VELMORA_ENGINE");
     unsetenv("VELMORA_ENGINE_ARGS");
     if (!c.envArgs) {
@@ -234,8 +237,8 @@ TEST(KtFakeEngineTest, TheEngineGetsItsArgumentsAndNoDescriptorOfTheGame) {
     EXPECT_TRUE(AnyContains(hello, c.seen)) << c.name << testing::PrintToString(hello);
     // The engine holds its three standard descriptors and bash its script (255), nothing else.
     std::vector<std::string> held;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(fake.engine.EnginePid()) + "/fd")) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(fake.engine.EnginePid()) + "/fd")) {
       const std::string fd = entry.path().filename().string();
       if (fd != "0" && fd != "1" && fd != "2" && fd != "255") held.push_back(fd);
     }
@@ -266,21 +269,21 @@ TEST_P(KtUnusableEngineTest, TheErrorNamesThePathAndTheReason) {
   ASSERT_TRUE(first);
   EXPECT_TRUE(SaysNoEngine(*first)) << *first;
   const std::string words = kt::SplitTokens(GetParam().setting).front();
-  EXPECT_NE(first->find("at " + words + " is not working: " + GetParam().reason),
-            std::string::npos)
+  EXPECT_NE(first->find("at " + words + " is not working: " + GetParam().reason), std::string::npos)
       << *first;
   EXPECT_EQ("info string error: " + fake.engine.UnavailableReason(), *first);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fakes, KtUnusableEngineTest,
-    ::testing::Values(
-        UnusableEngine{"Missing", "/nonexistent/gnuchess --uci", "not found"},
-        UnusableEngine{"MissingName", "no-such-velmora-engine", "not found"},
-        UnusableEngine{"NotExecutable", Fake("not_executable.sh"), "not executable"},
-        UnusableEngine{"Folder", std::string(VELMORA_FAKE_ENGINES), "not executable"},
-        UnusableEngine{"ExitsAtOnce", "/bin/false", "it stopped before answering uciok"},
-        UnusableEngine{"WrongArguments", "/bin/cat --no-such-option", "it stopped before answering uciok"}),
+    ::testing::Values(UnusableEngine{"Missing", "/nonexistent/gnuchess --uci", "not found"},
+                      UnusableEngine{"MissingName", "no-such-velmora-engine", "not found"},
+                      UnusableEngine{"NotExecutable", Fake("not_executable.sh"), "not executable"},
+                      UnusableEngine{"Folder", std::string(VELMORA_FAKE_ENGINES), "not executable"},
+                      UnusableEngine{"ExitsAtOnce", "/bin/false",
+                                     "it stopped before answering uciok"},
+                      UnusableEngine{"WrongArguments", "/bin/cat --no-such-option",
+                                     "it stopped before answering uciok"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KtFakeEngineTest, QuittingEndsAnEngineWhoseHelperLeftItsGroupAndHoldsItsOutput) {
@@ -292,7 +295,8 @@ TEST(KtFakeEngineTest, QuittingEndsAnEngineWhoseHelperLeftItsGroupAndHoldsItsOut
   std::string id;
   auto deadline = std::chrono::steady_clock::now() + kWait;
   while (id.empty() && std::chrono::steady_clock::now() < deadline)
-    if (std::optional<std::string> line = engine->PullFor(100ms); line && StartsWith(*line, "id name"))
+    if (std::optional<std::string> line = engine->PullFor(100ms);
+        line && StartsWith(*line, "id name"))
       id = *line;
   ASSERT_FALSE(id.empty());
   const pid_t helper = static_cast<pid_t>(std::stol(id.substr(id.rfind(' ') + 1)));
@@ -394,7 +398,8 @@ TEST(KtFakeEngineTest, AnEngineWithoutWhatTheLevelsNeedIsSaidOnceToLeaveThemUnra
   for (const std::string& l : all)
     if (StartsWith(l, kUnratedLine)) unrated.push_back(l);
   ASSERT_EQ(unrated.size(), 2u) << testing::PrintToString(all);
-  EXPECT_TRUE(StartsWith(unrated[0], std::string(kUnratedLine) + "fake plain engine: it has no MultiPV"))
+  EXPECT_TRUE(
+      StartsWith(unrated[0], std::string(kUnratedLine) + "fake plain engine: it has no MultiPV"))
       << unrated[0];
   EXPECT_NE(unrated[1].find("does not keep to node limits"), std::string::npos) << unrated[1];
 }

@@ -99,7 +99,8 @@ TEST(UciCommandCheckTest, AcceptsWellFormedPositions) {
     if (c.warning.empty()) {
       EXPECT_EQ(check.warning, "") << c.line;
     } else {
-      EXPECT_NE(check.warning.find(c.warning), std::string::npos) << c.line << ": " << check.warning;
+      EXPECT_NE(check.warning.find(c.warning), std::string::npos)
+          << c.line << ": " << check.warning;
       EXPECT_EQ(PositionCommand(*check.position).find(" KQq "), std::string::npos);
     }
   }

@@ -79,9 +79,11 @@ TEST_F(Gallery, FirstStartSelectsCardZeroAndSetsUpTheEngine) {
 TEST_F(Gallery, AnUnratedEngineReplacesTheRatings) {
   auto gallery = Make();
   gallery->SetUnratedWith("GNU Chess 6.2.7");
-  EXPECT_EQ(gallery->SkillLabel(), "Beginner\t <color=\"white\"> unrated with GNU Chess 6.2.7</color>");
+  EXPECT_EQ(gallery->SkillLabel(),
+            "Beginner\t <color=\"white\"> unrated with GNU Chess 6.2.7</color>");
   gallery->Press(5);
-  EXPECT_EQ(gallery->SkillLabel(), "Master\t <color=\"white\"> unrated with GNU Chess 6.2.7</color>");
+  EXPECT_EQ(gallery->SkillLabel(),
+            "Master\t <color=\"white\"> unrated with GNU Chess 6.2.7</color>");
   gallery->SetUnratedWith("");
   EXPECT_EQ(gallery->SkillLabel(), "Master\t <color=\"white\"> RATING: 1350</color>");
 }

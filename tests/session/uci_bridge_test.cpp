@@ -174,9 +174,9 @@ TEST_F(UciBridgeTest, EngineErrorsReachTheLogAsErrors) {
 TEST_F(UciBridgeTest, AnUnratedEngineIsNoticedOnceAndNamed) {
   auto provider = Make();
   std::uint64_t cursor = Notices().LastId();
-  const std::string line =
-      std::string(kt::kUnratedLine) + "GNU Chess 6.2.9: it has no MultiPV option, so the levels "
-      "cannot choose among its moves";
+  const std::string line = std::string(kt::kUnratedLine) +
+                           "GNU Chess 6.2.9: it has no MultiPV option, so the levels "
+                           "cannot choose among its moves";
   provider->MessageReceived(line);
   provider->MessageReceived(line);
   std::vector<PlayerNotice> notices = Notices().Since(cursor);

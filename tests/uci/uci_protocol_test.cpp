@@ -39,7 +39,7 @@ struct PipedRun {
 
 // Runs velmora-uci with `input` as its whole stdin (a file, so input ends where it ends).
 PipedRun RunPiped(const std::string& input, const std::vector<std::string>& args = {},
-             std::chrono::seconds limit = 60s) {
+                  std::chrono::seconds limit = 60s) {
   const std::string file = testing::TempDir() + "/uci_input_" + std::to_string(getpid()) + ".txt";
   std::ofstream(file, std::ios::binary) << input;
   int out[2];
@@ -87,7 +87,8 @@ PipedRun RunPiped(const std::string& input, const std::vector<std::string>& args
   return run;
 }
 
-std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+std::vector<std::string> Starting(const std::vector<std::string>& lines,
+                                  const std::string& prefix) {
   std::vector<std::string> out;
   for (const std::string& l : lines)
     if (StartsWith(l, prefix)) out.push_back(l);
@@ -156,8 +157,7 @@ TEST_P(PipedTest, AnswersEveryCommandInOrderAndExitsAtEndOfInput) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, PipedTest,
     testing::Values(
-        PipedCase{"HandshakeThenSearch",
-                  "uci\nisready\nposition startpos moves e2e4\ngo depth 6\n",
+        PipedCase{"HandshakeThenSearch", "uci\nisready\nposition startpos moves e2e4\ngo depth 6\n",
                   [](const std::vector<std::string>& lines) {
                     const int id = IndexOf(lines, "id name Velmora ");
                     const int uciok = IndexOf(lines, "uciok");
@@ -187,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(LegalIn(best[0], "r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1"))
                         << best[0];
                   }},
-        PipedCase{"CommandsBeforeUciokWaitTheirTurn",
-                  "uci\ngo depth -1\ngo movetime -5\nisready\n",
+        PipedCase{"CommandsBeforeUciokWaitTheirTurn", "uci\ngo depth -1\ngo movetime -5\nisready\n",
                   [](const std::vector<std::string>& lines) {
                     const int uciok = IndexOf(lines, "uciok");
                     const int first = IndexOf(lines, "bestmove");
@@ -206,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::vector<std::string>& lines) {
                     const std::vector<std::string> best = Starting(lines, "bestmove");
                     ASSERT_EQ(best.size(), 4u) << testing::PrintToString(lines);
-                    for (const std::string& b : best) EXPECT_TRUE(LegalIn(b, kStart, {"d2d4"})) << b;
+                    for (const std::string& b : best)
+                      EXPECT_TRUE(LegalIn(b, kStart, {"d2d4"})) << b;
                   }},
         PipedCase{"InfiniteSearchAtEndOfInputIsFinished",
                   std::string("position fen ") + kQuiet + "\ngo infinite\n",
@@ -215,16 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(best.size(), 1u) << testing::PrintToString(lines);
                     EXPECT_TRUE(LegalIn(best[0], kQuiet)) << best[0];
                   }},
-        PipedCase{"DepthLimit",
-                  std::string("position fen ") + kQuiet + "\ngo depth 2\n",
+        PipedCase{"DepthLimit", std::string("position fen ") + kQuiet + "\ngo depth 2\n",
                   [](const std::vector<std::string>& lines) {
                     const std::vector<std::string> info = Starting(lines, "info depth");
                     ASSERT_FALSE(info.empty()) << testing::PrintToString(lines);
                     for (const std::string& i : info) EXPECT_LE(Figure(i, "depth"), 2) << i;
                     EXPECT_EQ(Starting(lines, "bestmove").size(), 1u);
                   }},
-        PipedCase{"NodeLimit",
-                  std::string("position fen ") + kQuiet + "\ngo nodes 1000\n",
+        PipedCase{"NodeLimit", std::string("position fen ") + kQuiet + "\ngo nodes 1000\n",
                   [](const std::vector<std::string>& lines) {
                     const std::vector<std::string> info = Starting(lines, "info depth");
                     ASSERT_FALSE(info.empty()) << testing::PrintToString(lines);
@@ -232,16 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
                     for (const std::string& i : info) EXPECT_LE(Figure(i, "nodes"), 2000) << i;
                     EXPECT_EQ(Starting(lines, "bestmove").size(), 1u);
                   }},
-        PipedCase{"MateSearch",
-                  "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo mate 1\n",
-                  [](const std::vector<std::string>& lines) {
-                    EXPECT_EQ(Starting(lines, "bestmove"), std::vector<std::string>{"bestmove a1a8"})
-                        << testing::PrintToString(lines);
-                    bool mate = false;
-                    for (const std::string& i : Starting(lines, "info depth"))
-                      mate = mate || i.find("score mate 1") != std::string::npos;
-                    EXPECT_TRUE(mate) << testing::PrintToString(lines);
-                  }},
+        PipedCase{
+            "MateSearch", "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo mate 1\n",
+            [](const std::vector<std::string>& lines) {
+              EXPECT_EQ(Starting(lines, "bestmove"), std::vector<std::string>{"bestmove a1a8"})
+                  << testing::PrintToString(lines);
+              bool mate = false;
+              for (const std::string& i : Starting(lines, "info depth"))
+                mate = mate || i.find("score mate 1") != std::string::npos;
+              EXPECT_TRUE(mate) << testing::PrintToString(lines);
+            }},
         PipedCase{"SearchReportsItsFigures",
                   std::string("position fen ") + kQuiet + "\ngo movetime 500\n",
                   [](const std::vector<std::string>& lines) {
@@ -251,15 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
                     for (const char* figure : {" score ", " nodes ", " nps ", " time ", " pv "})
                       EXPECT_NE(deep.find(figure), std::string::npos) << figure << " in " << deep;
                   }},
-        PipedCase{"OverlongLineIsDroppedAndTheNextAnswered",
-                  "position startpos moves" + std::string(200'000, ' ') + "e2e4\nisready\n",
-                  [](const std::vector<std::string>& lines) {
-                    EXPECT_GE(IndexOf(lines, "info string error: a line longer than 65536 bytes"), 0)
-                        << testing::PrintToString(lines);
-                    EXPECT_GE(IndexOf(lines, "readyok"), 0);
-                  }},
-        PipedCase{"ThreadsAsTheMachineHasThem",
-                  "uci\n",
+        PipedCase{
+            "OverlongLineIsDroppedAndTheNextAnswered",
+            "position startpos moves" + std::string(200'000, ' ') + "e2e4\nisready\n",
+            [](const std::vector<std::string>& lines) {
+              EXPECT_GE(IndexOf(lines, "info string error: a line longer than 65536 bytes"), 0)
+                  << testing::PrintToString(lines);
+              EXPECT_GE(IndexOf(lines, "readyok"), 0);
+            }},
+        PipedCase{"ThreadsAsTheMachineHasThem", "uci\n",
                   [](const std::vector<std::string>& lines) {
                     const int threads = IndexOf(lines, "option name Threads ");
                     ASSERT_GE(threads, 0) << testing::PrintToString(lines);
@@ -287,7 +285,8 @@ TEST_F(VelmoraUciTest, ACharacterGivenOnTheCommandLineNamesTheEngine) {
 TEST_F(VelmoraUciTest, AnEngineWithArgumentsRunsBehindIt) {
   // The engine setting as a command line, as a GUI's engine dialog would hold it.
   const std::string engine = std::string(VELMORA_FAKE_ENGINES) + "/shows_arguments.sh --uci";
-  PipedRun run = RunPiped("isready\nposition startpos moves e2e4\ngo depth 3\n", {"--engine", engine});
+  PipedRun run =
+      RunPiped("isready\nposition startpos moves e2e4\ngo depth 3\n", {"--engine", engine});
   EXPECT_GE(IndexOf(run.lines, "info string engine running: \"args[<--uci>]\""), 0)
       << testing::PrintToString(run.lines);
   EXPECT_EQ(Starting(run.lines, "bestmove"), std::vector<std::string>{"bestmove e7e5"});

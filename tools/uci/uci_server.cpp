@@ -236,8 +236,7 @@ void UciServer::AnswerReady() {
 void UciServer::StartSearch(const std::string& line) {
   // A refused position leaves nothing to search: the last good one is another game.
   if (!_positionError.empty()) {
-    Send("info string error: no valid position to search (" + _positionError.substr(0, 200) +
-         ")");
+    Send("info string error: no valid position to search (" + _positionError.substr(0, 200) + ")");
     Send("bestmove 0000");
     return;
   }
