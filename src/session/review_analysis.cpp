@@ -52,14 +52,15 @@ class EngineEvaluator : public IPositionEvaluator {
     const std::string& path = found.command->path;
     _process = std::make_unique<kt::EngineProcess>(
         [this](std::string line) { _lines.Push(std::move(line)); });
-    if (!_process->Start(*found.command)) return "the engine " + path + " does not start";
+    const std::string notWorking = "the engine at " + path + " is not working: ";
+    if (!_process->Start(*found.command)) return notWorking + "it could not be started";
     _process->Send("uci");
-    if (!WaitFor("uciok", 15s)) return "the engine does not answer uci";
+    if (!WaitFor("uciok", 15s)) return notWorking + "no uciok within 15 s";
     // One thread and a small table: the review may run beside a game on a small machine.
     _process->Send("setoption name Threads value 1");
     _process->Send("setoption name Hash value 32");
     _process->Send("isready");
-    if (!WaitFor("readyok", 15s)) return "the engine does not answer isready";
+    if (!WaitFor("readyok", 15s)) return notWorking + "no readyok within 15 s";
     return "";
   }
 
