@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "app/session_adapters.h"
@@ -189,6 +190,27 @@ void cgMenuScript::DisableAllPopup() {
   FirePopup(PopupType::None);
 }
 
+namespace {
+
+// The opponent of the stored game, so that a game continued (after a restart too) is played on
+// at the level it was begun with, whatever the gallery shows.
+constexpr const char* kStoredGameOpponent = "StoredGameOpponent";
+
+std::optional<OpponentData> StoredGameOpponent() {
+  const std::string text = Prefs().GetString(kStoredGameOpponent);
+  if (text.empty()) return std::nullopt;
+  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  try {
+    return json.get<OpponentData>();
+  } catch (const nlohmann::json::exception& e) {
+    spdlog::warn("the stored game's opponent cannot be read: {}", e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void cgMenuScript::Play(bool continueGame) {
   _board.ThinkingEffect.Stop();
   flags.ActiveMenu = false;
@@ -206,6 +228,7 @@ void cgMenuScript::Play(bool continueGame) {
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
+    if (std::optional<OpponentData> opponent = StoredGameOpponent()) SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
@@ -222,6 +245,7 @@ void cgMenuScript::Play(bool continueGame) {
     // continued after a crash.
     Prefs().DeleteKey(SaverBoard::Board);
     if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
+    Prefs().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
   }
   if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;

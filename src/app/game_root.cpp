@@ -295,6 +295,8 @@ void GameRoot::SetUpOpponents() {
   _gallery = std::make_unique<OpponentsScroller>(_catalogue, Prefs(), std::move(hooks));
   _uiServices.gallery = _gallery.get();
   _gallery->Build();
+  if (_engine)
+    _engine->OnUnrated.Add([this](const std::string& name) { _gallery->SetUnratedWith(name); });
   // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
   _menu->onPlayOpponent = [this](const OpponentData& opponent) {
     OpponentData* entry = _catalogueSaver->Find(opponent.Name);

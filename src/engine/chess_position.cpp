@@ -30,8 +30,9 @@ ChessPosition ChessPosition::Start() {
   return ChessPosition();
 }
 
-std::optional<ChessPosition> ChessPosition::FromFen(const std::string& fen, std::string& error) {
-  auto read = cgBoard::FromFen(fen);
+std::optional<ChessPosition> ChessPosition::FromFen(const std::string& fen, std::string& error,
+                                                    std::string* warning) {
+  auto read = cgBoard::FromFen(fen, warning);
   if (!read) {
     error = "bad FEN: " + read.error();
     return std::nullopt;

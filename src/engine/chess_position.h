@@ -31,8 +31,10 @@ class ChessPosition {
   ~ChessPosition();
 
   static ChessPosition Start();
-  // Reads a six-field FEN; on failure `error` says what is wrong.
-  static std::optional<ChessPosition> FromFen(const std::string& fen, std::string& error);
+  // Reads a six-field FEN; on failure `error` says what is wrong. Castling rights the placement
+  // cannot have are dropped, and `warning` (when given) says which.
+  static std::optional<ChessPosition> FromFen(const std::string& fen, std::string& error,
+                                              std::string* warning = nullptr);
 
   // Plays a coordinate move (e2e4, e7e8q); false, and no change, when it is not legal.
   bool Play(const std::string& move);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "engine/strength_ladder.h"
 
@@ -32,13 +33,23 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
-int EnvInt(const char* name, int fallback, int lo, int hi) {
+int EnvInt(const char* name, int fallback, int lo, int hi, const char* unit,
+           std::vector<std::string>& warnings) {
   const char* value = std::getenv(name);
   if (!value) return fallback;
   std::optional<long long> n = ParseInteger(value);
-  if (!n || *n < lo || *n > hi) return fallback;
+  if (!n || *n < lo || *n > hi) {
+    warnings.push_back(std::string(name) + " '" + Echo(value) + "' is not a whole number of " +
+                       unit + " from " + std::to_string(lo) + " to " + std::to_string(hi) + "; " +
+                       std::to_string(fallback) + " is used");
+    return fallback;
+  }
   return static_cast<int>(*n);
 }
+
+// Engines reach about this many nodes a millisecond on one thread of a desktop; a level's node
+// budget becomes this much time for an engine that does not take node limits.
+constexpr long long kNodesPerMs = 500;
 
 // The options the game sets that no engine knows; this layer plays them itself.
 std::vector<UciOption> OwnOptions() {
@@ -50,6 +61,12 @@ std::vector<UciOption> OwnOptions() {
   own.push_back({"Book File", UciOption::Type::String, "", 0, 0, {}});
   own.push_back({"Book Moves", UciOption::Type::Spin, "1000", 0, 10000, {}});
   return own;
+}
+
+// Lines a running search answers at once; every other line waits for its end.
+bool AnswersDuringSearch(const std::string& line) {
+  const std::vector<std::string> t = SplitTokens(line);
+  return !t.empty() && (t[0] == "stop" || t[0] == "isready");
 }
 
 bool IsForwardable(const std::string& name) {
@@ -68,13 +85,36 @@ bool IsLadderOption(const std::string& name) {
 
 }  // namespace
 
+bool SaysNoEngine(const std::string& line) {
+  return line == kNoEngineLine || (StartsWith(line, "info string error: the engine ") &&
+                                   line.find(" is not working: ") != std::string::npos);
+}
+
 KtEngine::Settings KtEngine::SettingsFromEnvironment() {
   Settings s;
   if (const char* engine = std::getenv("VELMORA_ENGINE")) s.engine = engine;
-  s.threads = EnvInt("VELMORA_ENGINE_THREADS", 1, 1, 512);
-  s.hashMb = std::min(EnvInt("VELMORA_ENGINE_HASH", 16, 1, 65536), MaxHashMb());
-  s.searchLimit = std::chrono::seconds(EnvInt("VELMORA_ENGINE_SEARCH_LIMIT", 90, 1, 3600));
+  if (const char* args = std::getenv("VELMORA_ENGINE_ARGS")) {
+    std::string error;
+    if (std::optional<std::vector<std::string>> words = SplitCommandLine(args, error))
+      s.engineArgs = std::move(*words);
+    else
+      s.warnings.push_back("VELMORA_ENGINE_ARGS: " + Echo(error) + "; no arguments are given");
+  }
+  s.threads =
+      std::min(EnvInt("VELMORA_ENGINE_THREADS", 1, 1, 512, "threads", s.warnings), MaxThreads());
+  s.hashMb = std::min(EnvInt("VELMORA_ENGINE_HASH", 16, 1, 65536, "MB", s.warnings), MaxHashMb());
+  s.searchLimit = std::chrono::seconds(
+      EnvInt("VELMORA_ENGINE_SEARCH_LIMIT", 90, 1, 3600, "seconds", s.warnings));
   return s;
+}
+
+int KtEngine::MaxThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 1024u));
+}
+
+std::string KtEngine::UnavailableReason() const {
+  std::lock_guard lock(_reasonMutex);
+  return _unavailableReason;
 }
 
 int KtEngine::MaxHashMb() {
@@ -145,10 +185,12 @@ void KtEngine::Run() {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
+  for (const std::string& warning : _settings.warnings) Error(warning);
   if (!Launch()) _output.Push(_unavailable);
   while (!_quit) {
     if (_searching && std::chrono::steady_clock::now() > _searchDeadline) {
       auto seconds = std::chrono::duration_cast<std::chrono::seconds>(_settings.searchLimit);
+      const std::string why = "it gave no move within " + std::to_string(seconds.count()) + " s";
       if (_process) _process->Kill();
       _process.reset();
       _engineReady = false;
@@ -156,15 +198,24 @@ void KtEngine::Run() {
       _searching = false;
       bool stale = _discardResult;
       _discardResult = false;
+      // The requests that follow (a caller asking again) are answered at once for a while
+      // instead of each waiting the whole limit again.
+      SetUnavailable("info string error: the engine " +
+                     (_engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ") + "at " +
+                     Echo(_enginePath) + " is not working: " + why);
+      _launchFailedAt = std::chrono::steady_clock::now();
       if (!stale)
         FailSearch("the engine gave no move within " + std::to_string(seconds.count()) +
                    " s; it was ended");
       continue;
     }
-    if (!_searching && !_deferred.empty()) {
+    if (!_deferred.empty() && (!_searching || AnswersDuringSearch(_deferred.front()))) {
       std::string line = std::move(_deferred.front());
       _deferred.pop_front();
-      HandleCommand(line);
+      if (_searching)
+        HandleCommandWhileSearching(line);
+      else
+        HandleCommand(line);
       continue;
     }
     std::optional<Event> e = NextEvent(100ms);
@@ -191,31 +242,44 @@ void KtEngine::Run() {
 
 // [SECTION] Engine process
 
+void KtEngine::SetUnavailable(std::string line) {
+  _unavailable = std::move(line);
+  const std::string prefix = "info string error: ";
+  std::lock_guard lock(_reasonMutex);
+  _unavailableReason =
+      StartsWith(_unavailable, prefix) ? _unavailable.substr(prefix.size()) : _unavailable;
+}
+
 bool KtEngine::Launch() {
-  std::string path = FindEngineBinary(_settings.engine);
+  EngineLookup found = FindEngine(_settings.engine, _settings.engineArgs);
+  _enginePath = found.path;
   LaunchResult result = LaunchResult::Failed;
-  if (path.empty()) {
-    _unavailable = kNoEngineLine;
+  _unavailable.clear();
+  if (!found.command) {
+    SetUnavailable(found.path.empty() ? std::string(kNoEngineLine)
+                                      : "info string error: the engine at " + Echo(found.path) +
+                                            " is not working: " + found.reason);
   } else {
     // Each start that an option ends drops that option, so this ends.
     for (int attempt = 0; attempt < 8; ++attempt) {
-      result = LaunchOnce(path);
+      result = LaunchOnce(*found.command);
       if (result != LaunchResult::OptionKilled) break;
     }
   }
   if (result == LaunchResult::Running) {
     _launchFailedAt.reset();
-    _unavailable.clear();
+    SetUnavailable("");
     return true;
   }
   if (_unavailable.empty())
-    _unavailable = "info string error: the engine at " + Echo(path) +
-                   " stopped at every option it was given";
+    SetUnavailable("info string error: the engine at " + Echo(found.path) +
+                   " is not working: it stopped at every option it was given");
   _launchFailedAt = std::chrono::steady_clock::now();
   return false;
 }
 
-KtEngine::LaunchResult KtEngine::LaunchOnce(const std::string& path) {
+KtEngine::LaunchResult KtEngine::LaunchOnce(const EngineCommand& command) {
+  const std::string& path = command.path;
   if (_process) _process->Kill();
   _process.reset();
   _engineReady = false;
@@ -228,11 +292,11 @@ KtEngine::LaunchResult KtEngine::LaunchOnce(const std::string& path) {
     if (_process) _process->Kill();
     _process.reset();
     std::string name = _engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ";
-    _unavailable =
-        "info string error: the engine " + name + "at " + Echo(path) + " is not working: " + why;
+    SetUnavailable("info string error: the engine " + name + "at " + Echo(path) +
+                   " is not working: " + why);
     return LaunchResult::Failed;
   };
-  if (!_process->Start(path)) return notWorking("it could not be started");
+  if (!_process->Start(command)) return notWorking("it could not be started");
   _engineOptions.Clear();
   _engineName.clear();
   const auto seconds = std::to_string(
@@ -276,6 +340,9 @@ KtEngine::LaunchResult KtEngine::LaunchOnce(const std::string& path) {
   _pid = _process->Pid();
   _output.Push(std::string(kEngineRunningLine) +
                (_engineName.empty() ? "" : "\"" + Echo(_engineName) + "\" ") + "at " + Echo(path));
+  _ignoresNodes = false;
+  if (!_engineOptions.Find("MultiPV"))
+    SayUnrated("it has no MultiPV option, so the levels cannot choose among its moves");
   return LaunchResult::Running;
 }
 
@@ -308,6 +375,9 @@ KtEngine::Wait KtEngine::WaitForEngine(const std::string& prefix,
     }
     if (StartsWith(e->text, prefix)) return Wait::Arrived;
     if (std::optional<UciOption> option = ParseOptionLine(e->text)) {
+      // More threads than the machine has only slow every answer down.
+      if (ToLower(option->name) == "threads" && option->type == UciOption::Type::Spin)
+        option->max = std::clamp<long long>(option->max, std::max(1LL, option->min), MaxThreads());
       _engineOptions.Add(*option);
     } else if (StartsWith(e->text, "id name ")) {
       _engineName = e->text.substr(8);
@@ -355,6 +425,7 @@ void KtEngine::Error(const std::string& what) {
 }
 
 void KtEngine::FailSearch(const std::string& what) {
+  _clientInfinite = false;
   Error(what);
   _output.Push("bestmove 0000");
 }
@@ -368,6 +439,7 @@ void KtEngine::HandleCommand(const std::string& line) {
     if (check.position) {
       _position = std::move(*check.position);
       _positionError.clear();
+      if (!check.warning.empty()) _output.Push("info string warning: " + Echo(check.warning));
     } else {
       _positionError = check.error;
       Error(check.error);
@@ -415,6 +487,11 @@ void KtEngine::HandleCommandWhileSearching(const std::string& line) {
   std::vector<std::string> t = SplitTokens(line);
   if (t.empty()) return;
   if (t[0] == "stop") {
+    // An infinite search has no limit of its own until it is told to stop.
+    if (_clientInfinite) {
+      _clientInfinite = false;
+      _searchDeadline = std::chrono::steady_clock::now() + _settings.searchLimit;
+    }
     Send("stop");
   } else if (t[0] == "isready") {
     Send("isready");
@@ -542,11 +619,69 @@ void KtEngine::HandleGo(const std::string& line) {
     }
   }
   _searchRestarts = 0;
+  _clientGo = _settings.clientSearch ? line : std::string{};
+  const std::vector<std::string> t = SplitTokens(_clientGo);
+  _clientInfinite = std::find(t.begin(), t.end(), "infinite") != t.end();
   SendSearch();
-  _searchDeadline = std::chrono::steady_clock::now() + _settings.searchLimit;
+  _searchStarted = std::chrono::steady_clock::now();
+  _searchDeadline = _clientInfinite ? std::chrono::steady_clock::time_point::max()
+                                    : _searchStarted + _settings.searchLimit;
+}
+
+void KtEngine::SayUnrated(const std::string& lacks) {
+  const std::string name = _engineName.empty() ? _enginePath : _engineName;
+  const std::string said = name + "\n" + lacks;
+  if (std::find(_unratedSaid.begin(), _unratedSaid.end(), said) != _unratedSaid.end()) return;
+  _unratedSaid.push_back(said);
+  _output.Push(std::string(kUnratedLine) + Echo(name) + ": " + lacks);
 }
 
 // [SECTION] Search
+
+namespace {
+
+// The engine's "info" line of its best line as a client reads it: the search's figures and a
+// principal variation cut so that the line stays short.
+std::string ClientInfoLine(const std::vector<std::string>& t) {
+  static const std::set<std::string> kFigures = {"depth", "seldepth", "nodes", "nps",
+                                                 "time",  "hashfull", "tbhits"};
+  std::string out = "info";
+  for (size_t i = 1; i + 1 < t.size(); ++i) {
+    if (kFigures.count(t[i]) && ParseInteger(t[i + 1])) {
+      out += " " + t[i] + " " + t[i + 1];
+      ++i;
+    } else if (t[i] == "score" && i + 2 < t.size() && (t[i + 1] == "cp" || t[i + 1] == "mate") &&
+               ParseInteger(t[i + 2])) {
+      out += " score " + t[i + 1] + " " + t[i + 2];
+      i += 2;
+      if (i + 1 < t.size() && (t[i + 1] == "lowerbound" || t[i + 1] == "upperbound"))
+        out += " " + t[++i];
+    } else if (t[i] == "pv") {
+      out += " pv";
+      for (size_t j = i + 1; j < t.size() && j <= i + 32 && t[j].size() <= 5; ++j)
+        out += " " + t[j];
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void KtEngine::NoteNodeLimit() {
+  const LevelSettings& level = SettingsForLevel(_skill);
+  if (_ignoresNodes || level.nodes <= 0) return;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - _searchStarted);
+  // A node limit is never kept to the node; an engine far past it, or one that reports no
+  // nodes and spends the whole time cap on a small budget, does not take it.
+  const bool pastBudget = _reportedNodes > 4 * level.nodes + 10'000;
+  const bool tookTheCap =
+      _reportedNodes < 0 && level.nodes <= 50'000 && took.count() >= level.movetimeMs * 9 / 10;
+  if (!pastBudget && !tookTheCap) return;
+  _ignoresNodes = true;
+  SayUnrated("it does not keep to node limits, so the levels play on a time budget instead");
+}
 
 void KtEngine::ApplyLevel() {
   const LevelSettings& level = SettingsForLevel(_skill);
@@ -562,13 +697,58 @@ void KtEngine::ApplyLevel() {
   set("MultiPV", level.multiPv, _applied.multiPv, std::to_string(level.multiPv));
 }
 
+std::string KtEngine::GoCommand() const {
+  LevelSettings level = SettingsForLevel(_skill);
+  // An engine that searches on past a node budget gets the time that budget takes.
+  if (_ignoresNodes && level.nodes > 0) {
+    level.movetimeMs = static_cast<int>(
+        std::clamp<long long>(level.nodes / kNodesPerMs, 10, std::max(10, level.movetimeMs)));
+    level.nodes = 0;
+  }
+  if (_clientGo.empty()) return GoCommandForLevel(level);
+  // The level's budget is the character's strength: the client's limits only shorten it, and
+  // an infinite search lifts only its time cap.
+  std::vector<std::string> t = SplitTokens(_clientGo);
+  // -1: the client set no such limit.
+  long long nodes = -1, movetime = -1, depth = -1, mate = -1;
+  std::vector<std::string> searchMoves;
+  for (size_t i = 1; i < t.size(); ++i) {
+    const long long n = i + 1 < t.size() ? ParseInteger(t[i + 1]).value_or(-1) : -1;
+    if (t[i] == "nodes") nodes = n;
+    if (t[i] == "movetime") movetime = n;
+    if (t[i] == "depth") depth = n;
+    if (t[i] == "mate") mate = n;
+    if (t[i] == "searchmoves")
+      while (i + 1 < t.size() && _position.position.IsLegal(t[i + 1]))
+        searchMoves.push_back(t[++i]);
+  }
+  if (nodes >= 0) level.nodes = level.nodes > 0 ? std::min(level.nodes, nodes) : nodes;
+  if (_clientInfinite) level.movetimeMs = 0;
+  if (movetime >= 0)
+    level.movetimeMs = static_cast<int>(
+        std::min<long long>(level.movetimeMs > 0 ? level.movetimeMs : 1LL << 30, movetime));
+  std::string go = "go";
+  if (level.nodes > 0 || nodes >= 0) go += " nodes " + std::to_string(std::max(1LL, level.nodes));
+  if (level.movetimeMs > 0 || movetime >= 0)
+    go += " movetime " + std::to_string(std::max(1, level.movetimeMs));
+  if (depth >= 0) go += " depth " + std::to_string(std::clamp<long long>(depth, 1, 245));
+  if (mate >= 0) go += " mate " + std::to_string(std::clamp<long long>(mate, 1, 250));
+  if (go == "go") go += _clientInfinite ? " infinite" : " depth 12";
+  if (!searchMoves.empty()) {
+    go += " searchmoves";
+    for (const std::string& m : searchMoves) go += " " + m;
+  }
+  return go;
+}
+
 void KtEngine::SendSearch() {
   ApplyLevel();
   _candidates.clear();
   _candidateDepths.clear();
   _summary.clear();
+  _reportedNodes = -1;
   Send(PositionCommand(_position));
-  Send(GoCommandForLevel(SettingsForLevel(_skill)));
+  Send(GoCommand());
   _searching = true;
 }
 
@@ -601,6 +781,8 @@ void KtEngine::OnEngineLine(const std::string& line) {
       if (t[i + 1] == "mate")
         score = n > 0 ? 30000 - static_cast<int>(n) : -30000 - static_cast<int>(n);
       summary += " score " + t[i + 1] + " " + t[i + 2];
+    } else if (t[i] == "nodes") {
+      _reportedNodes = std::max(_reportedNodes, ParseInteger(t[i + 1]).value_or(-1));
     } else if (t[i] == "pv") {
       move = t[i + 1];
       summary += " pv " + move;
@@ -608,6 +790,7 @@ void KtEngine::OnEngineLine(const std::string& line) {
     }
   }
   if (!score || move.empty() || index > 64) return;
+  if (index == 1 && !_clientGo.empty()) _output.Push(ClientInfoLine(t));
   if (_candidates.size() < index) {
     _candidates.resize(index);
     _candidateDepths.resize(index, 0);
@@ -621,6 +804,8 @@ void KtEngine::OnEngineLine(const std::string& line) {
 
 void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
   _searching = false;
+  _clientInfinite = false;
+  NoteNodeLimit();
   if (_discardResult) {
     _discardResult = false;
     return;

@@ -27,6 +27,12 @@ inline constexpr const char* kNoEngineLine =
 // Said once the engine has completed its handshake (uciok, then readyok), followed by its
 // name and path.
 inline constexpr const char* kEngineRunningLine = "info string engine running: ";
+// Said once per engine that lacks what the levels need, followed by the engine's name, ": "
+// and what it lacks; the levels' measured ratings do not hold for it.
+inline constexpr const char* kUnratedLine = "info string warning: unrated with ";
+// True for the lines that say no engine can be used: kNoEngineLine, or "info string error: the
+// engine ... at PATH is not working: REASON".
+bool SaysNoEngine(const std::string& line);
 
 // "The engine" as the game sees it: UCI lines in, UCI lines out. Behind it a
 // real UCI engine runs as a child process; every line from the game is checked
@@ -35,7 +41,8 @@ inline constexpr const char* kEngineRunningLine = "info string engine running: "
 class KtEngine {
  public:
   struct Settings {
-    std::string engine;  // path or command name; empty means stockfish
+    std::string engine;  // path, command name or command line; empty means stockfish
+    std::vector<std::string> engineArgs;  // given after the setting's own arguments
     int threads = 1;
     int hashMb = 16;    // at most MaxHashMb()
     unsigned seed = 0;  // 0 draws a fresh seed
@@ -44,10 +51,19 @@ class KtEngine {
     // A search with no best move by then is given up: the engine is ended and the game is
     // answered "bestmove 0000".
     std::chrono::milliseconds searchLimit{90'000};
+    // A client's own search: the limits of its "go" line (depth, nodes, mate, movetime,
+    // searchmoves, infinite) bound the level's search, and the search is reported as it
+    // deepens. Off for the game, whose searches are the level's alone.
+    bool clientSearch = false;
+    // What was wrong with the environment's settings; said once the worker starts.
+    std::vector<std::string> warnings;
   };
-  // VELMORA_ENGINE, VELMORA_ENGINE_THREADS, VELMORA_ENGINE_HASH and
-  // VELMORA_ENGINE_SEARCH_LIMIT (seconds).
+  // VELMORA_ENGINE, VELMORA_ENGINE_ARGS, VELMORA_ENGINE_THREADS, VELMORA_ENGINE_HASH and
+  // VELMORA_ENGINE_SEARCH_LIMIT (seconds). A value that is not a whole number in range keeps
+  // the default, with a warning naming the setting.
   static Settings SettingsFromEnvironment();
+  // The threads an engine may be given: the machine's hardware threads.
+  static int MaxThreads();
   // The largest hash the engine is given: a quarter of the machine's memory.
   static int MaxHashMb();
 
@@ -70,6 +86,9 @@ class KtEngine {
   }
   // The engine child's process id, -1 when none runs.
   int EnginePid() const { return _pid.load(); }
+  // Why no engine can be used ("the engine at PATH is not working: REASON"); empty while one
+  // runs or before the first start.
+  std::string UnavailableReason() const;
 
  private:
   struct Event {
@@ -86,8 +105,11 @@ class KtEngine {
   enum class Wait { Arrived, Ended, TimedOut };
   enum class LaunchResult { Running, OptionKilled, Failed };
   bool Launch();
-  LaunchResult LaunchOnce(const std::string& path);
+  LaunchResult LaunchOnce(const EngineCommand& command);
   bool EnsureEngine();
+  void SetUnavailable(std::string line);
+  // Says once per engine that the levels' ratings do not hold for it, and why.
+  void SayUnrated(const std::string& lacks);
   Wait WaitForEngine(const std::string& prefix, std::chrono::milliseconds timeout);
   void Send(const std::string& line);
   void OnEngineEnded();
@@ -105,6 +127,10 @@ class KtEngine {
 
   // [SECTION] Search
   void ApplyLevel();
+  // The "go" line of the level, bounded by the client's limits when it asked for a search.
+  std::string GoCommand() const;
+  // Notes, after a search, an engine that does not keep to the level's node budget.
+  void NoteNodeLimit();
   void SendSearch();
   void OnEngineLine(const std::string& line);
   void FinishSearch(const std::vector<std::string>& tokens);
@@ -132,6 +158,9 @@ class KtEngine {
   std::optional<std::chrono::steady_clock::time_point> _launchFailedAt;
   // The error line that says why no engine runs; empty while one does.
   std::string _unavailable;
+  mutable std::mutex _reasonMutex;
+  std::string _unavailableReason;  // _unavailable for other threads, without its prefix
+  std::string _enginePath;
   std::deque<std::string> _deferred;
   std::mt19937 _random;
 
@@ -145,6 +174,10 @@ class KtEngine {
   PolyglotBook _book;
   int _bookMoves = 1000;
 
+  // What the engine lacks of what the levels need; it is said once.
+  bool _ignoresNodes = false;
+  std::vector<std::string> _unratedSaid;
+
   struct Applied {
     int skillLevel = -1;
     int elo = -1;
@@ -156,6 +189,10 @@ class KtEngine {
 
   bool _searching = false;
   std::chrono::steady_clock::time_point _searchDeadline;
+  std::chrono::steady_clock::time_point _searchStarted;
+  std::string _clientGo;  // the client's "go" line of the search (clientSearch only)
+  bool _clientInfinite = false;
+  long long _reportedNodes = -1;
   bool _discardResult = false;
   int _searchRestarts = 0;
   std::vector<Candidate> _candidates;

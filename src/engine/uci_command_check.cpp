@@ -10,11 +10,17 @@ namespace {
 
 const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+PositionCheck Refused(std::string error) {
+  PositionCheck check;
+  check.error = std::move(error);
+  return check;
+}
+
 }  // namespace
 
 PositionCheck CheckPositionLine(const std::string& line) {
   std::vector<std::string> t = SplitTokens(line);
-  if (t.size() < 2 || t[0] != "position") return {std::nullopt, "position needs startpos or fen"};
+  if (t.size() < 2 || t[0] != "position") return Refused("position needs startpos or fen");
   size_t at = 2;
   std::string fen;
   if (t[1] == "startpos") {
@@ -22,7 +28,7 @@ PositionCheck CheckPositionLine(const std::string& line) {
   } else if (t[1] == "fen") {
     std::vector<std::string> fields;
     while (at < t.size() && t[at] != "moves" && fields.size() < 6) fields.push_back(t[at++]);
-    if (fields.empty()) return {std::nullopt, "position fen has no FEN"};
+    if (fields.empty()) return Refused("position fen has no FEN");
     // Placements written with a closing "/" are read as if it were not there.
     if (fields[0].size() > 1 && fields[0].back() == '/') fields[0].pop_back();
     // A FEN without its clocks is common in the wild; the clocks only affect draw claims.
@@ -33,24 +39,27 @@ PositionCheck CheckPositionLine(const std::string& line) {
     for (size_t i = 0; i < fields.size(); ++i) fen += (i ? " " : "") + fields[i];
     while (at < t.size() && t[at] != "moves") ++at;
   } else {
-    return {std::nullopt, "position needs startpos or fen, not '" + t[1] + "'"};
+    return Refused("position needs startpos or fen, not '" + t[1] + "'");
   }
   std::string error;
-  std::optional<ChessPosition> start = ChessPosition::FromFen(fen, error);
-  if (!start) return {std::nullopt, error};
+  std::string warning;
+  std::optional<ChessPosition> start = ChessPosition::FromFen(fen, error, &warning);
+  if (!start) return Refused(error);
+  // The engine behind is given the position as it was read.
+  if (!warning.empty()) fen = start->Fen();
   CheckedPosition checked{t[1] == "fen" ? fen : std::string{}, {}, *start};
   if (at < t.size() && t[at] == "moves") {
     for (++at; at < t.size(); ++at) {
       const std::string& move = t[at];
       if (!checked.position.IsLegal(move)) {
-        return {std::nullopt, "illegal move '" + move + "' after " +
-                                  std::to_string(checked.moves.size()) + " moves"};
+        return Refused("illegal move '" + move + "' after " + std::to_string(checked.moves.size()) +
+                       " moves");
       }
       checked.position.Play(move);
       checked.moves.push_back(move);
     }
   }
-  return {std::move(checked), ""};
+  return {std::move(checked), "", warning};
 }
 
 std::string CheckGoLine(const std::string& line, const ChessPosition& position) {

@@ -19,6 +19,7 @@ struct CheckedPosition {
 struct PositionCheck {
   std::optional<CheckedPosition> position;
   std::string error;
+  std::string warning;  // what was read differently from the line (stale castling rights)
 };
 
 // Reads "position startpos|fen <FEN> [moves m1 m2 ...]". Text after the six

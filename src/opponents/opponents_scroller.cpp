@@ -15,7 +15,10 @@ void OpponentView::SetTransparency(float t) {
   _alpha = t;
 }
 
-std::string SkillLine(const OpponentData& data) {
+std::string SkillLine(const OpponentData& data, const std::string& unratedWith) {
+  if (!unratedWith.empty())
+    return fmt::format("{}\t <color=\"white\"> unrated with {}</color>",
+                       AiClassificationName(data.Clasification), unratedWith);
   return fmt::format("{}\t <color=\"white\"> RATING: {}</color>",
                      AiClassificationName(data.Clasification), data.Rating);
 }
@@ -75,10 +78,16 @@ void OpponentsScroller::AcivateOpponent(int index, bool mainMenu) {
 
 void OpponentsScroller::UpdateInfoOpponent(const OpponentData& data) {
   _name = data.Name;
-  _skill = SkillLine(data);
+  _skill = SkillLine(data, _unratedWith);
   _description = data.Description;
   _country = data.CountryName;
   _countryFlag = data.Country;
+}
+
+void OpponentsScroller::SetUnratedWith(std::string engineName) {
+  _unratedWith = std::move(engineName);
+  if (NumberActiveOpponent >= 0 && NumberActiveOpponent < static_cast<int>(_opponentViews.size()))
+    UpdateInfoOpponent(*_opponentViews[static_cast<size_t>(NumberActiveOpponent)].Data);
 }
 
 void OpponentsScroller::UpdateStateBots() {

@@ -78,6 +78,9 @@ class OpponentsScroller {
   // error. With `mainMenu` the record becomes the active opponent and the engine is set up.
   void AcivateOpponent(int index, bool mainMenu);
   void UpdateInfoOpponent(const OpponentData& data);
+  // The measured ratings do not hold for the engine named: the cards say "unrated with
+  // <engine name>" instead. Empty shows the ratings again.
+  void SetUnratedWith(std::string engineName);
   // Shows the beaten mark of every opponent the player has beaten.
   void UpdateStateBots();
   // Selects the card, stores `index` under "LastOpponent" and makes `data` the active opponent.
@@ -108,9 +111,11 @@ class OpponentsScroller {
   Hooks _hooks;
   std::vector<OpponentView> _opponentViews;
   std::string _name, _skill, _description, _country;
+  std::string _unratedWith;
   OpponentPicture _countryFlag;
   float _stripX = 0;
 };
 
-// The skill line of the detail panel: "{class}\t <color="white"> RATING: {rating}</color>".
-std::string SkillLine(const OpponentData& data);
+// The skill line of the detail panel: "{class}\t <color="white"> RATING: {rating}</color>", or
+// "... unrated with {engine}" when the ratings do not hold for the engine that plays.
+std::string SkillLine(const OpponentData& data, const std::string& unratedWith = "");

@@ -15,7 +15,8 @@ enum class NoticeKind {
   DataFolderInUse,   // another running game uses the data folder
   SavedGameDamaged,  // the saved game was restored in part or not at all
   StoreMovedAside,   // a damaged store was moved aside and a fresh one started
-  EngineMissing      // no engine program can run: the computer cannot play
+  EngineMissing,     // no engine program can run: the computer cannot play
+  EngineUnrated      // the engine lacks what the levels need; their ratings do not hold
 };
 
 struct PlayerNotice {

@@ -66,6 +66,10 @@ class cgBoard {
   // are dropped with a warning (into `warnings` when given, else the rules log).
   static cgParseResult<std::unique_ptr<cgBoard>> FromFen(
       const std::string& fen, std::vector<std::string>* warnings = nullptr);
+  // The same, with the dropped rights in one line ("FEN castling rights dropped: 'q' (...)"),
+  // empty when none was.
+  static cgParseResult<std::unique_ptr<cgBoard>> FromFen(const std::string& fen,
+                                                         std::string* warning);
 
   // [SECTION] Construction and copies
   // An independent board with the same position, history and bookkeeping.

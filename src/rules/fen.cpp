@@ -143,21 +143,29 @@ cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen,
       *flag = true;
     }
   }
-  // A right that the placement cannot have (its king or rook is not on its start square) is
-  // dropped, as other programs do; the position itself stays as written.
-  auto drop = [&](bool& right, char letter, bool stands, const char* missing) {
-    if (!right || stands) return;
-    right = false;
-    const std::string text = std::string("FEN castling right '") + letter + "' dropped: " + missing;
+  // A right the placement cannot have (its king or rook has moved) is dropped, as other
+  // programs do; the rest of the position stands.
+  auto drop = [&](bool& flag, char letter, const char* why) {
+    if (!flag) return;
+    flag = false;
+    const std::string text = std::string("FEN castling right '") + letter + "' dropped: " + why;
     if (warnings)
       warnings->push_back(text);
     else
       RulesLog(RulesLogLevel::Warning, RulesLogColor::Yellow, text);
   };
-  drop(K, 'K', codes[kE1] == 6 && codes[kH1] == 2, "no white king on e1 and rook on h1");
-  drop(Q, 'Q', codes[kE1] == 6 && codes[kA1] == 2, "no white king on e1 and rook on a1");
-  drop(k, 'k', codes[kE8] == -6 && codes[kH8] == -2, "no black king on e8 and rook on h8");
-  drop(q, 'q', codes[kE8] == -6 && codes[kA8] == -2, "no black king on e8 and rook on a8");
+  if (codes[kE1] != 6) {
+    drop(K, 'K', "the white king is not on e1");
+    drop(Q, 'Q', "the white king is not on e1");
+  }
+  if (codes[kE8] != -6) {
+    drop(k, 'k', "the black king is not on e8");
+    drop(q, 'q', "the black king is not on e8");
+  }
+  if (codes[kH1] != 2) drop(K, 'K', "no white rook on h1");
+  if (codes[kA1] != 2) drop(Q, 'Q', "no white rook on a1");
+  if (codes[kH8] != -2) drop(k, 'k', "no black rook on h8");
+  if (codes[kA8] != -2) drop(q, 'q', "no black rook on a8");
 
   // En passant.
   uint8_t epSquare = kIllegalCellIndex, epPawn = kIllegalCellIndex;
@@ -300,4 +308,22 @@ std::string cgBoard::GetFullFen() const {
   return placement + (_whiteTurnToMove ? " w " : " b ") + CastlingField() + " " +
          (ep < 64 ? StandardSquareName(ep) : std::string("-")) + " " +
          std::to_string(HalfMoveClock()) + " " + std::to_string(FullMoveNumber());
+}
+
+cgParseResult<std::unique_ptr<cgBoard>> cgBoard::FromFen(const std::string& fen,
+                                                         std::string* warning) {
+  std::vector<std::string> warnings;
+  auto read = FromFen(fen, &warnings);
+  if (warning) {
+    // "FEN castling rights dropped: 'q' (the black king is not on e8); ..."
+    std::string dropped;
+    for (const std::string& w : warnings) {
+      const auto quote = w.find('\'');
+      const auto colon = w.find(": ");
+      if (quote == std::string::npos || colon == std::string::npos) continue;
+      dropped += (dropped.empty() ? "" : "; ") + w.substr(quote, 3) + " (" + w.substr(colon + 2) + ")";
+    }
+    *warning = dropped.empty() ? "" : "FEN castling rights dropped: " + dropped;
+  }
+  return read;
 }

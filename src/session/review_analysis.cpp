@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -38,18 +39,28 @@ class EngineEvaluator : public IPositionEvaluator {
   }
 
   std::string Start() override {
-    const std::string path = kt::FindEngineBinary(_enginePath);
-    if (path.empty()) return "no UCI engine found (install stockfish or set the engine path)";
+    std::vector<std::string> args;
+    std::string error;
+    if (const char* text = std::getenv("VELMORA_ENGINE_ARGS"))
+      args = kt::SplitCommandLine(text, error).value_or(std::vector<std::string>{});
+    const kt::EngineLookup found = kt::FindEngine(_enginePath, args);
+    if (!found.command) {
+      if (found.path.empty())
+        return "no UCI engine found (install stockfish or set the engine path)";
+      return "the engine at " + found.path + " is not working: " + found.reason;
+    }
+    const std::string& path = found.command->path;
     _process = std::make_unique<kt::EngineProcess>(
         [this](std::string line) { _lines.Push(std::move(line)); });
-    if (!_process->Start(path)) return "the engine " + path + " does not start";
+    const std::string notWorking = "the engine at " + path + " is not working: ";
+    if (!_process->Start(*found.command)) return notWorking + "it could not be started";
     _process->Send("uci");
-    if (!WaitFor("uciok", 15s)) return "the engine does not answer uci";
+    if (!WaitFor("uciok", 15s)) return notWorking + "no uciok within 15 s";
     // One thread and a small table: the review may run beside a game on a small machine.
     _process->Send("setoption name Threads value 1");
     _process->Send("setoption name Hash value 32");
     _process->Send("isready");
-    if (!WaitFor("readyok", 15s)) return "the engine does not answer isready";
+    if (!WaitFor("readyok", 15s)) return notWorking + "no readyok within 15 s";
     return "";
   }
 

@@ -12,6 +12,7 @@
 #include "engine/kt_engine.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/player_notices.h"
 #include "platform/settings.h"
 
 Uci::UciBehavior* UciProvider::uciBehavior = nullptr;
@@ -33,6 +34,7 @@ void ExportSetting(std::string_view key, const char* variable) {
 void ChooseEngine(const std::string& enginePath) {
   if (!enginePath.empty()) setenv("VELMORA_ENGINE", enginePath.c_str(), 1);
   ExportSetting(SettingKeys::kEnginePath, "VELMORA_ENGINE");
+  ExportSetting("engine_args", "VELMORA_ENGINE_ARGS");
   ExportSetting("engine_threads", "VELMORA_ENGINE_THREADS");
   ExportSetting("engine_hash", "VELMORA_ENGINE_HASH");
 }
@@ -172,6 +174,17 @@ void UciProvider::MessageReceived(const std::string& line) {
   }
   if (line.rfind("info string book move", 0) == 0) {
     _lastMoveFromBook = true;
+    return;
+  }
+  // The levels' measured ratings do not hold for this engine: the player is told once.
+  if (line.rfind(kt::kUnratedLine, 0) == 0) {
+    const std::string what = line.substr(std::string_view(kt::kUnratedLine).size());
+    _unratedWith = what.substr(0, what.find(": "));
+    spdlog::warn("engine: unrated with {}", CutForLog(what));
+    Notices().PostOnce(NoticeKind::EngineUnrated,
+                       "The levels are unrated with " + _unratedWith + ": " +
+                           what.substr(std::min(what.size(), _unratedWith.size() + 2)));
+    OnUnrated.Raise(_unratedWith);
     return;
   }
   // Said by the library once the engine has answered its handshake.

@@ -71,18 +71,24 @@ class UciProvider {
   std::string Unavailable() const;
 
   const std::string& BookDirectory() const { return _bookDirectory; }
+  // The engine's name when it lacks what the levels need (their ratings are then shown as
+  // "unrated with <name>"); empty otherwise.
+  const std::string& UnratedWith() const { return _unratedWith; }
 
   // The one behavior of the run (the provider owns it).
   static Uci::UciBehavior* uciBehavior;
   std::string messageString;
   Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
   Uci::UciEvent<> OnNoMoveCalculated;
+  // The engine's name, once it is known to lack what the levels need.
+  Uci::UciEvent<const std::string&> OnUnrated;
 
  private:
   void Send(const std::string& command);
 
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
+  std::string _unratedWith;
   int _messageSubscription = -1;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;

@@ -69,6 +69,27 @@ TEST_F(PlayActionsTest, ContinueNeedsAStoredGameAndBringsItBackAfterTheMenu) {
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(), fen);
 }
 
+// The stored game is played on at its own opponent's level, not at the level of whoever the
+// gallery shows after a restart.
+TEST_F(PlayActionsTest, AContinuedGameKeepsTheLevelItWasBegunWith) {
+  for (int level : {4, 17}) {
+    SCOPED_TRACE(level);
+    play::StartGame(*root, {PieceColor::White, level, false});
+    for (const char* m : {"e2e4", "e7e5"}) Play(m);
+    play::OpenMainMenu(*root);
+    // A restart on the same store: the gallery picks its last opponent again.
+    root.reset();
+    GameRootOptions options;
+    options.startEngine = false;
+    options.analytics = &analytics;
+    root = std::make_unique<GameRoot>(options);
+    ASSERT_TRUE(play::ContinueGame(*root));
+    EXPECT_EQ(root->Board().movesMade, 2);
+    EXPECT_EQ(root->Menu().activeOpponent.Level, level);
+    play::OpenMainMenu(*root);
+  }
+}
+
 TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
   StartWhite();
   EXPECT_FALSE(play::TakeBackAvailable(*root)) << "no move yet";

@@ -203,12 +203,17 @@ TEST_F(KtEngineTest, WithoutAnEngineRequestsGetTheErrorLineAndSearchesTheNullMov
   KtEngine::Settings settings;
   settings.engine = "/nonexistent/velmora-engine";
   StartEngine(settings);
-  EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>(kNoEngineLine));
+  // The line names the engine that was set and why it cannot run.
+  const std::string noEngine =
+      "info string error: the engine at /nonexistent/velmora-engine is not working: not found";
+  EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>(noEngine));
+  EXPECT_TRUE(SaysNoEngine(noEngine));
+  EXPECT_EQ(engine.UnavailableReason(), noEngine.substr(sizeof("info string error: ") - 1));
   // Options are kept without a word; each request says once that there is no engine.
   engine.Push("setoption name Skill value 3");
   for (const char* command : {"uci", "isready", "go depth 20"}) {
     engine.Push(command);
-    EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>(kNoEngineLine)) << command;
+    EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>(noEngine)) << command;
   }
   EXPECT_EQ(engine.PullFor(kWait), std::optional<std::string>("bestmove 0000"));
   EXPECT_FALSE(engine.PullFor(300ms));

@@ -72,6 +72,7 @@ TEST(UciCommandCheckTest, AcceptsWellFormedPositions) {
   struct Case {
     std::string line;
     std::string fenAfter;
+    std::string warning = "";
   };
   const std::vector<Case> cases = {
       {"position startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
@@ -84,11 +85,24 @@ TEST(UciCommandCheckTest, AcceptsWellFormedPositions) {
       {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8n", "N3k3/8/8/8/8/8/8/4K3 b - - 0 1"},
       {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8",
        "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+      // A right without its rook is dropped, with a warning, and the engine is given the FEN
+      // as it was read.
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+       "'Q' (no white rook on a1)"},
+      {"position fen r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - moves d8d7",
+       "r6k/p2r4/3p4/8/8/P6P/8/R3K2R w KQ - 1 2", "'q' (the black king is not on e8)"},
   };
   for (const Case& c : cases) {
     PositionCheck check = CheckPositionLine(c.line);
     ASSERT_TRUE(check.position) << c.line << ": " << check.error;
     EXPECT_EQ(check.position->position.Fen(), c.fenAfter) << c.line;
+    if (c.warning.empty()) {
+      EXPECT_EQ(check.warning, "") << c.line;
+    } else {
+      EXPECT_NE(check.warning.find(c.warning), std::string::npos)
+          << c.line << ": " << check.warning;
+      EXPECT_EQ(PositionCommand(*check.position).find(" KQq "), std::string::npos);
+    }
   }
 }
 

@@ -75,6 +75,19 @@ TEST_F(Gallery, FirstStartSelectsCardZeroAndSetsUpTheEngine) {
   EXPECT_EQ(gallery->Cards()[3].Icon(), "portraits/p3.png");
 }
 
+// With an engine the ratings were not measured with, the cards name it instead of a rating.
+TEST_F(Gallery, AnUnratedEngineReplacesTheRatings) {
+  auto gallery = Make();
+  gallery->SetUnratedWith("GNU Chess 6.2.7");
+  EXPECT_EQ(gallery->SkillLabel(),
+            "Beginner\t <color=\"white\"> unrated with GNU Chess 6.2.7</color>");
+  gallery->Press(5);
+  EXPECT_EQ(gallery->SkillLabel(),
+            "Master\t <color=\"white\"> unrated with GNU Chess 6.2.7</color>");
+  gallery->SetUnratedWith("");
+  EXPECT_EQ(gallery->SkillLabel(), "Master\t <color=\"white\"> RATING: 1350</color>");
+}
+
 TEST_F(Gallery, APickIsRememberedAcrossARestart) {
   auto gallery = Make();
   gallery->Press(5);

@@ -128,17 +128,17 @@ TEST(Fen, StaleCastlingRightsAreDroppedWithAWarning) {
   } cases[] = {
       {"r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1",
        "KQ",
-       {"FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
+       {"FEN castling right 'q' dropped: the black king is not on e8"}},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
        "Qkq",
-       {"FEN castling right 'K' dropped: no white king on e1 and rook on h1"}},
+       {"FEN castling right 'K' dropped: no white rook on h1"}},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w KQ - 0 1",
        "-",
-       {"FEN castling right 'K' dropped: no white king on e1 and rook on h1",
-        "FEN castling right 'Q' dropped: no white king on e1 and rook on a1"}},
+       {"FEN castling right 'K' dropped: the white king is not on e1",
+        "FEN castling right 'Q' dropped: the white king is not on e1"}},
       {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1",
        "-",
-       {"FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
+       {"FEN castling right 'q' dropped: no black rook on a8"}},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", {}},
   };
   for (const auto& c : cases) {
@@ -152,6 +152,35 @@ TEST(Fen, StaleCastlingRightsAreDroppedWithAWarning) {
   auto quiet = cgBoard::FromFen("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1");
   ASSERT_TRUE(quiet.ok());
   EXPECT_EQ(quiet.value()->CastlingField(), "KQ");
+}
+
+// The one-line form of the warning, as velmora-perft and velmora-uci print it.
+// Other programs write rights that the placement no longer allows; they are dropped with a
+// warning, and every right the placement allows is kept.
+TEST(Fen, CastlingRightsThePlacementCannotHaveAreDroppedWithAWarning) {
+  const struct {
+    const char* fen;
+    const char* castling;  // the rights kept
+    const char* warning;   // empty: none
+  } cases[] = {
+      {"r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1", "KQ", "'q' (the black king is not on e8)"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "Qkq",
+       "'K' (no white rook on h1)"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w Qk - 0 1", "k",
+       "'Q' (the white king is not on e1)"},
+      {"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1", "-", "'q' (no black rook on a8)"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", ""},
+  };
+  for (const auto& c : cases) {
+    std::string warning = "unset";
+    auto r = cgBoard::FromFen(c.fen, &warning);
+    ASSERT_TRUE(r.ok()) << c.fen << " -> " << r.error();
+    EXPECT_EQ((*r)->CastlingField(), c.castling) << c.fen;
+    if (*c.warning == '\0')
+      EXPECT_EQ(warning, "") << c.fen;
+    else
+      EXPECT_NE(warning.find(c.warning), std::string::npos) << c.fen << " -> " << warning;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 # Checks the velmora-perft command line. Usage: perft_tool_test.sh PATH_TO_VELMORA_PERFT
 set -u
 perft="$1"
+warnings=$(mktemp)
+trap 'rm -f "$warnings"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 out=$("$perft" 3 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1") || fail "kiwipete exit code"
@@ -23,6 +25,11 @@ err=$("$perft" 3 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1" 2>&1 >/dev/nu
 code=$?
 [ "$code" -eq 2 ] || fail "bad FEN exit code $code"
 echo "$err" | grep -q "7 ranks" || fail "bad FEN message: $err"
+
+# A castling right the placement cannot have is dropped with a warning, and counted without it.
+out=$("$perft" 2 "r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1" 2>"$warnings")
+[ "$out" = "nodes 206" ] || fail "stale castling count: $out"
+grep -q "warning: FEN castling rights dropped: 'q'" "$warnings" || fail "stale castling warning: $(cat "$warnings")"
 
 "$perft" x "8/8/8/8/8/8/8/8 w - - 0 1" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "bad depth exit code"

@@ -72,8 +72,10 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
     std::this_thread::sleep_for(2ms);
   }
 
-  // Where a screen asks the player, nothing else is posted.
-  EXPECT_TRUE(Notices().Since(cursor).empty());
+  // Where a screen asks the player, nothing else is posted (a fake engine lacks what the levels
+  // need; that notice is not about the turn).
+  for (const PlayerNotice& notice : Notices().Since(cursor))
+    EXPECT_EQ(notice.kind, NoticeKind::EngineUnrated) << notice.text;
   if (GetParam().engineMoves) {
     EXPECT_EQ(h.board->movesMade, 2);
     EXPECT_TRUE(h.ui.engineFailures.empty());

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/kt_engine.h"
 #include "platform/log.h"
+#include "platform/player_notices.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -164,6 +166,26 @@ TEST_F(UciBridgeTest, EngineErrorsReachTheLogAsErrors) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].message,
             "engine: error: no UCI engine found (install stockfish or set the engine path)");
+  EXPECT_TRUE(replies.empty());
+}
+
+// An engine the levels' ratings do not hold for is named once to the player, and kept for the
+// gallery's label.
+TEST_F(UciBridgeTest, AnUnratedEngineIsNoticedOnceAndNamed) {
+  auto provider = Make();
+  std::uint64_t cursor = Notices().LastId();
+  const std::string line = std::string(kt::kUnratedLine) +
+                           "GNU Chess 6.2.9: it has no MultiPV option, so the levels "
+                           "cannot choose among its moves";
+  provider->MessageReceived(line);
+  provider->MessageReceived(line);
+  std::vector<PlayerNotice> notices = Notices().Since(cursor);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, NoticeKind::EngineUnrated);
+  EXPECT_EQ(notices[0].text,
+            "The levels are unrated with GNU Chess 6.2.9: it has no MultiPV option, so the levels "
+            "cannot choose among its moves");
+  EXPECT_EQ(provider->UnratedWith(), "GNU Chess 6.2.9");
   EXPECT_TRUE(replies.empty());
 }
 

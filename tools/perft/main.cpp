@@ -160,11 +160,13 @@ int main(int argc, char** argv) {
   // The FEN may come as one argument or as its six fields.
   std::string fen;
   for (size_t i = 1; i < rest.size(); ++i) fen += (i > 1 ? " " : "") + rest[i];
-  auto board = cgBoard::FromFen(fen);
+  std::string warning;
+  auto board = cgBoard::FromFen(fen, &warning);
   if (!board) {
     std::fprintf(stderr, "%s\n", board.error().c_str());
     return 2;
   }
+  if (!warning.empty()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
   uint64_t nodes = 0;
   if (divide && depth > 0) {
     for (const auto& [move, count] : PerftDivide(*board.value(), static_cast<int>(depth))) {

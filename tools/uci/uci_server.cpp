@@ -11,6 +11,8 @@ using namespace std::chrono_literals;
 
 // What a reply takes to reach the client after the search is stopped (process hops, pipes).
 constexpr auto kReplyMargin = 60ms;
+// A client sees the search alive at least this often.
+constexpr auto kInfoInterval = 1s;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -25,9 +27,38 @@ bool IsHiddenOption(const std::string& optionLine) {
   return name == "ponder" || name == "uci_chess960" || name == "auto skill" || name == "character";
 }
 
+// `info` with its "time" (and "nps") as of `elapsedMs`: the last figures of a search that has
+// not deepened since.
+std::string Restamped(const std::string& info, long long elapsedMs) {
+  std::vector<std::string> t = kt::SplitTokens(info);
+  long long nodes = -1;
+  for (size_t i = 1; i + 1 < t.size(); ++i)
+    if (t[i] == "nodes") nodes = kt::ParseInteger(t[i + 1]).value_or(-1);
+  std::string out = "info";
+  bool timed = false;
+  for (size_t i = 1; i < t.size(); ++i) {
+    if ((t[i] == "time" || t[i] == "nps") && i + 1 < t.size()) {
+      if (t[i] == "time") {
+        out += " time " + std::to_string(elapsedMs);
+        if (nodes >= 0) out += " nps " + std::to_string(nodes * 1000 / std::max(1LL, elapsedMs));
+        timed = true;
+      }
+      ++i;
+    } else if (t[i] == "pv" && !timed) {
+      out += " time " + std::to_string(elapsedMs) + " pv";
+      timed = true;
+    } else {
+      out += " " + t[i];
+    }
+  }
+  if (!timed) out += " time " + std::to_string(elapsedMs);
+  return out;
+}
+
 }  // namespace
 
-UciServer::UciServer(std::vector<UciCharacter> characters, std::string bookDirectory, Output output)
+UciServer::UciServer(std::vector<UciCharacter> characters, std::string bookDirectory, Output output,
+                     const std::string& character)
     : _characters(std::move(characters)),
       _bookDirectory(std::move(bookDirectory)),
       _output(std::move(output)) {
@@ -35,13 +66,22 @@ UciServer::UciServer(std::vector<UciCharacter> characters, std::string bookDirec
   // The strongest character plays until the client picks another.
   _character = *std::max_element(_characters.begin(), _characters.end(),
                                  [](const auto& a, const auto& b) { return a.level < b.level; });
+  if (const UciCharacter* named = FindCharacter(_characters, character)) _character = *named;
 }
 
 UciServer::~UciServer() {
   _engine.Stop();
 }
 
-void UciServer::Start(const kt::KtEngine::Settings& settings) {
+const UciCharacter* UciServer::FindCharacter(const std::vector<UciCharacter>& characters,
+                                             const std::string& name) {
+  for (const UciCharacter& c : characters)
+    if (kt::ToLower(c.name) == kt::ToLower(name)) return &c;
+  return nullptr;
+}
+
+void UciServer::Start(kt::KtEngine::Settings settings) {
+  settings.clientSearch = true;
   _engine.Start(settings);
   SetCharacter(_character);
 }
@@ -78,38 +118,73 @@ std::optional<std::chrono::milliseconds> UciServer::SearchBudget(const std::stri
 bool UciServer::HandleClientLine(const std::string& line) {
   std::vector<std::string> t = kt::SplitTokens(line);
   if (t.empty()) return true;
+  if (t[0] == "quit") return false;
+  _pending.push_back(line);
+  HandlePending();
+  return true;
+}
+
+void UciServer::EndOfInput() {
+  _inputEnded = true;
+  if (_searching && _infinite) StopSearch();
+  HandlePending();
+}
+
+bool UciServer::Idle() const {
+  return _pending.empty() && !_searching && !_collectingUci && _readyPending == 0;
+}
+
+bool UciServer::MustWait(const std::string& command) const {
+  if (_collectingUci) return true;
+  // While a search runs, what does not belong to it waits for its bestmove.
+  return _searching && command != "stop" && command != "ponderhit" && command != "isready" &&
+         command != "debug";
+}
+
+void UciServer::HandlePending() {
+  while (!_pending.empty()) {
+    std::vector<std::string> t = kt::SplitTokens(_pending.front());
+    if (MustWait(t[0])) return;
+    std::string line = std::move(_pending.front());
+    _pending.pop_front();
+    HandleCommand(line);
+  }
+}
+
+void UciServer::HandleCommand(const std::string& line) {
+  std::vector<std::string> t = kt::SplitTokens(line);
   const std::string& command = t[0];
-  if (command == "quit") return false;
   if (command == "uci") {
     if (_noEngine) {
       AnswerUci();
-      return true;
+      return;
     }
     _collectingUci = true;
     _engineOptions.clear();
     _engine.Push("uci");
   } else if (command == "isready") {
-    if (_noEngine)
+    if (_noEngine) {
       Send("readyok");
-    else
-      _engine.Push("isready");
+      return;
+    }
+    ++_readyPending;
+    _engine.Push("isready");
   } else if (command == "setoption") {
     if (!HandleCharacterOption(line)) _engine.Push(line);
   } else if (command == "position") {
     kt::PositionCheck check = kt::CheckPositionLine(line);
-    if (check.position) _position = std::move(*check.position);
+    if (check.position) {
+      _position = std::move(*check.position);
+      _positionError.clear();
+    } else {
+      _positionError = check.error;
+    }
+    // The engine layer says what it refused, or read differently.
     _engine.Push(line);
   } else if (command == "go") {
     StartSearch(line);
   } else if (command == "stop") {
-    if (!_searching) return true;
-    if (_heldMove) {
-      FinishSearch(*_heldMove);
-    } else if (!_stopSent) {
-      _stopSent = true;
-      _engine.Push("stop");
-    }
-    _infinite = false;
+    StopSearch();
   } else if (command == "ponderhit") {
     // Pondering is off: a client that ponders anyway gets the search it started.
     _infinite = false;
@@ -118,21 +193,17 @@ bool UciServer::HandleClientLine(const std::string& line) {
     _engine.Push(line);
   } else if (command == "debug" || command == "register") {
   } else {
-    Send("info string unknown command '" + command + "'");
+    Send("info string unknown command '" + command.substr(0, 40) + "'");
   }
-  return true;
 }
 
 bool UciServer::HandleCharacterOption(const std::string& line) {
   kt::SetOptionResult parsed = kt::ParseSetOption(line);
   if (!parsed.line || kt::ToLower(parsed.line->name) != "character") return false;
-  for (const UciCharacter& c : _characters) {
-    if (kt::ToLower(c.name) == kt::ToLower(parsed.line->value)) {
-      SetCharacter(c);
-      return true;
-    }
-  }
-  Send("info string error: no character named '" + parsed.line->value + "'");
+  if (const UciCharacter* c = FindCharacter(_characters, parsed.line->value))
+    SetCharacter(*c);
+  else
+    Send("info string error: no character named '" + parsed.line->value.substr(0, 80) + "'");
   return true;
 }
 
@@ -159,11 +230,20 @@ void UciServer::AnswerUci() {
   Send("uciok");
 }
 
+void UciServer::AnswerReady() {
+  for (; _readyPending > 0; --_readyPending) Send("readyok");
+}
+
 void UciServer::StartSearch(const std::string& line) {
-  if (_searching) return;
+  // A refused position leaves nothing to search: the last good one is another game.
+  if (!_positionError.empty()) {
+    Send("info string error: no valid position to search (" + _positionError.substr(0, 200) + ")");
+    Send("bestmove 0000");
+    return;
+  }
   std::string error = kt::CheckGoLine(line, _position.position);
   if (!error.empty()) {
-    Send("info string error: " + error);
+    Send("info string error: " + error.substr(0, 200));
     Send("bestmove " + FallbackMove());
     return;
   }
@@ -178,11 +258,22 @@ void UciServer::StartSearch(const std::string& line) {
   _heldMove.reset();
   _stopSent = false;
   _searching = true;
-  if (_noEngine) {
-    FinishSearch("0000");
-    return;
+  _searchStarted = _lastInfoAt = Clock::now();
+  _lastInfo.clear();
+  _engine.Push(line);
+  // No "stop" can come any more.
+  if (_inputEnded && _infinite) StopSearch();
+}
+
+void UciServer::StopSearch() {
+  if (!_searching) return;
+  _infinite = false;
+  if (_heldMove) {
+    FinishSearch(*_heldMove);
+  } else if (!_stopSent) {
+    _stopSent = true;
+    _engine.Push("stop");
   }
-  _engine.Push("go");
 }
 
 std::string UciServer::FallbackMove() const {
@@ -191,13 +282,14 @@ std::string UciServer::FallbackMove() const {
 }
 
 void UciServer::FinishSearch(std::string move) {
-  // A refused or failed search still answers with a legal move, so a client never forfeits.
+  // A failed search still answers with a legal move, so a client never forfeits.
   if (move == "0000" || !_position.position.IsLegal(move)) move = FallbackMove();
   _searching = false;
   _infinite = false;
   _heldMove.reset();
   _deadline.reset();
   Send("bestmove " + move);
+  HandlePending();
 }
 
 // [SECTION] Engine output
@@ -217,30 +309,49 @@ void UciServer::Poll(std::chrono::milliseconds wait) {
     HandleEngineLine(*line);
     line = _engine.Pull();
   }
+  KeepInfoFlowing();
+}
+
+void UciServer::KeepInfoFlowing() {
+  if (!_searching || Clock::now() - _lastInfoAt < kInfoInterval) return;
+  _lastInfoAt = Clock::now();
+  const long long elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(_lastInfoAt - _searchStarted).count();
+  Send(_lastInfo.empty() ? "info time " + std::to_string(elapsed) : Restamped(_lastInfo, elapsed));
 }
 
 void UciServer::HandleEngineLine(const std::string& line) {
-  if (line == kt::kNoEngineLine) {
+  if (kt::SaysNoEngine(line)) {
     _noEngine = true;
     Send(line);
     if (_collectingUci) {
       _collectingUci = false;
       AnswerUci();
     }
-    if (_searching) FinishSearch("0000");
+    AnswerReady();
+    HandlePending();
     return;
   }
+  if (StartsWith(line, kt::kEngineRunningLine)) _noEngine = false;
   if (_collectingUci) {
     if (StartsWith(line, "option ")) {
       _engineOptions.push_back(line);
     } else if (StartsWith(line, "uciok")) {
       _collectingUci = false;
       AnswerUci();
+      HandlePending();
     }
     return;
   }
   std::vector<std::string> t = kt::SplitTokens(line);
   if (t.empty()) return;
+  if (t[0] == "readyok") {
+    if (_readyPending > 0) {
+      --_readyPending;
+      Send(line);
+    }
+    return;
+  }
   if (t[0] == "bestmove") {
     if (!_searching) return;
     std::string move = t.size() > 1 ? t[1] : "0000";
@@ -251,6 +362,10 @@ void UciServer::HandleEngineLine(const std::string& line) {
     }
     FinishSearch(move);
     return;
+  }
+  if (_searching && t[0] == "info" && t.size() > 1 && t[1] == "depth") {
+    _lastInfo = line;
+    _lastInfoAt = Clock::now();
   }
   Send(line);
 }

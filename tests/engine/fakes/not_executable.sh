@@ -1,0 +1,2 @@
+# Not executable: an engine setting that names it cannot be run.
+exit 0
