@@ -172,6 +172,7 @@ GameRoot::GameRoot(GameRootOptions options)
     const platform::Vec2 p = SquareScreenPoint(square);
     return std::pair<float, float>(p.x, p.y);
   };
+  _uiServices.squareScreenCorners = [this](int square) { return SquareScreenCorners(square); };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
   _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
                       _sound, _loop, [this](TournamentSize size) {
@@ -324,6 +325,32 @@ platform::Vec2 GameRoot::SquareScreenPoint(int square) {
   if (!s) return {0, 0};
   auto p = _camera->WorldToScreenPoint(s->Owner().Position());
   return p ? platform::Vec2(p->x, p->y) : platform::Vec2(0, 0);
+}
+
+std::vector<std::pair<float, float>> GameRoot::SquareScreenCorners(int square) {
+  if (square < 0 || square >= 64) return {};
+  const auto& names = _board->AbstractBoard().SquareNames;
+  auto at = [&](int s) -> std::optional<platform::Vec3> {
+    cgSquareScript* found = _board->_getSquareOnName(names[static_cast<std::size_t>(s)]);
+    if (!found) return std::nullopt;
+    return found->Owner().Position();
+  };
+  // Half a square along the files and the ranks, from the neighbours' centres.
+  const int file = square % 8, rank = square / 8;
+  const auto centre = at(square);
+  const auto alongFile = at(file < 7 ? square + 1 : square - 1);
+  const auto alongRank = at(rank < 7 ? square + 8 : square - 8);
+  if (!centre || !alongFile || !alongRank) return {};
+  const platform::Vec3 dx = (*alongFile - *centre) * (file < 7 ? 0.5f : -0.5f);
+  const platform::Vec3 dz = (*alongRank - *centre) * (rank < 7 ? 0.5f : -0.5f);
+  std::vector<std::pair<float, float>> corners;
+  for (const platform::Vec3& corner :
+       {*centre - dx - dz, *centre + dx - dz, *centre + dx + dz, *centre - dx + dz}) {
+    auto p = _camera->WorldToScreenPoint(corner);
+    if (!p) return {};
+    corners.emplace_back(p->x, p->y);
+  }
+  return corners;
 }
 
 platform::Vec2 GameRoot::PieceScreenPoint(int square) {

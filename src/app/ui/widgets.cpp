@@ -131,6 +131,9 @@ void UiFrame::RecordRect(Widget& widget) {
   const ImVec2 b = ImGui::GetItemRectMax();
   widget.rect = {a.x, a.y, b.x, b.y};
   if (ImGui::IsItemHovered()) _hovered = true;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  widget.focused = (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) && g.NavId != 0 &&
+                   ImGui::GetItemID() == g.NavId && !g.NavDisableHighlight;
 }
 
 std::vector<std::function<void()>> UiFrame::TakeActions() {
@@ -158,6 +161,8 @@ void UiFrame::BeginPanel(const std::string& name, const PanelPlacement& p) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg,
                         p.background ? ToVec4(colors::Panel) : ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_Border, ToVec4(p.background ? colors::GoldDim : 0));
+  // The keyboard's frame on a widget, in the theme's gold.
+  ImGui::PushStyleColor(ImGuiCol_NavHighlight, ToVec4(colors::Gold));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                            ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -174,7 +179,7 @@ void UiFrame::EndPanel() {
   if (_panelDepth > 0) --_panelDepth;
   if (!_drawing) return;
   ImGui::End();
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(5);
 }
 

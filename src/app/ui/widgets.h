@@ -39,6 +39,8 @@ struct Widget {
   std::string value;
   // Where it was drawn (window pixels); empty headless.
   Rect rect;
+  // Drawn with the keyboard's frame (the widget Space or Return would press).
+  bool focused = false;
   // A button's press, a toggle's flip, a selector's next option.
   std::function<void()> press;
   // A slider's number, a selector's option (by text or index), a text field's text; false when

@@ -267,7 +267,8 @@ void GameReviewView::DrawArrow(UiFrame& ui) {
   };
   const auto [ax, ay] = _services.squareScreenPoint(square(next.better.substr(0, 2)));
   const auto [bx, by] = _services.squareScreenPoint(square(next.better.substr(2, 2)));
-  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  // Over the board and under every panel: a question popup covers it.
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
   const ImU32 green = IM_COL32(80, 190, 110, 220);
   const float thick = ui.GetTheme().Px(9);
   draw->AddLine(ImVec2(ax, ay), ImVec2(bx, by), green, thick);
