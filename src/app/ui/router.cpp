@@ -159,11 +159,19 @@ void Router::Frame(bool drawing, IClickSound* sound) {
     else
       io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     const auto shown = std::make_tuple(CurrentScreen(), CurrentPopup(), QuestionShown());
-    if (!navigation || shown != _navigationShown) ImGui::GetCurrentContext()->NavDisableHighlight = true;
+    _navigationChanged = shown != _navigationShown;
+    if (!navigation || _navigationChanged) ImGui::GetCurrentContext()->NavDisableHighlight = true;
     _navigationShown = shown;
   }
   UiFrame frame(drawing, _theme, sound);
   Declare(frame);
+  if (frame.Drawing() && KeyboardNavigation()) {
+    // The keyboard starts in the panel in front (a popup over its screen), and comes back there
+    // when what is shown changes or its panel is gone.
+    const ImGuiWindow* nav = ImGui::GetCurrentContext()->NavWindow;
+    if (_navigationChanged || !nav || !nav->Active) frame.FocusTopPanel();
+  }
+  _navigationChanged = false;
   _lastWidgets = std::move(frame.Widgets());
   for (auto& action : frame.TakeActions()) action();
 }
@@ -243,9 +251,15 @@ bool Router::Dispatch(const std::string& name) {
   const bool tutorial = gameplay && gameplay->IsShown() && gameplay->IsShowingTutorial();
   const bool popupOpen = CurrentPopup() != PopupType::None && FindPopup(CurrentPopup()) &&
                          FindPopup(CurrentPopup())->IsShown();
-  if (!QuestionShown() && !popupOpen && !tutorial && CurrentScreen() == UIViewState::Gameplay &&
-      _services.keyboard && _services.keyboard->Key(name))
-    return true;
+  if (!QuestionShown() && !popupOpen && CurrentScreen() == UIViewState::Gameplay) {
+    if (tutorial) {
+      // The tutorial stands over the board: its button answers Escape, Space and Return.
+      if (name != "Escape" && name != "Space" && name != "Return" && name != "Enter") return false;
+      gameplay->CloseTutorial();
+      return true;
+    }
+    if (_services.keyboard && _services.keyboard->Key(name)) return true;
+  }
   // Arrow keys step through a review.
   if (!QuestionShown() && CurrentScreen() == UIViewState::ReviewBoard && _services.review) {
     _services.review->StateButton();
@@ -276,12 +290,7 @@ bool Router::Dispatch(const std::string& name) {
     if (!_services.menu) return false;
     switch (CurrentScreen()) {
       case UIViewState::Gameplay:
-        // Escape closes the tutorial as its button does; it pauses only when PAUSE may be
-        // pressed (not while a banner holds the game's buttons).
-        if (tutorial) {
-          gameplay->CloseTutorial();
-          return true;
-        }
+        // Only when PAUSE may be pressed (not while a banner holds the game's buttons).
         if (_services.sessionUi && !_services.sessionUi->buttonsInteractable) return true;
         _services.menu->Pause();
         return true;

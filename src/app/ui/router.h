@@ -113,6 +113,7 @@ class Router {
   // What was shown at the last drawn frame (screen, popup, question).
   std::tuple<UIViewState, PopupType, bool> _navigationShown{UIViewState::None, PopupType::None,
                                                             false};
+  bool _navigationChanged = false;
   std::deque<std::string> _notices;
   float _blackOut = 0;
   platform::Disposable _blackOutFade;

@@ -131,9 +131,14 @@ void UiFrame::RecordRect(Widget& widget) {
   const ImVec2 b = ImGui::GetItemRectMax();
   widget.rect = {a.x, a.y, b.x, b.y};
   if (ImGui::IsItemHovered()) _hovered = true;
+  if (widget.enabled && (widget.press || widget.set)) ++_panelWidgets;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   widget.focused = (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) && g.NavId != 0 &&
                    ImGui::GetItemID() == g.NavId && !g.NavDisableHighlight;
+}
+
+void UiFrame::FocusTopPanel() {
+  if (_drawing && _topPanel) ImGui::FocusWindow(static_cast<ImGuiWindow*>(_topPanel));
 }
 
 std::vector<std::function<void()>> UiFrame::TakeActions() {
@@ -168,6 +173,7 @@ void UiFrame::BeginPanel(const std::string& name, const PanelPlacement& p) {
                            ImGuiWindowFlags_NoBringToFrontOnFocus;
   if (p.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
   ImGui::Begin(("##" + Id(name)).c_str(), nullptr, flags);
+  _panelWidgets = 0;
   // What is declared later stands in front: a popup over its screen, the question popup over
   // both, whatever was clicked last.
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -178,6 +184,7 @@ void UiFrame::BeginPanel(const std::string& name, const PanelPlacement& p) {
 void UiFrame::EndPanel() {
   if (_panelDepth > 0) --_panelDepth;
   if (!_drawing) return;
+  if (_panelWidgets > 0) _topPanel = ImGui::GetCurrentWindow();
   ImGui::End();
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(5);
@@ -422,6 +429,7 @@ void UiFrame::Selector(const std::string& name, const std::string& caption,
   const ImVec2 b = ImGui::GetItemRectMax();
   ImGui::PopStyleColor(2);
   w.rect = {a.x, a.y, b.x, b.y};
+  ++_panelWidgets;
   if (left) Queue(onLeft, true);
   if (right) Queue(onRight, true);
 }

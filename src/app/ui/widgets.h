@@ -170,6 +170,8 @@ class UiFrame {
   std::vector<std::function<void()>> TakeActions();
   // True when the mouse is over one of this frame's panels or widgets.
   bool Hovered() const { return _hovered; }
+  // Gives the keyboard to the frontmost panel with a widget to press (drawing only).
+  void FocusTopPanel();
 
  private:
   std::string Id(const std::string& name) const;
@@ -185,6 +187,9 @@ class UiFrame {
   std::vector<Widget> _widgets;
   std::vector<std::function<void()>> _actions;
   int _panelDepth = 0;
+  // Widgets to press in the panel being declared; the frontmost panel that had some.
+  int _panelWidgets = 0;
+  void* _topPanel = nullptr;
   bool _hovered = false;
 };
 

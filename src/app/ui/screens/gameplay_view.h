@@ -17,8 +17,8 @@ class GameplayView : public Screen {
   GameplayView(platform::SceneObject& object, UiServices& services);
   void Draw(UiFrame& ui) override;
   bool Animating() const override { return _zoomFading; }
-  // The board owns the keys; the tutorial takes them while it is up.
-  bool KeyboardNavigation() const override { return IsShowingTutorial(); }
+  // The board owns the keys (while the tutorial is up, Escape, Space and Return close it).
+  bool KeyboardNavigation() const override { return false; }
 
   void SetButtonState(bool state);
   void SetOpponent(const std::string& sprite, const std::string& name);
