@@ -103,8 +103,10 @@ GameRoot::GameRoot(GameRootOptions options)
   // The services' prompts and warnings are the game's question popup.
   _questionPopup = std::make_unique<WarningQuestionPopup>(_router->Question());
   _services->SetPopup(_questionPopup.get());
-  if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About))
+  if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About)) {
     about->goRate = [this] { _services->Rate().GoRate(); };
+    about->rateAvailable = !StorePageFromSettings().empty();
+  }
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
   _subscriptions.push_back(_loop.OnUpdate([this] {

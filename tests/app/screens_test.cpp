@@ -196,10 +196,12 @@ TEST_F(ScreensTest, APlayerNoticeFromAnyLayerIsShownAsANotice) {
   EXPECT_LE(root->Router().Notices().size(), shown);
 }
 
-TEST(GameplayClock, ShowsWholeNumbersWithoutLeadingZeros) {
-  EXPECT_EQ(ui::GameplayView::ClockText(3600 + 5 * 60 + 9), "1 : 5 : 9");
-  EXPECT_EQ(ui::GameplayView::ClockText(0), "0 : 0 : 0");
-  EXPECT_EQ(ui::GameplayView::ClockText(30 * 3600), "30 : 0 : 0");
+TEST(GameplayClock, ShowsHoursThenTwoDigitMinutesAndSeconds) {
+  EXPECT_EQ(ui::GameplayView::ClockText(3600 + 5 * 60 + 9), "1:05:09");
+  EXPECT_EQ(ui::GameplayView::ClockText(0), "0:00:00");
+  EXPECT_EQ(ui::GameplayView::ClockText(2), "0:00:02");
+  EXPECT_EQ(ui::GameplayView::ClockText(30 * 3600), "30:00:00");
+  EXPECT_EQ(ui::GameplayView::ClockText(-5), "0:00:00");
 }
 
 // [SECTION] Persisted controls

@@ -114,9 +114,13 @@ void Router::DeclareQuestion(UiFrame& frame) {
   frame.Label("Text", w.BodyLabel(), TextStyle::Body, Align::Center);
   frame.Spacing(8 + w.SpaceInLayoutGroup());
   static const char* kNames[3] = {"FirstAnswer", "SecondAnswer", "ThirdAnswer"};
+  // An answer that only closes the popup ("Cancel", "OK", "KEEP") stands in for its Close.
+  bool closingAnswer = false;
   for (std::size_t i = 0; i < 3; ++i) {
     WarningButton& b = w.AnswerButton(i);
     if (!b.IsShown()) continue;
+    const std::string& label = b.Label();
+    closingAnswer = closingAnswer || label == "Cancel" || label == "OK" || label == "KEEP";
     ButtonOptions options;
     options.style = i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary;
     // The popup's answers play the click themselves, after their action.
@@ -127,8 +131,10 @@ void Router::DeclareQuestion(UiFrame& frame) {
   ButtonOptions back;
   back.style = ButtonStyle::Quiet;
   back.silent = true;
-  frame.Button(
-      "Back", "Close", [&w] { w.BackButton().Press(); }, back);
+  // Escape still presses it (Router::Key).
+  if (!closingAnswer)
+    frame.Button(
+        "Back", "Close", [&w] { w.BackButton().Press(); }, back);
   frame.EndPanel();
 }
 

@@ -338,7 +338,7 @@ void GameReviewView::Draw(UiFrame& ui) {
     ui.Label("Position", at, TextStyle::Large, Align::Center);
     ui.Slider(
         "Move", "Move", static_cast<float>(_ply), 0, static_cast<float>(Plies()),
-        [this](float v) { GoTo(static_cast<int>(std::lround(v))); }, 0);
+        [this](float v) { GoTo(static_cast<int>(std::lround(v))); }, SliderDisplay::Whole);
     ButtonOptions step;
     step.width = 160;
     step.enabled = _ply > 0;

@@ -47,8 +47,9 @@ std::filesystem::path LibraryView::DocumentsFolder() {
 std::string LibraryView::RowText(const LibraryGame& g) {
   const std::string date = g.playedAt.size() >= 16 ? g.playedAt.substr(0, 16) : g.playedAt;
   const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
-  return fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour, g.result,
-                     g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+  return fmt::format("{}  {}  {}  {} {}  {} {}", date, g.opponent, colour, g.result,
+                     g.reason.empty() ? "" : "(" + g.reason + ")", g.moves,
+                     g.moves == 1 ? "move" : "moves");
 }
 
 std::string LibraryView::PortraitOf(const std::string& opponent) const {

@@ -42,10 +42,19 @@ void MainScreenView::Draw(UiFrame& ui) {
   ui.Button("OpenCustomizationPanel", "CUSTOMIZE", [&menu] { menu.OpenCustomizationPanel(); });
   ui.Button("_library", "YOUR GAMES", [&router] { router.Views().Fire(UIViewState::Library); });
   ui.Spacing(4);
-  ui.Button("_profile", "PROFILE", [&router] { router.Popups().Fire(PopupType::Login); });
-  ui.Button("_stats", "STATISTICS", [&router] { router.Popups().Fire(PopupType::Profile); });
-  ui.Button("_settings", "SETTINGS", [&router] { router.Popups().Fire(PopupType::Settings); });
-  ui.Button("_about", "ABOUT", [&router] { router.Popups().Fire(PopupType::About); });
+  // Side by side in pairs: with CONTINUE GAME as well the panel still fits a 720-pixel window.
+  ButtonOptions half;
+  half.width = 201;
+  ui.Button(
+      "_profile", "PROFILE", [&router] { router.Popups().Fire(PopupType::Login); }, half);
+  ui.SameLine();
+  ui.Button(
+      "_stats", "STATISTICS", [&router] { router.Popups().Fire(PopupType::Profile); }, half);
+  ui.Button(
+      "_settings", "SETTINGS", [&router] { router.Popups().Fire(PopupType::Settings); }, half);
+  ui.SameLine();
+  ui.Button(
+      "_about", "ABOUT", [&router] { router.Popups().Fire(PopupType::About); }, half);
   ui.Spacing(4);
   ButtonOptions quiet;
   quiet.style = ButtonStyle::Quiet;
