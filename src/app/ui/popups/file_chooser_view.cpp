@@ -101,13 +101,12 @@ void FileChooserView::Draw(UiFrame& ui) {
   // The cells share the panel's width (design pixels; a fixed width headless).
   const Theme& theme = ui.GetTheme();
   const float thumb = _request ? 0.0f : 96.0f;
-  float cellWidth = _request ? 340 : 200;
-  if (ui.Drawing()) {
-    const float gap = theme.Px(12);
-    const float column = (ui.AvailableWidth() - (kColumns - 1) * gap) / kColumns;
-    cellWidth = std::max(80.0f, (column - (thumb > 0 ? theme.Px(thumb) + theme.Px(2) : 0)) /
-                                    theme.Scale());
-  }
+  float column = _request ? 340 : 300;
+  if (ui.Drawing())
+    column = std::max(120.0f, (ui.AvailableWidth() - (kColumns - 1) * theme.Px(12)) / kColumns /
+                                  theme.Scale());
+  // A picture's name stands beside its thumbnail; a folder takes the whole cell.
+  const float nameWidth = thumb > 0 ? column - thumb - 2 : column;
   if (entries.empty())
     ui.Label("_empty",
              _request ? "No folders or " + _request->extension + " files here."
@@ -130,7 +129,7 @@ void FileChooserView::Draw(UiFrame& ui) {
     // a date).
     const std::string& label = e.name;
     ButtonOptions cell;
-    cell.width = cellWidth;
+    cell.width = e.folder ? column : nameWidth;
     cell.fitLabel = true;
     cell.style = e.folder ? ButtonStyle::Secondary : ButtonStyle::Quiet;
     if (e.folder) {

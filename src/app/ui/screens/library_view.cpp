@@ -222,7 +222,7 @@ void LibraryView::Draw(UiFrame& ui) {
     ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);
   } else {
     ui.List(
-        "Games", rows, _selected, [this](int i) { Choose(i); }, 360, portraits);
+        "Games", rows, _selected, [this](int i) { Choose(i); }, 300, portraits);
   }
   const bool chosen = SelectedGame() != nullptr;
   ButtonOptions b;
@@ -259,7 +259,11 @@ void LibraryView::Draw(UiFrame& ui) {
   import.enabled = !_importPath.empty();
   ui.Button(
       "Import", "IMPORT", [this] { Import(_importPath); }, import);
-  if (!_status.empty()) ui.Label("Status", _status, TextStyle::Dim);
+  // Beside IMPORT: a status line that comes and goes does not move BACK.
+  if (!_status.empty()) {
+    ui.SameLine();
+    ui.Label("Status", _status, TextStyle::Dim);
+  }
   ui.Spacing(6);
   ButtonOptions back;
   back.style = ButtonStyle::Primary;
