@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyboardFocusGl,
     ::testing::Values(
         Case("MenuDownFramesAMenuButton", "", true, {"Down"}, "Menu", "Menu/"),
+        // The first button framed is NEW GAME; the next screen starts with no frame.
+        Case("MenuSpacePressesTheFramedButton", "", true, {"Down", "Space"}, "NewGame", ""),
+        Case("MenuReturnPressesTheFramedButton", "", true, {"Down", "Return"}, "NewGame", ""),
         Case("GameHomeThenSpaceLiftsAPieceAndFramesNothing",
                 kGame,
                 true,

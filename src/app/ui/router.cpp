@@ -308,6 +308,11 @@ bool Router::Dispatch(const std::string& name) {
     }
   }
   if (name == "Return" || name == "Enter") {
+    // Return presses the widget the keyboard's frame is on, as Space does; with none framed,
+    // the question popup's first answer.
+    if (KeyboardNavigation())
+      for (const Widget& w : _lastWidgets)
+        if (w.focused && w.enabled && w.press) return Press(w.id).ok();
     if (QuestionShown() && _warning->AnswerButton(0).IsShown()) {
       _warning->AnswerButton(0).Press();
       return true;
