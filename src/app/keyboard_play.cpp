@@ -189,7 +189,8 @@ void KeyboardPlay::Lift(int square) {
   cgSquareScript* b1 = board._getSquareOnName("b1");
   const float squareSize =
       a1 && b1 ? glm::distance(a1->Owner().Position(), b1->Owner().Position()) : 1.0f;
-  platform::Vec3 up = piece->Square() ? piece->Square()->Owner().Position() : piece->Owner().Position();
+  platform::Vec3 up =
+      piece->Square() ? piece->Square()->Owner().Position() : piece->Owner().Position();
   up.y += 0.25f * squareSize;
   // On the pieces' own tweens, as their moves (none: at once).
   if (platform::Tweens* tweens = piece->tweens) {

@@ -8,11 +8,11 @@ constexpr std::array<std::string_view, kTypeBoardCount> kBoardNames = {"Glass", 
 constexpr std::array<std::string_view, kTypeEnvironmentCount> kRoomNames = {
     "Room",  "Library",     "SecondLibrary", "Office",        "LoftOffice",
     "Caffe", "ConcertHall", "ClassRoom",     "ConferenceHall"};
-constexpr std::array<std::string_view, kTypeBoardCount> kBoardTitles = {
-    "GLASS", "METAL", "WOOD", "DARK WOOD", "PLASTIC"};
+constexpr std::array<std::string_view, kTypeBoardCount> kBoardTitles = {"GLASS", "METAL", "WOOD",
+                                                                        "DARK WOOD", "PLASTIC"};
 constexpr std::array<std::string_view, kTypeEnvironmentCount> kRoomTitles = {
-    "HOME",         "LIBRARY",   "GRAND LIBRARY",  "OFFICE", "LOFT OFFICE", "CAFE",
-    "CONCERT HALL", "CLASSROOM", "CONFERENCE HALL"};
+    "HOME", "LIBRARY",      "GRAND LIBRARY", "OFFICE",         "LOFT OFFICE",
+    "CAFE", "CONCERT HALL", "CLASSROOM",     "CONFERENCE HALL"};
 }  // namespace
 
 std::string_view TypeBoardTitle(TypeBoard type) {

@@ -80,8 +80,8 @@ class EngineEvaluator : public IPositionEvaluator {
     _process->Send("go nodes " + std::to_string(budgetNodes));
     // A node count ends the search whatever the time; the deadline only catches an engine that
     // stopped answering (a million nodes take a few seconds on one slow thread).
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(budgetNodes / 50) + 20s;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetNodes / 50) + 20s;
     int cp = 0, mate = 0;  // mate 0: no mate seen
     while (std::chrono::steady_clock::now() < deadline) {
       std::optional<std::string> out = _lines.PopFor(100ms);

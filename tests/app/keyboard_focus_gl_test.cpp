@@ -13,6 +13,7 @@
 #include "app/script_runner.h"
 #include "app/window_app.h"
 #include "platform/prefs.h"
+#include "window_test_options.h"
 
 namespace {
 
@@ -33,8 +34,9 @@ struct KeyCase {
 KeyCase Case(const char* name, std::string setup, bool tutorialSeen, std::vector<std::string> keys,
              std::string screen, std::string framed, std::optional<int> lifted = std::nullopt,
              bool tutorialUp = false) {
-  return {name,   std::move(setup),  tutorialSeen, std::move(keys), std::move(screen),
-          std::move(framed), lifted, tutorialUp};
+  return {
+      name,   std::move(setup), tutorialSeen, std::move(keys), std::move(screen), std::move(framed),
+      lifted, tutorialUp};
 }
 
 std::string Framed(ui::Router& router) {
@@ -49,17 +51,8 @@ TEST_P(KeyboardFocusGl, TheKeyGoesWhereItBelongs) {
   const KeyCase& c = GetParam();
   InstallPrefs(PrefsStore::InMemory());
   if (c.tutorialSeen) Prefs().SetInt("Tutorial", 1);
-  GameRootOptions options;
-  options.startEngine = false;
-  options.viewportWidth = 1280;
-  options.viewportHeight = 720;
-  GameRoot root(options);
-  WindowAppOptions windowOptions;
-  windowOptions.width = 1280;
-  windowOptions.height = 720;
-  windowOptions.vsync = false;
-  windowOptions.drawUi = [&root] { root.DrawScreens(); };
-  windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+  GameRoot root(TestRootOptions(1280, 720));
+  const WindowAppOptions windowOptions = TestWindowOptions(root, 1280, 720);
   std::ostringstream out;
   const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
     ScriptRunner runner(root, &window, out);
@@ -99,61 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The first button framed is NEW GAME; the next screen starts with no frame.
         Case("MenuSpacePressesTheFramedButton", "", true, {"Down", "Space"}, "NewGame", ""),
         Case("MenuReturnPressesTheFramedButton", "", true, {"Down", "Return"}, "NewGame", ""),
-        Case("GameHomeThenSpaceLiftsAPieceAndFramesNothing",
-                kGame,
-                true,
-                {"Home", "Space"},
-                "Gameplay",
-                "",
-                52),
+        Case("GameHomeThenSpaceLiftsAPieceAndFramesNothing", kGame, true, {"Home", "Space"},
+             "Gameplay", "", 52),
         Case("GameArrowsMoveTheCursorOnly", kGame, true, {"Up", "Down", "Left"}, "Gameplay", ""),
         Case("GameSpaceTwicePutsThePieceBack", kGame, true, {"Space", "Space"}, "Gameplay", ""),
         Case("GameEscapePauses", kGame, true, {"Escape"}, "Pause", ""),
-        Case("PauseDownFramesAPauseButton",
-                kGame + "press Gameplay/Pause\n",
-                true,
-                {"Down"},
-                "Pause",
-                "Pause/"),
-        Case("TutorialEscapeClosesItWithoutPausing",
-                kFirstGame,
-                false,
-                {"Escape"},
-                "Gameplay",
-                ""),
+        Case("PauseDownFramesAPauseButton", kGame + "press Gameplay/Pause\n", true, {"Down"},
+             "Pause", "Pause/"),
+        Case("TutorialEscapeClosesItWithoutPausing", kFirstGame, false, {"Escape"}, "Gameplay", ""),
         Case("TutorialSpaceClosesItAndLiftsNothing", kFirstGame, false, {"Space"}, "Gameplay", ""),
-        Case("TutorialArrowsLeaveItUp",
-                kFirstGame,
-                false,
-                {"Down", "Right"},
-                "Gameplay",
-                "",
-                std::nullopt,
-                true),
-        Case("GalleryRightTurnsTheStripAndFramesNothing",
-                "press Menu/OpenNewGamePanel\n",
-                true,
-                {"Right"},
-                "NewGame",
-                ""),
-        Case("GalleryDownFramesAButton",
-                "press Menu/OpenNewGamePanel\n",
-                true,
-                {"Right", "Down"},
-                "NewGame",
-                "NewGame/"),
-        Case("SettingsOverTheMenuTakeTheKeys",
-                "press Menu/_settings\n",
-                true,
-                {"Down"},
-                "Menu",
-                "Settings/"),
+        Case("TutorialArrowsLeaveItUp", kFirstGame, false, {"Down", "Right"}, "Gameplay", "",
+             std::nullopt, true),
+        Case("GalleryRightTurnsTheStripAndFramesNothing", "press Menu/OpenNewGamePanel\n", true,
+             {"Right"}, "NewGame", ""),
+        Case("GalleryDownFramesAButton", "press Menu/OpenNewGamePanel\n", true, {"Right", "Down"},
+             "NewGame", "NewGame/"),
+        Case("SettingsOverTheMenuTakeTheKeys", "press Menu/_settings\n", true, {"Down"}, "Menu",
+             "Settings/"),
         Case("TheQuestionOverAGameTakesTheKeys",
-                kGame + "press Gameplay/Pause\npress Pause/_resignButton\n",
-                true,
-                {"Down"},
-                "Pause",
-                "Warning/")),
+             kGame + "press Gameplay/Pause\npress Pause/_resignButton\n", true, {"Down"}, "Pause",
+             "Warning/")),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/script_runner.h"
 #include "app/window_app.h"
 #include "platform/prefs.h"
+#include "window_test_options.h"
 
 namespace {
 
@@ -49,17 +50,8 @@ TEST_P(ScreenLayoutGl, TheButtonsLieInsideTheWindow) {
       std::filesystem::temp_directory_path() / ("velmora-layout-" + std::to_string(::getpid()));
   std::filesystem::create_directories(documents);
   setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-  GameRootOptions options;
-  options.startEngine = false;
-  options.viewportWidth = size.width;
-  options.viewportHeight = size.height;
-  GameRoot root(options);
-  WindowAppOptions windowOptions;
-  windowOptions.width = size.width;
-  windowOptions.height = size.height;
-  windowOptions.vsync = false;
-  windowOptions.drawUi = [&root] { root.DrawScreens(); };
-  windowOptions.onKey = [&root](const std::string& key) { return root.Router().Key(key); };
+  GameRoot root(TestRootOptions(size.width, size.height));
+  const WindowAppOptions windowOptions = TestWindowOptions(root, size.width, size.height);
   std::ostringstream out;
   const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
     ScriptRunner runner(root, &window, out);
@@ -134,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Pause/Continue", "Pause/OpenMenu"},
                        "",
                        {}},
-            LayoutCase{"AboutPopup", "press Menu/_about\n", {"About/_rateGame", "About/Back"}, "", {}},
+            LayoutCase{
+                "AboutPopup", "press Menu/_about\n", {"About/_rateGame", "About/Back"}, "", {}},
             LayoutCase{"ProfilePopup",
                        "press Menu/_profile\n",
                        {"Login/_inputName", "Login/NameRule", "Login/_play"},

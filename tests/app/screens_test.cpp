@@ -201,8 +201,8 @@ TEST_F(ScreensTest, APlayerNoticeFromAnyLayerIsShownAsANotice) {
 TEST_F(ScreensTest, TheTournamentButtonShowsTheNewCareerUntilOneHasBegun) {
   struct Row {
     const char* career;
-    std::string script;        // run before the press
-    bool gameLeftOnTheBoard;   // a tournament game saved unfinished
+    std::string script;       // run before the press
+    bool gameLeftOnTheBoard;  // a tournament game saved unfinished
     UIViewState shown;
   };
   const Row rows[] = {

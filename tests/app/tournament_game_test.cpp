@@ -63,8 +63,8 @@ TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
     const char* cheat;
     float point;
   };
-  for (const Row& row : {Row{"win", 1.0f}, Row{"wint", 1.0f}, Row{"draw", 0.5f},
-                         Row{"drawt", 0.5f}}) {
+  for (const Row& row :
+       {Row{"win", 1.0f}, Row{"wint", 1.0f}, Row{"draw", 0.5f}, Row{"drawt", 0.5f}}) {
     SCOPED_TRACE(row.cheat);
     root.reset();  // its console commands go before the next root registers its own
     SetUp();

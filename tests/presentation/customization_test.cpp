@@ -250,8 +250,11 @@ TEST(CustomizationNames, EveryBoardAndRoomHasAPlayerFacingNameBesideItsStoredOne
   struct Row {
     std::string_view stored, shown;
   };
-  const Row boards[] = {{"Glass", "GLASS"}, {"Metal", "METAL"}, {"Wood", "WOOD"},
-                        {"SecondWood", "DARK WOOD"}, {"Plastic", "PLASTIC"}};
+  const Row boards[] = {{"Glass", "GLASS"},
+                        {"Metal", "METAL"},
+                        {"Wood", "WOOD"},
+                        {"SecondWood", "DARK WOOD"},
+                        {"Plastic", "PLASTIC"}};
   for (int i = 0; i < kTypeBoardCount; ++i) {
     const auto type = static_cast<TypeBoard>(i);
     EXPECT_EQ(TypeBoardName(type), boards[i].stored);

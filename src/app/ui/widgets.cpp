@@ -396,8 +396,8 @@ void UiFrame::Slider(const std::string& name, const std::string& label, float va
   const char* format = display == SliderDisplay::Percent ? "%.0f%%"
                        : display == SliderDisplay::Whole ? "%.0f"
                                                          : "%.1f";
-  const bool changed = ImGui::SliderFloat(("##" + w.id).c_str(), &edited, min * shown,
-                                          max * shown, format, ImGuiSliderFlags_AlwaysClamp);
+  const bool changed = ImGui::SliderFloat(("##" + w.id).c_str(), &edited, min * shown, max * shown,
+                                          format, ImGuiSliderFlags_AlwaysClamp);
   ImGui::PopStyleColor(3);
   RecordRect(w);
   if (changed && onChange)

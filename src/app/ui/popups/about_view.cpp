@@ -38,7 +38,8 @@ void AboutView::Draw(UiFrame& ui) {
         goRate();
       },
       rate);
-  if (!rateAvailable) ui.Label("RateUnavailable", kRatingUnavailable, TextStyle::Dim, Align::Center);
+  if (!rateAvailable)
+    ui.Label("RateUnavailable", kRatingUnavailable, TextStyle::Dim, Align::Center);
   ui.Button("Back", "CLOSE", [this] { _services.router->Popups().Fire(PopupType::None); });
   ui.EndPanel();
 }

@@ -103,8 +103,8 @@ void FileChooserView::Draw(UiFrame& ui) {
   const float thumb = _request ? 0.0f : 96.0f;
   float column = _request ? 340 : 300;
   if (ui.Drawing())
-    column = std::max(120.0f, (ui.AvailableWidth() - (kColumns - 1) * theme.Px(12)) / kColumns /
-                                  theme.Scale());
+    column = std::max(
+        120.0f, (ui.AvailableWidth() - (kColumns - 1) * theme.Px(12)) / kColumns / theme.Scale());
   // A picture's name stands beside its thumbnail; a folder takes the whole cell.
   const float nameWidth = thumb > 0 ? column - thumb - 2 : column;
   if (entries.empty())
