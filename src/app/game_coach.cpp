@@ -40,8 +40,8 @@ bool GameCoach::HoldsEngineTurn() {
     }
     if (_engineReady) {
       std::vector<std::string> movesBefore(line.begin(), line.end() - 1);
-      std::optional<PositionEval> evalBefore = _engine->Evaluate(startFen, movesBefore, kBudgetMs);
-      std::optional<PositionEval> evalAfter = _engine->Evaluate(startFen, line, kBudgetMs);
+      std::optional<PositionEval> evalBefore = _engine->Evaluate(startFen, movesBefore, kBudgetNodes);
+      std::optional<PositionEval> evalAfter = _engine->Evaluate(startFen, line, kBudgetNodes);
       if (evalBefore && evalAfter) remark = JudgeMove(*before, line.back(), *evalBefore, *evalAfter);
     }
     _found = std::move(remark);

@@ -19,8 +19,9 @@ class Warning;
 
 class GameCoach {
  public:
-  // The engine's budget for each of the two positions a move is judged on.
-  static constexpr int kBudgetMs = 120;
+  // The engine's budget for each of the two positions a move is judged on, in nodes, so that
+  // the same move gets the same remark (about 0.1 s on one core).
+  static constexpr int kBudgetNodes = 100000;
 
   struct Parts {
     cgChessBoardScript* board = nullptr;

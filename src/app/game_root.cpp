@@ -107,8 +107,10 @@ GameRoot::GameRoot(GameRootOptions options)
   // The services' prompts and warnings are the game's question popup.
   _questionPopup = std::make_unique<WarningQuestionPopup>(_router->Question());
   _services->SetPopup(_questionPopup.get());
-  if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About))
+  if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About)) {
     about->goRate = [this] { _services->Rate().GoRate(); };
+    about->rateAvailable = !StorePageFromSettings().empty();
+  }
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
   _subscriptions.push_back(_loop.OnUpdate([this] {
@@ -225,6 +227,7 @@ GameRoot::GameRoot(GameRootOptions options)
     const platform::Vec2 p = SquareScreenPoint(square);
     return std::pair<float, float>(p.x, p.y);
   };
+  _uiServices.squareScreenCorners = [this](int square) { return SquareScreenCorners(square); };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
   _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
                       _sound, _loop, [this](TournamentSize size) {
@@ -385,6 +388,32 @@ platform::Vec2 GameRoot::SquareScreenPoint(int square) {
   if (!s) return {0, 0};
   auto p = _camera->WorldToScreenPoint(s->Owner().Position());
   return p ? platform::Vec2(p->x, p->y) : platform::Vec2(0, 0);
+}
+
+std::vector<std::pair<float, float>> GameRoot::SquareScreenCorners(int square) {
+  if (square < 0 || square >= 64) return {};
+  const auto& names = _board->AbstractBoard().SquareNames;
+  auto at = [&](int s) -> std::optional<platform::Vec3> {
+    cgSquareScript* found = _board->_getSquareOnName(names[static_cast<std::size_t>(s)]);
+    if (!found) return std::nullopt;
+    return found->Owner().Position();
+  };
+  // Half a square along the files and the ranks, from the neighbours' centres.
+  const int file = square % 8, rank = square / 8;
+  const auto centre = at(square);
+  const auto alongFile = at(file < 7 ? square + 1 : square - 1);
+  const auto alongRank = at(rank < 7 ? square + 8 : square - 8);
+  if (!centre || !alongFile || !alongRank) return {};
+  const platform::Vec3 dx = (*alongFile - *centre) * (file < 7 ? 0.5f : -0.5f);
+  const platform::Vec3 dz = (*alongRank - *centre) * (rank < 7 ? 0.5f : -0.5f);
+  std::vector<std::pair<float, float>> corners;
+  for (const platform::Vec3& corner :
+       {*centre - dx - dz, *centre + dx - dz, *centre + dx + dz, *centre - dx + dz}) {
+    auto p = _camera->WorldToScreenPoint(corner);
+    if (!p) return {};
+    corners.emplace_back(p->x, p->y);
+  }
+  return corners;
 }
 
 platform::Vec2 GameRoot::PieceScreenPoint(int square) {

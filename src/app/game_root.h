@@ -114,6 +114,7 @@ class GameRoot {
   // The screen position of a square's centre, and of the piece standing on it (its collider).
   platform::Vec2 SquareScreenPoint(int square);
   platform::Vec2 PieceScreenPoint(int square);
+  std::vector<std::pair<float, float>> SquareScreenCorners(int square);
 
   // One frame of the screens in the window (drawn with Dear ImGui); their clicked actions run
   // after it.

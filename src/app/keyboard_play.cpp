@@ -2,6 +2,7 @@
 
 #include "app/game_root.h"
 #include "app/play_actions.h"
+#include "platform/tween.h"
 #include "rules/cg_notation.h"
 #include "session/move_speech.h"
 #include "session/played_game.h"
@@ -106,6 +107,7 @@ bool KeyboardPlay::Key(const std::string& name) {
     if (_field.Empty() && _field.Message().empty() && !_cursor.Held()) return false;
     _field.Clear();
     _cursor.Release();
+    PutDown();
     return true;
   }
   if (name.rfind("Text ", 0) == 0) {
@@ -152,13 +154,63 @@ void KeyboardPlay::ActivateCursor() {
   const bool white = board.Mode == BoardMode::PlayerVsPlayer ? abstract.whiteTurnToMove()
                                                              : board._humanPlayerIsWhite();
   const SquareCursor::Action action = _cursor.Activate(abstract, white);
+  if (action.kind == SquareCursor::Action::Kind::PickUp) {
+    Lift(action.from);
+    return;
+  }
+  if (action.kind == SquareCursor::Action::Kind::PutBack) PutDown();
   if (action.kind != SquareCursor::Action::Kind::Drop) return;
+  // The lifted piece glides from where it hangs to its target.
+  _lifted.reset();
   if (!PlaySquares(action.from, action.to)) {
+    _lifted = action.from;
+    PutDown();
     const PlayedGame played = PlayedGame::Of(board);
     _field.SetMessage(
         "Not legal here: " + abstract.SquareNames[static_cast<size_t>(played.Square(action.from))] +
         abstract.SquareNames[static_cast<size_t>(played.Square(action.to))]);
   }
+}
+
+void KeyboardPlay::Lift(int square) {
+  PutDown();
+  cgChessBoardScript& board = _root.Board();
+  const cgBoard& abstract = board.AbstractBoard();
+  cgChessPieceScript* piece = board._getPieceOn(abstract.SquareNames[static_cast<size_t>(square)]);
+  if (!piece) return;
+  // As a press of the mouse: the legal targets light up and the piece is the one held.
+  board.PieceUpDrag(piece);
+  if (board._downPiece != piece) return;
+  // Held from the keyboard the camera stays free to turn.
+  board.Rotation = false;
+  _lifted = square;
+  // Raised by a quarter of a square: the held piece stands out and still on its own square.
+  cgSquareScript* a1 = board._getSquareOnName("a1");
+  cgSquareScript* b1 = board._getSquareOnName("b1");
+  const float squareSize =
+      a1 && b1 ? glm::distance(a1->Owner().Position(), b1->Owner().Position()) : 1.0f;
+  platform::Vec3 up =
+      piece->Square() ? piece->Square()->Owner().Position() : piece->Owner().Position();
+  up.y += 0.25f * squareSize;
+  // On the pieces' own tweens, as their moves (none: at once).
+  if (platform::Tweens* tweens = piece->tweens) {
+    tweens->KillTarget(&piece->Owner(), true);
+    tweens->Move(piece->Owner(), up, 0.12f);
+  } else {
+    piece->Owner().SetPosition(up);
+  }
+}
+
+void KeyboardPlay::PutDown() {
+  cgChessBoardScript& board = _root.Board();
+  if (_lifted) {
+    const cgBoard& abstract = board.AbstractBoard();
+    if (cgChessPieceScript* piece =
+            board._getPieceOn(abstract.SquareNames[static_cast<size_t>(*_lifted)]))
+      if (piece == board._downPiece) piece->moveToSquare(piece->Square(), true);
+    board.Unselect();
+  }
+  _lifted.reset();
 }
 
 // [SECTION] Speech

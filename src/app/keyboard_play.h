@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/speech.h"
@@ -37,8 +38,11 @@ class KeyboardPlay {
   // The keyboard has moved the cursor since the game began, so it is drawn.
   bool CursorShown() const { return _cursorShown; }
   void MoveCursor(SquareCursor::Arrow arrow);
-  // Space or Enter on the board.
+  // Space or Enter on the board: picks up (the piece rises and its legal targets light up, as
+  // under the mouse), puts back, or plays.
   void ActivateCursor();
+  // The square of the piece the keyboard holds up; nullopt when none.
+  std::optional<int> Lifted() const { return _lifted; }
 
   // [SECTION] Speech
   // The "Speak moves" toggle; turning it on connects to the speech service.
@@ -58,6 +62,8 @@ class KeyboardPlay {
   const std::string& LastSpoken() const { return _lastSpoken; }
 
  private:
+  void Lift(int square);
+  void PutDown();
   void Say(const std::string& text);
   std::string LastMoveText() const;
 
@@ -65,6 +71,7 @@ class KeyboardPlay {
   TypedMoveField _field;
   SquareCursor _cursor;
   bool _cursorShown = false;
+  std::optional<int> _lifted;
   std::unique_ptr<SpeechService> _speech;
   int _spokenMoves = 0;
   bool _spokeResult = false;

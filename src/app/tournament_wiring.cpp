@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
 #include "app/ui/warning.h"
@@ -10,6 +12,7 @@
 #include "profile/portrait_file.h"
 #include "services/analytics.h"
 #include "session/cg_chess_board_script.h"
+#include "session/saver_board.h"
 #include "session/uci_provider.h"
 
 UIViewState TournamentUiPort::ToViewState(TournamentScreen screen) {
@@ -183,7 +186,21 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   resultModel.playWorldChampion = [&sound] { sound.PlaySound(SoundType::WorldChampion); };
   resultModel.stopWorldChampion = [&sound] { sound.StopSound(SoundType::WorldChampion); };
   world->stopWorldChampion = resultModel.stopWorldChampion;
-  menu.hasSavedTournament = [this] { return view->Load().has_value(); };
+  // A career the player has begun. The controller makes a local level as soon as it is created
+  // (and stores it), so a stored level alone does not tell: one past its start counts, or one
+  // with a game of it left on the board; a fresh install's first press shows the new career.
+  menu.hasSavedTournament = [this] {
+    const std::optional<BaseTournament> stored = view->Load();
+    if (!stored) return false;
+    auto scored = [](const std::vector<float>& points) {
+      return std::any_of(points.begin(), points.end(), [](float p) { return p != 0; });
+    };
+    return stored->Location != TournamentSize::Local || stored->CurrentRound > 0 ||
+           scored(stored->Point) ||
+           std::any_of(stored->Players.begin(), stored->Players.end(),
+                       [&](const OpponentData& p) { return scored(p.TournamentPoints); }) ||
+           Prefs().HasKey(SaverBoard::TournamentBoard);
+  };
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
   ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };
 }

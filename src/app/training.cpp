@@ -90,7 +90,7 @@ TrainingVerdict Trainer::Judge(const TrainingPosition& position, const std::stri
     std::unique_ptr<IPositionEvaluator> engine = _makeEvaluator();
     if (engine && engine->Start().empty()) {
       if (std::optional<PositionEval> eval =
-              engine->Evaluate(position.fen, {move}, ReviewAnalysis::kDefaultBudgetMs)) {
+              engine->Evaluate(position.fen, {move}, ReviewAnalysis::kDefaultBudgetNodes)) {
         const bool whiteMoved = board.value()->whiteTurnToMove();
         answerCp = whiteMoved ? eval->cp : -eval->cp;
       }

@@ -30,6 +30,9 @@ inline constexpr int kTypeEnvironmentCount = 9;
 
 std::string_view TypeBoardName(TypeBoard type);
 std::string_view TypeEnvironmentName(TypeEnvironment type);
+// The names the player reads ("DARK WOOD", "GRAND LIBRARY"); the stored names above stay.
+std::string_view TypeBoardTitle(TypeBoard type);
+std::string_view TypeEnvironmentTitle(TypeEnvironment type);
 // Exact names ("Glass", "ConcertHall"); nullopt for anything else.
 std::optional<TypeBoard> ParseTypeBoard(std::string_view name);
 std::optional<TypeEnvironment> ParseTypeEnvironment(std::string_view name);

@@ -166,10 +166,29 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
   Console().Register(
       "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
+  // In a tournament game these count as "wint" and "drawt": the result reaches the standings
+  // and the record instead of only the banner.
+  const auto tournamentGame = [this] {
+    return _services.tournament && _services.tournament->IsStarted();
+  };
   Console().Register(
-      "win", "win", [this](const ConsoleArgs&) { _gameOver(true, false, false); }, debugOnly);
+      "win", "win",
+      [this, tournamentGame](const ConsoleArgs&) {
+        if (tournamentGame())
+          Win();
+        else
+          _gameOver(true, false, false);
+      },
+      debugOnly);
   Console().Register(
-      "draw", "draw", [this](const ConsoleArgs&) { _gameOver(false, false, false); }, debugOnly);
+      "draw", "draw",
+      [this, tournamentGame](const ConsoleArgs&) {
+        if (tournamentGame())
+          Draw();
+        else
+          _gameOver(false, false, false);
+      },
+      debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
   Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
                      [this](const ConsoleArgs& args) {

@@ -66,7 +66,7 @@ class EngineEvaluator : public IPositionEvaluator {
 
   std::optional<PositionEval> Evaluate(const std::string& startFen,
                                        const std::vector<std::string>& moves,
-                                       int budgetMs) override {
+                                       int budgetNodes) override {
     std::optional<kt::ChessPosition> position = Replay(startFen, moves);
     if (!position || !_process) return std::nullopt;
     const bool whiteToMove = position->State().whiteToMove;
@@ -88,9 +88,11 @@ class EngineEvaluator : public IPositionEvaluator {
     }
     _lines.Clear();
     _process->Send(line);
-    _process->Send("go movetime " + std::to_string(budgetMs));
+    _process->Send("go nodes " + std::to_string(budgetNodes));
+    // A node count ends the search whatever the time; the deadline only catches an engine that
+    // stopped answering (a million nodes take a few seconds on one slow thread).
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs) + 10s;
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetNodes / 50) + 20s;
     int cp = 0, mate = 0;  // mate 0: no mate seen
     while (std::chrono::steady_clock::now() < deadline) {
       std::optional<std::string> out = _lines.PopFor(100ms);
@@ -229,7 +231,7 @@ void ScoreGame(GameReview& review, const std::string& startFen,
 
 std::string GameReview::ToJson() const {
   nlohmann::ordered_json j;
-  j["budgetMs"] = budgetMs;
+  j["budgetNodes"] = budgetNodes;
   j["whiteAccuracy"] = std::round(whiteAccuracy * 10) / 10;
   j["blackAccuracy"] = std::round(blackAccuracy * 10) / 10;
   auto& p = j["positions"] = nlohmann::ordered_json::array();
@@ -251,7 +253,7 @@ cgParseResult<GameReview> GameReview::FromJson(const std::string& text) {
   if (j.is_discarded() || !j.is_object()) return Result::Fail("the stored review is not JSON");
   GameReview r;
   try {
-    r.budgetMs = j.value("budgetMs", 0);
+    r.budgetNodes = j.value("budgetNodes", 0);
     r.whiteAccuracy = j.value("whiteAccuracy", 0.0);
     r.blackAccuracy = j.value("blackAccuracy", 0.0);
     for (const auto& e : j.at("positions"))
@@ -279,11 +281,11 @@ cgParseResult<GameReview> GameReview::FromJson(const std::string& text) {
 // [SECTION] Worker
 
 ReviewAnalysis::ReviewAnalysis(std::unique_ptr<IPositionEvaluator> evaluator, std::string startFen,
-                               std::vector<std::string> moves, int budgetMs)
+                               std::vector<std::string> moves, int budgetNodes)
     : _evaluator(std::move(evaluator)),
       _startFen(std::move(startFen)),
       _moves(std::move(moves)),
-      _budgetMs(std::max(budgetMs, 10)) {}
+      _budgetNodes(std::max(budgetNodes, 1000)) {}
 
 ReviewAnalysis::~ReviewAnalysis() {
   _cancel = true;
@@ -310,7 +312,7 @@ void ReviewAnalysis::Start() {
 
 void ReviewAnalysis::Run() {
   GameReview review;
-  review.budgetMs = _budgetMs;
+  review.budgetNodes = _budgetNodes;
   std::string error = _evaluator->Start();
   if (error.empty() && !Replay(_startFen, _moves)) error = "the game does not replay";
   std::vector<std::string> prefix;
@@ -319,7 +321,7 @@ void ReviewAnalysis::Run() {
       error = "cancelled";
       break;
     }
-    std::optional<PositionEval> eval = _evaluator->Evaluate(_startFen, prefix, _budgetMs);
+    std::optional<PositionEval> eval = _evaluator->Evaluate(_startFen, prefix, _budgetNodes);
     if (!eval) {
       error = "the engine gave no evaluation for position " + std::to_string(i);
       break;

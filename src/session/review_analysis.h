@@ -35,7 +35,8 @@ struct ReviewedMove {
 };
 
 struct GameReview {
-  int budgetMs = 0;
+  // The engine's search budget a position, in nodes.
+  int budgetNodes = 0;
   std::vector<PositionEval> positions;  // one per position: start, after move 1, ...
   std::vector<ReviewedMove> moves;
   double whiteAccuracy = 0, blackAccuracy = 0;
@@ -63,9 +64,11 @@ class IPositionEvaluator {
   virtual ~IPositionEvaluator() = default;
   // An error text when no engine can run; empty when ready.
   virtual std::string Start() = 0;
+  // Searches `budgetNodes` nodes: a count, not a time, so that the same game reviewed again
+  // gets the same verdicts however busy the machine is.
   virtual std::optional<PositionEval> Evaluate(const std::string& startFen,
                                                const std::vector<std::string>& moves,
-                                               int budgetMs) = 0;
+                                               int budgetNodes) = 0;
 };
 // The engine program as the game finds it (`enginePath`, VELMORA_ENGINE, else stockfish), one
 // thread, full strength.
@@ -75,10 +78,11 @@ std::unique_ptr<IPositionEvaluator> MakeEngineEvaluator(const std::string& engin
 // once Done().
 class ReviewAnalysis {
  public:
-  static constexpr int kDefaultBudgetMs = 150;
+  // About a sixth of a second a position for the engine on one thread of a desktop.
+  static constexpr int kDefaultBudgetNodes = 200000;
 
   ReviewAnalysis(std::unique_ptr<IPositionEvaluator> evaluator, std::string startFen,
-                 std::vector<std::string> moves, int budgetMs = kDefaultBudgetMs);
+                 std::vector<std::string> moves, int budgetNodes = kDefaultBudgetNodes);
   ~ReviewAnalysis();
   ReviewAnalysis(const ReviewAnalysis&) = delete;
   ReviewAnalysis& operator=(const ReviewAnalysis&) = delete;
@@ -103,7 +107,7 @@ class ReviewAnalysis {
   std::unique_ptr<IPositionEvaluator> _evaluator;
   std::string _startFen;
   std::vector<std::string> _moves;
-  int _budgetMs;
+  int _budgetNodes;
   std::thread _worker;
   std::atomic<bool> _cancel{false};
   std::atomic<bool> _done{false};

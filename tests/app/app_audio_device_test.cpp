@@ -152,6 +152,30 @@ TEST_F(AudioDeviceMusicTest, RoomMusicPlaysAtTheMusicLevel) {
   EXPECT_GT(Peak(s, from, to), 500) << "the menu's music is playing";
 }
 
+class AudioDeviceLoudestTest : public AudioDeviceTest {
+ protected:
+  void SetUp() override {
+    musicSlider = sfxSlider = 10.0f;
+    AudioDeviceTest::SetUp();
+  }
+};
+
+// Both sliders at the top, the music and a capture's sounds together stay under -1 dBFS.
+TEST_F(AudioDeviceLoudestTest, TheMixStaysUnderOneDecibelBelowFullScale) {
+  if (root->AudioMixer().Name() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
+  Run(1.6);  // the music has faded in
+  for (const char* m : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5e5", "f1e2", "e5e2"}) {
+    Play(m);
+    Run(0.5);
+  }
+  const std::size_t end = Written();
+  root.reset();
+  const std::vector<std::int16_t> s = ReadSamples(file);
+  const int peak = Peak(s, 0, end);
+  EXPECT_GT(peak, 2000) << "the game was heard";
+  EXPECT_LT(peak, static_cast<int>(32767 * std::pow(10.0, -1.0 / 20))) << "peak " << peak;
+}
+
 // RMS of frames [first, first + count), in dB of full scale.
 double RmsDb(const std::vector<std::int16_t>& s, std::size_t first, std::size_t count) {
   double sum = 0;

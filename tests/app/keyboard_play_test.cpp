@@ -66,6 +66,63 @@ TEST_F(KeyboardPlayTest, TheSquareCursorAlonePlaysAWholeGame) {
   EXPECT_EQ(keys.LastSpoken(), "Last move: Queen takes f7, checkmate");
 }
 
+// Space on the board does what a press of the mouse does: the piece rises and its legal
+// targets light up; Space on its square again, Escape, or a refused target put it back down.
+TEST_F(KeyboardPlayTest, APieceHeldFromTheKeyboardRisesAndShowsItsTargets) {
+  StartPvp();
+  KeyboardPlay keys(*root);
+  cgChessBoardScript& board = root->Board();
+  // The script that set the game up has ended the loop's run: the tweens are ticked by hand.
+  auto settle = [this] {
+    for (int i = 0; i < 40; ++i) root->Loop().GetTweens().Tick(0.02f, 0.02f);
+  };
+  auto height = [&board](const char* square) {
+    return board._getPieceOn(square)->Owner().Position().y -
+           board._getSquareOnName(square)->Owner().Position().y;
+  };
+  auto lit = [&board](const char* square) {
+    const cgSquareScript* s = board._getSquareOnName(square);
+    return s->CurrentColor() == s->legalMoveToColor;
+  };
+  struct Row {
+    const char* put;  // how the piece is put back
+    std::vector<std::string> keysAfter;
+  };
+  const Row rows[] = {
+      {"Space on its own square", {"Space"}},
+      {"Escape", {"Escape"}},
+      {"a refused target", {"Up", "Up", "Up", "Space"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.put);
+    WalkTo(keys, 52);  // e2
+    keys.Key("Space");
+    settle();
+    EXPECT_EQ(keys.Lifted(), std::optional<int>(52));
+    EXPECT_GT(height("e2"), 0.1f);
+    EXPECT_TRUE(lit("e3"));
+    EXPECT_TRUE(lit("e4"));
+    EXPECT_FALSE(lit("e5"));
+    EXPECT_FALSE(lit("d3"));
+    for (const std::string& k : row.keysAfter) keys.Key(k);
+    settle();
+    EXPECT_EQ(keys.Lifted(), std::nullopt);
+    EXPECT_FLOAT_EQ(height("e2"), 0.0f);
+    EXPECT_FALSE(lit("e3"));
+    EXPECT_EQ(board._downPiece, nullptr);
+    EXPECT_EQ(board.movesMade, 0);
+    keys.Key("Escape");  // the refusal's message
+  }
+  // A target taken: the piece glides from where it hung down onto it.
+  WalkTo(keys, 52);
+  keys.Key("Space");
+  WalkTo(keys, 36);  // e4
+  keys.Key("Space");
+  settle();
+  EXPECT_EQ(board.movesMade, 1);
+  EXPECT_FLOAT_EQ(height("e4"), 0.0f);
+}
+
 TEST_F(KeyboardPlayTest, TypedMovesGoTheDragWayAndRefusalsPlayNothing) {
   StartPvp();
   KeyboardPlay keys(*root);

@@ -208,6 +208,16 @@ TEST_F(LibraryScreensTest, TheEngineReviewIsMadeStoredAndReopenedAtOnce) {
   EXPECT_TRUE(Find("GameReview/Graph"));
   EXPECT_TRUE(Find("GameReview/Marks"));
   EXPECT_FALSE(root->Library().List().front().analysis.empty()) << "stored with the game";
+  // The better move is written in SAN, as the played one.
+  ASSERT_FALSE(review.moves[5].better.empty());
+  auto before = cgBoard::FromFen(cgBoard().GetFullFen());
+  for (const char* m : {"e2e4", "e7e5", "d1h5", "b8c6", "f1c4"})
+    before.value()->move(*cgNotation::ParseCoordinateMove(*before.value(), m));
+  const std::string betterSan = cgNotation::ToSan(
+      *before.value(), **cgNotation::ParseCoordinateMove(*before.value(), review.moves[5].better));
+  Review().GoTo(5);
+  EXPECT_EQ(Find("GameReview/Marks")->value, "3... Nf6??  blunder, better " + betterSan);
+  Review().GoTo(7);
 
   // Stepping moves the finished game on the board.
   Press("GameReview/Previous");

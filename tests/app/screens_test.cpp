@@ -213,10 +213,47 @@ TEST_F(ScreensTest, APlayerNoticeFromAnyLayerIsShownAsANotice) {
   EXPECT_LE(root->Router().Notices().size(), shown);
 }
 
-TEST(GameplayClock, ShowsWholeNumbersWithoutLeadingZeros) {
-  EXPECT_EQ(ui::GameplayView::ClockText(3600 + 5 * 60 + 9), "1 : 5 : 9");
-  EXPECT_EQ(ui::GameplayView::ClockText(0), "0 : 0 : 0");
-  EXPECT_EQ(ui::GameplayView::ClockText(30 * 3600), "30 : 0 : 0");
+// The controller stores a fresh local level at start: the first press of TOURNAMENT still
+// shows the new career; a career that has begun opens the location choice.
+TEST_F(ScreensTest, TheTournamentButtonShowsTheNewCareerUntilOneHasBegun) {
+  struct Row {
+    const char* career;
+    std::string script;       // run before the press
+    bool gameLeftOnTheBoard;  // a tournament game saved unfinished
+    UIViewState shown;
+  };
+  const Row rows[] = {
+      {"a fresh install", "", false, UIViewState::NewTournament},
+      {"a game of the first level left for the menu", "", true,
+       UIViewState::ChooseLocationTournament},
+      {"a career at the national level", "console DebugEnable\nconsole national\n", false,
+       UIViewState::ChooseLocationTournament},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.career);
+    InstallPrefs(PrefsStore::InMemory());
+    Prefs().SetInt("FirstOpen", 1);
+    Build();
+    if (!row.script.empty()) {
+      std::ostringstream out;
+      ScriptRunner runner(*root, nullptr, out);
+      auto parsed = ScriptRunner::Parse(row.script);
+      ASSERT_TRUE(parsed) << parsed.error();
+      ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
+    }
+    if (row.gameLeftOnTheBoard) Prefs().SetString("Tourn1212ament Board", "{}");
+    root->Router().Views().Fire(UIViewState::Menu);
+    Press("Menu/_tournament");
+    EXPECT_EQ(UIViewStateName(Screen()), UIViewStateName(row.shown));
+  }
+}
+
+TEST(GameplayClock, ShowsHoursThenTwoDigitMinutesAndSeconds) {
+  EXPECT_EQ(ui::GameplayView::ClockText(3600 + 5 * 60 + 9), "1:05:09");
+  EXPECT_EQ(ui::GameplayView::ClockText(0), "0:00:00");
+  EXPECT_EQ(ui::GameplayView::ClockText(2), "0:00:02");
+  EXPECT_EQ(ui::GameplayView::ClockText(30 * 3600), "30:00:00");
+  EXPECT_EQ(ui::GameplayView::ClockText(-5), "0:00:00");
 }
 
 // [SECTION] Persisted controls

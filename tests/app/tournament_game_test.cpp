@@ -63,6 +63,32 @@ TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   EXPECT_EQ(analytics.Events().back().type, "Tournament Game - Complete");
 }
 
+// The console's plain result cheats in a tournament game count for the standings as their
+// tournament forms do.
+TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
+  struct Row {
+    const char* cheat;
+    float point;
+  };
+  for (const Row& row :
+       {Row{"win", 1.0f}, Row{"wint", 1.0f}, Row{"draw", 0.5f}, Row{"drawt", 0.5f}}) {
+    SCOPED_TRACE(row.cheat);
+    root.reset();  // its console commands go before the next root registers its own
+    SetUp();
+    ASSERT_TRUE(Console().Run("DebugEnable"));
+    ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
+    std::string error;
+    ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+    ASSERT_TRUE(Console().Run(row.cheat));
+    root->Loop().RunFor(4.0);
+    TournamentView& t = root->Tournament();
+    ASSERT_TRUE(t.CurrentTournament());
+    EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{row.point});
+    EXPECT_EQ(t.CurrentTournament()->CurrentRound, 1);
+    EXPECT_TRUE(PopupShown(*root, PopupType::Brackest));
+  }
+}
+
 TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;

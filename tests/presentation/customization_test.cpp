@@ -243,3 +243,37 @@ TEST(NamesTest, BoardAndRoomNamesParseExactly) {
 }
 
 }  // namespace
+
+// The player reads a name of its own for every board, set and room; the stored names stay.
+TEST(CustomizationNames, EveryBoardAndRoomHasAPlayerFacingNameBesideItsStoredOne) {
+  using namespace presentation;
+  struct Row {
+    std::string_view stored, shown;
+  };
+  const Row boards[] = {{"Glass", "GLASS"},
+                        {"Metal", "METAL"},
+                        {"Wood", "WOOD"},
+                        {"SecondWood", "DARK WOOD"},
+                        {"Plastic", "PLASTIC"}};
+  for (int i = 0; i < kTypeBoardCount; ++i) {
+    const auto type = static_cast<TypeBoard>(i);
+    EXPECT_EQ(TypeBoardName(type), boards[i].stored);
+    EXPECT_EQ(TypeBoardTitle(type), boards[i].shown);
+    EXPECT_EQ(ParseTypeBoard(boards[i].stored), type);
+  }
+  const Row rooms[] = {{"Room", "HOME"},
+                       {"Library", "LIBRARY"},
+                       {"SecondLibrary", "GRAND LIBRARY"},
+                       {"Office", "OFFICE"},
+                       {"LoftOffice", "LOFT OFFICE"},
+                       {"Caffe", "CAFE"},
+                       {"ConcertHall", "CONCERT HALL"},
+                       {"ClassRoom", "CLASSROOM"},
+                       {"ConferenceHall", "CONFERENCE HALL"}};
+  for (int i = 0; i < kTypeEnvironmentCount; ++i) {
+    const auto type = static_cast<TypeEnvironment>(i);
+    EXPECT_EQ(TypeEnvironmentName(type), rooms[i].stored);
+    EXPECT_EQ(TypeEnvironmentTitle(type), rooms[i].shown);
+    EXPECT_EQ(ParseTypeEnvironment(rooms[i].stored), type);
+  }
+}

@@ -112,13 +112,34 @@ TEST(ReviewAnalysis, CancelStopsEarlyAndAFailedEngineIsAnError) {
 // The real engine in a process of its own: a mate in one is found and the mated end scored.
 TEST(ReviewAnalysis, TheEngineFindsTheMateAndScoresTheEnd) {
   ReviewAnalysis analysis(MakeEngineEvaluator(), kStart,
-                          {"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"}, 100);
+                          {"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"}, 20000);
   const GameReview review = RunToEnd(analysis);
   ASSERT_EQ(review.positions.size(), 8u);
   EXPECT_EQ(review.positions[6].best, "h5f7");
   EXPECT_EQ(review.positions[6].mateIn, 1);
   EXPECT_EQ(review.positions[7].cp, PositionEval::kMateCp);  // black is mated
   EXPECT_GE(review.moves[5].verdict, MoveClass::Mistake);
+}
+
+// The search budget is a node count: the same game reviewed twice gets the very same
+// evaluations, marks and accuracy, however busy the machine is.
+TEST(ReviewAnalysis, TheSameGameReviewedTwiceGetsTheSameVerdicts) {
+  const std::vector<std::string> moves = {"e2e4", "g8f6", "g1f3", "f6e4", "a2a3", "d7d5",
+                                          "h2h3", "e7e5", "b2b3", "b8c6", "d2d3", "f8c5"};
+  ReviewAnalysis first(MakeEngineEvaluator(), kStart, moves);
+  const GameReview a = RunToEnd(first);
+  ReviewAnalysis second(MakeEngineEvaluator(), kStart, moves);
+  const GameReview b = RunToEnd(second);
+  ASSERT_EQ(a.positions.size(), moves.size() + 1);
+  ASSERT_EQ(b.positions.size(), a.positions.size());
+  for (size_t i = 0; i < a.positions.size(); ++i) {
+    EXPECT_EQ(a.positions[i].cp, b.positions[i].cp) << "position " << i;
+    EXPECT_EQ(a.positions[i].best, b.positions[i].best) << "position " << i;
+  }
+  for (size_t i = 0; i < a.moves.size(); ++i)
+    EXPECT_EQ(a.moves[i].verdict, b.moves[i].verdict) << "move " << i;
+  EXPECT_DOUBLE_EQ(a.whiteAccuracy, b.whiteAccuracy);
+  EXPECT_DOUBLE_EQ(a.blackAccuracy, b.blackAccuracy);
 }
 
 }  // namespace

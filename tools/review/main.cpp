@@ -1,4 +1,4 @@
-// velmora-review FILE.pgn [--game N] [--budget MS]
+// velmora-review FILE.pgn [--game N] [--budget NODES]
 //     reviews game N (default 1) of the file as the review screen does and prints each move's
 //     class, both accuracies and the time it took ("seconds S" last)
 
@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   std::string file;
-  int game = 1, budget = ReviewAnalysis::kDefaultBudgetMs;
+  int game = 1, budget = ReviewAnalysis::kDefaultBudgetNodes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--game" && i + 1 < argc) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     } else if (file.empty() && a[0] != '-') {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: velmora-review FILE.pgn [--game N] [--budget MS]\n");
+      std::fprintf(stderr, "usage: velmora-review FILE.pgn [--game N] [--budget NODES]\n");
       return 2;
     }
   }

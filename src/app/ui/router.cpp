@@ -1,13 +1,17 @@
 #include "app/ui/router.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/cg_menu_script.h"
 #include "app/keyboard_play.h"
+#include "app/session_adapters.h"
 #include "app/ui/screens/game_review_view.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/ui/warning.h"
 #include "platform/frame_loop.h"
 #include "session/review_board_view.h"
@@ -110,9 +114,13 @@ void Router::DeclareQuestion(UiFrame& frame) {
   frame.Label("Text", w.BodyLabel(), TextStyle::Body, Align::Center);
   frame.Spacing(8 + w.SpaceInLayoutGroup());
   static const char* kNames[3] = {"FirstAnswer", "SecondAnswer", "ThirdAnswer"};
+  // An answer that only closes the popup ("Cancel", "OK", "KEEP") stands in for its Close.
+  bool closingAnswer = false;
   for (std::size_t i = 0; i < 3; ++i) {
     WarningButton& b = w.AnswerButton(i);
     if (!b.IsShown()) continue;
+    const std::string& label = b.Label();
+    closingAnswer = closingAnswer || label == "Cancel" || label == "OK" || label == "KEEP";
     ButtonOptions options;
     options.style = i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary;
     // The popup's answers play the click themselves, after their action.
@@ -123,8 +131,10 @@ void Router::DeclareQuestion(UiFrame& frame) {
   ButtonOptions back;
   back.style = ButtonStyle::Quiet;
   back.silent = true;
-  frame.Button(
-      "Back", "Close", [&w] { w.BackButton().Press(); }, back);
+  // Escape still presses it (Router::Key).
+  if (!closingAnswer)
+    frame.Button(
+        "Back", "Close", [&w] { w.BackButton().Press(); }, back);
   frame.EndPanel();
 }
 
@@ -147,10 +157,30 @@ void Router::DeclareNotices(UiFrame& frame) {
 }
 
 void Router::Frame(bool drawing, IClickSound* sound) {
-  if (drawing && ImGui::GetCurrentContext())
-    _theme.SetWindowSize(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+  if (drawing && ImGui::GetCurrentContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    _theme.SetWindowSize(io.DisplaySize.x, io.DisplaySize.y);
+    // The widgets take the keyboard on menus and popups only; a frame left on a button by the
+    // last screen does not follow to the next one (it comes back with the next arrow key).
+    const bool navigation = KeyboardNavigation();
+    if (navigation)
+      io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    else
+      io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    const auto shown = std::make_tuple(CurrentScreen(), CurrentPopup(), QuestionShown());
+    _navigationChanged = shown != _navigationShown;
+    if (!navigation || _navigationChanged) ImGui::GetCurrentContext()->NavDisableHighlight = true;
+    _navigationShown = shown;
+  }
   UiFrame frame(drawing, _theme, sound);
   Declare(frame);
+  if (frame.Drawing() && KeyboardNavigation()) {
+    // The keyboard starts in the panel in front (a popup over its screen), and comes back there
+    // when what is shown changes or its panel is gone.
+    const ImGuiWindow* nav = ImGui::GetCurrentContext()->NavWindow;
+    if (_navigationChanged || !nav || !nav->Active) frame.FocusTopPanel();
+  }
+  _navigationChanged = false;
   _lastWidgets = std::move(frame.Widgets());
   for (auto& action : frame.TakeActions()) action();
 }
@@ -195,14 +225,50 @@ cgParseResult<bool> Router::Set(const std::string& id, const std::string& value)
   return cgParseResult<bool>::Ok(true);
 }
 
+bool Router::KeyboardNavigation() const {
+  if (QuestionShown()) return true;
+  const Popup* popup = FindPopup(CurrentPopup());
+  if (popup && popup->IsShown() && CurrentPopup() != PopupType::None) return true;
+  const Screen* screen = FindScreen(CurrentScreen());
+  return !screen || screen->KeyboardNavigation();
+}
+
 bool Router::Key(const std::string& name) {
+  const bool handled = Dispatch(name);
+  // A key the game used is not a widget key as well: Dear ImGui reads the keys held at the
+  // next frame, so it is let go there (the arrows that turn a gallery do not also move the
+  // keyboard's frame between the buttons).
+  if (handled && ImGui::GetCurrentContext()) {
+    static const std::pair<const char*, ImGuiKey_> kKeys[] = {
+        {"Left", ImGuiKey_LeftArrow}, {"Right", ImGuiKey_RightArrow}, {"Up", ImGuiKey_UpArrow},
+        {"Down", ImGuiKey_DownArrow}, {"Space", ImGuiKey_Space},      {"Return", ImGuiKey_Enter},
+        {"Escape", ImGuiKey_Escape}};
+    ImGuiIO& io = ImGui::GetIO();
+    for (const auto& [key, imguiKey] : kKeys) {
+      const int index = io.KeyMap[imguiKey];
+      if (name == key && index >= 0 && index < IM_ARRAYSIZE(io.KeysDown))
+        io.KeysDown[index] = false;
+    }
+  }
+  return handled;
+}
+
+bool Router::Dispatch(const std::string& name) {
   // During a game the keyboard plays first (typed moves, the square cursor, spoken moves);
-  // Escape with nothing typed still pauses.
+  // Escape with nothing typed still pauses. The tutorial and the popups take the keys first.
+  auto* gameplay = dynamic_cast<GameplayView*>(FindScreen(UIViewState::Gameplay));
+  const bool tutorial = gameplay && gameplay->IsShown() && gameplay->IsShowingTutorial();
   const bool popupOpen = CurrentPopup() != PopupType::None && FindPopup(CurrentPopup()) &&
                          FindPopup(CurrentPopup())->IsShown();
-  if (!QuestionShown() && !popupOpen && CurrentScreen() == UIViewState::Gameplay &&
-      _services.keyboard && _services.keyboard->Key(name))
-    return true;
+  if (!QuestionShown() && !popupOpen && CurrentScreen() == UIViewState::Gameplay) {
+    if (tutorial) {
+      // The tutorial stands over the board: its button answers Escape, Space and Return.
+      if (name != "Escape" && name != "Space" && name != "Return" && name != "Enter") return false;
+      gameplay->CloseTutorial();
+      return true;
+    }
+    if (_services.keyboard && _services.keyboard->Key(name)) return true;
+  }
   // Arrow keys step through a review.
   if (!QuestionShown() && CurrentScreen() == UIViewState::ReviewBoard && _services.review) {
     _services.review->StateButton();
@@ -233,6 +299,8 @@ bool Router::Key(const std::string& name) {
     if (!_services.menu) return false;
     switch (CurrentScreen()) {
       case UIViewState::Gameplay:
+        // Only when PAUSE may be pressed (not while a banner holds the game's buttons).
+        if (_services.sessionUi && !_services.sessionUi->buttonsInteractable) return true;
         _services.menu->Pause();
         return true;
       case UIViewState::Pause:
@@ -243,6 +311,11 @@ bool Router::Key(const std::string& name) {
     }
   }
   if (name == "Return" || name == "Enter") {
+    // Return presses the widget the keyboard's frame is on, as Space does; with none framed,
+    // the question popup's first answer.
+    if (KeyboardNavigation())
+      for (const Widget& w : _lastWidgets)
+        if (w.focused && w.enabled && w.press) return Press(w.id).ok();
     if (QuestionShown() && _warning->AnswerButton(0).IsShown()) {
       _warning->AnswerButton(0).Press();
       return true;

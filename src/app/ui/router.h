@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/ui/screen.h"
@@ -80,6 +81,9 @@ class Router {
   // Desktop keys: Escape pauses a game or closes the open popup, Return answers the question
   // popup's first answer. True when the key did something.
   bool Key(const std::string& name);
+  // The widgets take the arrows, Space and Return: a question, a popup or a menu screen is up
+  // (during a game the board has them).
+  bool KeyboardNavigation() const;
 
   // The black-out fade: a black veil from half opacity to nothing over half a second.
   void PlayBlackOut();
@@ -96,6 +100,7 @@ class Router {
   void DeclareQuestion(UiFrame& frame);
   void DeclareNotices(UiFrame& frame);
   std::optional<Widget> Find(const std::string& id);
+  bool Dispatch(const std::string& name);
 
   UiServices& _services;
   Theme _theme;
@@ -105,6 +110,10 @@ class Router {
   std::unique_ptr<::PopupStateMachine> _popups;
   ::Warning* _warning = nullptr;
   std::vector<Widget> _lastWidgets;
+  // What was shown at the last drawn frame (screen, popup, question).
+  std::tuple<UIViewState, PopupType, bool> _navigationShown{UIViewState::None, PopupType::None,
+                                                            false};
+  bool _navigationChanged = false;
   std::deque<std::string> _notices;
   float _blackOut = 0;
   platform::Disposable _blackOutFade;

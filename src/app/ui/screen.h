@@ -32,6 +32,9 @@ class Screen : public IView {
   virtual bool Animating() const { return false; }
   // A key the router does not handle itself ("Left", "Right", ...); true when it was used.
   virtual bool OnKey(const std::string&) { return false; }
+  // The arrows, Space and Return move between the widgets and press them (a menu); false
+  // while the keys belong to the board.
+  virtual bool KeyboardNavigation() const { return true; }
 
  protected:
   virtual void OnFire() {}

@@ -99,6 +99,9 @@ struct UiServices {
   Trainer* training = nullptr;
   std::string enginePath;
   std::function<std::pair<float, float>(int)> squareScreenPoint;
+  // The four corners of a square on the board's surface, on screen (window pixels), in turn
+  // round the square; empty when the square is not in view.
+  std::function<std::vector<std::pair<float, float>>(int)> squareScreenCorners;
 };
 
 }  // namespace ui

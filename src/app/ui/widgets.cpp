@@ -62,6 +62,19 @@ Font StyleFont(TextStyle style) {
   }
 }
 
+// `text` cut in the middle with "..." to fit `width` pixels of the current font, keeping up to
+// twelve characters of its end.
+std::string Elided(const std::string& text, float width) {
+  auto fits = [width](const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x <= width; };
+  if (fits(text)) return text;
+  const std::size_t tail = std::min<std::size_t>(12, text.size() / 2);
+  for (std::size_t head = text.size() - tail; head > 0; --head) {
+    std::string cut = text.substr(0, head) + "..." + text.substr(text.size() - tail);
+    if (fits(cut)) return cut;
+  }
+  return "..." + text.substr(text.size() - tail);
+}
+
 // The fonts are loaded for the window's scale at start; the theme's scale follows resizes.
 float FontScale(const Theme& theme) {
   ImFont* body = theme.GetFont(Font::Body);
@@ -131,6 +144,14 @@ void UiFrame::RecordRect(Widget& widget) {
   const ImVec2 b = ImGui::GetItemRectMax();
   widget.rect = {a.x, a.y, b.x, b.y};
   if (ImGui::IsItemHovered()) _hovered = true;
+  if (widget.enabled && (widget.press || widget.set)) ++_panelWidgets;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  widget.focused = (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) && g.NavId != 0 &&
+                   ImGui::GetItemID() == g.NavId && !g.NavDisableHighlight;
+}
+
+void UiFrame::FocusTopPanel() {
+  if (_drawing && _topPanel) ImGui::FocusWindow(static_cast<ImGuiWindow*>(_topPanel));
 }
 
 std::vector<std::function<void()>> UiFrame::TakeActions() {
@@ -155,14 +176,18 @@ void UiFrame::BeginPanel(const std::string& name, const PanelPlacement& p) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(_theme.Px(12), _theme.Px(12)));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, _theme.Px(8));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, p.background ? 1.0f : 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg,
-                        p.background ? ToVec4(colors::Panel) : ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, !p.background ? ImVec4(0, 0, 0, 0)
+                                           : p.opaque    ? ToVec4(colors::Panel | 0xFFu)
+                                                         : ToVec4(colors::Panel));
   ImGui::PushStyleColor(ImGuiCol_Border, ToVec4(p.background ? colors::GoldDim : 0));
+  // The keyboard's frame on a widget, in the theme's gold.
+  ImGui::PushStyleColor(ImGuiCol_NavHighlight, ToVec4(colors::Gold));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                            ImGuiWindowFlags_NoBringToFrontOnFocus;
   if (p.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
   ImGui::Begin(("##" + Id(name)).c_str(), nullptr, flags);
+  _panelWidgets = 0;
   // What is declared later stands in front: a popup over its screen, the question popup over
   // both, whatever was clicked last.
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -173,8 +198,9 @@ void UiFrame::BeginPanel(const std::string& name, const PanelPlacement& p) {
 void UiFrame::EndPanel() {
   if (_panelDepth > 0) --_panelDepth;
   if (!_drawing) return;
+  if (_panelWidgets > 0) _topPanel = ImGui::GetCurrentWindow();
   ImGui::End();
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(5);
 }
 
@@ -271,7 +297,9 @@ void UiFrame::Button(const std::string& name, const std::string& label,
       options.width > 0 ? _theme.Px(options.width) : ImGui::GetContentRegionAvail().x;
   const float height = options.height > 0 ? _theme.Px(options.height) : _theme.ButtonHeight();
   ImGui::BeginDisabled(!options.enabled);
-  const std::string text = (options.hideLabel ? "" : PlainText(label)) + "##" + w.id;
+  std::string face = options.hideLabel ? "" : PlainText(label);
+  if (options.fitLabel) face = Elided(face, width - 2 * ImGui::GetStyle().FramePadding.x);
+  const std::string text = face + "##" + w.id;
   const bool clicked = ImGui::Button(text.c_str(), ImVec2(width, height));
   ImGui::EndDisabled();
   if (font) ImGui::PopFont();
@@ -349,7 +377,7 @@ void UiFrame::Toggle(const std::string& name, const std::string& label, bool on,
 }
 
 void UiFrame::Slider(const std::string& name, const std::string& label, float value, float min,
-                     float max, std::function<void(float)> onChange, int decimals) {
+                     float max, std::function<void(float)> onChange, SliderDisplay display) {
   Widget& w = Declare(name, WidgetKind::Slider, label, true);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -362,17 +390,22 @@ void UiFrame::Slider(const std::string& name, const std::string& label, float va
   };
   if (!_drawing) return;
   ImGui::TextColored(ToVec4(colors::TextDim), "%s", w.label.c_str());
-  float edited = value;
+  // A percentage slides over the same range scaled to 0..100.
+  const float shown = display == SliderDisplay::Percent && max > 0 ? 100.0f / max : 1.0f;
+  float edited = value * shown;
   ImGui::PushStyleColor(ImGuiCol_SliderGrab, ToVec4(colors::Gold));
   ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ToVec4(colors::PrimaryHover));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, ToVec4(colors::Button));
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  const bool changed =
-      ImGui::SliderFloat(("##" + w.id).c_str(), &edited, min, max, decimals <= 0 ? "%.0f" : "%.1f",
-                         ImGuiSliderFlags_AlwaysClamp);
+  const char* format = display == SliderDisplay::Percent ? "%.0f%%"
+                       : display == SliderDisplay::Whole ? "%.0f"
+                                                         : "%.1f";
+  const bool changed = ImGui::SliderFloat(("##" + w.id).c_str(), &edited, min * shown, max * shown,
+                                          format, ImGuiSliderFlags_AlwaysClamp);
   ImGui::PopStyleColor(3);
   RecordRect(w);
-  if (changed && onChange) Queue([onChange, edited] { onChange(edited); }, false);
+  if (changed && onChange)
+    Queue([onChange, v = std::clamp(edited / shown, min, max)] { onChange(v); }, false);
 }
 
 void UiFrame::Selector(const std::string& name, const std::string& caption,
@@ -421,6 +454,7 @@ void UiFrame::Selector(const std::string& name, const std::string& caption,
   const ImVec2 b = ImGui::GetItemRectMax();
   ImGui::PopStyleColor(2);
   w.rect = {a.x, a.y, b.x, b.y};
+  ++_panelWidgets;
   if (left) Queue(onLeft, true);
   if (right) Queue(onRight, true);
 }
@@ -637,6 +671,27 @@ void UiFrame::CellList(const std::string& name, const std::vector<CellRow>& rows
   ImGui::PopStyleColor();
   ImGui::EndChild();
   ImGui::PopStyleColor();
+  RecordRect(w);
+}
+
+void UiFrame::TableRow(const std::string& name, const std::vector<std::string>& cells,
+                       const std::vector<float>& widths, std::uint32_t color) {
+  std::string joined;
+  for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "  " : "") + cells[i];
+  Widget& w = Declare(name, WidgetKind::Label, joined, true);
+  w.value = w.label;
+  if (!_drawing) return;
+  ImGui::BeginGroup();
+  const float left = ImGui::GetCursorPosX();
+  float x = 0;
+  ImGui::PushStyleColor(ImGuiCol_Text, ToVec4(color));
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) ImGui::SameLine(left + x);
+    ImGui::TextUnformatted(cells[i].c_str());
+    if (!widths.empty()) x += _theme.Px(widths[std::min(i, widths.size() - 1)]);
+  }
+  ImGui::PopStyleColor();
+  ImGui::EndGroup();
   RecordRect(w);
 }
 

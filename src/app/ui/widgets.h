@@ -39,6 +39,8 @@ struct Widget {
   std::string value;
   // Where it was drawn (window pixels); empty headless.
   Rect rect;
+  // Drawn with the keyboard's frame (the widget Space or Return would press).
+  bool focused = false;
   // A button's press, a toggle's flip, a selector's next option.
   std::function<void()> press;
   // A slider's number, a selector's option (by text or index), a text field's text; false when
@@ -58,9 +60,14 @@ struct ButtonOptions {
   bool silent = false;
   // The label names the button for scripts only; the caller draws its face over it.
   bool hideLabel = false;
+  // A label too long for the button loses its middle to "..." (its end, an extension or a date,
+  // stays); scripts still read it whole.
+  bool fitLabel = false;
 };
 
 enum class TextStyle { Body, Dim, Large, Title, TitleLarge, Gold, Mono };
+// How a slider shows its number: to a tenth, whole, or as a share of its maximum ("95%").
+enum class SliderDisplay { Tenths, Whole, Percent };
 enum class Align { Left, Center, Right };
 
 // Where a panel stands: its centre at (x, y) as fractions of the window, its size in design
@@ -74,6 +81,8 @@ struct PanelPlacement {
   float pivotX = 0.5f;
   float pivotY = 0.5f;
   bool background = true;
+  // Fully opaque: nothing behind shows through (a popup full of small text).
+  bool opaque = false;
 };
 
 // Receives the widgets' click and toggle sounds.
@@ -115,9 +124,9 @@ class UiFrame {
              Align align = Align::Left);
   void Toggle(const std::string& name, const std::string& label, bool on,
               std::function<void(bool)> onChange, bool enabled = true);
-  // `decimals` of the number shown (0 for a whole-number slider).
+  // Scripts set and read the number itself whatever `display` shows.
   void Slider(const std::string& name, const std::string& label, float value, float min, float max,
-              std::function<void(float)> onChange, int decimals = 1);
+              std::function<void(float)> onChange, SliderDisplay display = SliderDisplay::Tenths);
   // Arrows either side of the chosen option's text.
   void Selector(const std::string& name, const std::string& caption,
                 const std::vector<std::string>& options, int index, std::function<void()> onLeft,
@@ -142,6 +151,10 @@ class UiFrame {
   };
   void CellList(const std::string& name, const std::vector<CellRow>& rows, int selectedRow,
                 int selectedCell, std::function<void(int, int)> onChoose, float heightDesign = 240);
+  // One row of a table: its cells in the body font at columns `widths` wide (design pixels; the
+  // last width serves the cells past the list). Scripts read the cells joined by two spaces.
+  void TableRow(const std::string& name, const std::vector<std::string>& cells,
+                const std::vector<float>& widths, std::uint32_t color = colors::Text);
   // A bar filled to `fraction` (0..1).
   void Progress(const std::string& name, float fraction);
   // A small line graph of `values` (oldest first) across the panel, `designHeight` high; its
@@ -171,6 +184,8 @@ class UiFrame {
   std::vector<std::function<void()>> TakeActions();
   // True when the mouse is over one of this frame's panels or widgets.
   bool Hovered() const { return _hovered; }
+  // Gives the keyboard to the frontmost panel with a widget to press (drawing only).
+  void FocusTopPanel();
 
  private:
   std::string Id(const std::string& name) const;
@@ -186,6 +201,9 @@ class UiFrame {
   std::vector<Widget> _widgets;
   std::vector<std::function<void()>> _actions;
   int _panelDepth = 0;
+  // Widgets to press in the panel being declared; the frontmost panel that had some.
+  int _panelWidgets = 0;
+  void* _topPanel = nullptr;
   bool _hovered = false;
 };
 

@@ -15,8 +15,13 @@
 namespace platform {
 namespace {
 
+// The buses meet in one 16-bit stream: each plays 6 dB under its level, so that the music and
+// a sound or two at their loudest together stay under -1 dBFS (a clip peaks at -1 dBFS alone).
+constexpr float kMixHeadroom = 0.5f;
+
 int MixVolume(float gain) {
-  return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  return static_cast<int>(
+      std::lround(std::clamp(gain, 0.0f, 1.0f) * kMixHeadroom * MIX_MAX_VOLUME));
 }
 
 class SdlAudioMixer : public IAudioMixer {

@@ -4,6 +4,10 @@
 
 namespace ui {
 
+namespace {
+constexpr const char* kRatingUnavailable = "Rating is not available in this build.";
+}  // namespace
+
 void AboutView::Draw(UiFrame& ui) {
   ui.Backdrop();
   PanelPlacement placement;
@@ -18,11 +22,24 @@ void AboutView::Draw(UiFrame& ui) {
   ui.Label("Engine", "The computer side is played by Stockfish, a free UCI chess engine.",
            TextStyle::Dim);
   ui.Label("Fonts", "Type: Lato, EB Garamond and DejaVu Sans.", TextStyle::Dim);
+  ui.Label("Version", "Version " VELMORA_VERSION, TextStyle::Dim);
   ui.Spacing(6);
   ButtonOptions rate;
   rate.style = ButtonStyle::Primary;
   rate.enabled = static_cast<bool>(goRate);
-  ui.Button("_rateGame", "RATE THE GAME", goRate, rate);
+  ui.Button(
+      "_rateGame", "RATE THE GAME",
+      [this] {
+        // Without a store page the press still answers, with what it cannot do.
+        if (!rateAvailable) {
+          _services.router->Notify(kRatingUnavailable);
+          return;
+        }
+        goRate();
+      },
+      rate);
+  if (!rateAvailable)
+    ui.Label("RateUnavailable", kRatingUnavailable, TextStyle::Dim, Align::Center);
   ui.Button("Back", "CLOSE", [this] { _services.router->Popups().Fire(PopupType::None); });
   ui.EndPanel();
 }

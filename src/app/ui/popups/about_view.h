@@ -14,6 +14,8 @@ class AboutView : public Popup {
   void Draw(UiFrame& ui) override;
   // The rate prompt's GoRate (the services set it).
   std::function<void()> goRate;
+  // There is a store page to rate the game on (this build was given one).
+  bool rateAvailable = false;
 };
 
 }  // namespace ui

@@ -8,16 +8,6 @@
 
 namespace ui {
 
-namespace {
-
-std::string Pad(std::string text, std::size_t width) {
-  if (text.size() > width) text.resize(width);
-  text.append(width - text.size(), ' ');
-  return text;
-}
-
-}  // namespace
-
 void BrackestView::OnFire() {
   // The board takes no input while the table is up.
   if (_services.board) _services.board->IsUiActive = true;
@@ -33,19 +23,20 @@ void BrackestView::Draw(UiFrame& ui) {
   const auto& t = career.CurrentTournament();
   ui.Label("Title", t ? TournamentTitle(t->Location) : std::string("STANDINGS"), TextStyle::Title,
            Align::Center);
-  std::string header = Pad("", 4) + Pad("PLAYER", 22);
-  for (const std::string& h : table.Headers()) header += Pad(h, 6);
-  header += "TOTAL";
-  ui.Label("Header", "<color=#D7BB75>" + header + "</color>", TextStyle::Mono);
+  // Columns: the place, the player, one per round, the total.
+  const std::vector<float> widths = {50, 300, 70};
+  std::vector<std::string> header = {"", "PLAYER"};
+  header.insert(header.end(), table.Headers().begin(), table.Headers().end());
+  header.push_back("TOTAL");
+  ui.TableRow("Header", header, widths, colors::Gold);
   ui.Separator();
   int place = 1;
   for (const auto& row : table.Rows()) {
-    std::string line =
-        Pad(std::to_string(place) + ".", 4) + Pad((row.FlagShown ? "" : "") + row.NameLabel, 22);
-    for (const std::string& m : row.MarkCells) line += Pad(m, 6);
-    line += row.TotalLabel;
-    if (row.Gold) line = "<color=#D7BB75>" + line + "</color>";
-    ui.Label("Row" + std::to_string(place), line, TextStyle::Mono);
+    std::vector<std::string> cells = {std::to_string(place) + ".", row.NameLabel};
+    cells.insert(cells.end(), row.MarkCells.begin(), row.MarkCells.end());
+    cells.push_back(row.TotalLabel);
+    ui.TableRow("Row" + std::to_string(place), cells, widths,
+                row.Gold ? colors::Gold : colors::Text);
     ++place;
   }
   ui.Spacing();

@@ -73,6 +73,7 @@ void FileChooserView::Draw(UiFrame& ui) {
   ui.Backdrop();
   PanelPlacement placement;
   placement.width = 1100;
+  placement.opaque = true;
   ui.BeginPanel("chooser", placement);
   ui.Label("Title", _request ? _request->title : "UPLOAD IMAGE", TextStyle::Title, Align::Center);
   ui.Label("_folder", chooser.Folder().string(), TextStyle::Dim, Align::Center);
@@ -97,6 +98,15 @@ void FileChooserView::Draw(UiFrame& ui) {
   _page = std::clamp(_page, 0, pages - 1);
   const std::size_t first = static_cast<std::size_t>(_page * perPage);
   const std::size_t last = std::min(entries.size(), first + static_cast<std::size_t>(perPage));
+  // The cells share the panel's width (design pixels; a fixed width headless).
+  const Theme& theme = ui.GetTheme();
+  const float thumb = _request ? 0.0f : 96.0f;
+  float column = _request ? 340 : 300;
+  if (ui.Drawing())
+    column = std::max(
+        120.0f, (ui.AvailableWidth() - (kColumns - 1) * theme.Px(12)) / kColumns / theme.Scale());
+  // A picture's name stands beside its thumbnail; a folder takes the whole cell.
+  const float nameWidth = thumb > 0 ? column - thumb - 2 : column;
   if (entries.empty())
     ui.Label("_empty",
              _request ? "No folders or " + _request->extension + " files here."
@@ -115,14 +125,12 @@ void FileChooserView::Draw(UiFrame& ui) {
         texture = _services.scene.pixelTexture("thumb:" + e.path.string(), thumb->width,
                                                thumb->height, thumb->pixels.data(), 1);
     }
-    // Without thumbnails a cell is wider; a long name keeps its end (the extension, a date).
-    const std::size_t fits = _request ? 30 : 16;
-    const std::string label =
-        e.name.size() <= fits ? e.name
-        : _request ? e.name.substr(0, fits - 13) + "~" + e.name.substr(e.name.size() - 12)
-                   : e.name.substr(0, fits - 1) + "~";
+    // A long name loses its middle to "..." where it is drawn, keeping its end (the extension,
+    // a date).
+    const std::string& label = e.name;
     ButtonOptions cell;
-    cell.width = _request ? 340 : 200;
+    cell.width = e.folder ? column : nameWidth;
+    cell.fitLabel = true;
     cell.style = e.folder ? ButtonStyle::Secondary : ButtonStyle::Quiet;
     if (e.folder) {
       ui.Button(
@@ -133,7 +141,7 @@ void FileChooserView::Draw(UiFrame& ui) {
       ui.Button(
           name, label, [this, path = e.path] { Answer(path); }, cell);
     } else {
-      ui.Image(name + "_thumb", texture, 96, 96);
+      ui.Image(name + "_thumb", texture, thumb, thumb);
       ui.SameLine(2);
       ui.Button(
           name, label,

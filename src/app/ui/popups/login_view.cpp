@@ -62,6 +62,11 @@ void LoginView::Draw(UiFrame& ui) {
         field.SetText(text);
         profile->Names().InputNameHandler(text);
       });
+  // What the field drops as it is typed (spaces, accents, signs) is said, not done silently.
+  ui.Label("NameRule",
+           "Letters A-Z and digits 0-9 only, up to " + std::to_string(kMaxNameLength) +
+               "; no spaces or accents.",
+           TextStyle::Dim);
   if (_services.progress) {
     ui.Spacing(8);
     DrawPlayerRating(ui, *_services.progress);
@@ -69,8 +74,11 @@ void LoginView::Draw(UiFrame& ui) {
   ui.Spacing(8);
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
+  // Over the main menu the popup only edits the profile: its button closes it. Shown on the
+  // way into a tournament, it lets the player go on and play.
+  const bool fromMenu = _services.router && _services.router->CurrentScreen() == UIViewState::Menu;
   ui.Button(
-      "_play", "PLAY", [profile] { profile->Play(); }, primary);
+      "_play", fromMenu ? "DONE" : "PLAY", [profile] { profile->Play(); }, primary);
   ui.EndPanel();
 }
 

@@ -121,8 +121,17 @@ void ResultWorldTournamentView::Draw(UiFrame& ui) {
   ui.Spacing(24);
   ButtonOptions primary;
   primary.style = ButtonStyle::Primary;
+  // The share group beside the way home, in the panel's fitted height.
+  const bool share = static_cast<bool>(_services.share);
+  if (share) primary.width = (back.w - 56 - 12) / 2;
   ui.Button(
       "_home", "MAIN MENU", [&v] { v.PressHome(); }, primary);
+  if (share) {
+    ButtonOptions half;
+    half.width = primary.width;
+    ui.SameLine();
+    ui.Button("_share", "SHARE", _services.share, half);
+  }
   ui.EndPanel();
 
   // The win banner slides in from the left, rests in the middle and leaves to the right.

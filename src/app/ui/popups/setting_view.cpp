@@ -27,8 +27,12 @@ void SettingView::Back() {
 void SettingView::Draw(UiFrame& ui) {
   cgMenuScript& menu = *_services.menu;
   ui.Backdrop();
+  // Its top stays put: a line shown under "Speak moves" grows the panel downwards, never
+  // moving the toggle away from the pointer.
   PanelPlacement placement;
   placement.width = 560;
+  placement.y = 0.06f;
+  placement.pivotY = 0.0f;
   ui.BeginPanel("settings", placement);
   ui.Label("Title", "SETTINGS", TextStyle::Title, Align::Center);
   ui.Separator();
@@ -43,10 +47,12 @@ void SettingView::Draw(UiFrame& ui) {
   _playerOptions.Draw(ui, _services);
   ui.Spacing(4);
   ui.Label("SoundTitle", "SOUND", TextStyle::Dim);
-  ui.Slider("VolumeMuisc", "Music", menu.VolumeMuisc, cgMenuScript::kVolumeMin,
-            cgMenuScript::kVolumeMax, [&menu](float v) { menu.SetVolumeMusic(v); });
-  ui.Slider("VolumeFX", "Effects", menu.VolumeFX, cgMenuScript::kVolumeMin,
-            cgMenuScript::kVolumeMax, [&menu](float v) { menu.SetVolumeFX(v); });
+  ui.Slider(
+      "VolumeMuisc", "Music", menu.VolumeMuisc, cgMenuScript::kVolumeMin, cgMenuScript::kVolumeMax,
+      [&menu](float v) { menu.SetVolumeMusic(v); }, SliderDisplay::Percent);
+  ui.Slider(
+      "VolumeFX", "Effects", menu.VolumeFX, cgMenuScript::kVolumeMin, cgMenuScript::kVolumeMax,
+      [&menu](float v) { menu.SetVolumeFX(v); }, SliderDisplay::Percent);
   ui.Spacing(4);
   ui.Label("GraphicsTitle", "GRAPHICS", TextStyle::Dim);
   ui.Toggle("LowGraphicsMode", "Shadows", _graphics.State(),

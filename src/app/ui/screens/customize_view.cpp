@@ -6,20 +6,6 @@
 
 namespace ui {
 
-namespace {
-
-// Spaces between the words of an enumerator's name: "SecondWood" -> "SECOND WOOD".
-std::string Caption(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (i > 0 && std::isupper(static_cast<unsigned char>(name[i]))) out += ' ';
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
-  }
-  return out;
-}
-
-}  // namespace
-
 CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services)
     : Screen(object, UIViewState::Customize, services) {
   using presentation::TypeBoard;
@@ -28,7 +14,7 @@ CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services
   for (TypeBoard type : {TypeBoard::Wood, TypeBoard::SecondWood, TypeBoard::Glass, TypeBoard::Metal,
                          TypeBoard::Plastic}) {
     const int i = static_cast<int>(type);
-    const std::string caption = Caption(presentation::TypeBoardName(static_cast<TypeBoard>(i)));
+    const std::string caption(presentation::TypeBoardTitle(type));
     UI::SelectedContainer board(
         [this, i] {
           if (_services.scene.showBoard) _services.scene.showBoard(i);
@@ -47,7 +33,7 @@ CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services
         [this, i] {
           if (_services.scene.showRoom) _services.scene.showRoom(i);
         },
-        Caption(presentation::TypeEnvironmentName(static_cast<TypeEnvironment>(i))));
+        std::string(presentation::TypeEnvironmentTitle(static_cast<TypeEnvironment>(i))));
     _room.AddContainer(&room);
   }
   _selects.Selects = {&_board, &_pieces, &_room};

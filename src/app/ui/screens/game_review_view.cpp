@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/cg_menu_script.h"
+#include "app/session_adapters.h"
 #include "app/ui/router.h"
 #include "app/ui/screens/move_list_panel.h"
 #include "app/ui/ui_services.h"
@@ -21,6 +22,9 @@
 namespace ui {
 
 namespace {
+
+// The camera's distance from the board's centre while a review is shown (farther than in play).
+constexpr float kReviewCameraDistance = 16.0f;
 
 const char* Mark(MoveClass c) {
   switch (c) {
@@ -105,7 +109,9 @@ bool GameReviewView::OpenLibraryGame(std::int64_t id, UIViewState back) {
     if (stored && stored->moves.size() == _moves.size()) _review = std::move(stored.value());
   }
   if (!_review) StartAnalysis();
+  NameBetterMoves();
   if (_services.router) _services.router->Views().Fire(UIViewState::GameReview);
+  FrameBoard();
   return true;
 }
 
@@ -131,7 +137,47 @@ void GameReviewView::Cancel() {
 
 void GameReviewView::OnClose() {
   if (_analysis) Cancel();
+  UnframeBoard();
   RestoreBoard();
+}
+
+void GameReviewView::FrameBoard() {
+  UnframeBoard();
+  const bool threeD = !_services.sessionUi || _services.sessionUi->dimension != GameDimension::TwoD;
+  if (!threeD || !_services.scene.cameraDistance || !_services.loop) return;
+  _framed = true;
+  // After the camera's flight to the side (which starts from the distance of play).
+  _framing = _services.loop->After(0.8, [this] {
+    if (_services.scene.cameraDistance) _services.scene.cameraDistance(kReviewCameraDistance);
+  });
+}
+
+void GameReviewView::UnframeBoard() {
+  _framing.Dispose();
+  if (!_framed) return;
+  _framed = false;
+  // Back to the game's own view, at the distance of play.
+  if (_back == UIViewState::GameOver && _services.scene.cameraPreset && _services.board)
+    _services.scene.cameraPreset(
+        _services.board->FirstMoveInCurrentGame() == PieceColor::Black ? "black" : "white");
+}
+
+void GameReviewView::NameBetterMoves() {
+  _betterSans.assign(_moves.size(), "");
+  if (!_review) return;
+  auto start = cgBoard::FromFen(_startFen);
+  if (!start) return;
+  std::unique_ptr<cgBoard> board = std::move(start.value());
+  for (size_t i = 0; i < _moves.size() && i < _review->moves.size(); ++i) {
+    const std::string& better = _review->moves[i].better;
+    if (!better.empty()) {
+      auto move = cgNotation::ParseCoordinateMove(*board, better);
+      _betterSans[i] = move ? cgNotation::ToSan(*board, **move) : better;
+    }
+    auto played = cgNotation::ParseCoordinateMove(*board, _moves[i]);
+    if (!played) break;
+    board->move(*played);
+  }
 }
 
 std::unique_ptr<cgBoard> GameReviewView::BoardAt(int ply) const {
@@ -189,6 +235,7 @@ void GameReviewView::Update() {
     return;
   }
   _review = std::move(result.value());
+  NameBetterMoves();
   if (_services.library && _gameId) _services.library->SetAnalysis(_gameId, _review->ToJson());
   if (_services.training && _gameId) _services.training->Reviewed(_gameId, *_review);
 }
@@ -271,7 +318,8 @@ void GameReviewView::DrawArrow(UiFrame& ui) {
   };
   const auto [ax, ay] = _services.squareScreenPoint(square(next.better.substr(0, 2)));
   const auto [bx, by] = _services.squareScreenPoint(square(next.better.substr(2, 2)));
-  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  // Over the board and under every panel: a question popup covers it.
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
   const ImU32 green = IM_COL32(80, 190, 110, 220);
   const float thick = ui.GetTheme().Px(9);
   draw->AddLine(ImVec2(ax, ay), ImVec2(bx, by), green, thick);
@@ -286,11 +334,11 @@ void GameReviewView::DrawArrow(UiFrame& ui) {
 
 void GameReviewView::Draw(UiFrame& ui) {
   PanelPlacement place;
-  place.x = 0.015f;
+  place.x = 0.008f;
   place.y = 0.5f;
   place.pivotX = 0;
   place.pivotY = 0.5f;
-  place.width = 560;
+  place.width = 460;
   ui.BeginPanel("analysis", place);
   ui.Label("Title", "GAME REVIEW", TextStyle::Title, Align::Center);
   if (_services.progress && !_moves.empty()) {
@@ -329,8 +377,10 @@ void GameReviewView::Draw(UiFrame& ui) {
       const ReviewedMove& m = _review->moves[i];
       if (m.verdict < MoveClass::Inaccuracy) continue;
       const std::string san = i < _sans.size() ? _sans[i] : m.played;
+      const std::string better =
+          i < _betterSans.size() && !_betterSans[i].empty() ? _betterSans[i] : m.better;
       rows.push_back(MoveNumber(static_cast<int>(i), blackFirst) + san + Mark(m.verdict) + "  " +
-                     MoveClassName(m.verdict) + (m.better.empty() ? "" : ", better " + m.better));
+                     MoveClassName(m.verdict) + (better.empty() ? "" : ", better " + better));
       plies.push_back(static_cast<int>(i));
     }
     int selected = -1;
@@ -350,7 +400,7 @@ void GameReviewView::Draw(UiFrame& ui) {
     ui.Label("Position", at, TextStyle::Large, Align::Center);
     ui.Slider(
         "Move", "Move", static_cast<float>(_ply), 0, static_cast<float>(Plies()),
-        [this](float v) { GoTo(static_cast<int>(std::lround(v))); }, 0);
+        [this](float v) { GoTo(static_cast<int>(std::lround(v))); }, SliderDisplay::Whole);
     ButtonOptions step;
     step.width = 160;
     step.enabled = _ply > 0;

@@ -62,6 +62,12 @@ class GameReviewView : public Screen {
   void ShowOnBoard(int ply);
   // Gives the board back the game it held before a library game was set up on it.
   void RestoreBoard();
+  // The engine's better moves in SAN, as every other move on the screen.
+  void NameBetterMoves();
+  // The camera a little farther back than in play while the panel stands beside the board, so
+  // that the files next to it stay in view; the view of play again when the review closes.
+  void FrameBoard();
+  void UnframeBoard();
 
   std::int64_t _gameId = 0;
   UIViewState _back = UIViewState::Menu;
@@ -72,6 +78,10 @@ class GameReviewView : public Screen {
   std::string _startFen;
   std::vector<std::string> _moves;
   std::vector<std::string> _sans;
+  // By move: the better move's SAN where the review marked one.
+  std::vector<std::string> _betterSans;
+  platform::Disposable _framing;
+  bool _framed = false;
   std::unique_ptr<ReviewAnalysis> _analysis;
   std::optional<GameReview> _review;
   std::string _error;

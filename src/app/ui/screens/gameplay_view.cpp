@@ -22,7 +22,7 @@ GameplayView::GameplayView(platform::SceneObject& object, UiServices& services)
 
 std::string GameplayView::ClockText(long long totalSeconds) {
   if (totalSeconds < 0) totalSeconds = 0;
-  return fmt::format("{} : {} : {}", totalSeconds / 3600, (totalSeconds / 60) % 60,
+  return fmt::format("{}:{:02}:{:02}", totalSeconds / 3600, (totalSeconds / 60) % 60,
                      totalSeconds % 60);
 }
 

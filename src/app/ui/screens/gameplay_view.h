@@ -17,6 +17,8 @@ class GameplayView : public Screen {
   GameplayView(platform::SceneObject& object, UiServices& services);
   void Draw(UiFrame& ui) override;
   bool Animating() const override { return _zoomFading; }
+  // The board owns the keys (while the tutorial is up, Escape, Space and Return close it).
+  bool KeyboardNavigation() const override { return false; }
 
   void SetButtonState(bool state);
   void SetOpponent(const std::string& sprite, const std::string& name);
@@ -37,7 +39,7 @@ class GameplayView : public Screen {
   // The zoom group's alpha (0..1) and whether it takes presses.
   float ZoomAlpha() const { return _zoomAlpha; }
   bool ZoomInteractable() const { return _zoomInteractable; }
-  // The tournament clock's text, "{0} : {1} : {2}".
+  // The tournament clock's text, "0:00:02".
   const std::string& Timer() const { return _timer; }
   static std::string ClockText(long long totalSeconds);
 

@@ -73,8 +73,9 @@ std::filesystem::path LibraryView::DocumentsFolder() {
 std::string LibraryView::RowText(const LibraryGame& g) {
   const std::string date = g.ShownDate();
   const std::string colour = g.playerColor.empty() ? "-" : g.playerColor;
-  std::string row = fmt::format("{}  {}  {}  {} {}  {} moves", date, g.opponent, colour,
-                                g.result, g.reason.empty() ? "" : "(" + g.reason + ")", g.moves);
+  std::string row = fmt::format("{}  {}  {}  {} {}  {} {}", date, g.opponent, colour, g.result,
+                                g.reason.empty() ? "" : "(" + g.reason + ")", g.moves,
+                                g.moves == 1 ? "move" : "moves");
   if (!g.opening.empty()) row += "  " + OpeningFamily(g.opening);
   return row;
 }
@@ -377,7 +378,7 @@ void LibraryView::Draw(UiFrame& ui) {
     ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);
   } else {
     ui.List(
-        "Games", rows, _selected, [this](int i) { Choose(i); }, 360, portraits);
+        "Games", rows, _selected, [this](int i) { Choose(i); }, 300, portraits);
   }
   const bool chosen = SelectedGame() != nullptr;
   ButtonOptions b;
@@ -425,7 +426,11 @@ void LibraryView::Draw(UiFrame& ui) {
     ui.Button(
         "Import", "IMPORT", [this] { Import(_importPath); }, import);
   }
-  if (!_status.empty()) ui.Label("Status", _status, TextStyle::Dim);
+  // Beside IMPORT: a status line that comes and goes does not move BACK.
+  if (!_status.empty()) {
+    ui.SameLine();
+    ui.Label("Status", _status, TextStyle::Dim);
+  }
   ui.Spacing(6);
   ButtonOptions back;
   back.style = ButtonStyle::Primary;

@@ -40,6 +40,7 @@ void MainScreenView::Draw(UiFrame& ui) {
       "OpenNewGamePanel", "NEW GAME", [&menu] { menu.PlayNewGame(); }, main);
   ui.Button("_tournament", "TOURNAMENT", [this] { OpenTournament(); });
   ui.Button("OpenCustomizationPanel", "CUSTOMIZE", [&menu] { menu.OpenCustomizationPanel(); });
+  // Side by side in pairs: with CONTINUE GAME as well the panel still fits a 720-pixel window.
   ButtonOptions half;
   half.width = 201;
   ui.Button(
@@ -48,10 +49,16 @@ void MainScreenView::Draw(UiFrame& ui) {
   ui.Button(
       "_training", "TRAINING", [&router] { router.Views().Fire(UIViewState::Training); }, half);
   ui.Spacing(4);
-  ui.Button("_profile", "PROFILE", [&router] { router.Popups().Fire(PopupType::Login); });
-  ui.Button("_stats", "STATISTICS", [&router] { router.Popups().Fire(PopupType::Profile); });
-  ui.Button("_settings", "SETTINGS", [&router] { router.Popups().Fire(PopupType::Settings); });
-  ui.Button("_about", "ABOUT", [&router] { router.Popups().Fire(PopupType::About); });
+  ui.Button(
+      "_profile", "PROFILE", [&router] { router.Popups().Fire(PopupType::Login); }, half);
+  ui.SameLine();
+  ui.Button(
+      "_stats", "STATISTICS", [&router] { router.Popups().Fire(PopupType::Profile); }, half);
+  ui.Button(
+      "_settings", "SETTINGS", [&router] { router.Popups().Fire(PopupType::Settings); }, half);
+  ui.SameLine();
+  ui.Button(
+      "_about", "ABOUT", [&router] { router.Popups().Fire(PopupType::About); }, half);
   ui.Spacing(4);
   ButtonOptions quiet;
   quiet.style = ButtonStyle::Quiet;

@@ -145,16 +145,24 @@ void MoveListPanel::Draw(UiFrame& ui, UiServices& services) {
       ui.Label("TypedMessage", keyboard->Field().Message(), TextStyle::Dim, Align::Center);
     ui.EndPanel();
   }
-  // The cursor ring, once the keyboard has moved it: over the board in 2D and 3D alike.
-  if (ui.Drawing() && keyboard && keyboard->CursorShown() && services.squareScreenPoint) {
-    const auto [x, y] = services.squareScreenPoint(keyboard->Cursor().Square());
-    ImDrawList* draw = ImGui::GetForegroundDrawList();
-    const float r = 30.0f * ui.GetTheme().Scale();
-    draw->AddCircle(ImVec2(x, y), r, IM_COL32(215, 187, 117, 255), 32, 4.0f);
-    if (auto held = keyboard->Cursor().Held()) {
-      const auto [hx, hy] = services.squareScreenPoint(*held);
-      draw->AddCircleFilled(ImVec2(hx, hy), r * 0.35f, IM_COL32(215, 187, 117, 200), 24);
-    }
+  // The cursor, once the keyboard has moved it: the square's outline on the board's surface,
+  // in 2D and 3D alike, under every panel and popup; the held piece's square keeps a dimmer one.
+  if (ui.Drawing() && keyboard && keyboard->CursorShown() && services.squareScreenCorners) {
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    const float thickness = std::max(3.0f, 5.0f * ui.GetTheme().Scale());
+    auto outline = [&](int square, ImU32 color, float width) {
+      const auto corners = services.squareScreenCorners(square);
+      if (corners.size() != 4) return;
+      ImVec2 points[4];
+      for (int i = 0; i < 4; ++i) points[i] = ImVec2(corners[i].first, corners[i].second);
+      // A dark edge under the gold keeps it clear on cream squares and pieces alike.
+      draw->AddPolyline(points, 4, IM_COL32(20, 16, 10, 200), ImDrawFlags_Closed, width + 3);
+      draw->AddPolyline(points, 4, color, ImDrawFlags_Closed, width);
+    };
+    if (auto held = keyboard->Cursor().Held())
+      if (*held != keyboard->Cursor().Square())
+        outline(*held, IM_COL32(215, 187, 117, 150), thickness * 0.6f);
+    outline(keyboard->Cursor().Square(), IM_COL32(215, 187, 117, 255), thickness);
   }
 }
 

@@ -41,7 +41,7 @@ void NewTournamentView::Draw(UiFrame& ui) {
   ui.Label("Text",
            "Five tournaments from a local cafe to the world championship. Qualify at each level "
            "to reach the next.",
-           TextStyle::Dim, Align::Center);
+           TextStyle::Dim);  // wrapped: a centred line would run past the panel
   ui.Separator();
   ui.Label("_name", model.NameLabel(), TextStyle::Large, Align::Center);
   if (_services.progress) {

@@ -35,6 +35,8 @@ void ResultTournamentView::Draw(UiFrame& ui) {
   if (v.winButtons)
     ui.Button(
         "_nextTournament", "NEXT TOURNAMENT", [&screen] { screen.PressNextTournament(); }, primary);
+  // The share group: a screenshot with the boast text.
+  if (v.share && _services.share) ui.Button("_share", "SHARE", _services.share);
   ui.Button("_home", "MAIN MENU", [&screen] { screen.PressHome(); });
   ui.EndPanel();
 }
