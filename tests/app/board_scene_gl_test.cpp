@@ -5,6 +5,7 @@
 // the colours of the game.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ std::string SceneSquares(GameRoot& root, const FiguresType& set) {
   const PlayedGame played = PlayedGame::Of(board);
   const std::vector<cgSquareScript*> squares = board.getSquares();
   std::string out(64, '.');
-  for (cgChessPieceScript* piece : board.AllPieces()) {
+  for (cgChessPieceScript* piece : root.BoardScene().FindComponents<cgChessPieceScript>(true)) {
     if (!piece->Owner().ActiveInHierarchy()) continue;
     const platform::Vec3 at = piece->Owner().Position();
     for (std::size_t i = 0; i < squares.size(); ++i) {
@@ -123,12 +124,12 @@ const char* kOperaGame = R"([Event "Paris"]
 )";
 
 // After the end of a game: the review's steps, then the engine review's slider and a new game
-// from its position, switched to 2D and back, with a move taken back.
+// from its position, switched to 2D and back.
 const char* kAfterTheGame =
     "resign\nreview\nreview-prev\nreview-prev\nreview-prev\nreview-next\npress ReviewBoard/Back\n"
-    "wait 1\npress GameOver/AnalyseGame\nset GameReview/Move 3\n"
+    "press GameOver/AnalyseGame\nset GameReview/Move 3\n"
     "set GameReview/Move 8\nset GameReview/Move 5\npress GameReview/PlayFromHere\n"
-    "press NewGame/_continue\npress PreGameCustomize/Play\nwait 1\npress Gameplay/_dimension3D\n"
+    "press NewGame/_continue\npress PreGameCustomize/Play\npress Gameplay/_dimension3D\n"
     "press Gameplay/_dimension2D\n";
 
 struct Source {
@@ -157,12 +158,15 @@ TEST_P(BoardSceneGl, TheSceneShowsTheRecordAfterEveryStep) {
   // The glass set (the set of the wrong looks seen); after every step the pieces get time to
   // glide and the camera to fly.
   std::string script = "pieces Glass\nwait 0.5\n";
-  std::vector<std::string> steps;
+  // The line of each step's own wait, and the step.
+  std::map<int, std::string> checks;
+  int lines = 2;
   std::istringstream in(GetParam().script);
   for (std::string line; std::getline(in, line);) {
     if (line.empty()) continue;
     script += line + "\nwait 0.8\n";
-    steps.push_back(line);
+    lines += 2;
+    checks[lines] = line;
   }
   auto parsed = ScriptRunner::Parse(script);
   ASSERT_TRUE(parsed) << parsed.error();
@@ -172,14 +176,11 @@ TEST_P(BoardSceneGl, TheSceneShowsTheRecordAfterEveryStep) {
     const FiguresType* glass = nullptr;
     for (FiguresType* set : root.BoardScene().FindComponents<FiguresType>(true))
       if (set->Type == presentation::TypeBoard::Glass) glass = set;
-    int waits = 0;
     runner.afterCommand = [&](const ScriptCommand& c) {
-      if (c.name != "wait" || !glass) return glass != nullptr;
-      if (waits++ == 0) {
-        if (*GetParam().fen) return root.Menu().PlayFromPosition(GetParam().fen);
-        return true;
-      }
-      const std::string& step = steps[static_cast<std::size_t>(waits - 2)];
+      if (!glass) return false;
+      if (c.line == 2) return !*GetParam().fen || root.Menu().PlayFromPosition(GetParam().fen);
+      if (!checks.contains(c.line)) return true;
+      const std::string& step = checks[c.line];
       // The menus before a game show the board only as a backdrop.
       IView* view = root.Router().Views().CurrentState();
       const UIViewState shown = view ? view->Type() : UIViewState::Menu;
