@@ -16,6 +16,7 @@
 #include "app/ui/screens/game_review_view.h"
 #include "app/window_app.h"
 #include "platform/prefs.h"
+#include "presentation/environment.h"
 #include "presentation/figures_type.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_square_script.h"
@@ -233,5 +234,61 @@ INSTANTIATE_TEST_SUITE_P(
                "press PreGameCustomize/Play\nmove a1d1\npress Gameplay/_dimension3D\n"
                "press Gameplay/_dimension2D\nundo\n"}),
     [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The top view is the game's: the pause screen and the menus stand over the 3D board in its
+// room, and the game comes back in 2D.
+TEST(BoardSceneGlMenus, MenusOverATwoDGameShowTheBoardIn3DInItsRoom) {
+  InstallPrefs(PrefsStore::InMemory());
+  Prefs().SetInt("Tutorial", 1);
+  Prefs().SetInt("FirstOpen", 1);
+  GameRootOptions options;
+  options.clock = platform::ClockMode::Virtual;
+  options.startEngine = false;
+  GameRoot root(options);
+  WindowAppOptions windowOptions;
+  windowOptions.width = 1280;
+  windowOptions.height = 720;
+  windowOptions.drawUi = [&root] { root.DrawScreens(); };
+  // The line of each wait and whether the board is then seen from above.
+  const std::map<int, bool> topView = {{4, true}, {6, false}, {8, true}, {12, false}};
+  auto parsed = ScriptRunner::Parse(
+      "new-game black pvp\nwait 0.5\npress Gameplay/_dimension3D\nwait 0.8\n"
+      "press Gameplay/Pause\nwait 0.8\npress Pause/Continue\nwait 0.8\n"
+      "press Gameplay/Pause\nwait 0.5\npress Pause/OpenMenu\nwait 0.8\n");
+  ASSERT_TRUE(parsed) << parsed.error();
+  std::ostringstream out;
+  const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
+    ScriptRunner runner(root, &window, out);
+    runner.afterCommand = [&](const ScriptCommand& c) {
+      const auto it = topView.find(c.line);
+      if (it == topView.end()) return true;
+      const bool flat = it->second;
+      int flatLooks = 0, solidLooks = 0;
+      for (cgChessPieceScript* piece : root.Board().LivePieces())
+        for (std::size_t i = 0; i < piece->threeDPieceHolder->ChildCount(); ++i) {
+          const platform::SceneObject* look = piece->threeDPieceHolder->Child(i);
+          if (!look->ActiveSelf()) continue;
+          ++(look->Name().find("2D") != std::string::npos ? flatLooks : solidLooks);
+        }
+      int rooms = 0;
+      for (presentation::Environment* room :
+           root.BoardScene().FindComponents<presentation::Environment>(true))
+        rooms += room->Owner().ActiveInHierarchy();
+      const bool orthographic =
+          root.MainCamera().projection == platform::Camera::Projection::Orthographic;
+      EXPECT_EQ(flatLooks, flat ? 32 : 0) << "line " << c.line;
+      EXPECT_EQ(solidLooks, flat ? 0 : 32) << "line " << c.line;
+      EXPECT_EQ(rooms, flat ? 0 : 1) << "line " << c.line;
+      EXPECT_EQ(orthographic, flat) << "line " << c.line;
+      return flatLooks == (flat ? 32 : 0) && rooms == (flat ? 0 : 1) && orthographic == flat;
+    };
+    return runner.Run(*parsed);
+  });
+  EXPECT_EQ(status, 0) << out.str();
+}
 
 }  // namespace
