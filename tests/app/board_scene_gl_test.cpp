@@ -5,7 +5,9 @@
 // the colours of the game.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,34 @@ const char* kAfterTheGame =
     "press NewGame/_continue\npress PreGameCustomize/Play\npress Gameplay/_dimension3D\n"
     "press Gameplay/_dimension2D\n";
 
+// A player past the first game's tutorial, on the virtual clock, without the engine.
+std::unique_ptr<GameRoot> NewRoot() {
+  InstallPrefs(PrefsStore::InMemory());
+  Prefs().SetInt("Tutorial", 1);
+  Prefs().SetInt("FirstOpen", 1);
+  GameRootOptions options;
+  options.clock = platform::ClockMode::Virtual;
+  options.startEngine = false;
+  return std::make_unique<GameRoot>(options);
+}
+
+// Runs `script` in a window; `check` looks at the game after every command (false fails it).
+int RunInWindow(GameRoot& root, const std::string& script,
+                const std::function<bool(const ScriptCommand&)>& check, std::ostream& out) {
+  auto parsed = ScriptRunner::Parse(script);
+  EXPECT_TRUE(parsed) << parsed.error();
+  if (!parsed) return ScriptRunner::kMalformed;
+  WindowAppOptions windowOptions;
+  windowOptions.width = 1280;
+  windowOptions.height = 720;
+  windowOptions.drawUi = [&root] { root.DrawScreens(); };
+  return RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
+    ScriptRunner runner(root, &window, out);
+    runner.afterCommand = check;
+    return runner.Run(*parsed);
+  });
+}
+
 struct Source {
   const char* name;
   // A game from this position is asked for first, as the engine review's button does.
@@ -144,18 +174,9 @@ struct Source {
 class BoardSceneGl : public testing::TestWithParam<Source> {};
 
 TEST_P(BoardSceneGl, TheSceneShowsTheRecordAfterEveryStep) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("FirstOpen", 1);
-  GameRootOptions options;
-  options.clock = platform::ClockMode::Virtual;
-  options.startEngine = false;
-  GameRoot root(options);
+  std::unique_ptr<GameRoot> made = NewRoot();
+  GameRoot& root = *made;
   root.Library().ImportPgnText(kOperaGame, "Player");
-  WindowAppOptions windowOptions;
-  windowOptions.width = 1280;
-  windowOptions.height = 720;
-  windowOptions.drawUi = [&root] { root.DrawScreens(); };
   // The glass set (the set of the wrong looks seen); after every step the pieces get time to
   // glide and the camera to fly.
   std::string script = "pieces Glass\nwait 0.5\n";
@@ -169,33 +190,31 @@ TEST_P(BoardSceneGl, TheSceneShowsTheRecordAfterEveryStep) {
     lines += 2;
     checks[lines] = line;
   }
-  auto parsed = ScriptRunner::Parse(script);
-  ASSERT_TRUE(parsed) << parsed.error();
   std::ostringstream out;
-  const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
-    ScriptRunner runner(root, &window, out);
-    const FiguresType* glass = nullptr;
-    for (FiguresType* set : root.BoardScene().FindComponents<FiguresType>(true))
-      if (set->Type == presentation::TypeBoard::Glass) glass = set;
-    runner.afterCommand = [&](const ScriptCommand& c) {
-      if (!glass) return false;
-      if (c.line == 2) return !*GetParam().fen || root.Menu().PlayFromPosition(GetParam().fen);
-      if (!checks.contains(c.line)) return true;
-      const std::string& step = checks[c.line];
-      // The menus before a game show the board only as a backdrop.
-      IView* view = root.Router().Views().CurrentState();
-      const UIViewState shown = view ? view->Type() : UIViewState::Menu;
-      if (shown != UIViewState::Gameplay && shown != UIViewState::ReviewBoard &&
-          shown != UIViewState::GameOver && shown != UIViewState::GameReview)
-        return true;
-      const std::string record = RecordSquares(root);
-      const std::string scene = SceneSquares(root, *glass);
-      EXPECT_EQ(scene, record) << "after \"" << step << "\": the scene" << Picture(scene)
-                               << "\nthe record" << Picture(record);
-      return scene == record;
-    };
-    return runner.Run(*parsed);
-  });
+  const FiguresType* glass = nullptr;
+  const int status = RunInWindow(
+      root, script,
+      [&](const ScriptCommand& c) {
+        if (!glass)
+          for (FiguresType* set : root.BoardScene().FindComponents<FiguresType>(true))
+            if (set->Type == presentation::TypeBoard::Glass) glass = set;
+        if (!glass) return false;
+        if (c.line == 2) return !*GetParam().fen || root.Menu().PlayFromPosition(GetParam().fen);
+        if (!checks.contains(c.line)) return true;
+        const std::string& step = checks[c.line];
+        // The menus before a game show the board only as a backdrop.
+        IView* view = root.Router().Views().CurrentState();
+        const UIViewState shown = view ? view->Type() : UIViewState::Menu;
+        if (shown != UIViewState::Gameplay && shown != UIViewState::ReviewBoard &&
+            shown != UIViewState::GameOver && shown != UIViewState::GameReview)
+          return true;
+        const std::string record = RecordSquares(root);
+        const std::string scene = SceneSquares(root, *glass);
+        EXPECT_EQ(scene, record) << "after \"" << step << "\": the scene" << Picture(scene)
+                                 << "\nthe record" << Picture(record);
+        return scene == record;
+      },
+      out);
   EXPECT_EQ(status, 0) << out.str();
 }
 
@@ -223,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                "set GameReview/Move 20\npress GameReview/PlayFromHere\npress NewGame/_continue\n"
                "press PreGameCustomize/Play\npress Gameplay/_dimension3D\n"
                "press Gameplay/_dimension2D\nmove a2a3\nundo\n"},
-        // A white rook on a8, the board's first square: the colours are no matter of order.
+        // A white rook on a8, the board's first square: the colours do not follow the piece order.
         Source{"FromPositionAsWhite", "R4bk1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 30",
                "wait 0.5\npress NewGame/_continue\n"
                "press PreGameCustomize/Play\nmove h2h3\npress Gameplay/_dimension3D\n"
@@ -235,59 +254,44 @@ INSTANTIATE_TEST_SUITE_P(
                "press Gameplay/_dimension2D\nundo\n"}),
     [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
-
 // The top view is the game's: the pause screen and the menus stand over the 3D board in its
 // room, and the game comes back in 2D.
 TEST(BoardSceneGlMenus, MenusOverATwoDGameShowTheBoardIn3DInItsRoom) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("FirstOpen", 1);
-  GameRootOptions options;
-  options.clock = platform::ClockMode::Virtual;
-  options.startEngine = false;
-  GameRoot root(options);
-  WindowAppOptions windowOptions;
-  windowOptions.width = 1280;
-  windowOptions.height = 720;
-  windowOptions.drawUi = [&root] { root.DrawScreens(); };
+  std::unique_ptr<GameRoot> made = NewRoot();
+  GameRoot& root = *made;
   // The line of each wait and whether the board is then seen from above.
   const std::map<int, bool> topView = {{4, true}, {6, false}, {8, true}, {12, false}};
-  auto parsed = ScriptRunner::Parse(
+  const std::string script =
       "new-game black pvp\nwait 0.5\npress Gameplay/_dimension3D\nwait 0.8\n"
       "press Gameplay/Pause\nwait 0.8\npress Pause/Continue\nwait 0.8\n"
-      "press Gameplay/Pause\nwait 0.5\npress Pause/OpenMenu\nwait 0.8\n");
-  ASSERT_TRUE(parsed) << parsed.error();
+      "press Gameplay/Pause\nwait 0.5\npress Pause/OpenMenu\nwait 0.8\n";
   std::ostringstream out;
-  const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {
-    ScriptRunner runner(root, &window, out);
-    runner.afterCommand = [&](const ScriptCommand& c) {
-      const auto it = topView.find(c.line);
-      if (it == topView.end()) return true;
-      const bool flat = it->second;
-      int flatLooks = 0, solidLooks = 0;
-      for (cgChessPieceScript* piece : root.Board().LivePieces())
-        for (std::size_t i = 0; i < piece->threeDPieceHolder->ChildCount(); ++i) {
-          const platform::SceneObject* look = piece->threeDPieceHolder->Child(i);
-          if (!look->ActiveSelf()) continue;
-          ++(look->Name().find("2D") != std::string::npos ? flatLooks : solidLooks);
-        }
-      int rooms = 0;
-      for (presentation::Environment* room :
-           root.BoardScene().FindComponents<presentation::Environment>(true))
-        rooms += room->Owner().ActiveInHierarchy();
-      const bool orthographic =
-          root.MainCamera().projection == platform::Camera::Projection::Orthographic;
-      EXPECT_EQ(flatLooks, flat ? 32 : 0) << "line " << c.line;
-      EXPECT_EQ(solidLooks, flat ? 0 : 32) << "line " << c.line;
-      EXPECT_EQ(rooms, flat ? 0 : 1) << "line " << c.line;
-      EXPECT_EQ(orthographic, flat) << "line " << c.line;
-      return flatLooks == (flat ? 32 : 0) && rooms == (flat ? 0 : 1) && orthographic == flat;
-    };
-    return runner.Run(*parsed);
-  });
+  const int status = RunInWindow(
+      root, script,
+      [&](const ScriptCommand& c) {
+        const auto it = topView.find(c.line);
+        if (it == topView.end()) return true;
+        const bool flat = it->second;
+        int flatLooks = 0, solidLooks = 0;
+        for (cgChessPieceScript* piece : root.Board().LivePieces())
+          for (std::size_t i = 0; i < piece->threeDPieceHolder->ChildCount(); ++i) {
+            const platform::SceneObject* look = piece->threeDPieceHolder->Child(i);
+            if (!look->ActiveSelf()) continue;
+            ++(look->Name().find("2D") != std::string::npos ? flatLooks : solidLooks);
+          }
+        int rooms = 0;
+        for (presentation::Environment* room :
+             root.BoardScene().FindComponents<presentation::Environment>(true))
+          rooms += room->Owner().ActiveInHierarchy();
+        const bool orthographic =
+            root.MainCamera().projection == platform::Camera::Projection::Orthographic;
+        EXPECT_EQ(flatLooks, flat ? 32 : 0) << "line " << c.line;
+        EXPECT_EQ(solidLooks, flat ? 0 : 32) << "line " << c.line;
+        EXPECT_EQ(rooms, flat ? 0 : 1) << "line " << c.line;
+        EXPECT_EQ(orthographic, flat) << "line " << c.line;
+        return flatLooks == (flat ? 32 : 0) && rooms == (flat ? 0 : 1) && orthographic == flat;
+      },
+      out);
   EXPECT_EQ(status, 0) << out.str();
 }
 
