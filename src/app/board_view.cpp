@@ -87,6 +87,14 @@ void BoardView::BuildScene() {
   _assets = std::make_unique<presentation::StandardAssets>(_catalog);
   presentation::CustomizationObjects objects =
       presentation::BuildCustomizationObjects(*_assets, scene, *_boardRoot, squares, holders);
+  // The pieces change with every position set up (a review, a game from a position): the sets
+  // dress the pieces there are, never a list of pieces since gone.
+  for (presentation::FiguresType* set : objects.sets)
+    set->figures = [this] {
+      std::vector<platform::SceneObject*> out;
+      for (cgChessPieceScript* p : _root.Board().AllPieces()) out.push_back(p->threeDPieceHolder);
+      return out;
+    };
   for (presentation::Environment* room : objects.rooms)
     room->skySink = [this](const platform::Lighting& lighting) {
       platform::Lighting l = lighting;
@@ -216,6 +224,10 @@ void BoardView::FollowSession() {
       if (model) model->RotateMarkup(_shownSide);
     }
   }
+  // Menus stand over the board in its room: the top view is the game's, and the game's screen
+  // brings it back from the stored choice.
+  if (_root.Menu().flags.ActiveMenu && _root.Ui().dimension == GameDimension::TwoD)
+    ShowPiecesIn(GameDimension::ThreeD);
   const Dimension wanted =
       _root.Ui().dimension == GameDimension::TwoD ? Dimension::TwoD : Dimension::ThreeD;
   if (wanted != _dimension) SetDimension(wanted);
@@ -249,6 +261,8 @@ void BoardView::SetDimension(Dimension dimension) {
   _dimension = dimension;
   _customization->SetFigureTypeWith(_customization->CurrentFigure, dimension);
   ShowRoomFor(dimension);
+  // A menu keeps its own view of the board.
+  if (_menuShown) return;
   if (dimension == Dimension::TwoD) {
     _camera->RotateTo(CameraState::TwoD, true, false);
     // The top view turns with the player's colour; the edge labels read from that side.
@@ -257,6 +271,13 @@ void BoardView::SetDimension(Dimension dimension) {
     _camera->RotateTo(PlayerSide() == PieceColor::Black ? CameraState::Black : CameraState::White,
                       true);
   }
+}
+
+void BoardView::ShowPiecesIn(GameDimension dimension) {
+  _root.Ui().dimension = dimension;
+  for (cgChessPieceScript* piece : _root.Board().LivePieces())
+    piece->SetType(piece->Code(), false, true, dimension);
+  SetDimension(dimension == GameDimension::TwoD ? Dimension::TwoD : Dimension::ThreeD);
 }
 
 void BoardView::ShowRoomFor(Dimension dimension) {
@@ -370,10 +391,7 @@ bool BoardView::Customize(const std::string& what, const std::string& value, std
       error = "dimension 2d|3d";
       return false;
     }
-    _root.Ui().dimension = value == "2d" ? GameDimension::TwoD : GameDimension::ThreeD;
-    for (cgChessPieceScript* piece : _root.Board().LivePieces())
-      piece->SetType(piece->Code(), false, true, _root.Ui().dimension);
-    SetDimension(value == "2d" ? Dimension::TwoD : Dimension::ThreeD);
+    ShowPiecesIn(value == "2d" ? GameDimension::TwoD : GameDimension::ThreeD);
     return true;
   }
   if (what == "board" || what == "pieces") {

@@ -19,6 +19,7 @@
 #include "presentation/customization.h"
 #include "presentation/standard_assets.h"
 #include "rules/piece_types.h"
+#include "session/board_mode.h"
 #include "tournament/tournament_effects.h"
 
 class GameRoot;
@@ -89,6 +90,9 @@ class BoardView {
   void FollowSession();
   void PollGestures(float wheelSteps);
   void SetDimension(presentation::Dimension dimension);
+  // The session's pieces and the piece set in `dimension` (the session places new pieces in
+  // it too), then SetDimension.
+  void ShowPiecesIn(GameDimension dimension);
   // The room shows around the 3D board only.
   void ShowRoomFor(presentation::Dimension dimension);
   cgChessPieceScript* KingInCheck() const;

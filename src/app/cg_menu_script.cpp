@@ -254,6 +254,8 @@ void cgMenuScript::Play(bool continueGame) {
       true);
   FireScreen(UIViewState::Gameplay);
   _board.Unpause();
+  // A game from a position holds something before its first move: the position itself.
+  if (!continueGame && !_startPosition.empty()) SaverBoard::SaveBoard(_board, false);
 }
 
 void cgMenuScript::ResetBoard(bool changeColor, bool init) {
@@ -272,7 +274,7 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
                 engineMayMove && !fromPosition, changeColor);
     // Set up once the colours are settled: the player's side is the abstract white one.
     if (fromPosition) {
-      auto start = cgBoard::FromFen(PlayedGame::Of(_board).Fen(_startPosition));
+      auto start = cgBoard::FromFen(PlayedGame::Of(_board).AbstractFen(_startPosition));
       if (start) {
         std::shared_ptr<cgBoard> board = std::move(start.value());
         const bool whiteToMove = board->whiteTurnToMove();

@@ -380,7 +380,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
     for (const std::string& d : result.details) _out << "| " << Escaped(d) << "\n";
     PrintNotices();
     _out.flush();
-    if (!result.ok) {
+    if (!result.ok || (afterCommand && !afterCommand(c))) {
       Quit();
       return kFailed;
     }

@@ -68,6 +68,9 @@ class ScriptRunner {
   int RunFile(const std::filesystem::path& file);
   // The names of every command, in table order.
   static std::vector<std::string> CommandNames();
+  // Called after every command that succeeded; false fails the script there (tests look at
+  // the game between the steps of a script).
+  std::function<bool(const ScriptCommand&)> afterCommand;
 
  private:
   struct Outcome {

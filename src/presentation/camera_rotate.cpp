@@ -330,6 +330,9 @@ void CameraRotate::RotateToGamePlay(CameraState state) {
 }
 
 void CameraRotate::RotateTo(CameraState state, bool ignore, bool /*effect*/) {
+  // A request for the state the camera is in, or flying to, changes nothing: stopping the
+  // flight there would leave the camera halfway, with rotation off.
+  if (state == CurrentSate && !ignore) return;
   StopFlight();
   switch (state) {
     case CameraState::TwoD:

@@ -38,7 +38,9 @@ void FiguresType::Fire(Dimension dimension, PieceColor pieceColor) {
     const std::string line = fmt::format("{0} pieceColor", ColorName(pieceColor));
     spdlog::debug("{}", ChessExtensions::Color(line, LogColor::Yellow()));
   }
+  if (figures) _listFigures = figures();
   const std::string suffix = dimension == Dimension::TwoD ? "2D" : "";
+  const bool exchanged = pieceColor == PieceColor::Black;
   for (SceneObject* holder : _listFigures) {
     if (!holder) continue;
     const std::string pieceName = holder->Parent() ? holder->Parent()->Name() : holder->Name();
@@ -52,8 +54,8 @@ void FiguresType::Fire(Dimension dimension, PieceColor pieceColor) {
         const int kind = KindOfName(name);
         if (!flat && kind > 0) {
           look->meshId = meshes[kind];
-          look->materialId =
-              name.find("White") != std::string::npos ? whiteMaterial : blackMaterial;
+          const bool white = name.find("White") != std::string::npos;
+          look->materialId = white != exchanged ? whiteMaterial : blackMaterial;
         } else if (flat) {
           look->meshId = spriteMesh;
           look->castShadows = false;
@@ -96,6 +98,7 @@ void FiguresType::Fire(Dimension dimension, PieceColor pieceColor) {
 }
 
 void FiguresType::Close() {
+  if (figures) _listFigures = figures();
   for (SceneObject* holder : _listFigures)
     if (holder) holder->SetActive(false);
 }

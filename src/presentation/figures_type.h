@@ -4,6 +4,7 @@
 // each piece.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class FiguresType : public platform::Component {
   TypeBoard Type = TypeBoard::Glass;
   // The piece holders, one per piece object (the holder's parent is the piece object).
   std::vector<platform::SceneObject*> _listFigures;
+  // The holders as the scene has them now: pieces come and go with the positions shown, so
+  // when set, the list is read from it before every fire and close.
+  std::function<std::vector<platform::SceneObject*>()> figures;
   std::vector<SwitchPiece> cashedPieces2D;
   // The set's models: mesh id per kind (index 1..6), the two materials, and the sprite mesh.
   int meshes[7] = {-1, -1, -1, -1, -1, -1, -1};
@@ -31,9 +35,9 @@ class FiguresType : public platform::Component {
   int blackMaterial = -1;
   int spriteMesh = -1;
 
-  // Shows every piece in `dimension`, seen by a player of `pieceColor` (the 2D sprites of a
-  // black player are the exchanged colours, mirrored so that they stand upright in the view
-  // turned for black).
+  // Shows every piece in `dimension`, seen by a player of `pieceColor` (a black player's army
+  // is the abstract white one: its 3D models take the dark material and its 2D sprites are the
+  // exchanged colours, mirrored so that they stand upright in the view turned for black).
   void Fire(Dimension dimension, PieceColor pieceColor);
   void Close();
   // The 2D scale factor and its sign rule (the wood set's sprites are drawn larger).

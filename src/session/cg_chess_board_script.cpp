@@ -115,10 +115,49 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
       }
     }
   }
+  // A new piece wears what the pieces on the board wear (the piece set shown, the colours of
+  // the player's side), or it would stand out among them.
+  if (const cgChessPieceScript* model = AnyPiece(&object))
+    CopyLooks(*model->threeDPieceHolder, holder);
   auto& piece = object.AddComponent<cgChessPieceScript>();
   piece.threeDPieceHolder = &holder;
   piece.tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
   return piece;
+}
+
+std::vector<cgChessPieceScript*> cgChessBoardScript::AllPieces() const {
+  std::vector<cgChessPieceScript*> out;
+  for (std::size_t i = 0; chessPieceHolder && i < chessPieceHolder->ChildCount(); ++i)
+    if (auto* piece = chessPieceHolder->Child(i)->GetComponent<cgChessPieceScript>())
+      if (!piece->Owner().IsDestroyed() && piece->threeDPieceHolder) out.push_back(piece);
+  return out;
+}
+
+const cgChessPieceScript* cgChessBoardScript::AnyPiece(const platform::SceneObject* besides) const {
+  for (const cgChessPieceScript* piece : AllPieces())
+    if (&piece->Owner() != besides) return piece;
+  return nullptr;
+}
+
+void cgChessBoardScript::CopyLooks(const platform::SceneObject& from, platform::SceneObject& to) {
+  for (std::size_t i = 0; i < to.ChildCount(); ++i) {
+    platform::SceneObject* child = to.Child(i);
+    for (std::size_t j = 0; j < from.ChildCount(); ++j) {
+      const platform::SceneObject* source = from.Child(j);
+      if (source->Name() != child->Name()) continue;
+      auto* look = child->GetComponent<platform::Renderable>();
+      const auto* sourceLook = source->GetComponent<platform::Renderable>();
+      if (look && sourceLook) {
+        look->meshId = sourceLook->meshId;
+        look->materialId = sourceLook->materialId;
+        look->color = sourceLook->color;
+        look->sortingOrder = sourceLook->sortingOrder;
+        look->castShadows = sourceLook->castShadows;
+      }
+      child->SetLocalScale(source->LocalScale());
+      break;
+    }
+  }
 }
 
 const MenuState& cgChessBoardScript::MenuFlags() const {
@@ -340,6 +379,8 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
   _awaitingReply = false;
   _lastSuggestion.reset();
   placePieces(deadPiecesType);
+  // Marks of the position shown before would point at squares of another game.
+  MarkLastMove();
   if (tryMove) TryMoveEngine();
 }
 
@@ -411,20 +452,26 @@ void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
   for (cgChessPieceScript* piece : _livePieces)
     if (!piece->dead && piece->Square()) piece->StartAtSquare(piece->Square());
   if (_livePieces.empty()) return;
-  auto firstActiveMaterial = [](cgChessPieceScript* piece) {
+  // The set's two materials, read from the models named for each colour: which piece happens
+  // to stand first or last depends on the position, not on the set.
+  auto materialOf = [](cgChessPieceScript* piece, const char* color) {
     platform::SceneObject* holder = piece->threeDPieceHolder;
-    for (std::size_t i = 0; holder && i < holder->ChildCount(); ++i)
-      if (holder->Child(i)->ActiveSelf())
-        if (auto* r = holder->Child(i)->GetComponent<platform::Renderable>()) return r->materialId;
+    for (std::size_t i = 0; holder && i < holder->ChildCount(); ++i) {
+      const std::string& name = holder->Child(i)->Name();
+      if (name.find(color) == std::string::npos || name.find("2D") != std::string::npos) continue;
+      if (auto* r = holder->Child(i)->GetComponent<platform::Renderable>()) return r->materialId;
+    }
     return -1;
   };
   if (!IsMaterialSetted) {
-    _cashedBlack = firstActiveMaterial(_livePieces.front());
-    _cashedWhite = firstActiveMaterial(_livePieces.back());
+    _cashedBlack = materialOf(_livePieces.front(), "Black");
+    _cashedWhite = materialOf(_livePieces.back(), "White");
     IsMaterialSetted = true;
   }
   const bool flip = pieceColor != PieceColor::White;
-  for (cgChessPieceScript* piece : _livePieces) {
+  // Every piece, captured and spare ones too: a piece that comes back into play later must
+  // wear the same colours as the others.
+  for (cgChessPieceScript* piece : AllPieces()) {
     platform::SceneObject* holder = piece->threeDPieceHolder;
     for (std::size_t i = 0; holder && i < holder->ChildCount(); ++i) {
       platform::SceneObject* child = holder->Child(i);

@@ -92,6 +92,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetDragAndDrop(bool dragAndDrop);
   const std::vector<cgChessPieceScript*>& LivePieces() const { return _livePieces; }
   const std::vector<cgChessPieceScript*>& DeadPieces() const { return _deadPieces; }
+  // Every scene piece under the piece holder: on the board, captured, or spare.
+  std::vector<cgChessPieceScript*> AllPieces() const;
   AIMode GetAIMode() const { return _aIMode; }
   void SetAIMode(AIMode mode) { _aIMode = mode; }
   cgBoard& AbstractBoard() { return *_abstractBoard; }
@@ -179,6 +181,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] Undo and review
   void UndoMove(const cgMovePtr& move, bool isCheckingBoard, bool review);
+  // Squares back to their own colours, then the last move of the record marked (when marks
+  // are on).
+  void MarkLastMove();
   void ReviewGame();
 
   // [SECTION] Promotion
@@ -289,6 +294,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
  private:
   void BuildScene(platform::SceneObject& boardRoot);
   cgChessPieceScript& CreatePiece();
+  const cgChessPieceScript* AnyPiece(const platform::SceneObject* besides) const;
+  // Gives each model of `to` the look of the model of the same name under `from`.
+  static void CopyLooks(const platform::SceneObject& from, platform::SceneObject& to);
   void StartEngineDelay(const std::string& bestMove, bool fromBook = false);
   void PlayEngineReply(const std::string& bestMove);
   // Reads an engine reply against the current position; null when it is no legal move.

@@ -46,14 +46,20 @@ void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*
   }
   PlaySound(whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
   if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::Black && !review) TryMoveEngine();
-  if (highlightLastMove) {
-    RevertStartColorSquares(false);
-    cgSquareScript* to = _getSquareOnName(toName);
-    cgSquareScript* from = _getSquareOnName(_abstractBoard->SquareNames[move->from]);
-    if (to) to->highlightTemporarily(to->recentMoveColor);
-    if (from && to) from->highlightTemporarily(to->recentMoveColor);
-  }
+  // The marks show the move that led to the position now on the board, as after a move.
+  if (highlightLastMove) MarkLastMove();
   if (!review) SaveAfterMove();
+}
+
+void cgChessBoardScript::MarkLastMove() {
+  RevertStartColorSquares(false);
+  if (!highlightLastMove || _abstractBoard->moves.empty()) return;
+  const cgSimpleMove& last = *_abstractBoard->moves.back();
+  if (last.from >= kBoardSquares || last.to >= kBoardSquares) return;
+  cgSquareScript* to = _getSquareOnName(_abstractBoard->SquareNames[last.to]);
+  cgSquareScript* from = _getSquareOnName(_abstractBoard->SquareNames[last.from]);
+  if (to) to->highlightTemporarily(to->recentMoveColor);
+  if (from && to) from->highlightTemporarily(to->recentMoveColor);
 }
 
 void cgChessBoardScript::ReviewGame() {

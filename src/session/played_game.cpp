@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -50,6 +52,14 @@ std::string PlayedGame::Move(std::string_view uci) const {
 }
 
 std::string PlayedGame::Fen(std::string_view fen) const {
+  return Translate(fen, true);
+}
+
+std::string PlayedGame::AbstractFen(std::string_view fen) const {
+  return Translate(fen, false);
+}
+
+std::string PlayedGame::Translate(std::string_view fen, bool toScreen) const {
   if (!_mirrored) return std::string(fen);
   std::vector<std::string> f = Fields(fen);
   if (f.size() != 6) return std::string(fen);
@@ -76,7 +86,16 @@ std::string PlayedGame::Fen(std::string_view fen) const {
       if (f[2].find(SwapCase(c)) != std::string::npos) castling += c;
   }
   if (castling.empty()) castling = "-";
-  return placement + " " + side + " " + castling + " " + SquareName(f[3]) + " " + f[4] + " " + f[5];
+  // Screen ply = abstract ply - 1: the number drops across black's turn on the screen.
+  std::string fullMove = f[5];
+  int number = 0;
+  const auto [end, error] = std::from_chars(f[5].data(), f[5].data() + f[5].size(), number);
+  const bool blackOnScreen = (toScreen ? side : f[1]) == "b";
+  if (blackOnScreen && error == std::errc() && end == f[5].data() + f[5].size() && number > 0 &&
+      number < std::numeric_limits<int>::max())
+    fullMove = std::to_string(toScreen ? std::max(1, number - 1) : number + 1);
+  return placement + " " + side + " " + castling + " " + SquareName(f[3]) + " " + f[4] + " " +
+         fullMove;
 }
 
 std::string PlayedGame::Score(std::string_view score) const {

@@ -32,9 +32,13 @@ class PlayedGame {
   std::string SquareName(std::string_view name) const;
   // A coordinate move ("e2e4" <-> "e7e5", a promotion letter kept); its own inverse.
   std::string Move(std::string_view uci) const;
-  // A six-field FEN, placement, side, castling and en passant translated; its own inverse.
-  // Text that is not a FEN of six fields is returned as it is.
+  // A six-field FEN of the abstract board as the screen shows it: placement, side, castling
+  // and en passant translated. The abstract game runs one ply ahead of the game on the screen
+  // (its first mover is abstract black), so the full-move number of a position with black to
+  // move on the screen is one less. Text that is not a FEN of six fields is returned as it is.
   std::string Fen(std::string_view fen) const;
+  // The inverse of Fen: a position on the screen as the abstract board holds it.
+  std::string AbstractFen(std::string_view fen) const;
   // A result from white's side ("1-0" <-> "0-1"; a draw and "*" unchanged).
   std::string Score(std::string_view score) const;
 
@@ -48,6 +52,9 @@ class PlayedGame {
   std::string CoordinateMoves(const cgBoard& abstract) const;
 
  private:
+  // Fen and AbstractFen; `toScreen` tells the direction of the full-move shift.
+  std::string Translate(std::string_view fen, bool toScreen) const;
+
   bool _mirrored = false;
 };
 

@@ -48,17 +48,6 @@ void FinishCapturedPieceTweens(cgChessBoardScript& board) {
   }
 }
 
-void HighlightLastMove(cgChessBoardScript& board, const cgSimpleMove& last) {
-  const std::vector<std::string>& names = board.AbstractBoard().SquareNames;
-  if (last.to >= names.size() || last.from >= names.size()) return;
-  cgSquareScript* to = board._getSquareOnName(names[last.to]);
-  cgSquareScript* from = board._getSquareOnName(names[last.from]);
-  if (!to) return;
-  platform::Vec4 color = to->recentMoveColor;
-  to->changeColor(color);
-  if (from) from->changeColor(color);
-}
-
 }  // namespace
 
 void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
@@ -139,9 +128,8 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
     board.saveAfterEveryMove = saveEachMove;
 
     if (!load.replay.empty()) {
-      board.RevertStartColorSquares(false);
       FinishCapturedPieceTweens(board);
-      if (board.highlightLastMove) HighlightLastMove(board, *load.replay.back());
+      board.MarkLastMove();
     }
     spdlog::info("Restored {} of {} stored moves", load.replay.size(), load.storedMoves);
   }

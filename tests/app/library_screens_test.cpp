@@ -284,6 +284,8 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::Black) << "the side to move";
   Press("PreGameCustomize/Play");
   ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
+  // Its position is all the game holds yet: a crash before the first move must not lose it.
+  EXPECT_TRUE(play::HasStoredGame());
   play::DismissTutorial(*root);
   EXPECT_EQ(shown(), fen);
   EXPECT_TRUE(root->Board().playerCanMove());

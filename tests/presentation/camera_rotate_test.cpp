@@ -65,6 +65,20 @@ TEST_F(CameraTest, FlightToASideEndsAtItsViewpointAndASecondRequestIsIgnoredUnle
   EXPECT_LT(camera->cameraTransform->Position().z, -5);
 }
 
+TEST_F(CameraTest, ASecondRequestForTheSideItFliesToKeepsTheFlightFromTheTopView) {
+  // Leaving the 2D view asks for the side twice (the look switch and the screen's preset).
+  camera->RotateTo(CameraState::TwoD, true);
+  camera->RotateTo(CameraState::White, true);
+  camera->RotateTo(CameraState::White, false);
+  Run(1.0);
+  EXPECT_TRUE(camera->_enableRotation);
+  EXPECT_EQ(camera->_camera->projection, platform::Camera::Projection::Perspective);
+  EXPECT_NEAR(
+      glm::length(camera->cameraTransform->Position() - camera->_targetPointWhite->Position()), 0,
+      0.05f);
+  EXPECT_GT(camera->cameraTransform->Forward().y, -0.9f) << "not looking straight down";
+}
+
 TEST_F(CameraTest, TopViewIsOrthographicAndTurnedForBlack) {
   for (PieceColor color : {PieceColor::White, PieceColor::Black}) {
     firstMove = color;

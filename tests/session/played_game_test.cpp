@@ -14,11 +14,12 @@ struct FenCase {
 
 class PlayedFen : public testing::TestWithParam<FenCase> {};
 
-TEST_P(PlayedFen, MirrorsAndIsItsOwnInverse) {
+TEST_P(PlayedFen, MirrorsAndReadsBack) {
   const PlayedGame mirrored(true);
   EXPECT_EQ(mirrored.Fen(GetParam().abstract), GetParam().played);
-  EXPECT_EQ(mirrored.Fen(GetParam().played), GetParam().abstract);
+  EXPECT_EQ(mirrored.AbstractFen(GetParam().played), GetParam().abstract);
   EXPECT_EQ(PlayedGame(false).Fen(GetParam().abstract), GetParam().abstract);
+  EXPECT_EQ(PlayedGame(false).AbstractFen(GetParam().abstract), GetParam().abstract);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -27,9 +28,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The black player's start: the engine (abstract black) to move is White to move.
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",
                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
-        // Partial castling rights and an en-passant square change sides with the pieces.
-        FenCase{"r3k2r/8/8/3pP3/8/8/8/R3K3 w Qk d6 0 12", "r3k3/8/8/8/3Pp3/8/8/R3K2R b Kq d3 0 12"},
-        FenCase{"4k3/8/8/8/8/8/8/4K3 w - - 7 40", "4k3/8/8/8/8/8/8/4K3 b - - 7 40"}));
+        // After 1. e4 on the screen: black to move in move 1 (the abstract game is a ply on).
+        FenCase{"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2",
+                "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+        // Partial castling rights and an en-passant square change sides with the pieces; the
+        // number counts from White's moves on the screen.
+        FenCase{"r3k2r/8/8/3pP3/8/8/8/R3K3 w Qk d6 0 12", "r3k3/8/8/8/3Pp3/8/8/R3K2R b Kq d3 0 11"},
+        FenCase{"4k3/8/8/8/8/8/8/4K3 b - - 7 40", "4k3/8/8/8/8/8/8/4K3 w - - 7 40"}));
 
 TEST(PlayedGame, SquaresMovesAndScores) {
   const PlayedGame mirrored(true);

@@ -6,7 +6,7 @@ set(_velmora_script_cases
   "stalemate|0|result draw stalemate 1/2-1/2"
   "repetition|0|"
   "promotion|0|"
-  "black_first_pvp|0|1. e4 e5"
+  "black_first_pvp|0|1. e4 e5 2. Nf3"
   "engine_white|0|line 8: hint [a-h][1-8] [a-h][1-8]"
   "engine_black|0|line 6: ok wait-engine.*result loss resignation 1-0"
   "malformed|2|line 3: unknown command"

@@ -1,6 +1,8 @@
 // Take-back during play and the review of a finished game, and the promotion popup.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "session_harness.h"
 
 namespace {
@@ -113,6 +115,43 @@ TEST(SessionReview, PreviousThenNextRestoresEveryPositionWithCapturesAndCastling
   EXPECT_EQ(h.board->DeadPieces().size(), 3u);
   EXPECT_NE(h.board->_getPieceOn("f1"), nullptr) << "the castled rook is back on f1";
   EXPECT_NE(h.board->_getPieceOn("d8"), nullptr);
+}
+
+// The squares showing the last-move colour, as "from to" of the move they mark.
+std::string Marked(SessionHarness& h) {
+  std::string out;
+  for (cgSquareScript* square : h.board->getSquares())
+    if (square->CurrentColor() == square->recentMoveColor)
+      out += (out.empty() ? "" : " ") + square->uniqueName;
+  return out;
+}
+
+TEST(SessionMarks, TakeBackAndReviewStepsMarkTheMoveThatLedToThePositionShown) {
+  struct Case {
+    const char* step;
+    std::function<void(SessionHarness&)> run;
+    // The squares of the record's last move, in board order (a8 first); empty at the start.
+    const char* marked;
+  };
+  const Case cases[] = {
+      {"take back", [](SessionHarness& h) { h.menu.LogicRevertMove(); }, "g8 f6"},
+      {"review back", [](SessionHarness& h) { h.review->UndoMove(); }, "e4 e2"},
+      {"review back to the start", [](SessionHarness& h) { h.review->UndoMove(); }, ""},
+      {"review forward", [](SessionHarness& h) { h.review->NextMove(); }, "e4 e2"},
+  };
+  SessionHarness h(false);
+  h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
+  for (const char* m : {"e2e4", "g8f6", "g1f3"}) ASSERT_TRUE(h.Play(m)) << m;
+  ASSERT_EQ(Marked(h), "f3 g1");
+  for (const Case& c : cases) {
+    if (std::string(c.step) == "review back") {
+      h.board->Loose();
+      h.board->ReviewGame();
+      h.review->Fire({});
+    }
+    c.run(h);
+    EXPECT_EQ(Marked(h), c.marked) << c.step;
+  }
 }
 
 TEST(SessionPromotion, KnightChoiceReachesTheBoardTheRecordAndThePiece) {
