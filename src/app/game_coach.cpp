@@ -69,6 +69,7 @@ void GameCoach::Update() {
 }
 
 void GameCoach::Speak() {
+  _speaking = true;
   if (!_parts.question) {
     PlayOn();
     return;
@@ -84,6 +85,7 @@ void GameCoach::Speak() {
 }
 
 void GameCoach::TakeBack() {
+  _speaking = false;
   cgMenuScript& menu = *_parts.menu;
   menu._canRevert = true;
   menu.RevertLastMove();
@@ -101,4 +103,7 @@ void GameCoach::ShowMe() {
     board._suggestMove(*move);
 }
 
-void GameCoach::PlayOn() { _parts.board->TryMoveEngine(); }
+void GameCoach::PlayOn() {
+  _speaking = false;
+  _parts.board->TryMoveEngine();
+}

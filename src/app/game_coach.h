@@ -41,6 +41,8 @@ class GameCoach {
   // Per frame: a finished look either lets the engine answer or opens the remark.
   void Update();
   bool Judging() const { return _worker.joinable(); }
+  // A remark is up and the engine waits for the player's answer.
+  bool Speaking() const { return _speaking; }
   // The last remark made in this run (kind None: none yet, or the last move was fine).
   const CoachRemark& LastRemark() const { return _last; }
 
@@ -53,6 +55,7 @@ class GameCoach {
   void Speak();
 
   Parts _parts;
+  bool _speaking = false;
   std::unique_ptr<IPositionEvaluator> _engine;
   bool _engineReady = false;
   // The moves of the game (as played) the coach looked at last, and what it found.

@@ -7,6 +7,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "platform/chess_utils_prefs.h"
 #include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
@@ -200,10 +201,12 @@ GameRoot::GameRoot(GameRootOptions options)
     coach.board = _board.get();
     coach.menu = _menu.get();
     coach.question = &_router->Question();
-    // Never in a tournament; on by the setting, or for a player's first game.
-    coach.enabled = [this] {
+    // Never in a tournament; on by the setting, or for a new player's first game (begun before
+    // the first-game tutorial was done, and none finished yet).
+    coach.enabled = [this, newPlayer = !ChessUtils::GetBool("Tutorial", false)] {
       if (_tournament.view && _tournament.view->IsStarted()) return false;
-      return toggles::CoachOn() || (!toggles::IsSet(toggles::kCoach) && _library->Count() == 0);
+      if (toggles::CoachOn()) return true;
+      return newPlayer && !toggles::IsSet(toggles::kCoach) && _library->Count() == 0;
     };
     if (_options.startEngine)
       coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };

@@ -550,8 +550,10 @@ ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
 
 ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
   cgChessBoardScript& board = _root.Board();
-  auto busy = [&board] {
-    return board.EngineRequestPending() || board.Disposable.ActiveCount() > 0;
+  // The coach looking at the player's move holds the engine's turn for a moment.
+  GameCoach& coach = _root.Coach();
+  auto busy = [&board, &coach] {
+    return board.EngineRequestPending() || board.Disposable.ActiveCount() > 0 || coach.Judging();
   };
   if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
   const int before = board.movesMade;
@@ -560,6 +562,11 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
            (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
   });
   if (!played) return {false, "FAIL wait-engine: no engine move within 120 s", {}};
+  if (board.movesMade == before && coach.Speaking())
+    return {false,
+            "FAIL wait-engine: the coach holds the reply: " + coach.LastRemark().text +
+                " (answer with press Warning/FirstAnswer, SecondAnswer or ThirdAnswer)",
+            {}};
   if (board.movesMade == before)
     return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
   Settle();

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "rules/cg_notation.h"
+#include "session/coach.h"
 
 namespace {
 
@@ -83,21 +84,29 @@ TrainingVerdict Trainer::Judge(const TrainingPosition& position, const std::stri
                       : cgParseResult<cgMovePtr>::Fail(board.error());
   if (!parsed) return v;
   v.answerSan = cgNotation::ToSan(*board.value(), **parsed);
+  const bool whiteMoved = board.value()->whiteTurnToMove();
   int answerCp = -PositionEval::kMateCp;
+  std::optional<PositionEval> after;
   if (move == position.best) {
     answerCp = position.bestCp;
   } else if (_makeEvaluator) {
     std::unique_ptr<IPositionEvaluator> engine = _makeEvaluator();
     if (engine && engine->Start().empty()) {
-      if (std::optional<PositionEval> eval =
-              engine->Evaluate(position.fen, {move}, ReviewAnalysis::kDefaultBudgetNodes)) {
-        const bool whiteMoved = board.value()->whiteTurnToMove();
-        answerCp = whiteMoved ? eval->cp : -eval->cp;
-      }
+      after = engine->Evaluate(position.fen, {move}, ReviewAnalysis::kDefaultBudgetNodes);
+      if (after) answerCp = whiteMoved ? after->cp : -after->cp;
     }
   }
   v.right = TrainingAnswerFound(position, move, answerCp);
   v.text = VerdictText(position, v, answerCp);
+  if (!v.right && after) {
+    // The coach's sentence for the answer, when one of its detectors explains it.
+    PositionEval before;
+    before.cp = whiteMoved ? position.bestCp : -position.bestCp;
+    before.best = position.best;
+    const CoachRemark remark = JudgeMove(*board.value(), move, before, *after);
+    if (remark.kind != CoachKind::None && remark.kind != CoachKind::Loss)
+      v.text = remark.text + " The better move was " + v.bestSan + ".";
+  }
   return v;
 }
 

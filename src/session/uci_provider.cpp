@@ -1,5 +1,7 @@
 #include "session/uci_provider.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -114,7 +116,9 @@ std::string UciProvider::Unavailable() const {
 }
 
 std::string EngineProblemSentence(const std::string& error, const std::string& enginePath) {
-  if (error.rfind("no UCI engine found", 0) == 0)
+  const bool notFound = error.size() > 24 && error.rfind(" is not working: not found") ==
+                                                 error.size() - std::strlen(" is not working: not found");
+  if (error.rfind("no UCI engine found", 0) == 0 || notFound)
     return enginePath.empty()
                ? "No chess engine was found (install stockfish or set the engine path)."
                : "No chess engine was found at " + CutForLog(enginePath) + ".";

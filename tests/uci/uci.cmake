@@ -8,7 +8,7 @@ if(TARGET velmora-uci)
   set_tests_properties(uci_conformance PROPERTIES TIMEOUT 120)
   # Command sequences and the answers they must give, piped in whole and driven line by line.
   add_executable(uci_protocol_tests ${CMAKE_CURRENT_LIST_DIR}/uci_protocol_test.cpp)
-  target_link_libraries(uci_protocol_tests PRIVATE engine GTest::gtest_main)
+  target_link_libraries(uci_protocol_tests PRIVATE engine velmora_version GTest::gtest_main)
   target_compile_definitions(uci_protocol_tests PRIVATE
     VELMORA_UCI="$<TARGET_FILE:velmora-uci>"
     VELMORA_FAKE_ENGINES="${CMAKE_CURRENT_LIST_DIR}/../engine/fakes")

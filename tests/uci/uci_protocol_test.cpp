@@ -3,6 +3,8 @@
 // answers must hold.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "velmora_version.h"
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -274,7 +276,8 @@ TEST_F(VelmoraUciTest, ACharacterGivenOnTheCommandLineNamesTheEngine) {
   ASSERT_GE(list.lines.size(), 2u);
   const std::string name = list.lines[1].substr(0, list.lines[1].find('\t'));
   PipedRun run = RunPiped("uci\n", {"--character", name});
-  EXPECT_EQ(Starting(run.lines, "id name"), std::vector<std::string>{"id name Velmora " + name});
+  EXPECT_EQ(Starting(run.lines, "id name"),
+            std::vector<std::string>{"id name Velmora " + name + " " VELMORA_VERSION});
   EXPECT_GE(IndexOf(run.lines, "option name Character type combo default " + name), 0);
 
   PipedRun unknown = RunPiped("uci\n", {"--character", "Nobody At All"});
@@ -353,7 +356,8 @@ TEST_F(VelmoraUciTest, AnInfiniteSearchIsShownAtLeastOnceASecondAndAnswersOnlyOn
   d.Send("setoption name Character value " + name);
   d.Send("uci");
   std::vector<std::string> hello = d.Until("uciok", 30s);
-  EXPECT_EQ(Starting(hello, "id name"), std::vector<std::string>{"id name Velmora " + name});
+  EXPECT_EQ(Starting(hello, "id name"),
+            std::vector<std::string>{"id name Velmora " + name + " " VELMORA_VERSION});
 }
 
 }  // namespace

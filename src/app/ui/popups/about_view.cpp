@@ -1,5 +1,7 @@
 #include "app/ui/popups/about_view.h"
 
+#include "velmora_version.h"
+
 #include "app/ui/router.h"
 
 namespace ui {

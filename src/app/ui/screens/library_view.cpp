@@ -377,8 +377,10 @@ void LibraryView::Draw(UiFrame& ui) {
   if (rows.empty()) {
     ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);
   } else {
+    // The opening filter's row comes out of the list, so BACK stays where it was.
+    const float listHeight = _openings.size() > 1 ? 240 : 300;
     ui.List(
-        "Games", rows, _selected, [this](int i) { Choose(i); }, 300, portraits);
+        "Games", rows, _selected, [this](int i) { Choose(i); }, listHeight, portraits);
   }
   const bool chosen = SelectedGame() != nullptr;
   ButtonOptions b;
