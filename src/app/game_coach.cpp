@@ -17,7 +17,7 @@ GameCoach::~GameCoach() {
 bool GameCoach::HoldsEngineTurn() {
   cgChessBoardScript& board = *_parts.board;
   if (board.Mode != BoardMode::PlayerVsEngine || board.whiteTurnToMove) return false;
-  if (!_parts.enabled || !_parts.enabled() || !_parts.makeEvaluator) return false;
+  if (!Enabled() || !_parts.makeEvaluator) return false;
   const PlayedGame played = PlayedGame::Of(board);
   const std::string moves = played.CoordinateMoves(board.AbstractBoard());
   if (moves.empty() || moves == _judged) return false;

@@ -36,6 +36,8 @@ class GameCoach {
   GameCoach(const GameCoach&) = delete;
   GameCoach& operator=(const GameCoach&) = delete;
 
+  // The coach speaks in the game on the board (the setting, or a new player's first game).
+  bool Enabled() const { return _parts.enabled && _parts.enabled(); }
   // Asked before each engine turn: true while the player's last move is being looked at.
   bool HoldsEngineTurn();
   // Per frame: a finished look either lets the engine answer or opens the remark.

@@ -66,6 +66,44 @@ int MoverMate(const PositionEval& eval, bool moverWhite) {
   return moverWhite ? eval.mateIn : -eval.mateIn;
 }
 
+// Two pieces of one side lined up on a ray of the slider on `from`: the front one and the one
+// behind it. The pair with the most valuable piece behind the front one (a pin) is preferred,
+// else one whose front piece is worth more than the one behind (a skewer); -1s when none.
+struct LineUp {
+  int front = -1;
+  int back = -1;
+};
+
+LineUp LinedUp(const cgBoard& board, int from, bool sideWhite) {
+  static constexpr int kRays[8][2] = {{0, 1}, {0, -1}, {1, 0},  {-1, 0},
+                                      {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  const int kind = KindOf(board.At(from));
+  LineUp found;
+  for (int d = 0; d < 8; ++d) {
+    const bool straight = d < 4;
+    if (kind != kQueen && kind != (straight ? kRook : kBishop)) continue;
+    int pieces[2] = {-1, -1}, n = 0;
+    for (int r = from / 8 + kRays[d][0], c = from % 8 + kRays[d][1];
+         r >= 0 && r < 8 && c >= 0 && c < 8 && n < 2; r += kRays[d][0], c += kRays[d][1]) {
+      const int code = board.At(r * 8 + c);
+      if (code == 0) continue;
+      if (IsWhiteCode(code) != sideWhite || (n == 0 && KindOf(code) == kPawn)) break;
+      pieces[n++] = r * 8 + c;
+    }
+    if (n < 2) continue;
+    const int front = Value(board.At(pieces[0])), back = Value(board.At(pieces[1]));
+    if (front == back || (back < front && front < 500)) continue;
+    // A pin over a skewer; among pins the most valuable piece behind.
+    const bool pin = back > front;
+    const bool havePin = found.front >= 0 && Value(board.At(found.back)) > Value(board.At(found.front));
+    if (found.front < 0 || (pin && !havePin) ||
+        (pin == havePin && Value(board.At(pieces[pin ? 1 : 0])) >
+                               Value(board.At(pin ? found.back : found.front))))
+      found = {pieces[0], pieces[1]};
+  }
+  return found;
+}
+
 }  // namespace
 
 const char* CoachKindName(CoachKind kind) {
@@ -80,6 +118,10 @@ const char* CoachKindName(CoachKind kind) {
       return "missed-capture";
     case CoachKind::Fork:
       return "fork";
+    case CoachKind::Pin:
+      return "pin";
+    case CoachKind::Skewer:
+      return "skewer";
     case CoachKind::Loss:
       return "loss";
     default:
@@ -191,6 +233,15 @@ CoachRemark JudgeMove(const cgBoard& before, std::string_view played,
         remark.kind = CoachKind::Fork;
         remark.text = fmt::format("Your {} can be forked by {}.", PieceName(after->At(prize)),
                                   replySan);
+        return remark;
+      }
+      // Or lines two of them up for a long-range piece: a pin or a skewer.
+      const LineUp line = LinedUp(*after, (*reply)->to, moverWhite);
+      if (line.front >= 0) {
+        const bool pin = Value(after->At(line.back)) > Value(after->At(line.front));
+        remark.kind = pin ? CoachKind::Pin : CoachKind::Skewer;
+        remark.text = fmt::format("Your {} can be {} by {}.", PieceName(after->At(line.front)),
+                                  pin ? "pinned" : "skewered", replySan);
         return remark;
       }
     }

@@ -9,8 +9,19 @@
 #include "rules/cg_board.h"
 #include "session/review_analysis.h"
 
-enum class CoachKind { None, MissedMate, AllowsMate, EnPrise, MissedCapture, Fork, Loss };
-// "none", "missed-mate", "allows-mate", "en-prise", "missed-capture", "fork", "loss".
+enum class CoachKind {
+  None,
+  MissedMate,
+  AllowsMate,
+  EnPrise,
+  MissedCapture,
+  Fork,
+  Pin,
+  Skewer,
+  Loss
+};
+// "none", "missed-mate", "allows-mate", "en-prise", "missed-capture", "fork", "pin", "skewer",
+// "loss".
 const char* CoachKindName(CoachKind kind);
 
 struct CoachRemark {

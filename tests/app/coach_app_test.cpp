@@ -22,6 +22,7 @@ class CoachTest : public ::testing::Test {
     InstallPrefs(PrefsStore::InMemory());
     Prefs().SetInt("Tutorial", 1);
     Prefs().SetInt("FirstOpen", 1);
+    toggles::Set(toggles::kCoach, true);
     root = std::make_unique<GameRoot>(GameRootOptions{});
     root->Loop().RunFrames(3);
   }
@@ -92,6 +93,33 @@ TEST_F(CoachTest, PlayOnLetsTheEngineAnswerAndTheCoachIsSilentWhenOff) {
   ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 4; }));
   EXPECT_FALSE(root->Router().QuestionShown());
   EXPECT_EQ(PrintCoach(), "line 1: coach en-prise\tYour knight on f4 can be taken for nothing.\n");
+}
+
+// Off by default, but on for a new player's first game: one begun before the first-game
+// tutorial was done, with no game finished yet; the player's own choice wins.
+TEST(CoachSetting, OnForANewPlayersFirstGameOnly) {
+  InstallPrefs(PrefsStore::InMemory());
+  GameRootOptions options;
+  options.startEngine = false;
+  {
+    GameRoot newPlayer(options);
+    EXPECT_TRUE(newPlayer.Coach().Enabled());
+    LibraryGame game;
+    game.opponent = "Pip";
+    ASSERT_TRUE(newPlayer.Library().Add(game));
+    EXPECT_FALSE(newPlayer.Coach().Enabled()) << "after the first game";
+  }
+  InstallPrefs(PrefsStore::InMemory());
+  Prefs().SetInt("Tutorial", 1);
+  GameRoot returning(options);
+  EXPECT_FALSE(returning.Coach().Enabled());
+  toggles::Set(toggles::kCoach, true);
+  EXPECT_TRUE(returning.Coach().Enabled());
+
+  InstallPrefs(PrefsStore::InMemory());
+  toggles::Set(toggles::kCoach, false);
+  GameRoot declined(options);
+  EXPECT_FALSE(declined.Coach().Enabled()) << "the player turned it off before the first game";
 }
 
 }  // namespace
