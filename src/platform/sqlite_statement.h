@@ -26,6 +26,8 @@ class SqliteStatement {
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(_stmt, index, value); }
   void Real(int index, double value) { sqlite3_bind_double(_stmt, index, value); }
   int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
+  // Ready to run again with new values.
+  void Reset() { sqlite3_reset(_stmt); }
   std::string ColumnText(int column) const {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "platform/player_notices.h"
+#include "platform/sqlite_statement.h"
 #include "rules/cg_notation.h"
 #include "rules/pgn_reader.h"
 
@@ -25,35 +26,7 @@
 
 namespace {
 
-// A prepared statement that finalises itself; every value is bound, never spliced into SQL.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) _stmt = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(_stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  explicit operator bool() const { return _stmt != nullptr; }
-  void Text(int index, std::string_view text) {
-    sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void Int(int index, std::int64_t value) { sqlite3_bind_int64(_stmt, index, value); }
-  void Real(int index, double value) { sqlite3_bind_double(_stmt, index, value); }
-  int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
-  void Reset() { sqlite3_reset(_stmt); }
-  std::string ColumnText(int column) const {
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
-                : std::string();
-  }
-  std::int64_t ColumnInt(int column) const { return sqlite3_column_int64(_stmt, column); }
-  double ColumnReal(int column) const { return sqlite3_column_double(_stmt, column); }
-
- private:
-  sqlite3_stmt* _stmt = nullptr;
-};
+using Statement = platform::SqliteStatement;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS games("

@@ -59,15 +59,6 @@ TEST(AppGameLibrary, AGameAsBlackIsKeptAsPlayed) {
 
 namespace {
 
-std::string RunScript(GameRoot& root, const std::string& script) {
-  std::ostringstream out;
-  ScriptRunner runner(root, nullptr, out);
-  auto parsed = ScriptRunner::Parse(script);
-  EXPECT_TRUE(parsed) << parsed.error();
-  runner.Run(*parsed);
-  return out.str();
-}
-
 // A game against a catalogue opponent moves the player's rating, in the library's write of the
 // game; a game between two players does not.
 TEST(AppGameLibrary, ARatedGameMovesTheRatingAndTwoPlayersDoNot) {
@@ -75,13 +66,13 @@ TEST(AppGameLibrary, ARatedGameMovesTheRatingAndTwoPlayersDoNot) {
   GameRootOptions options;
   options.startEngine = false;
   GameRoot root(options);
-  std::string out = RunScript(root, "print rating\nnew-game white pvp\nmove f2f3\nmove e7e5\n"
+  std::string out = RunScriptOn(root, "print rating\nnew-game white pvp\nmove f2f3\nmove e7e5\n"
                               "move g2g4\nmove d8h4\nwait 3\nprint rating\n");
   EXPECT_NE(out.find("line 1: rating 1200\t350\t0.06\t0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("line 8: rating 1200\t350\t0.06\t0\n"), std::string::npos) << out;
   ASSERT_EQ(root.Library().Count(), 1);
 
-  out = RunScript(root, "new-game white opponent 0\nresign\nwait 3\nprint rating\n");
+  out = RunScriptOn(root, "new-game white opponent 0\nresign\nwait 3\nprint rating\n");
   ASSERT_EQ(root.Library().Count(), 2) << out;
   const auto rating = root.Library().LatestRating();
   ASSERT_TRUE(rating) << out;
@@ -102,7 +93,7 @@ TEST(AppGameLibrary, TheGameOnTheBoardIsNamedAndStoredWithItsOpening) {
   options.startEngine = false;
   GameRoot root(options);
   const std::string out =
-      RunScript(root, "new-game white pvp\nprint opening\nmove e2e4\nmove e7e5\nmove g1f3\n"
+      RunScriptOn(root, "new-game white pvp\nprint opening\nmove e2e4\nmove e7e5\nmove g1f3\n"
                 "move b8c6\nmove f1c4\nmove f8c5\nprint opening\nresign\nwait 3\n");
   EXPECT_NE(out.find("line 2: opening -\n"), std::string::npos) << out;
   EXPECT_NE(out.find("line 9: opening C50\tItalian Game: Giuoco Piano\n"), std::string::npos)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/game_root.h"
+#include "app/script_runner.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 
@@ -31,3 +34,13 @@ class GameRootTest : public ::testing::Test {
   RecordingAnalytics analytics;
   std::unique_ptr<GameRoot> root;
 };
+
+// Runs a script on the root and returns what it printed (script mode ends the loop when done).
+inline std::string RunScriptOn(GameRoot& root, const std::string& script) {
+  std::ostringstream out;
+  ScriptRunner runner(root, nullptr, out);
+  auto parsed = ScriptRunner::Parse(script);
+  EXPECT_TRUE(parsed) << parsed.error();
+  if (parsed) runner.Run(*parsed);
+  return out.str();
+}

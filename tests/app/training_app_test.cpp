@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string RunScript(GameRoot& root, const std::string& script) {
-  std::ostringstream out;
-  ScriptRunner runner(root, nullptr, out);
-  auto parsed = ScriptRunner::Parse(script);
-  EXPECT_TRUE(parsed) << parsed.error();
-  runner.Run(*parsed);
-  return out.str();
-}
-
 TEST(AppTraining, AReviewedBlunderComesBackAsAPositionToSolve) {
   InstallPrefs(PrefsStore::InMemory());
   Prefs().SetInt("Tutorial", 1);
@@ -47,7 +38,7 @@ TEST(AppTraining, AReviewedBlunderComesBackAsAPositionToSolve) {
   ASSERT_TRUE(review->Review()) << review->Error() << " analysing " << review->Analysing();
 
   // Script mode ends the loop when it is done, so the rest is one script.
-  const std::string out = RunScript(root,
+  const std::string out = RunScriptOn(root,
                                     "print training\ntraining next\ntraining answer a7a6\n"
                                     "print training\ntraining next\n");
   EXPECT_NE(out.find("line 1: training 1\t0\t1\n"), std::string::npos) << out;
