@@ -130,7 +130,8 @@ const char* kOperaGame = R"([Event "Paris"]
 // from its position, switched to 2D and back.
 const char* kAfterTheGame =
     "resign\nreview\nreview-prev\nreview-prev\nreview-prev\nreview-next\npress ReviewBoard/Back\n"
-    "press GameOver/AnalyseGame\nset GameReview/Move 3\n"
+    // The review's panel changes when the engine is done: its buttons are pressed after that.
+    "press GameOver/AnalyseGame\nexpect text Evaluation over within 120\nset GameReview/Move 3\n"
     "set GameReview/Move 8\nset GameReview/Move 5\npress GameReview/PlayFromHere\n"
     "press NewGame/_continue\npress PreGameCustomize/Play\npress Gameplay/_dimension3D\n"
     "press Gameplay/_dimension2D\n";
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The library's game set up on the board, stepped back, and played on from there.
         Source{"ImportedGame", "",
                "press Menu/_library\nset Library/Games 0\npress Library/Open\n"
-               "press GameReview/Previous\npress GameReview/Previous\n"
+               "expect text Evaluation over within 120\npress GameReview/Previous\npress GameReview/Previous\n"
                "press GameReview/Previous\npress GameReview/Previous\nset GameReview/Move 1\n"
                "set GameReview/Move 20\npress GameReview/PlayFromHere\npress NewGame/_continue\n"
                "press PreGameCustomize/Play\npress Gameplay/_dimension3D\n"
