@@ -19,15 +19,20 @@ PlayerProgress::PlayerProgress(GameLibrary& library) : _library(library) {
   _library.SetOpeningNames(&_openings);
 }
 
-PlayerRating PlayerProgress::Rating() const {
-  PlayerRating rating;
-  if (auto last = _library.LatestRating()) {
-    rating.rating = last->rating;
-    rating.deviation = last->deviation;
-    rating.volatility = last->volatility;
-    rating.games = last->games;
+const PlayerProgress::Snapshot& PlayerProgress::Read() const {
+  if (_read) return *_read;
+  Snapshot s;
+  s.history = _library.RatingHistory(50);
+  if (!s.history.empty()) {
+    const LibraryRating& last = s.history.back();
+    s.rating.rating = last.rating;
+    s.rating.deviation = last.deviation;
+    s.rating.volatility = last.volatility;
+    s.rating.games = last.games;
   }
-  return rating;
+  s.assisted = _library.AssistedRatedGames();
+  _read = std::move(s);
+  return *_read;
 }
 
 std::optional<LibraryRating> PlayerProgress::RateGame(const OpponentData& opponent, double score,

@@ -22,11 +22,11 @@ class PlayerProgress {
   const OpeningNames& Openings() const { return _openings; }
 
   // The rating after the latest rated game (1200 +- 350 before the first).
-  PlayerRating Rating() const;
-  // The ratings after the last `count` rated games, oldest first.
-  std::vector<LibraryRating> History(int count) const { return _library.RatingHistory(count); }
+  PlayerRating Rating() const { return Read().rating; }
+  // The ratings after the last 50 rated games, oldest first.
+  const std::vector<LibraryRating>& History() const { return Read().history; }
   // Rated games that had take-backs or hints.
-  int AssistedGames() const { return _library.AssistedRatedGames(); }
+  int AssistedGames() const { return Read().assisted; }
 
   // What a finished game against `opponent` adds to the rating, or nothing when the game is not
   // rated (two players, an opponent without a rating, an unfinished result). `score` is the
@@ -35,13 +35,25 @@ class PlayerProgress {
                                         bool assisted) const;
   // The change the last finished game made, when it was rated; set when the game is stored.
   std::optional<double> LastChange() const { return _lastChange; }
-  void SetLastChange(std::optional<double> change) { _lastChange = change; }
+  void SetLastChange(std::optional<double> change) {
+    _lastChange = change;
+    _read.reset();
+  }
 
   // The opening of the game on the board as played ("" before any named position).
   std::string OpeningOf(cgChessBoardScript& board);
 
  private:
+  // What the screens show, read from the library once and again after each stored game.
+  struct Snapshot {
+    PlayerRating rating;
+    std::vector<LibraryRating> history;
+    int assisted = 0;
+  };
+  const Snapshot& Read() const;
+
   GameLibrary& _library;
+  mutable std::optional<Snapshot> _read;
   OpeningNames _openings;
   std::optional<double> _lastChange;
   // The last board state named, so a frame that asks again costs nothing.

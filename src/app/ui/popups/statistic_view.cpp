@@ -13,7 +13,7 @@ namespace ui {
 void DrawPlayerRating(UiFrame& ui, PlayerProgress& progress) {
   const PlayerRating rating = progress.Rating();
   ui.Label("_rating", rating.Label(), TextStyle::Large);
-  const std::vector<LibraryRating> history = progress.History(50);
+  const std::vector<LibraryRating>& history = progress.History();
   std::vector<float> curve;
   // While the whole history fits, the graph starts where every player starts.
   if (static_cast<int>(history.size()) == rating.games)
