@@ -7,7 +7,7 @@
 namespace toggles {
 
 inline constexpr std::string_view kAllowTakeBacks = "AllowTakeBacks";            // default on
-inline constexpr std::string_view kNaturalThinkingTime = "NaturalThinkingTime";  // default off
+inline constexpr std::string_view kNaturalThinkingTime = "NaturalThinkingTime";  // default on
 inline constexpr std::string_view kSpeakMoves = "SpeakMoves";                    // default off
 inline constexpr std::string_view kMoveList = "MoveList";                        // default on
 
@@ -19,7 +19,7 @@ inline bool TakeBacksAllowed() {
   return IsOn(kAllowTakeBacks, true);
 }
 inline bool NaturalThinkingTimeOn() {
-  return IsOn(kNaturalThinkingTime, false);
+  return IsOn(kNaturalThinkingTime, true);
 }
 
 }  // namespace toggles
