@@ -536,7 +536,9 @@ void KtEngine::HandleGo(const std::string& line) {
     return;
   }
   if (_ownBook && !_book.Empty() && _position.position.Ply() < _bookMoves) {
-    if (std::optional<std::string> move = _book.Pick(_position.position, _random)) {
+    const double leave =
+        _position.position.Ply() >= kLeaveBookFromPly ? kLeaveSingleBookMoveChance : 0.0;
+    if (std::optional<std::string> move = _book.Pick(_position.position, _random, leave)) {
       _output.Push("info string book move " + *move);
       _output.Push("bestmove " + *move);
       return;
