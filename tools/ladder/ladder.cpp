@@ -38,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   bool measure = false;
   bool reportOnly = false;
+  bool judge = false;  // with a report alone: judge the profile's games not judged yet
   std::vector<std::string> matches;  // "A,B,N"
   int games = 40;
   int topGames = 40;  // head to head above level 20, where a game takes minutes
@@ -75,8 +76,10 @@ struct Options {
 };
 
 Options gOptions;
-// The options the tool was run with, for the report.
+// The options the tool was run with, for the report. A measurement writes them as the results
+// file's first line ("# measured with ..."), and a report alone names those.
 std::string gCommand;
+constexpr const char* kMeasuredWith = "# measured with ";
 // Distinct opening lines counted by `--lines`, by book file, for the report.
 std::vector<std::pair<std::string, size_t>> gLines;
 
@@ -906,6 +909,17 @@ void WriteReport(const std::vector<Record>& records) {
                     "like any player)")
       << "; the anchors' own scale is checked in their table below; the error is 1.96 "
          "standard errors of the fit.\n\n";
+  int human = 0;
+  while (human <= kt::kMaxSkill && kt::SettingsForLevel(human).vision.miss > 0) ++human;
+  if (human > 0)
+    out << "Levels 0 to " << human - 1
+        << " choose as a person of their strength does: the engine scores every move with the "
+           "reply it expects, and the level weighs the plausible ones by those scores, except "
+           "that it overlooks some tactics (a piece taken at once, more often by a long-range "
+           "piece or a backward move; the threat of the opponent's last move; a knight fork; a "
+           "mate in one either way, a back-rank mate) and then judges the move as if the tactic "
+           "were not there; it overlooks less as it rises. The levels above choose among the "
+           "engine's first moves within a budget of centipawns drawn for each move.\n\n";
   out << "| level | Elo | error | games | method | time control |\n|---|---|---|---|---|---|\n";
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
     std::string name = LevelName(level);
@@ -1183,27 +1197,26 @@ std::vector<std::string> SplitList(const std::string& text) {
          "           [--lines BOOK[,BOOK...]]\n"
          "           anchors play at --anchor-ms MS a move (100 or more, 300 by default) or on a\n"
          "           clock of BASE ms plus INC ms a move; both sides search on --threads threads\n"
-         "       velmora-ladder --report [--results FILE] [--out FILE.md] [--ratings FILE]\n"
+         "       velmora-ladder --report [--judge] [--results FILE] [--out FILE.md] [--ratings FILE]\n"
          "       velmora-ladder --match A,B,N [--match ...] [--jobs N] [--book FILE]\n"
          "           players: L10, L10/Aggressive, sf1600, random, greedy\n"
          "       velmora-ladder --lines BOOK[,BOOK...] [--line-games N]\n";
   std::exit(2);
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
+// Reads the options in `args` into gOptions (and the ratings path).
+void ParseArguments(const std::vector<std::string>& args, std::string& ratings) {
   Options& o = gOptions;
-  std::string ratings;
-  for (int i = 1; i < argc; ++i) gCommand += (i > 1 ? " " : "") + std::string(argv[i]);
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  const int argc = static_cast<int>(args.size());
+  for (int i = 0; i < argc; ++i) {
+    std::string a = args[static_cast<size_t>(i)];
     auto next = [&]() -> std::string {
       if (i + 1 >= argc) {
         std::cerr << "velmora-ladder: " << a << " needs a value\n";
         std::exit(2);
       }
-      return argv[++i];
+      return args[static_cast<size_t>(++i)];
     };
     auto number = [&]() {
       std::optional<long long> n = kt::ParseInteger(next());
@@ -1217,6 +1230,8 @@ int main(int argc, char** argv) {
       o.measure = true;
     else if (a == "--report")
       o.reportOnly = true;
+    else if (a == "--judge")
+      o.judge = true;
     else if (a == "--match")
       o.matches.push_back(next());
     else if (a == "--games")
@@ -1286,6 +1301,29 @@ int main(int argc, char** argv) {
     else
       Usage();
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options& o = gOptions;
+  std::string ratings;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) gCommand += (gCommand.empty() ? "" : " ") + a;
+  ParseArguments(args, ratings);
+  // A report alone reads the measurement's own options (its anchors, its time control) from
+  // the results file, and keeps the paths it was given.
+  if (o.reportOnly) {
+    std::ifstream measured(o.results);
+    std::string first;
+    if (std::getline(measured, first) && first.rfind(kMeasuredWith, 0) == 0) {
+      gCommand = first.substr(std::string(kMeasuredWith).size());
+      std::string ignored;
+      ParseArguments(kt::SplitTokens(gCommand), ignored);
+      ParseArguments(args, ratings);
+      o.measure = false;
+    }
+  }
   if (o.anchorMs < 100) {
     std::cerr << "velmora-ladder: --anchor-ms needs 100 ms or more; the anchors' limit is "
                  "calibrated at a time control\n";
@@ -1294,6 +1332,7 @@ int main(int argc, char** argv) {
   if (o.reportOnly) {
     for (const std::string& path : o.lineBooks) CountLines(path);
     std::vector<Record> records = ReadResults(o.results);
+    if (o.judge) JudgeGames(records);
     WriteReport(records);
     if (!ratings.empty()) WriteRatings(records, ratings);
     return 0;
@@ -1313,6 +1352,7 @@ int main(int argc, char** argv) {
     }
   }
   if (o.measure) {
+    if (!std::filesystem::exists(o.results)) std::ofstream(o.results) << kMeasuredWith << gCommand << '\n';
     Measure(book, ratings);
     return 0;
   }
