@@ -110,35 +110,12 @@ int FindKing(const BoardState& s, bool white) {
 }  // namespace
 
 double MissChance(const HumanVision& vision, const TacticSeen& seen) {
-  double factor = 1.0;
-  switch (seen.tactic) {
-    case Tactic::None:
-      return 0;
-    case Tactic::OwnMate:
-      return std::clamp(vision.mateMiss, 0.0, 1.0);
-    case Tactic::TakesMovedPiece:
-      factor = 1.0;
-      break;
-    case Tactic::TakesLeftPiece:
-      factor = 1.3;
-      break;
-    case Tactic::LastMoveThreat:
-      factor = 1.2;
-      break;
-    case Tactic::KnightFork:
-      factor = 1.6;
-      break;
-    case Tactic::MateAgainst:
-      factor = 0.8;
-      break;
-    case Tactic::BackRankMate:
-      factor = 1.4;
-      break;
-    case Tactic::OwnCapture:
-      factor = 0.6;
-      break;
-  }
-  if (seen.hardToSee) factor *= 1.6;
+  if (seen.tactic == Tactic::None) return 0;
+  if (seen.tactic == Tactic::OwnMate) return std::clamp(vision.mateMiss, 0.0, 1.0);
+  // How much more (or less) often each kind is overlooked than a piece taken by a short
+  // forward move, in the order of Tactic.
+  static constexpr double kFactors[] = {0, 1.0, 1.3, 1.2, 1.6, 0.8, 1.4, 0, 0.6};
+  const double factor = kFactors[static_cast<size_t>(seen.tactic)] * (seen.hardToSee ? 1.6 : 1.0);
   return std::clamp(vision.miss * factor, 0.0, 0.95);
 }
 

@@ -1066,6 +1066,13 @@ PlayerChoice Anchor(int elo) {
   return s;
 }
 
+// The anchor nearest to `elo`, within the anchors' range.
+PlayerChoice NearestAnchor(double elo) {
+  int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
+  nearest = std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+  return Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
+}
+
 void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   std::vector<Record> records = ReadResults(gOptions.results);
   auto report = [&] {
@@ -1106,10 +1113,7 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
       double elo = it->second;
       // The levels below the floor meet it too: a low score against it still places them.
       if (elo > gOptions.anchorHigh + 200) continue;
-      int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
-      nearest =
-          std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
-      PlayerChoice anchor = Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
+      PlayerChoice anchor = NearestAnchor(elo);
       int games = gOptions.anchorGames / 2;
       if (round == 0)
         first[level] = anchor.Name();
@@ -1128,9 +1132,7 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
     const int have = static_cast<int>(ProfileGames(records, level).size());
     auto it = estimate.elo.find(LevelName(level));
     if (have >= gOptions.profileGames || it == estimate.elo.end()) continue;
-    int nearest = static_cast<int>(std::lround((it->second - gOptions.anchorLow) / gOptions.anchorStep));
-    nearest = std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
-    AddMatch(profiled, "profile", Level(level), Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep),
+    AddMatch(profiled, "profile", Level(level), NearestAnchor(it->second),
              gOptions.profileGames - have, book);
   }
   PlayTasks(profiled, records);
