@@ -231,10 +231,11 @@ std::vector<double> PerceivedScores(const HumanVision& vision, const ChessPositi
     const Candidate& c = candidates[i];
     if (!position.IsLegal(c.move)) continue;
     double value = Capped(c.score);
-    // What a move looks like when its refutation goes unseen: as good as the best move, and
-    // better only by what it takes (a pawn grabbed with a piece left hanging looks a pawn up).
+    // What a move looks like when its refutation goes unseen: as good as the best move that
+    // does not mate, and better only by what it takes (a pawn grabbed with a piece left hanging
+    // looks a pawn up); never like a mate the player sees.
     const Move m = ParseMove(c.move);
-    const double lookCap = best + PieceCp(TakenKind(position.State(), m));
+    const double lookCap = std::min(best, ordinary) + PieceCp(TakenKind(position.State(), m));
     const TacticSeen own = OwnTactic(position, c.move);
     if (own.tactic != Tactic::None && chance(random) < MissChance(vision, own))
       value = own.tactic == Tactic::OwnMate ? ordinary - 50 : value - own.valueCp;

@@ -113,6 +113,15 @@ TEST(HumanPlayTest, FindsItsMateInOneWithTheLevelsChance) {
   }
   EXPECT_GE(SettingsForLevel(0).vision.mateMiss, 0.15);
   EXPECT_EQ(SettingsForLevel(7).vision.mateMiss, 0.0);
+  // A mate it sees (Nf7, smothered) is never passed over for a grab whose refutation it does
+  // not see (Rxa7 takes a pawn and leaves the back rank to the rook on b8).
+  const ChessPosition grab = FromFen("1r4rk/p5pp/8/6N1/8/8/5PPP/R5K1 w - - 0 1");
+  const HumanVision blind{0.9, 10, 0};
+  std::mt19937 random(5);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(ChooseLikeHuman(blind, grab, {{"g5f7", 29999}, {"g1f1", 0}, {"a1a7", -29999, "b8b1"}},
+                              -1, random),
+              0u);
 }
 
 // Moves that are neither tactical nor purposeful (a rook's pawn pushed, the king walked) are
