@@ -8,15 +8,17 @@ namespace kt {
 
 namespace {
 
-// One row per level, calibrated so that every level is one like step: the search budget grows
-// and the centipawn budget shrinks together along one curve, and the levels stand at equal
-// steps of the strength measured head to head along it (docs/ladder.md). At the bottom the
-// search is too small to see much and the budget does the weakening; at the top a larger search
-// adds little and every centipawn given away counts, so the last levels give away a few
-// centipawns less each until level 24 gives away nothing. Fewer candidates also mean a deeper
-// search of each, so a level where the candidates drop is a step stronger. Level 25 is the
-// engine's own move on the largest search that answers within a second on one thread. A weak
-// level gives away a pawn or a piece now and then (the cap), never the queen it can see.
+// One row per level, calibrated so that every level is one like step (docs/ladder.md). Levels
+// 0 to 9 choose as a person does: the engine scores every move (64 lines) on a search that grows
+// a little with the level, and the level overlooks tactics less often as it rises (its miss
+// chance shrinks by a like ratio a step) and misses its own mates in one only up to about 1400.
+// Above them the search budget grows and the centipawn budget shrinks together along one curve:
+// a larger search adds little at the top and every centipawn given away counts, so the last
+// levels give away a few centipawns less each until level 24 gives away nothing. Fewer
+// candidates also mean a deeper search of each, so a level where the candidates drop is a step
+// stronger. Level 25 is the engine's own move on the largest search that answers within a
+// second on one thread. A budgeted level gives away a pawn or a piece now and then (the cap),
+// never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed}
     {8000, 1000, 64, 0, 0, {0.360, 10, 0.30}},  // 0
