@@ -10,9 +10,10 @@ namespace {
 
 constexpr int kPawn = 1, kRook = 2, kKnight = 3, kBishop = 4, kQueen = 5, kKing = 6;
 
-// Scores beyond this count as a won (or lost) game; mates lie beyond them, the nearest highest,
-// so a winning player still heads for the mate.
+// Scores beyond this count as a won (or lost) game; mates lie beyond them, a pawn and more a move
+// nearer the nearest, so a winning player plays the mate it sees rather than a longer one.
 constexpr int kScoreCap = 3000;
+constexpr int kMateStepCp = 100;
 // What a mate wins: more than any material, so a mate not seen leaves the move looking as good
 // as the best.
 constexpr int kMateCp = 100000;
@@ -28,8 +29,8 @@ int PieceCp(int kind) {
 
 int Capped(int score) {
   if (std::abs(score) >= 20000) {
-    const int toMate = 30000 - std::abs(score);
-    return (score > 0 ? 1 : -1) * (kScoreCap + 1000 - std::min(toMate, 999));
+    const int toMate = std::clamp(30000 - std::abs(score), 1, 20);
+    return (score > 0 ? 1 : -1) * (kScoreCap + kMateStepCp * (21 - toMate));
   }
   return std::clamp(score, -kScoreCap, kScoreCap);
 }

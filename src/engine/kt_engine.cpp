@@ -638,7 +638,12 @@ void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
   std::string summary = _summary;
   for (const Candidate& c : _candidates) {
     if (c.move == chosen && c.move != best) {
-      summary = "info score cp " + std::to_string(c.score) + " pv " + c.move;
+      // Mates are kept as +-(30000 - moves) and go out as mates.
+      const int mateIn = 30000 - std::abs(c.score);
+      summary = std::abs(c.score) >= 20000
+                    ? "info score mate " + std::to_string(c.score > 0 ? mateIn : -mateIn)
+                    : "info score cp " + std::to_string(c.score);
+      summary += " pv " + c.move;
       break;
     }
   }

@@ -111,6 +111,12 @@ TEST(HumanPlayTest, FindsItsMateInOneWithTheLevelsChance) {
       found += ChooseLikeHuman(vision, position, {{"a1a8", 29999}, {"g1f1", 0}}, -1, random) == 0;
     ExpectBinomial(found, kDraws, 1.0 - vision.mateMiss, "level " + std::to_string(level));
   }
+  // A mate it sees is played before a longer one.
+  std::mt19937 longer(8);
+  for (int i = 0; i < 500; ++i)
+    EXPECT_EQ(ChooseLikeHuman(SettingsForLevel(9).vision, position,
+                              {{"g1f1", 29998}, {"a1a8", 29999}, {"g1h1", 29997}}, -1, longer),
+              1u);
   EXPECT_GE(SettingsForLevel(0).vision.mateMiss, 0.15);
   EXPECT_EQ(SettingsForLevel(7).vision.mateMiss, 0.0);
   // A mate it sees (Nf7, smothered) is never passed over for a grab whose refutation it does

@@ -764,10 +764,11 @@ Profile ProfileOf(const std::vector<Record>& records, int level,
                                (std::abs(s.squares[static_cast<size_t>(kt::ParseSquare(move.substr(0, 2)))]) == 1 &&
                                 to == s.enPassantSquare);
           const std::string& refutation = v[static_cast<size_t>(at + 1)].best;
+          // No refutation after a mate or a stalemate ("(none)" or "-").
           int refutedTakes = 0;
-          if (refutation.size() >= 4) {
-            const kt::BoardState n = next.State();
-            refutedTakes = std::abs(n.squares[static_cast<size_t>(kt::ParseSquare(refutation.substr(2, 2)))]);
+          if (next.IsLegal(refutation)) {
+            const int square = kt::ParseSquare(refutation.substr(2, 2));
+            refutedTakes = std::abs(next.State().squares[static_cast<size_t>(square)]);
           }
           ++p.moves;
           p.lost += loss;
