@@ -81,8 +81,8 @@ Move ParseMove(const std::string& move) {
 int TakenKind(const BoardState& state, const Move& m) {
   const int taken = std::abs(state.squares[static_cast<size_t>(m.to)]);
   if (taken) return taken;
-  if (std::abs(state.squares[static_cast<size_t>(m.from)]) == kPawn && m.to == state.enPassantSquare &&
-      SquareFile(m.from) != SquareFile(m.to))
+  if (std::abs(state.squares[static_cast<size_t>(m.from)]) == kPawn &&
+      m.to == state.enPassantSquare && SquareFile(m.from) != SquareFile(m.to))
     return kPawn;
   return 0;
 }
@@ -92,8 +92,8 @@ int TakenKind(const BoardState& state, const Move& m) {
 bool HardToSee(const BoardState& state, const Move& m) {
   const int code = state.squares[static_cast<size_t>(m.from)];
   const int kind = std::abs(code);
-  const int forward = code > 0 ? SquareRank(m.to) - SquareRank(m.from)
-                               : SquareRank(m.from) - SquareRank(m.to);
+  const int forward =
+      code > 0 ? SquareRank(m.to) - SquareRank(m.from) : SquareRank(m.from) - SquareRank(m.to);
   const bool slider = kind == kRook || kind == kBishop || kind == kQueen;
   return (slider && Distance(m.from, m.to) >= 3) || (kind != kPawn && forward < 0);
 }
@@ -142,7 +142,7 @@ TacticSeen ReplyTactic(const ChessPosition& position, const std::string& move,
   }
   const int taken = TakenKind(state, r);
   if (taken) {
-    seen.tactic = r.to == m.to              ? Tactic::TakesMovedPiece
+    seen.tactic = r.to == m.to           ? Tactic::TakesMovedPiece
                   : r.from == lastMoveTo ? Tactic::LastMoveThreat
                                          : Tactic::TakesLeftPiece;
     seen.valueCp = PieceCp(taken);

@@ -31,8 +31,8 @@ enum class Tactic {
 // What the reply to a move (or the move itself) carries out.
 struct TacticSeen {
   Tactic tactic = Tactic::None;
-  int valueCp = 0;           // the material it wins
-  bool hardToSee = false;    // by a long-range piece or a backward move
+  int valueCp = 0;         // the material it wins
+  bool hardToSee = false;  // by a long-range piece or a backward move
 };
 
 // A level's eye: `miss` is the chance of not seeing a piece taken at once by a short forward

@@ -13,7 +13,7 @@ struct ThinkingFactors {
   bool obviousCapture = false;  // the reply takes a piece worth more than the one taking it
   bool surprise = false;        // the last move took or checked, and this reply is no recapture
   int tactics = 0;              // captures and checks the replying side has
-  bool middlegame = false;  // both sides still have most of their pieces, past the opening
+  bool middlegame = false;      // both sides still have most of their pieces, past the opening
 };
 
 // Reads the factors for `reply`, to be played by the side to move on `board`.

@@ -40,20 +40,45 @@ struct BlindSpot {
 
 const std::vector<BlindSpot> kBlindSpots = {
     // Nxd5, and the pawn on e6 takes the knight just moved.
-    {"moved piece, pawn takes", "4k3/8/4p3/3p4/8/2N5/8/4K3 w - - 0 1", -1, {"e1d2", 0},
-     {"c3d5", -220, "e6d5"}, Tactic::TakesMovedPiece, false},
+    {"moved piece, pawn takes",
+     "4k3/8/4p3/3p4/8/2N5/8/4K3 w - - 0 1",
+     -1,
+     {"e1d2", 0},
+     {"c3d5", -220, "e6d5"},
+     Tactic::TakesMovedPiece,
+     false},
     // Nxd5, and the bishop from a8 takes it down the long diagonal.
-    {"moved piece, long diagonal", "b3k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1", -1, {"e1d2", 0},
-     {"c3d5", -220, "a8d5"}, Tactic::TakesMovedPiece, true},
+    {"moved piece, long diagonal",
+     "b3k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1",
+     -1,
+     {"e1d2", 0},
+     {"c3d5", -220, "a8d5"},
+     Tactic::TakesMovedPiece,
+     true},
     // Black's last move e7-e5 attacked the knight on d4; Rxa7 grabs a pawn and leaves it.
-    {"threat of the last move", "4k3/p7/8/4p3/3N4/8/8/R3K3 w - - 0 1", ParseSquare("e5"),
-     {"d4f3", 0}, {"a1a7", -220, "e5d4"}, Tactic::LastMoveThreat, false},
+    {"threat of the last move",
+     "4k3/p7/8/4p3/3N4/8/8/R3K3 w - - 0 1",
+     ParseSquare("e5"),
+     {"d4f3", 0},
+     {"a1a7", -220, "e5d4"},
+     Tactic::LastMoveThreat,
+     false},
     // Bxh3 grabs a pawn and lets the knight fork king and rook from c2.
-    {"knight fork", "4k3/8/8/8/1n6/7p/8/R3KB2 w - - 0 1", -1, {"a1b1", 0},
-     {"f1h3", -400, "b4c2"}, Tactic::KnightFork, false},
+    {"knight fork",
+     "4k3/8/8/8/1n6/7p/8/R3KB2 w - - 0 1",
+     -1,
+     {"a1b1", 0},
+     {"f1h3", -400, "b4c2"},
+     Tactic::KnightFork,
+     false},
     // Rxa7 grabs a pawn and leaves the back rank to the rook on b8.
-    {"back-rank mate", "1r2k3/p7/8/8/8/8/5PPP/R5K1 w - - 0 1", -1, {"h2h3", 0},
-     {"a1a7", -29999, "b8b1"}, Tactic::BackRankMate, false},
+    {"back-rank mate",
+     "1r2k3/p7/8/8/8/8/5PPP/R5K1 w - - 0 1",
+     -1,
+     {"h2h3", 0},
+     {"a1a7", -29999, "b8b1"},
+     Tactic::BackRankMate,
+     false},
 };
 
 TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises) {

@@ -128,7 +128,8 @@ TEST_F(KtEngineTest, BookPositionsAreAnsweredFromTheBookUntilBookMovesArePlayed)
 // A book that knows one move in every position of black's line: against the same white moves,
 // the character still plays different games, for it leaves the book early now and then.
 TEST_F(KtEngineTest, AOneMoveBookVariesAgainstTheSameReplies) {
-  auto dir = std::filesystem::temp_directory_path() / ("velmora_kt_line_" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("velmora_kt_line_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::vector<std::string> white = {"e2e4", "g1f3", "f1c4", "d2d3"};
   const std::vector<std::string> black = {"e7e5", "b8c6", "g8f6", "f8c5"};

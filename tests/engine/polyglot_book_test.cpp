@@ -91,8 +91,10 @@ TEST(PolyglotBookTest, WrittenBooksReadBackAndPickByWeightAmongLegalMoves) {
   int left = 0;
   for (int i = 0; i < 2000; ++i) {
     std::optional<std::string> move = one.Pick(start, random, 0.35);
-    if (!move) ++left;
-    else EXPECT_EQ(*move, "e2e4");
+    if (!move)
+      ++left;
+    else
+      EXPECT_EQ(*move, "e2e4");
   }
   // 700 expected; four standard deviations either way.
   EXPECT_NEAR(left, 700, 4 * std::sqrt(2000 * 0.35 * 0.65));

@@ -180,8 +180,9 @@ std::string ReadBestMove(Pull pull, std::optional<int>& score) {
     for (size_t i = 0; firstLine && i + 2 < t.size(); ++i) {
       if (t[i] != "score") continue;
       long long n = kt::ParseInteger(t[i + 2]).value_or(0);
-      score = t[i + 1] == "mate" ? (n > 0 ? 30000 - static_cast<int>(n) : -30000 - static_cast<int>(n))
-                                 : static_cast<int>(n);
+      score = t[i + 1] == "mate"
+                  ? (n > 0 ? 30000 - static_cast<int>(n) : -30000 - static_cast<int>(n))
+                  : static_cast<int>(n);
     }
   }
   return "";
@@ -456,7 +457,9 @@ void PlayTasks(const std::vector<Task>& all, std::vector<Record>& records) {
         Record r{task.id,
                  task.white.Name(),
                  task.black.Name(),
-                 g.white > 0 ? 1.0 : g.white == 0 ? 0.5 : 0.0,
+                 g.white > 0    ? 1.0
+                 : g.white == 0 ? 0.5
+                                : 0.0,
                  g.reason,
                  g.plies,
                  g.whiteMaterialPlies,
@@ -757,12 +760,14 @@ Profile ProfileOf(const std::vector<Record>& records, int level,
           if (mates) ++p.matesFound;
         }
         if (std::abs(before) <= 500) {
-          const int loss = std::max(0, std::clamp(before, -2000, 2000) - std::clamp(after, -2000, 2000));
+          const int loss =
+              std::max(0, std::clamp(before, -2000, 2000) - std::clamp(after, -2000, 2000));
           const kt::BoardState s = position.State();
           const int to = kt::ParseSquare(move.substr(2, 2));
-          const bool capture = s.squares[static_cast<size_t>(to)] != 0 ||
-                               (std::abs(s.squares[static_cast<size_t>(kt::ParseSquare(move.substr(0, 2)))]) == 1 &&
-                                to == s.enPassantSquare);
+          const bool capture =
+              s.squares[static_cast<size_t>(to)] != 0 ||
+              (std::abs(s.squares[static_cast<size_t>(kt::ParseSquare(move.substr(0, 2)))]) == 1 &&
+               to == s.enPassantSquare);
           const std::string& refutation = v[static_cast<size_t>(at + 1)].best;
           // No refutation after a mate or a stalemate ("(none)" or "-").
           int refutedTakes = 0;
@@ -892,8 +897,8 @@ void WriteReport(const std::vector<Record>& records) {
          "the engine's own range, the engine's strength limit (`UCI_LimitStrength`, `UCI_Elo` "
          "at "
       << AnchorList() << ") " << AnchorTimeControl()
-      << ", the time control its limit was calibrated at; both sides search on "
-      << gOptions.threads << (gOptions.threads == 1 ? " thread" : " threads")
+      << ", the time control its limit was calibrated at; both sides search on " << gOptions.threads
+      << (gOptions.threads == 1 ? " thread" : " threads")
       << "; the levels play at their own node budgets. " << gOptions.anchorLow
       << " is the floor of the engine's limit: below it the random mover and the one-ply greedy "
          "capturer stand in as anchors, placed by the fit from their own games against sf"
@@ -967,8 +972,7 @@ void WriteReport(const std::vector<Record>& records) {
     Score s = ScoreOf(records, a, b);
     if (!s.games) continue;
     std::snprintf(row, sizeof row, "| %s vs %s | %d | %s | %s | %.0f +- %.0f |\n", a.c_str(),
-                  b.c_str(), s.games, WDL(s).c_str(), Percent(s).c_str(), fit.elo[a],
-                  fit.error[a]);
+                  b.c_str(), s.games, WDL(s).c_str(), Percent(s).c_str(), fit.elo[a], fit.error[a]);
     out << row;
   }
   out << "\n## Personalities against Default at the same level\n\n| level | personality | "
@@ -1070,7 +1074,8 @@ PlayerChoice Anchor(int elo) {
 // The anchor nearest to `elo`, within the anchors' range.
 PlayerChoice NearestAnchor(double elo) {
   int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
-  nearest = std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+  nearest =
+      std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
   return Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
 }
 
@@ -1193,20 +1198,21 @@ std::vector<std::string> SplitList(const std::string& text) {
 [[noreturn]] void Usage() {
   std::cerr
       << "usage: velmora-ladder --measure [--jobs N] [--games N] [--top-games N]\n"
-         "           [--anchor-ms MS] [--anchor-clock BASE+INC] [--anchor-high ELO] [--anchor-games N]\n"
+         "           [--anchor-ms MS] [--anchor-clock BASE+INC] [--anchor-high ELO] "
+         "[--anchor-games N]\n"
          "           [--style-games N] [--floor-games N] [--threads N] [--profile-games N]\n"
          "           [--profile-levels L,L...] [--judge-depth N]\n"
          "           [--results FILE] [--out FILE.md] [--ratings FILE] [--book FILE] [--seed N]\n"
          "           [--lines BOOK[,BOOK...]]\n"
          "           anchors play at --anchor-ms MS a move (100 or more, 300 by default) or on a\n"
          "           clock of BASE ms plus INC ms a move; both sides search on --threads threads\n"
-         "       velmora-ladder --report [--judge] [--results FILE] [--out FILE.md] [--ratings FILE]\n"
+         "       velmora-ladder --report [--judge] [--results FILE] [--out FILE.md] [--ratings "
+         "FILE]\n"
          "       velmora-ladder --match A,B,N [--match ...] [--jobs N] [--book FILE]\n"
          "           players: L10, L10/Aggressive, sf1600, random, greedy\n"
          "       velmora-ladder --lines BOOK[,BOOK...] [--line-games N]\n";
   std::exit(2);
 }
-
 
 // Reads the options in `args` into gOptions (and the ratings path).
 void ParseArguments(const std::vector<std::string>& args, std::string& ratings) {
@@ -1280,8 +1286,7 @@ void ParseArguments(const std::vector<std::string>& args, std::string& ratings) 
       for (const std::string& level : SplitList(next()))
         if (auto n = kt::ParseInteger(level); n && *n >= kt::kMinSkill && *n <= kt::kMaxSkill)
           o.profileLevels.push_back(static_cast<int>(*n));
-    }
-    else if (a == "--jobs")
+    } else if (a == "--jobs")
       o.jobs = std::max(1, number());
     else if (a == "--opening-plies")
       o.openingPlies = number();
@@ -1355,7 +1360,8 @@ int main(int argc, char** argv) {
     }
   }
   if (o.measure) {
-    if (!std::filesystem::exists(o.results)) std::ofstream(o.results) << kMeasuredWith << gCommand << '\n';
+    if (!std::filesystem::exists(o.results))
+      std::ofstream(o.results) << kMeasuredWith << gCommand << '\n';
     Measure(book, ratings);
     return 0;
   }
