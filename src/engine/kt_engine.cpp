@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/human_play.h"
 #include "engine/strength_ladder.h"
 
 namespace kt {
@@ -612,7 +613,9 @@ void KtEngine::HandleGo(const std::string& line) {
     return;
   }
   if (_ownBook && !_book.Empty() && _position.position.Ply() < _bookMoves) {
-    if (std::optional<std::string> move = _book.Pick(_position.position, _random)) {
+    const double leave =
+        _position.position.Ply() >= kLeaveBookFromPly ? kLeaveSingleBookMoveChance : 0.0;
+    if (std::optional<std::string> move = _book.Pick(_position.position, _random, leave)) {
       _output.Push("info string book move " + *move);
       _output.Push("bestmove " + *move);
       return;
@@ -767,7 +770,7 @@ void KtEngine::OnEngineLine(const std::string& line) {
   int depth = 0;
   size_t index = 1;
   std::optional<int> score;
-  std::string move;
+  std::string move, reply;
   std::string summary = "info";
   for (size_t i = 1; i + 1 < t.size(); ++i) {
     if (t[i] == "depth") {
@@ -786,6 +789,7 @@ void KtEngine::OnEngineLine(const std::string& line) {
     } else if (t[i] == "pv") {
       move = t[i + 1];
       summary += " pv " + move;
+      if (i + 2 < t.size()) reply = t[i + 2];
       break;
     }
   }
@@ -796,7 +800,7 @@ void KtEngine::OnEngineLine(const std::string& line) {
     _candidateDepths.resize(index, 0);
   }
   if (depth >= _candidateDepths[index - 1]) {
-    _candidates[index - 1] = {move, *score};
+    _candidates[index - 1] = {move, *score, reply};
     _candidateDepths[index - 1] = depth;
   }
   if (index == 1) _summary = summary;
@@ -819,7 +823,12 @@ void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
   std::string summary = _summary;
   for (const Candidate& c : _candidates) {
     if (c.move == chosen && c.move != best) {
-      summary = "info score cp " + std::to_string(c.score) + " pv " + c.move;
+      // Mates are kept as +-(30000 - moves) and go out as mates.
+      const int mateIn = 30000 - std::abs(c.score);
+      summary = std::abs(c.score) >= 20000
+                    ? "info score mate " + std::to_string(c.score > 0 ? mateIn : -mateIn)
+                    : "info score cp " + std::to_string(c.score);
+      summary += " pv " + c.move;
       break;
     }
   }
@@ -832,18 +841,41 @@ void KtEngine::FinishSearch(const std::vector<std::string>& tokens) {
 std::string KtEngine::ChooseMove(const std::string& engineBest) {
   const LevelSettings& level = SettingsForLevel(_skill);
   const ChessPosition& position = _position.position;
+  // A line keeps its own depth: one move may stand at two places, from two iterations; the
+  // deeper score counts.
   std::vector<Candidate> candidates;
-  for (const Candidate& c : _candidates)
-    if (!c.move.empty() && position.IsLegal(c.move)) candidates.push_back(c);
+  std::vector<int> depths;
+  for (size_t i = 0; i < _candidates.size(); ++i) {
+    const Candidate& c = _candidates[i];
+    if (c.move.empty() || !position.IsLegal(c.move)) continue;
+    auto same = std::find_if(candidates.begin(), candidates.end(),
+                             [&](const Candidate& o) { return o.move == c.move; });
+    if (same == candidates.end()) {
+      candidates.push_back(c);
+      depths.push_back(_candidateDepths[i]);
+    } else if (_candidateDepths[i] > depths[static_cast<size_t>(same - candidates.begin())]) {
+      *same = c;
+      depths[static_cast<size_t>(same - candidates.begin())] = _candidateDepths[i];
+    }
+  }
   // The engine's move leads, whatever order the last partial iteration left.
   auto best = std::find_if(candidates.begin(), candidates.end(),
                            [&](const Candidate& c) { return c.move == engineBest; });
   if (best == candidates.end()) return engineBest;
   std::rotate(candidates.begin(), best, best + 1);
-  if (_personality == Personality::Default)
-    return candidates[ChooseForLevel(level, candidates, _random)].move;
   int lastMoveTo = -1;
   if (!_position.moves.empty()) lastMoveTo = ParseSquare(_position.moves.back().substr(2, 2));
+  if (level.vision.miss > 0) {
+    const PersonalityStyle& style = StyleOf(_personality);
+    auto taste = [&](const std::string& move) {
+      return kHumanStyleCp * StyleValue(style, position, move, lastMoveTo);
+    };
+    return candidates[ChooseLikeHuman(level.vision, position, candidates, lastMoveTo, _random,
+                                      taste)]
+        .move;
+  }
+  if (_personality == Personality::Default)
+    return candidates[ChooseForLevel(level, candidates, _random)].move;
   auto personality = [&](size_t levelChoice) {
     const std::string move = ChooseByPersonality(_personality, position, candidates,
                                                  candidates[levelChoice].move, lastMoveTo, _random);

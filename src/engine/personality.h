@@ -3,6 +3,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/chess_position.h"
@@ -28,8 +29,12 @@ std::vector<std::string> PersonalityNames();
 // One move the engine reported, with its score from the mover's side in
 // centipawns (mates as +-(30000 - plies)).
 struct Candidate {
+  Candidate() = default;
+  Candidate(std::string m, int s, std::string r = {})
+      : move(std::move(m)), score(s), reply(std::move(r)) {}
   std::string move;
   int score = 0;
+  std::string reply;  // the answer the engine expects, when it reported one
 };
 
 // How a personality weighs the features of a move; see kPersonalityStyles.

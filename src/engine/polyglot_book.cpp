@@ -158,10 +158,13 @@ std::vector<std::pair<std::string, int>> PolyglotBook::Moves(const ChessPosition
   return moves;
 }
 
-std::optional<std::string> PolyglotBook::Pick(const ChessPosition& position,
-                                              std::mt19937& random) const {
+std::optional<std::string> PolyglotBook::Pick(const ChessPosition& position, std::mt19937& random,
+                                              double leaveChance) const {
   std::vector<std::pair<std::string, int>> moves = Moves(position);
   if (moves.empty()) return std::nullopt;
+  if (moves.size() == 1 && leaveChance > 0 &&
+      std::uniform_real_distribution<double>(0.0, 1.0)(random) < leaveChance)
+    return std::nullopt;
   long long total = 0;
   for (const auto& m : moves) total += m.second;
   std::uniform_int_distribution<long long> draw(0, total - 1);

@@ -13,6 +13,12 @@ namespace kt {
 
 extern const std::array<uint64_t, 781> kPolyglotRandom;
 
+// How often a player leaves its book where the book knows one move only, from its second book
+// move on: a line played to its end every time would make every game against the same replies
+// alike.
+constexpr double kLeaveSingleBookMoveChance = 0.35;
+constexpr int kLeaveBookFromPly = 2;
+
 // The Polyglot key of a position. The en-passant file counts only when a pawn
 // of the side to move stands beside the pawn that has just advanced two squares.
 uint64_t PolyglotKey(const BoardState& state);
@@ -43,8 +49,11 @@ class PolyglotBook {
 
   // The legal book moves of `position` with their weights.
   std::vector<std::pair<std::string, int>> Moves(const ChessPosition& position) const;
-  // A book move drawn by weight; nullopt when the position is not in the book.
-  std::optional<std::string> Pick(const ChessPosition& position, std::mt19937& random) const;
+  // A book move drawn by weight every time; nullopt when the position is not in the book, or,
+  // with `leaveChance`, that often when the book knows one move only (the player leaves the
+  // book early).
+  std::optional<std::string> Pick(const ChessPosition& position, std::mt19937& random,
+                                  double leaveChance = 0.0) const;
 
   // Sorts `entries` by key and writes them as a book file.
   static bool Write(const std::string& path, std::vector<BookEntry> entries, std::string& error);

@@ -8,43 +8,45 @@ namespace kt {
 
 namespace {
 
-// One row per level, calibrated so that every level is one like step: the search budget grows
-// and the centipawn budget shrinks together along one curve, and the levels stand at equal
-// steps of the strength measured head to head along it (docs/ladder.md). At the bottom the
-// search is too small to see much and the budget does the weakening; at the top a larger search
-// adds little and every centipawn given away counts, so the last levels give away a few
-// centipawns less each until level 24 gives away nothing. Fewer candidates also mean a deeper
-// search of each, so a level where the candidates drop is a step stronger. Level 25 is the
-// engine's own move on the largest search that answers within a second on one thread. A weak
-// level gives away a pawn or a piece now and then (the cap), never the queen it can see.
+// One row per level, calibrated so that every level is one like step (docs/ladder.md). Levels
+// 0 to 9 choose as a person does: the engine scores every move (64 lines) on a search that grows
+// a little with the level, and the level overlooks tactics less often as it rises (its miss
+// chance shrinks by a like ratio a step) and misses its own mates in one only up to about 1400.
+// Above them the search budget grows and the centipawn budget shrinks together along one curve:
+// a larger search adds little at the top and every centipawn given away counts, so the last
+// levels give away a few centipawns less each until level 24 gives away nothing. Fewer
+// candidates also mean a deeper search of each, so a level where the candidates drop is a step
+// stronger. Level 25 is the engine's own move on the largest search that answers within a
+// second on one thread. A budgeted level gives away a pawn or a piece now and then (the cap),
+// never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
-    // nodes  time  mpv  mean loss  cap
-    {1020, 1000, 6, 140, 449},   // 0
-    {1280, 1000, 6, 129, 423},   // 1
-    {1630, 1000, 6, 119, 397},   // 2
-    {2120, 1000, 6, 108, 369},   // 3
-    {2880, 1000, 6, 94, 336},    // 4
-    {3720, 1000, 6, 83, 309},    // 5
-    {4620, 1000, 6, 76, 291},    // 6
-    {5850, 1000, 6, 70, 274},    // 7
-    {6100, 1000, 5, 69, 271},    // 8
-    {7240, 1000, 5, 64, 259},    // 9
-    {8980, 1000, 5, 58, 245},    // 10
-    {9600, 1000, 4, 56, 241},    // 11
-    {12230, 1000, 4, 50, 225},   // 12
-    {17680, 1000, 4, 42, 206},   // 13
-    {22080, 1000, 4, 38, 194},   // 14
-    {27550, 1000, 4, 34, 184},   // 15
-    {35240, 1000, 4, 29, 171},   // 16
-    {45630, 1000, 4, 24, 158},   // 17
-    {54560, 1000, 4, 20, 149},   // 18
-    {66350, 1000, 4, 16, 140},   // 19
-    {81100, 1000, 4, 12, 130},   // 20
-    {121000, 1000, 4, 9, 122},   // 21
-    {185000, 1000, 4, 6, 114},   // 22
-    {276000, 1000, 4, 3, 107},   // 23
-    {420000, 1000, 4, 0, 99},    // 24
-    {0, 1000, 1, 0, 0},          // 25
+    // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed}
+    {8000, 1000, 64, 0, 0, {0.360, 10, 0.30}},  // 0
+    {10000, 1000, 64, 0, 0, {0.266, 10, 0.24}},  // 1
+    {12000, 1000, 64, 0, 0, {0.197, 10, 0.18}},  // 2
+    {14000, 1000, 64, 0, 0, {0.146, 10, 0.12}},  // 3
+    {16000, 1000, 64, 0, 0, {0.108, 10, 0.07}},  // 4
+    {18000, 1000, 64, 0, 0, {0.080, 10, 0.03}},  // 5
+    {20000, 1000, 64, 0, 0, {0.059, 10, 0.01}},  // 6
+    {22000, 1000, 64, 0, 0, {0.044, 10, 0.00}},  // 7
+    {24000, 1000, 64, 0, 0, {0.032, 10, 0.00}},  // 8
+    {26000, 1000, 64, 0, 0, {0.024, 10, 0.00}},  // 9
+    {8980, 1000, 5, 58, 245, {}},    // 10
+    {9600, 1000, 4, 56, 241, {}},    // 11
+    {12230, 1000, 4, 50, 225, {}},   // 12
+    {17680, 1000, 4, 42, 206, {}},   // 13
+    {22080, 1000, 4, 38, 194, {}},   // 14
+    {27550, 1000, 4, 34, 184, {}},   // 15
+    {35240, 1000, 4, 29, 171, {}},   // 16
+    {45630, 1000, 4, 24, 158, {}},   // 17
+    {54560, 1000, 4, 20, 149, {}},   // 18
+    {66350, 1000, 4, 16, 140, {}},   // 19
+    {81100, 1000, 4, 12, 130, {}},   // 20
+    {121000, 1000, 4, 9, 122, {}},   // 21
+    {185000, 1000, 4, 6, 114, {}},   // 22
+    {276000, 1000, 4, 3, 107, {}},   // 23
+    {420000, 1000, 4, 0, 99, {}},    // 24
+    {0, 1000, 1, 0, 0, {}},          // 25
 }};
 
 int Capped(int score) {

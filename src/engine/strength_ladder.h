@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/human_play.h"
 #include "engine/personality.h"
 
 namespace kt {
@@ -23,6 +24,9 @@ struct LevelSettings {
   int multiPv = 1;        // candidates reported, for the level's choice and the personalities
   double meanLossCp = 0;  // mean of the centipawns a move may give away; 0 = the engine's move
   int maxLossCp = 0;      // never more than this on one move
+  // The levels below master choose as a person does (engine/human_play.h): every move scored,
+  // the tactics they overlook judged as if absent. Their rows use no budget.
+  HumanVision vision;
 };
 
 // The settings of `level`, clamped to kMinSkill..kMaxSkill.

@@ -7,7 +7,7 @@
 namespace toggles {
 
 inline constexpr std::string_view kAllowTakeBacks = "AllowTakeBacks";            // default on
-inline constexpr std::string_view kNaturalThinkingTime = "NaturalThinkingTime";  // default off
+inline constexpr std::string_view kNaturalThinkingTime = "NaturalThinkingTime";  // default on
 inline constexpr std::string_view kSpeakMoves = "SpeakMoves";                    // default off
 inline constexpr std::string_view kMoveList = "MoveList";                        // default on
 // The coach speaks up before a bad move is answered; off by default, on for the first game.
@@ -23,7 +23,7 @@ inline bool TakeBacksAllowed() {
   return IsOn(kAllowTakeBacks, true);
 }
 inline bool NaturalThinkingTimeOn() {
-  return IsOn(kNaturalThinkingTime, false);
+  return IsOn(kNaturalThinkingTime, true);
 }
 
 inline bool CoachOn() {

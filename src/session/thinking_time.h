@@ -10,15 +10,21 @@ struct ThinkingFactors {
   int legalMoves = 20;     // the replying side's legal moves
   bool recapture = false;  // the reply takes back on the square of the last move
   bool bookMove = false;
-  int tactics = 0;          // captures and checks the replying side has
-  bool middlegame = false;  // both sides still have most of their pieces, past the opening
+  bool obviousCapture = false;  // the reply takes a piece worth more than the one taking it
+  bool surprise = false;        // the last move took or checked, and this reply is no recapture
+  int tactics = 0;              // captures and checks the replying side has
+  bool middlegame = false;      // both sides still have most of their pieces, past the opening
 };
 
 // Reads the factors for `reply`, to be played by the side to move on `board`.
 ThinkingFactors ReadThinkingFactors(cgBoard& board, const cgSimpleMove& reply, bool bookMove);
 
-// The delay in [minSeconds, maxSeconds]: forced moves, recaptures and book moves quick; many
-// candidates, tactics and the middlegame longer; with a spread of noise so that replies never
-// look timed.
+// How hard the reply looks, 0 (a book move, a forced move) to 1 (many candidates, tactics, the
+// middlegame, a surprise to answer).
+float ThinkingDifficulty(const ThinkingFactors& factors);
+
+// The delay in [minSeconds, maxSeconds]: it follows the difficulty, so book moves, forced
+// moves, recaptures and obvious captures come quickly and rich positions slowly, with a spread
+// of noise in proportion so that replies never look timed.
 float NaturalThinkingDelay(const ThinkingFactors& factors, float minSeconds, float maxSeconds,
                            std::mt19937& random);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/kt_engine.h"
 #include "engine/polyglot_book.h"
@@ -121,6 +122,60 @@ TEST_F(KtEngineTest, BookPositionsAreAnsweredFromTheBookUntilBookMovesArePlayed)
   std::vector<std::string> searched = ReadUntil("bestmove");
   EXPECT_EQ(searched.front().find("book"), std::string::npos);
   EXPECT_TRUE(afterA3.IsLegal(searched.back().substr(9, 4)));
+  std::filesystem::remove_all(dir);
+}
+
+// A book that knows one move in every position of black's line: against the same white moves,
+// the character still plays different games, for it leaves the book early now and then.
+TEST_F(KtEngineTest, AOneMoveBookVariesAgainstTheSameReplies) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("velmora_kt_line_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<std::string> white = {"e2e4", "g1f3", "f1c4", "d2d3"};
+  const std::vector<std::string> black = {"e7e5", "b8c6", "g8f6", "f8c5"};
+  std::vector<BookEntry> entries;
+  ChessPosition p = ChessPosition::Start();
+  for (size_t i = 0; i < white.size(); ++i) {
+    p.Play(white[i]);
+    entries.push_back({PolyglotKey(p.State()), EncodeBookMove(black[i], p.State()), 10, 0});
+    p.Play(black[i]);
+  }
+  std::string error;
+  const std::string path = (dir / "line").string();
+  ASSERT_TRUE(PolyglotBook::Write(path, entries, error)) << error;
+  std::set<std::vector<std::string>> lines;
+  for (unsigned game = 0; game < 10; ++game) {
+    KtEngine character;
+    KtEngine::Settings settings;
+    settings.seed = 100 + game;
+    character.Start(settings);
+    character.Push("setoption name Skill value 10");
+    character.Push("setoption name OwnBook value true");
+    character.Push("setoption name Book File value " + path);
+    std::vector<std::string> moves;
+    ChessPosition position = ChessPosition::Start();
+    for (size_t i = 0; i < white.size(); ++i) {
+      // The same reply every game: the planned move when legal, else the first legal one.
+      const std::string w = position.IsLegal(white[i]) ? white[i] : position.LegalMoves().front();
+      position.Play(w);
+      moves.push_back(w);
+      std::string line = "position startpos moves";
+      for (const std::string& m : moves) line += " " + m;
+      character.Push(line);
+      character.Push("go depth 20");
+      std::string reply;
+      for (auto deadline = std::chrono::steady_clock::now() + kWait;
+           reply.empty() && std::chrono::steady_clock::now() < deadline;) {
+        std::optional<std::string> l = character.PullFor(200ms);
+        if (l && l->rfind("bestmove ", 0) == 0) reply = l->substr(9, l->find(' ', 9) - 9);
+      }
+      ASSERT_TRUE(position.Play(reply)) << reply;
+      moves.push_back(reply);
+    }
+    lines.insert(moves);
+    character.Stop();
+  }
+  EXPECT_GE(lines.size(), 6u);
   std::filesystem::remove_all(dir);
 }
 

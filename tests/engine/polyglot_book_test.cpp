@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -80,6 +81,23 @@ TEST(PolyglotBookTest, WrittenBooksReadBackAndPickByWeightAmongLegalMoves) {
   EXPECT_GT(seen["e2e4"], seen["d2d4"]);
   EXPECT_GT(seen["d2d4"], 40);
   EXPECT_FALSE(book.Pick(After({"e2e4"}), random));
+  // With a chance to leave the book: never where it knows two moves, that often where it knows
+  // one (the book after 1.Nf3... is the start position's key flipped, so use a book of one move).
+  for (int i = 0; i < 400; ++i) EXPECT_TRUE(book.Pick(start, random, 0.35));
+  std::string single = (dir / "single").string();
+  ASSERT_TRUE(PolyglotBook::Write(single, {{key, EncodeBookMove("e2e4", s), 5, 0}}, error));
+  PolyglotBook one;
+  ASSERT_TRUE(one.Load(single, error)) << error;
+  int left = 0;
+  for (int i = 0; i < 2000; ++i) {
+    std::optional<std::string> move = one.Pick(start, random, 0.35);
+    if (!move)
+      ++left;
+    else
+      EXPECT_EQ(*move, "e2e4");
+  }
+  // 700 expected; four standard deviations either way.
+  EXPECT_NEAR(left, 700, 4 * std::sqrt(2000 * 0.35 * 0.65));
 
   std::ofstream(dir / "odd", std::ios::binary) << "not a book";
   EXPECT_FALSE(book.Load((dir / "odd").string(), error));

@@ -32,10 +32,22 @@ TEST(StrengthLadderTest, TheTopLevelAndTheEngineAloneTakeTheEnginesMove) {
   EXPECT_EQ(SettingsForLevel(-3).nodes, SettingsForLevel(0).nodes);
 }
 
+// The levels that choose as a person does see more as they rise; the levels above them search
+// more and give away less. (A level that sees more than the one below it also stands above a
+// level that plays by budgets only if it too is such a level: the check on `below` fails else.)
 TEST(StrengthLadderTest, EveryLevelSearchesMoreAndGivesAwayLessThanTheOneBelow) {
+  EXPECT_GT(SettingsForLevel(0).vision.miss, 0.0);
+  EXPECT_EQ(SettingsForLevel(kMaxSkill).vision.miss, 0.0);
   for (int level = 1; level < kMaxSkill; ++level) {
     const LevelSettings& below = SettingsForLevel(level - 1);
     const LevelSettings& here = SettingsForLevel(level);
+    if (here.vision.miss > 0) {
+      EXPECT_GT(below.vision.miss, here.vision.miss) << level;
+      EXPECT_GE(below.vision.mateMiss, here.vision.mateMiss) << level;
+      EXPECT_GE(here.nodes, below.nodes) << level;
+      continue;
+    }
+    if (below.vision.miss > 0) continue;
     EXPECT_GT(here.nodes, below.nodes) << level;
     EXPECT_LE(here.meanLossCp, below.meanLossCp) << level;
     EXPECT_LE(MeanLoss(level, 7), MeanLoss(level - 1, 7) + 1.0) << level;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "rules/cg_notation.h"
@@ -209,6 +211,71 @@ TEST(NaturalThinkingTime, QuickWhenForcedSlowerWhenRichAlwaysInBounds) {
   EXPECT_TRUE(read.recapture);
   EXPECT_FALSE(read.middlegame);
   EXPECT_GT(read.legalMoves, 20);
+}
+
+double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
+  const double n = static_cast<double>(x.size());
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < x.size(); ++i) mx += x[i] / n, my += y[i] / n;
+  double sxy = 0, sxx = 0, syy = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  return sxy / std::sqrt(sxx * syy);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Over the positions of games by a mover that takes whenever it can half the time, mostly
+// taking back: the delay follows the position's difficulty, and recaptures and forced
+// replies come in the fastest tenth of all replies.
+TEST(NaturalThinkingTime, FollowsTheDifficultyRecapturesAndForcedRepliesFastest) {
+  std::mt19937 random(11), play(5);
+  std::vector<double> delays, difficulty, recaptures, forced, ordinaryDelays, ordinaryMoves;
+  for (int game = 0; game < 40; ++game) {
+    auto board = Board(kStart);
+    for (int ply = 0; ply < 80; ++ply) {
+      const bool white = board->whiteTurnToMove();
+      std::vector<cgMovePtr> legal = board->findStrictLegalMoves(white);
+      if (legal.empty()) break;
+      std::vector<cgMovePtr> captures;
+      const int lastTo = board->moves.empty() ? -1 : board->moves.back()->to;
+      for (const cgMovePtr& m : legal)
+        if (board->At(m->to) != 0 && (m->to == lastTo || play() % 4 == 0)) captures.push_back(m);
+      const std::vector<cgMovePtr>& from = !captures.empty() && play() % 2 ? captures : legal;
+      const std::string text = cgNotation::ToCoordinate(*board, *from[play() % from.size()]);
+      auto reply = cgNotation::ParseCoordinateMove(*board, text);
+      ASSERT_TRUE(reply.ok()) << text;
+      const ThinkingFactors f = ReadThinkingFactors(*board, **reply, false);
+      const double d = NaturalThinkingDelay(f, 1.0f, 5.0f, random);
+      delays.push_back(d);
+      difficulty.push_back(ThinkingDifficulty(f));
+      if (f.recapture) {
+        recaptures.push_back(d);
+      } else if (f.legalMoves <= 3) {
+        forced.push_back(d);
+      } else if (!f.obviousCapture) {
+        ordinaryDelays.push_back(d);
+        ordinaryMoves.push_back(f.legalMoves);
+      }
+      board->move(*reply);
+    }
+  }
+  ASSERT_GT(recaptures.size(), 50u) << delays.size() << " replies, " << forced.size() << " forced";
+  ASSERT_GT(forced.size(), 10u);
+  EXPECT_GE(Correlation(delays, difficulty), 0.6);
+  // Where nothing makes the reply quick, more candidates take longer.
+  EXPECT_GE(Correlation(ordinaryDelays, ordinaryMoves), 0.5);
+  std::vector<double> sorted = delays;
+  std::sort(sorted.begin(), sorted.end());
+  const double fastestTenth = sorted[sorted.size() / 10];
+  EXPECT_LE(Median(recaptures), fastestTenth);
+  EXPECT_LE(Median(forced), fastestTenth);
 }
 
 }  // namespace

@@ -38,20 +38,32 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   bool measure = false;
   bool reportOnly = false;
+  bool judge = false;  // with a report alone: judge the profile's games not judged yet
   std::vector<std::string> matches;  // "A,B,N"
   int games = 40;
   int topGames = 40;  // head to head above level 20, where a game takes minutes
   int floorGames = 40;
   int styleGames = 20;
   std::vector<int> styleLevels = {4, 10, 18};
+  std::vector<int> profileLevels = {0, 2, 4, 6, 8, 10, 12, 16, 20};
   int anchorGames = 40;
   int anchorCheckGames = 20;
-  int anchorMs = 0;  // 0: each anchor searches to the depth at which it picks its move
-  // Anchors above 2400 search to depth 15 and more: a second and more a move.
+  // The anchors play at a time control, as their strength limit was calibrated: a fixed time a
+  // move, or with `anchorClockMs` a clock of that much for the game plus `anchorIncrementMs` a
+  // move. Never a fixed depth: a timed search carries what it found on the previous moves in
+  // its hash, a search to a fixed depth does not, and plays far below its label.
+  int anchorMs = 300;
+  int anchorClockMs = 0, anchorIncrementMs = 0;
+  // UCI_Elo 1350 is the floor of the engine's limit; below it the random mover and the greedy
+  // capturer are placed by their games against it.
   int anchorLow = 1350, anchorHigh = 2400, anchorStep = 150;
-  // Anchors above this keep no nominal rating in the fit (on a timed search too short to reach
-  // their pick depth, their scale goes flat).
+  // Anchors above this keep no nominal rating in the fit.
   int fixedAnchorMax = 2850;
+  // Both sides of every game search on this many threads.
+  int threads = 1;
+  // The error profile: games a level against anchors judged move by move, and the judge's depth.
+  int profileGames = 40;
+  int judgeDepth = 13;
   int jobs = 2;
   int openingPlies = 8;
   int maxPlies = 300;
@@ -64,8 +76,10 @@ struct Options {
 };
 
 Options gOptions;
-// The options the tool was run with, for the report.
+// The options the tool was run with, for the report. A measurement writes them as the results
+// file's first line ("# measured with ..."), and a report alone names those.
 std::string gCommand;
+constexpr const char* kMeasuredWith = "# measured with ";
 // Distinct opening lines counted by `--lines`, by book file, for the report.
 std::vector<std::pair<std::string, size_t>> gLines;
 
@@ -148,7 +162,8 @@ std::string PositionLine(const std::vector<std::string>& moves) {
   return line;
 }
 
-// Reads lines until one starts with `prefix`; the last info score seen goes to `score`.
+// Reads lines until one starts with `prefix`; the last info score seen goes to `score` (a mate
+// in n as +-(30000 - n)).
 template <class Pull>
 std::string ReadBestMove(Pull pull, std::optional<int>& score) {
   score.reset();
@@ -165,7 +180,9 @@ std::string ReadBestMove(Pull pull, std::optional<int>& score) {
     for (size_t i = 0; firstLine && i + 2 < t.size(); ++i) {
       if (t[i] != "score") continue;
       long long n = kt::ParseInteger(t[i + 2]).value_or(0);
-      score = t[i + 1] == "mate" ? (n > 0 ? 30000 : -30000) : static_cast<int>(n);
+      score = t[i + 1] == "mate"
+                  ? (n > 0 ? 30000 - static_cast<int>(n) : -30000 - static_cast<int>(n))
+                  : static_cast<int>(n);
     }
   }
   return "";
@@ -177,6 +194,7 @@ class LevelMover : public Mover {
   LevelMover(const PlayerChoice& player, unsigned seed) {
     kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
     settings.seed = seed;
+    settings.threads = gOptions.threads;
     _engine.Start(settings);
     _engine.Push("setoption name Skill value " + std::to_string(player.value));
     _engine.Push(std::string("setoption name Personality value ") +
@@ -193,26 +211,16 @@ class LevelMover : public Mover {
   kt::KtEngine _engine;
 };
 
-// The depth at which the engine's strength limit picks its move: it turns `elo` into a skill
-// level ((elo - 1346.6) / 143.4) ^ (1 / 0.806), capped at 20, and picks among its candidates
-// when the search completes depth 1 + that level. A search to that depth plays the move the
-// anchor plays at any time control long enough to reach it, whatever the load.
-int AnchorPickDepth(int elo) {
-  double level = std::clamp(std::pow(std::max(0.0, (elo - 1346.6) / 143.4), 1 / 0.806), 0.0, 20.0);
-  return 1 + static_cast<int>(level);
-}
-
-// The engine program itself with its own strength limit, searched to its pick depth or, with
-// `moveMs`, for a fixed time per move.
+// The engine program itself with its own strength limit, at a fixed time a move or on a clock
+// of its own (the time it took is charged to it, the increment added after each move).
 class AnchorMover : public Mover {
  public:
-  AnchorMover(int elo, int moveMs) : _process([this](std::string l) { _lines.Push(l); }) {
-    _go = moveMs > 0 ? "go movetime " + std::to_string(moveMs)
-                     : "go depth " + std::to_string(AnchorPickDepth(elo));
+  explicit AnchorMover(int elo) : _process([this](std::string l) { _lines.Push(l); }) {
+    _clockMs = gOptions.anchorClockMs;
     std::string path = kt::FindEngineBinary(kt::KtEngine::SettingsFromEnvironment().engine);
     _process.Start(path);
     _process.Send("uci");
-    _process.Send("setoption name Threads value 1");
+    _process.Send("setoption name Threads value " + std::to_string(gOptions.threads));
     _process.Send("setoption name Hash value 16");
     _process.Send("setoption name UCI_LimitStrength value true");
     _process.Send("setoption name UCI_Elo value " + std::to_string(elo));
@@ -222,14 +230,24 @@ class AnchorMover : public Mover {
   std::string Reply(const std::vector<std::string>& moves, const kt::ChessPosition&,
                     std::optional<int>& score) override {
     _process.Send(PositionLine(moves));
-    _process.Send(_go);
-    return ReadBestMove([&] { return _lines.PopFor(100ms); }, score);
+    std::string go = "go movetime " + std::to_string(gOptions.anchorMs);
+    if (gOptions.anchorClockMs > 0) {
+      const std::string left = std::to_string(std::max(_clockMs, 50LL));
+      const std::string inc = std::to_string(gOptions.anchorIncrementMs);
+      go = "go wtime " + left + " btime " + left + " winc " + inc + " binc " + inc;
+    }
+    const auto start = Clock::now();
+    _process.Send(go);
+    std::string move = ReadBestMove([&] { return _lines.PopFor(100ms); }, score);
+    _clockMs -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    _clockMs += gOptions.anchorIncrementMs;
+    return move;
   }
 
  private:
   kt::LineQueue _lines;
   kt::EngineProcess _process;
-  std::string _go;
+  long long _clockMs = 0;
 };
 
 int PieceValue(int code) {
@@ -270,7 +288,7 @@ std::unique_ptr<Mover> MakeMover(const PlayerChoice& player, unsigned seed) {
     case PlayerChoice::Kind::Level:
       return std::make_unique<LevelMover>(player, seed);
     case PlayerChoice::Kind::Anchor:
-      return std::make_unique<AnchorMover>(player.value, gOptions.anchorMs);
+      return std::make_unique<AnchorMover>(player.value);
     case PlayerChoice::Kind::Random:
       return std::make_unique<SimpleMover>(false, seed);
     case PlayerChoice::Kind::Greedy:
@@ -316,6 +334,7 @@ struct GameResult {
   int plies = 0;
   int whiteMaterialPlies = 0;  // plies after which white was ahead in material
   int blackMaterialPlies = 0;
+  std::vector<std::string> moves;  // the whole game, the opening included
 };
 
 GameResult PlayGame(const PlayerChoice& whitePlayer, const PlayerChoice& blackPlayer,
@@ -337,6 +356,7 @@ GameResult PlayGame(const PlayerChoice& whitePlayer, const PlayerChoice& blackPl
     r.white = white;
     r.reason = reason;
     r.plies = static_cast<int>(moves.size());
+    r.moves = moves;
     return r;
   };
   for (;;) {
@@ -370,12 +390,16 @@ GameResult PlayGame(const PlayerChoice& whitePlayer, const PlayerChoice& blackPl
 
 // [SECTION] Results
 
+// One line of the results file; the opening's length and the moves (coordinate notation,
+// spaces between) came later and are empty in older files.
 struct Record {
   std::string id, white, black;
   double whitePoints = 0;
   std::string reason;
   int plies = 0;
   int whiteMaterial = 0, blackMaterial = 0;
+  int openingPlies = 0;
+  std::string moves;
 };
 
 struct Task {
@@ -392,13 +416,16 @@ std::vector<Record> ReadResults(const std::string& path) {
   while (std::getline(in, line)) {
     std::stringstream fields(line);
     Record r;
-    std::string points, plies, wm, bm;
+    std::string points, plies, wm, bm, opening;
     if (!std::getline(fields, r.id, '\t') || !std::getline(fields, r.white, '\t') ||
         !std::getline(fields, r.black, '\t') || !std::getline(fields, points, '\t') ||
         !std::getline(fields, r.reason, '\t') || !std::getline(fields, plies, '\t'))
       continue;
     std::getline(fields, wm, '\t');
     std::getline(fields, bm, '\t');
+    std::getline(fields, opening, '\t');
+    std::getline(fields, r.moves, '\t');
+    r.openingPlies = std::atoi(opening.c_str());
     r.whitePoints = std::atof(points.c_str());
     r.plies = std::atoi(plies.c_str());
     r.whiteMaterial = std::atoi(wm.c_str());
@@ -430,15 +457,20 @@ void PlayTasks(const std::vector<Task>& all, std::vector<Record>& records) {
         Record r{task.id,
                  task.white.Name(),
                  task.black.Name(),
-                 g.white > 0 ? 1.0 : g.white == 0 ? 0.5 : 0.0,
+                 g.white > 0    ? 1.0
+                 : g.white == 0 ? 0.5
+                                : 0.0,
                  g.reason,
                  g.plies,
                  g.whiteMaterialPlies,
-                 g.blackMaterialPlies};
+                 g.blackMaterialPlies,
+                 static_cast<int>(task.opening.size()),
+                 {}};
+        for (const std::string& m : g.moves) r.moves += (r.moves.empty() ? "" : " ") + m;
         std::lock_guard lock(mutex);
         out << r.id << '\t' << r.white << '\t' << r.black << '\t' << r.whitePoints << '\t'
             << r.reason << '\t' << r.plies << '\t' << r.whiteMaterial << '\t' << r.blackMaterial
-            << '\n'
+            << '\t' << r.openingPlies << '\t' << r.moves << '\n'
             << std::flush;
         records.push_back(r);
         size_t n = ++finished;
@@ -585,6 +617,201 @@ Fit FitRatings(const std::vector<Record>& records, bool fixAnchors) {
   return fit;
 }
 
+// [SECTION] Error profile
+
+// What the judge (the engine at full strength, to a fixed depth) says of one position of a game:
+// its score from white's side (mates as +-(30000 - plies)) and its move.
+struct Verdict {
+  int score = 0;
+  std::string best;
+};
+
+// Judged games, one line each: the game's id, then "score:move" for every position from the end
+// of the opening to the last; appended as each game is judged, so a stopped run goes on.
+std::string JudgePath() {
+  return gOptions.results + ".judge";
+}
+
+std::map<std::string, std::vector<Verdict>> ReadJudged() {
+  std::map<std::string, std::vector<Verdict>> judged;
+  std::ifstream in(JudgePath());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> t = kt::SplitTokens(line);
+    if (t.empty()) continue;
+    std::vector<Verdict> verdicts;
+    for (size_t i = 1; i < t.size(); ++i) {
+      size_t colon = t[i].find(':');
+      if (colon == std::string::npos) continue;
+      verdicts.push_back({std::atoi(t[i].substr(0, colon).c_str()), t[i].substr(colon + 1)});
+    }
+    judged[t[0]] = verdicts;
+  }
+  return judged;
+}
+
+class Judge {
+ public:
+  Judge() : _process([this](std::string l) { _lines.Push(l); }) {
+    _process.Start(kt::FindEngineBinary(kt::KtEngine::SettingsFromEnvironment().engine));
+    _process.Send("uci");
+    _process.Send("setoption name Threads value 1");
+    _process.Send("setoption name Hash value 64");
+    _process.Send("isready");
+  }
+  ~Judge() { _process.Stop(); }
+  std::vector<Verdict> Game(const std::vector<std::string>& moves, int openingPlies) {
+    _process.Send("ucinewgame");
+    std::vector<Verdict> verdicts;
+    for (size_t ply = static_cast<size_t>(openingPlies); ply <= moves.size(); ++ply) {
+      std::vector<std::string> line(moves.begin(), moves.begin() + static_cast<long>(ply));
+      _process.Send(PositionLine(line));
+      _process.Send("go depth " + std::to_string(gOptions.judgeDepth));
+      std::optional<int> score;
+      Verdict v;
+      v.best = ReadBestMove([&] { return _lines.PopFor(100ms); }, score);
+      const int mover = score.value_or(0);
+      v.score = ply % 2 == 0 ? mover : -mover;
+      verdicts.push_back(v);
+    }
+    return verdicts;
+  }
+
+ private:
+  kt::LineQueue _lines;
+  kt::EngineProcess _process;
+};
+
+struct Profile {
+  int games = 0, moves = 0;
+  int quietErrors = 0, enPrise = 0, mateChances = 0, matesFound = 0;
+  double lost = 0, lostInBlunders = 0;
+};
+
+// The games a level played against anchors, with their moves, that the profile reads.
+std::vector<const Record*> ProfileGames(const std::vector<Record>& records, int level) {
+  const std::string name = LevelName(level);
+  std::vector<const Record*> games;
+  for (const Record& r : records) {
+    const bool anchored = (r.white == name && r.black.rfind("sf", 0) == 0) ||
+                          (r.black == name && r.white.rfind("sf", 0) == 0);
+    if (anchored && !r.moves.empty() && static_cast<int>(games.size()) < gOptions.profileGames)
+      games.push_back(&r);
+  }
+  return games;
+}
+
+// Judges every profile game not judged yet, `jobs` at a time.
+void JudgeGames(const std::vector<Record>& records) {
+  std::map<std::string, std::vector<Verdict>> judged = ReadJudged();
+  std::vector<const Record*> todo;
+  for (int level : gOptions.profileLevels)
+    for (const Record* r : ProfileGames(records, level))
+      if (!judged.count(r->id)) todo.push_back(r);
+  if (todo.empty()) return;
+  std::fprintf(stderr, "velmora-ladder: %zu games to judge\n", todo.size());
+  std::ofstream out(JudgePath(), std::ios::app);
+  std::mutex mutex;
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int j = 0; j < gOptions.jobs; ++j)
+    workers.emplace_back([&] {
+      Judge judge;
+      for (size_t i; (i = next++) < todo.size();) {
+        std::vector<Verdict> v = judge.Game(kt::SplitTokens(todo[i]->moves), todo[i]->openingPlies);
+        std::lock_guard lock(mutex);
+        out << todo[i]->id;
+        for (const Verdict& x : v) out << ' ' << x.score << ':' << (x.best.empty() ? "-" : x.best);
+        out << '\n' << std::flush;
+      }
+    });
+  for (std::thread& w : workers) w.join();
+}
+
+// The level's moves in positions the judge scores within 500 centipawns either way: what they
+// lose against the judge's score, the quiet errors (no capture or check, 100 or more lost,
+// refuted by a move that takes nothing), pieces left to be taken at once (200 or more lost, the
+// refutation takes a piece) and the mates in one found.
+Profile ProfileOf(const std::vector<Record>& records, int level,
+                  const std::map<std::string, std::vector<Verdict>>& judged) {
+  Profile p;
+  const std::string name = LevelName(level);
+  for (const Record* r : ProfileGames(records, level)) {
+    auto it = judged.find(r->id);
+    if (it == judged.end()) continue;
+    const std::vector<Verdict>& v = it->second;
+    const std::vector<std::string> moves = kt::SplitTokens(r->moves);
+    const bool levelWhite = r->white == name;
+    ++p.games;
+    kt::ChessPosition position = kt::ChessPosition::Start();
+    for (int ply = 0; ply < static_cast<int>(moves.size()); ++ply) {
+      const std::string& move = moves[static_cast<size_t>(ply)];
+      const int at = ply - r->openingPlies;
+      const bool levelMoves = (ply % 2 == 0) == levelWhite;
+      if (at >= 0 && at + 1 < static_cast<int>(v.size()) && levelMoves) {
+        const int sign = levelWhite ? 1 : -1;
+        const int before = sign * v[static_cast<size_t>(at)].score;
+        const int after = sign * v[static_cast<size_t>(at + 1)].score;
+        kt::ChessPosition next = position;
+        next.Play(move);
+        const bool mates = next.InCheck() && next.LegalMoves().empty();
+        if (before == 29999) {
+          ++p.mateChances;
+          if (mates) ++p.matesFound;
+        }
+        if (std::abs(before) <= 500) {
+          const int loss =
+              std::max(0, std::clamp(before, -2000, 2000) - std::clamp(after, -2000, 2000));
+          const kt::BoardState s = position.State();
+          const int to = kt::ParseSquare(move.substr(2, 2));
+          const bool capture =
+              s.squares[static_cast<size_t>(to)] != 0 ||
+              (std::abs(s.squares[static_cast<size_t>(kt::ParseSquare(move.substr(0, 2)))]) == 1 &&
+               to == s.enPassantSquare);
+          const std::string& refutation = v[static_cast<size_t>(at + 1)].best;
+          // No refutation after a mate or a stalemate ("(none)" or "-").
+          int refutedTakes = 0;
+          if (next.IsLegal(refutation)) {
+            const int square = kt::ParseSquare(refutation.substr(2, 2));
+            refutedTakes = std::abs(next.State().squares[static_cast<size_t>(square)]);
+          }
+          ++p.moves;
+          p.lost += loss;
+          if (loss >= 200) p.lostInBlunders += loss;
+          if (!capture && !next.InCheck() && loss >= 100 && refutedTakes == 0) ++p.quietErrors;
+          if (loss >= 200 && refutedTakes >= 2 && refutedTakes <= 5) ++p.enPrise;
+        }
+      }
+      position.Play(move);
+    }
+  }
+  return p;
+}
+
+void WriteProfile(std::ostream& out, const std::vector<Record>& records) {
+  const std::map<std::string, std::vector<Verdict>> judged = ReadJudged();
+  if (judged.empty()) return;
+  out << "\n## Error profile\n\nEach level's games against the anchors (up to "
+      << gOptions.profileGames << " a level), judged by the engine at full strength to depth "
+      << gOptions.judgeDepth
+      << " on every position; its moves in positions the judge scores within 500 centipawns "
+         "either way. A quiet error takes and checks nothing, loses 100 centipawns or more and "
+         "is refuted by a move that takes nothing; a piece left en prise loses 200 or more to "
+         "a reply that takes a piece; the mates in one are counted in every position.\n\n"
+         "| level | games | moves | quiet errors | cp lost in moves losing 200+ | pieces en "
+         "prise per 100 moves | mate in one found |\n|---|---|---|---|---|---|---|\n";
+  char row[256];
+  for (int level : gOptions.profileLevels) {
+    Profile p = ProfileOf(records, level, judged);
+    if (!p.moves) continue;
+    std::snprintf(row, sizeof row, "| %d | %d | %d | %.1f%% | %.0f%% | %.1f | %d of %d |\n", level,
+                  p.games, p.moves, 100.0 * p.quietErrors / p.moves,
+                  p.lost > 0 ? 100.0 * p.lostInBlunders / p.lost : 0.0, 100.0 * p.enPrise / p.moves,
+                  p.matesFound, p.mateChances);
+    out << row;
+  }
+}
+
 // [SECTION] Report
 
 struct Score {
@@ -643,11 +870,17 @@ double EloError(const Score& s) {
   return ScoreError(s) * 400.0 / (std::log(10.0) * m * (1 - m));
 }
 
+std::string AnchorTimeControl() {
+  if (gOptions.anchorClockMs > 0)
+    return "on a clock of " + std::to_string(gOptions.anchorClockMs) + " ms plus " +
+           std::to_string(gOptions.anchorIncrementMs) + " ms a move";
+  return "at " + std::to_string(gOptions.anchorMs) + " ms a move";
+}
+
 std::string AnchorList() {
   std::string list;
   for (int e = gOptions.anchorLow; e <= gOptions.anchorHigh; e += gOptions.anchorStep) {
     list += (list.empty() ? "" : ", ") + std::to_string(e);
-    if (gOptions.anchorMs == 0) list += " (" + std::to_string(AnchorPickDepth(e)) + ")";
   }
   return list;
 }
@@ -663,13 +896,16 @@ void WriteReport(const std::vector<Record>& records) {
       << "Method: every level plays its neighbours head to head and, where its strength is in "
          "the engine's own range, the engine's strength limit (`UCI_LimitStrength`, `UCI_Elo` "
          "at "
-      << AnchorList() << ") "
-      << (gOptions.anchorMs > 0
-              ? "at " + std::to_string(gOptions.anchorMs) + " ms a move"
-              : std::string("searched to the depth at which the limit picks its move (1 plus "
-                            "its skill level, the depth in brackets): the move it plays at any "
-                            "time control long enough to reach that depth, whatever the load"))
-      << "; the levels play at their own node budgets. Openings are " << gOptions.openingPlies
+      << AnchorList() << ") " << AnchorTimeControl()
+      << ", the time control its limit was calibrated at; both sides search on " << gOptions.threads
+      << (gOptions.threads == 1 ? " thread" : " threads")
+      << "; the levels play at their own node budgets. " << gOptions.anchorLow
+      << " is the floor of the engine's limit: below it the random mover and the one-ply greedy "
+         "capturer stand in as anchors, placed by the fit from their own games against sf"
+      << gOptions.anchorLow
+      << " and each other (their ratings in the floor table below), so the weakest levels are "
+         "rated through them and the chain. Openings are "
+      << gOptions.openingPlies
       << " plies drawn from the Polyglot book, each played with both colours. The Elo of "
          "every level is the maximum-likelihood fit over all games with "
       << (gOptions.fixedAnchorMax >= gOptions.anchorHigh
@@ -679,6 +915,17 @@ void WriteReport(const std::vector<Record>& records) {
                     "like any player)")
       << "; the anchors' own scale is checked in their table below; the error is 1.96 "
          "standard errors of the fit.\n\n";
+  int human = 0;
+  while (human <= kt::kMaxSkill && kt::SettingsForLevel(human).vision.miss > 0) ++human;
+  if (human > 0)
+    out << "Levels 0 to " << human - 1
+        << " choose as a person of their strength does: the engine scores every move with the "
+           "reply it expects, and the level weighs the plausible ones by those scores, except "
+           "that it overlooks some tactics (a piece taken at once, more often by a long-range "
+           "piece or a backward move; the threat of the opponent's last move; a knight fork; a "
+           "mate in one either way, a back-rank mate) and then judges the move as if the tactic "
+           "were not there; it overlooks less as it rises. The levels above choose among the "
+           "engine's first moves within a budget of centipawns drawn for each move.\n\n";
   out << "| level | Elo | error | games | method | time control |\n|---|---|---|---|---|---|\n";
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
     std::string name = LevelName(level);
@@ -714,6 +961,19 @@ void WriteReport(const std::vector<Record>& records) {
     if (!s.games) continue;
     out << "| " << other << " | " << s.games << " | " << WDL(s) << " | " << Percent(s) << " | "
         << s.ahead << " of " << s.games << " |\n";
+  }
+  const std::string floorAnchor = "sf" + std::to_string(gOptions.anchorLow);
+  out << "\n## The floor below " << floorAnchor
+      << "\n\nThe simple movers as anchors below the engine's limit, rated by the fit from these "
+         "games:\n\n| match | games | W-D-L | score | fitted Elo of the first |\n"
+         "|---|---|---|---|---|\n";
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"greedy", floorAnchor}, {"random", floorAnchor}, {"greedy", "random"}}) {
+    Score s = ScoreOf(records, a, b);
+    if (!s.games) continue;
+    std::snprintf(row, sizeof row, "| %s vs %s | %d | %s | %s | %.0f +- %.0f |\n", a.c_str(),
+                  b.c_str(), s.games, WDL(s).c_str(), Percent(s).c_str(), fit.elo[a], fit.error[a]);
+    out << row;
   }
   out << "\n## Personalities against Default at the same level\n\n| level | personality | "
          "games | W-D-L | score | Elo difference |\n|---|---|---|---|---|---|\n";
@@ -757,6 +1017,7 @@ void WriteReport(const std::vector<Record>& records) {
         << gOptions.lineGames << " games:\n\n| book | distinct 8-ply lines |\n|---|---|\n";
     for (const auto& [book, count] : gLines) out << "| " << book << " | " << count << " |\n";
   }
+  WriteProfile(out, records);
   std::cout << "velmora-ladder: report written to " << gOptions.out << "\n";
 }
 
@@ -810,6 +1071,14 @@ PlayerChoice Anchor(int elo) {
   return s;
 }
 
+// The anchor nearest to `elo`, within the anchors' range.
+PlayerChoice NearestAnchor(double elo) {
+  int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
+  nearest =
+      std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
+  return Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
+}
+
 void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   std::vector<Record> records = ReadResults(gOptions.results);
   auto report = [&] {
@@ -827,6 +1096,9 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   greedy.kind = PlayerChoice::Kind::Greedy;
   AddMatch(tasks, "floor", Level(0), random, gOptions.floorGames, book);
   AddMatch(tasks, "floor", Level(0), greedy, gOptions.floorGames, book);
+  AddMatch(tasks, "floor", greedy, random, gOptions.floorGames, book);
+  for (const PlayerChoice& mover : {greedy, random})
+    AddMatch(tasks, "floor", mover, Anchor(gOptions.anchorLow), gOptions.floorGames, book);
   for (int e = gOptions.anchorLow + 2 * gOptions.anchorStep; e <= gOptions.anchorHigh;
        e += 2 * gOptions.anchorStep)
     AddMatch(tasks, "anchors", Anchor(e), Anchor(e - 2 * gOptions.anchorStep),
@@ -845,11 +1117,9 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
       auto it = estimate.elo.find(LevelName(level));
       if (it == estimate.elo.end()) continue;
       double elo = it->second;
-      if (elo < gOptions.anchorLow - 200 || elo > gOptions.anchorHigh + 200) continue;
-      int nearest = static_cast<int>(std::lround((elo - gOptions.anchorLow) / gOptions.anchorStep));
-      nearest =
-          std::clamp(nearest, 0, (gOptions.anchorHigh - gOptions.anchorLow) / gOptions.anchorStep);
-      PlayerChoice anchor = Anchor(gOptions.anchorLow + nearest * gOptions.anchorStep);
+      // The levels below the floor meet it too: a low score against it still places them.
+      if (elo > gOptions.anchorHigh + 200) continue;
+      PlayerChoice anchor = NearestAnchor(elo);
       int games = gOptions.anchorGames / 2;
       if (round == 0)
         first[level] = anchor.Name();
@@ -859,6 +1129,20 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
     }
     PlayTasks(anchored, records);
   }
+  report();
+  // The error profile: every profiled level gets its games against its nearest anchor, and the
+  // judge goes through them.
+  Fit estimate = FitRatings(records, true);
+  std::vector<Task> profiled;
+  for (int level : gOptions.profileLevels) {
+    const int have = static_cast<int>(ProfileGames(records, level).size());
+    auto it = estimate.elo.find(LevelName(level));
+    if (have >= gOptions.profileGames || it == estimate.elo.end()) continue;
+    AddMatch(profiled, "profile", Level(level), NearestAnchor(it->second),
+             gOptions.profileGames - have, book);
+  }
+  PlayTasks(profiled, records);
+  JudgeGames(records);
   report();
   // The styles, the strongest level first.
   std::vector<Task> styles;
@@ -914,33 +1198,34 @@ std::vector<std::string> SplitList(const std::string& text) {
 [[noreturn]] void Usage() {
   std::cerr
       << "usage: velmora-ladder --measure [--jobs N] [--games N] [--top-games N]\n"
-         "           [--anchor-ms MS] [--anchor-high ELO] [--anchor-games N] [--style-games N] "
-         "[--floor-games N]\n"
+         "           [--anchor-ms MS] [--anchor-clock BASE+INC] [--anchor-high ELO] "
+         "[--anchor-games N]\n"
+         "           [--style-games N] [--floor-games N] [--threads N] [--profile-games N]\n"
+         "           [--profile-levels L,L...] [--judge-depth N]\n"
          "           [--results FILE] [--out FILE.md] [--ratings FILE] [--book FILE] [--seed N]\n"
          "           [--lines BOOK[,BOOK...]]\n"
-         "           anchors search to the depth at which they pick their move; --anchor-ms MS\n"
-         "           gives them a fixed time a move instead\n"
-         "       velmora-ladder --report [--results FILE] [--out FILE.md] [--ratings FILE]\n"
+         "           anchors play at --anchor-ms MS a move (100 or more, 300 by default) or on a\n"
+         "           clock of BASE ms plus INC ms a move; both sides search on --threads threads\n"
+         "       velmora-ladder --report [--judge] [--results FILE] [--out FILE.md] [--ratings "
+         "FILE]\n"
          "       velmora-ladder --match A,B,N [--match ...] [--jobs N] [--book FILE]\n"
          "           players: L10, L10/Aggressive, sf1600, random, greedy\n"
          "       velmora-ladder --lines BOOK[,BOOK...] [--line-games N]\n";
   std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Reads the options in `args` into gOptions (and the ratings path).
+void ParseArguments(const std::vector<std::string>& args, std::string& ratings) {
   Options& o = gOptions;
-  std::string ratings;
-  for (int i = 1; i < argc; ++i) gCommand += (i > 1 ? " " : "") + std::string(argv[i]);
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  const int argc = static_cast<int>(args.size());
+  for (int i = 0; i < argc; ++i) {
+    std::string a = args[static_cast<size_t>(i)];
     auto next = [&]() -> std::string {
       if (i + 1 >= argc) {
         std::cerr << "velmora-ladder: " << a << " needs a value\n";
         std::exit(2);
       }
-      return argv[++i];
+      return args[static_cast<size_t>(++i)];
     };
     auto number = [&]() {
       std::optional<long long> n = kt::ParseInteger(next());
@@ -954,6 +1239,8 @@ int main(int argc, char** argv) {
       o.measure = true;
     else if (a == "--report")
       o.reportOnly = true;
+    else if (a == "--judge")
+      o.judge = true;
     else if (a == "--match")
       o.matches.push_back(next());
     else if (a == "--games")
@@ -974,7 +1261,32 @@ int main(int argc, char** argv) {
       o.fixedAnchorMax = number();
     else if (a == "--anchor-ms")
       o.anchorMs = number();
-    else if (a == "--jobs")
+    else if (a == "--anchor-clock") {
+      // BASE+INCREMENT in milliseconds.
+      std::string clock = next();
+      size_t plus = clock.find('+');
+      std::optional<long long> base = kt::ParseInteger(clock.substr(0, plus));
+      std::optional<long long> inc =
+          plus == std::string::npos ? 0LL : kt::ParseInteger(clock.substr(plus + 1));
+      if (!base || !inc || *base < 1000 || *inc < 0) {
+        std::cerr << "velmora-ladder: --anchor-clock needs BASE+INCREMENT in milliseconds, "
+                     "a base of 1000 or more\n";
+        std::exit(2);
+      }
+      o.anchorClockMs = static_cast<int>(*base);
+      o.anchorIncrementMs = static_cast<int>(*inc);
+    } else if (a == "--threads")
+      o.threads = std::max(1, number());
+    else if (a == "--profile-games")
+      o.profileGames = number();
+    else if (a == "--judge-depth")
+      o.judgeDepth = std::max(1, number());
+    else if (a == "--profile-levels") {
+      o.profileLevels.clear();
+      for (const std::string& level : SplitList(next()))
+        if (auto n = kt::ParseInteger(level); n && *n >= kt::kMinSkill && *n <= kt::kMaxSkill)
+          o.profileLevels.push_back(static_cast<int>(*n));
+    } else if (a == "--jobs")
       o.jobs = std::max(1, number());
     else if (a == "--opening-plies")
       o.openingPlies = number();
@@ -997,9 +1309,38 @@ int main(int argc, char** argv) {
     else
       Usage();
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options& o = gOptions;
+  std::string ratings;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) gCommand += (gCommand.empty() ? "" : " ") + a;
+  ParseArguments(args, ratings);
+  // A report alone reads the measurement's own options (its anchors, its time control) from
+  // the results file, and keeps the paths it was given.
+  if (o.reportOnly) {
+    std::ifstream measured(o.results);
+    std::string first;
+    if (std::getline(measured, first) && first.rfind(kMeasuredWith, 0) == 0) {
+      gCommand = first.substr(std::string(kMeasuredWith).size());
+      std::string ignored;
+      ParseArguments(kt::SplitTokens(gCommand), ignored);
+      ParseArguments(args, ratings);
+      o.measure = false;
+    }
+  }
+  if (o.anchorMs < 100) {
+    std::cerr << "velmora-ladder: --anchor-ms needs 100 ms or more; the anchors' limit is "
+                 "calibrated at a time control\n";
+    return 2;
+  }
   if (o.reportOnly) {
     for (const std::string& path : o.lineBooks) CountLines(path);
     std::vector<Record> records = ReadResults(o.results);
+    if (o.judge) JudgeGames(records);
     WriteReport(records);
     if (!ratings.empty()) WriteRatings(records, ratings);
     return 0;
@@ -1019,6 +1360,8 @@ int main(int argc, char** argv) {
     }
   }
   if (o.measure) {
+    if (!std::filesystem::exists(o.results))
+      std::ofstream(o.results) << kMeasuredWith << gCommand << '\n';
     Measure(book, ratings);
     return 0;
   }

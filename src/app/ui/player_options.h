@@ -17,7 +17,7 @@ class PlayerOptions {
   void Draw(UiFrame& ui, UiServices& services);
 
   UI::ToggleSave allowTakeBacks{std::string(toggles::kAllowTakeBacks), true};
-  UI::ToggleSave naturalThinkingTime{std::string(toggles::kNaturalThinkingTime), false};
+  UI::ToggleSave naturalThinkingTime{std::string(toggles::kNaturalThinkingTime), true};
   UI::ToggleSave speakMoves{std::string(toggles::kSpeakMoves), false};
   UI::ToggleSave moveList{std::string(toggles::kMoveList), true};
   UI::ToggleSave coach{std::string(toggles::kCoach), false};
