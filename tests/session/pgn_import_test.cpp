@@ -112,7 +112,7 @@ const ImportCase kCases[] = {
      1,
      0,
      {},
-     {"line 3 (game 1): FEN castling right 'q' dropped: no black king on e8 and rook on a8"}},
+     {"line 3 (game 1): FEN castling right 'q' dropped: the black king is not on e8"}},
     {"illegal_move_names_its_line",
      kGame + kOther + "[Event \"C\"]\n\n1. e4 e5 2. Nf3 Nc6\n3. Bc4 Nf6 4. d3 Be7\n5. Qxf7 *\n",
      2,
