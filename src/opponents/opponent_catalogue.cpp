@@ -54,7 +54,8 @@ JsonResult<std::map<int, int>> ParseLadderRatings(std::string_view text) {
     std::istringstream fields(line);
     int level = -1, elo = 0;
     if (!(fields >> level >> elo) || level < 0 || level > 25)
-      return JsonResult<std::map<int, int>>::Fail("line " + std::to_string(number) + " is not \"level Elo\"");
+      return JsonResult<std::map<int, int>>::Fail("line " + std::to_string(number) +
+                                                  " is not \"level Elo\"");
     ratings[level] = elo;
   }
   return JsonResult<std::map<int, int>>::Ok(std::move(ratings));
@@ -86,11 +87,14 @@ JsonResult<AiDatas> ParseCatalogue(std::string_view text, const std::map<int, in
         return JsonResult<AiDatas>::Fail(where + e.what());
       }
       if (d.Name.empty()) return JsonResult<AiDatas>::Fail("an opponent has no name");
-      if (!names.insert(d.Name).second) return JsonResult<AiDatas>::Fail(where + "the name is used twice");
-      if (d.Level < 0 || d.Level > 25) return JsonResult<AiDatas>::Fail(where + "level outside 0..25");
+      if (!names.insert(d.Name).second)
+        return JsonResult<AiDatas>::Fail(where + "the name is used twice");
+      if (d.Level < 0 || d.Level > 25)
+        return JsonResult<AiDatas>::Fail(where + "level outside 0..25");
       auto rating = ratings.find(d.Level);
       if (rating == ratings.end())
-        return JsonResult<AiDatas>::Fail(where + "no measured rating for level " + std::to_string(d.Level));
+        return JsonResult<AiDatas>::Fail(where + "no measured rating for level " +
+                                         std::to_string(d.Level));
       d.Rating = rating->second;
       d.Clasification = ClassificationForLevel(d.Level);
       catalogue.Opponents.push_back(std::move(d));
@@ -113,7 +117,8 @@ JsonResult<AiDatas> LoadCatalogue() {
   auto ratings = ParseLadderRatings(*ratingsText);
   if (!ratings) return JsonResult<AiDatas>::Fail(ratingsPath->string() + ": " + ratings.error());
   auto catalogue = ParseCatalogue(*catalogueText, *ratings);
-  if (!catalogue) return JsonResult<AiDatas>::Fail(cataloguePath->string() + ": " + catalogue.error());
+  if (!catalogue)
+    return JsonResult<AiDatas>::Fail(cataloguePath->string() + ": " + catalogue.error());
   return catalogue;
 }
 
