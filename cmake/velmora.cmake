@@ -2,24 +2,51 @@
 
 # velmora_library(NAME [DIR dir] [DEPS targets...])
 # One static library from the .cpp files of one folder (not recursive), so a
-# new file joins its target without editing CMake. Headers are included from
-# src/ ("rules/cg_board.h"). DEPS are linked publicly: they are the layers
-# below this one.
+# new file joins its target without editing CMake. Headers are included by
+# their path from src/ ("rules/cg_board.h"). DEPS are linked publicly: they are
+# the layers below this one. The library sees its own headers and those of the
+# layers it links, nothing else (velmora_include_root), so an include of a
+# layer above fails to compile.
 function(velmora_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  velmora_include_root(${name} ${ARG_DIR} root)
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC ${root})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE ${root})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# velmora_include_root(NAME DIR OUT)
+# The include folder of one library: build/include/NAME holds the headers of
+# DIR under their path from src/ (links to the sources), sub-folders included
+# except those that are libraries of their own (they have a CMakeLists.txt).
+# OUT gets its path.
+function(velmora_include_root name dir out)
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(RELATIVE_PATH prefix ${PROJECT_SOURCE_DIR}/src ${dir})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+  file(GLOB_RECURSE libraries RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
+  foreach(library ${libraries})
+    get_filename_component(sub ${library} DIRECTORY)
+    list(FILTER headers EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  # Made afresh, so a removed or moved header does not linger.
+  file(REMOVE_RECURSE ${root})
+  foreach(header ${headers})
+    get_filename_component(folder ${root}/${prefix}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${dir}/${header} ${root}/${prefix}/${header} SYMBOLIC)
+  endforeach()
+  set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
 # velmora_tests(NAME DIR dir DEPS targets...)

@@ -283,7 +283,7 @@ void GameRoot::SetUpOpponents() {
   if (auto loaded = LoadCatalogue())
     _catalogue = std::move(*loaded);
   else
-    spdlog::error("No opponent catalogue: {}", loaded.error);
+    spdlog::error("No opponent catalogue: {}", loaded.error());
   _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, Prefs());
   _catalogueSaver->Restore();
   OpponentsScroller::Hooks hooks;

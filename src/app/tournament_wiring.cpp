@@ -92,7 +92,7 @@ std::vector<OpponentData> TournamentCatalogue() {
   if (auto authored = LoadCatalogue(); authored && !authored->Opponents.empty())
     return authored->Opponents;
   else if (!authored)
-    spdlog::error("Tournament: the opponent catalogue does not read: {}", authored.error);
+    spdlog::error("Tournament: the opponent catalogue does not read: {}", authored.error());
   if (Prefs().HasKey(kOpponentsKey)) {
     // Read as the gallery reads it (which keeps the original of a damaged list and says what did
     // not read): a member that does not read keeps the authored value. Pictures are not taken.

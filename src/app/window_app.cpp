@@ -280,9 +280,8 @@ void WindowApp::Frame(platform::Image* capture) {
     auto shares = std::move(_pendingShares);
     _pendingShares.clear();
     for (auto& [file, done] : shares) {
-      std::string saveError;
-      platform::SavePng(shot, file.string(), saveError);
-      done(saveError);
+      auto saved = platform::SavePng(shot, file.string());
+      done(saved ? std::string() : saved.error());
     }
   }
   _window->Swap();

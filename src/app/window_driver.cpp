@@ -6,6 +6,16 @@
 #include "platform/render/mesh_data.h"
 #include "platform/render/window.h"
 
+namespace {
+
+// The driver's commands answer with a bool and an error text.
+bool Saved(const Result<Done>& saved, std::string& error) {
+  if (!saved) error = saved.error();
+  return saved.ok();
+}
+
+}  // namespace
+
 bool WindowDriver::Inside(float x, float y) const {
   return x >= 0 && y >= 0 && x < static_cast<float>(_p.window->Width()) &&
          y < static_cast<float>(_p.window->Height());
@@ -26,7 +36,7 @@ bool WindowDriver::Screenshot(const std::string& path, std::string& error) {
   }
   platform::Image shot;
   _p.frame(&shot);
-  return platform::SavePng(shot, path, error);
+  return Saved(platform::SavePng(shot, path), error);
 }
 
 bool WindowDriver::SaveShownFrame(const std::string& path, std::string& error) {
@@ -35,7 +45,7 @@ bool WindowDriver::SaveShownFrame(const std::string& path, std::string& error) {
     error = "no frame was kept (KeepShownFrames first)";
     return false;
   }
-  return platform::SavePng(shown, path, error);
+  return Saved(platform::SavePng(shown, path), error);
 }
 
 bool WindowDriver::Resize(int width, int height, std::string& error) {

@@ -574,8 +574,8 @@ bool KtEngine::HandleOwnOption(const SetOptionLine& option) {
     if (path == _bookFile && !_book.Empty()) return true;
     _bookFile = path;
     _book = PolyglotBook{};
-    std::string error;
-    if (!path.empty() && !_book.Load(path, error)) Error(Echo(error));
+    if (!path.empty())
+      if (auto loaded = _book.Load(path); !loaded) Error(Echo(loaded.error()));
     return true;
   }
   UciOptionTable::Checked checked = UciOptionTable::CheckValue(*match, option);

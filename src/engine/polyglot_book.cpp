@@ -100,29 +100,20 @@ uint16_t EncodeBookMove(const std::string& move, const BoardState& s) {
                                SquareRank(from) << 9 | promotion << 12);
 }
 
-bool PolyglotBook::Load(const std::string& path, std::string& error) {
+Result<Done> PolyglotBook::Load(const std::string& path) {
   _entries.clear();
   // Only a plain file of sensible size is read: a device or a huge file must not stall the engine.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "book file '" + path + "' is not a readable file";
-    return false;
-  }
-  if (std::filesystem::file_size(path, ec) > kMaxBookBytes || ec) {
-    error = "book file '" + path + "' is too large for a book";
-    return false;
-  }
+  if (!std::filesystem::is_regular_file(path, ec))
+    return Result<Done>::Fail("book file '" + path + "' is not a readable file");
+  if (std::filesystem::file_size(path, ec) > kMaxBookBytes || ec)
+    return Result<Done>::Fail("book file '" + path + "' is too large for a book");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open book file '" + path + "'";
-    return false;
-  }
+  if (!in) return Result<Done>::Fail("cannot open book file '" + path + "'");
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-  if (data.empty() || data.size() % 16 != 0) {
-    error = "book file '" + path + "' is not a Polyglot book";
-    return false;
-  }
+  if (data.empty() || data.size() % 16 != 0)
+    return Result<Done>::Fail("book file '" + path + "' is not a Polyglot book");
   _entries.reserve(data.size() / 16);
   for (size_t i = 0; i < data.size(); i += 16) {
     BookEntry e;
@@ -137,7 +128,7 @@ bool PolyglotBook::Load(const std::string& path, std::string& error) {
                       [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; }))
     std::stable_sort(_entries.begin(), _entries.end(),
                      [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
-  return true;
+  return Result<Done>::Ok({});
 }
 
 std::vector<BookEntry> PolyglotBook::Find(uint64_t key) const {
@@ -176,16 +167,12 @@ std::optional<std::string> PolyglotBook::Pick(const ChessPosition& position, std
   return moves.back().first;
 }
 
-bool PolyglotBook::Write(const std::string& path, std::vector<BookEntry> entries,
-                         std::string& error) {
+Result<Done> PolyglotBook::Write(const std::string& path, std::vector<BookEntry> entries) {
   std::stable_sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) {
     return a.key < b.key || (a.key == b.key && a.weight > b.weight);
   });
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot write book file '" + path + "'";
-    return false;
-  }
+  if (!out) return Result<Done>::Fail("cannot write book file '" + path + "'");
   for (const BookEntry& e : entries) {
     unsigned char record[16];
     WriteBig(record, e.key, 8);
@@ -195,11 +182,8 @@ bool PolyglotBook::Write(const std::string& path, std::vector<BookEntry> entries
     out.write(reinterpret_cast<const char*>(record), 16);
   }
   out.close();
-  if (!out) {
-    error = "writing book file '" + path + "' failed";
-    return false;
-  }
-  return true;
+  if (!out) return Result<Done>::Fail("writing book file '" + path + "' failed");
+  return Result<Done>::Ok({});
 }
 
 }  // namespace kt

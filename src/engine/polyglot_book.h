@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "engine/chess_position.h"
 
 namespace kt {
@@ -40,8 +41,8 @@ uint16_t EncodeBookMove(const std::string& move, const BoardState& state);
 // A Polyglot book held in memory.
 class PolyglotBook {
  public:
-  // False (and `error` set) when the file cannot be read or is not a book.
-  bool Load(const std::string& path, std::string& error);
+  // An error naming the file when it cannot be read or is not a book.
+  Result<Done> Load(const std::string& path);
   bool Empty() const { return _entries.empty(); }
   size_t Size() const { return _entries.size(); }
   std::vector<BookEntry> Find(uint64_t key) const;
@@ -56,7 +57,7 @@ class PolyglotBook {
                                   double leaveChance = 0.0) const;
 
   // Sorts `entries` by key and writes them as a book file.
-  static bool Write(const std::string& path, std::vector<BookEntry> entries, std::string& error);
+  static Result<Done> Write(const std::string& path, std::vector<BookEntry> entries);
 
  private:
   std::vector<BookEntry> _entries;

@@ -54,20 +54,21 @@ JsonResult<std::map<int, int>> ParseLadderRatings(std::string_view text) {
     std::istringstream fields(line);
     int level = -1, elo = 0;
     if (!(fields >> level >> elo) || level < 0 || level > 25)
-      return {std::nullopt, "line " + std::to_string(number) + " is not \"level Elo\""};
+      return JsonResult<std::map<int, int>>::Fail("line " + std::to_string(number) +
+                                                  " is not \"level Elo\"");
     ratings[level] = elo;
   }
-  return {std::move(ratings), {}};
+  return JsonResult<std::map<int, int>>::Ok(std::move(ratings));
 }
 
 JsonResult<AiDatas> ParseCatalogue(std::string_view text, const std::map<int, int>& ratings) {
   auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) return {std::nullopt, "malformed JSON text"};
+  if (parsed.is_discarded()) return JsonResult<AiDatas>::Fail("malformed JSON text");
   AiDatas catalogue;
   std::set<std::string> names;
   try {
     const auto& list = parsed.at("Opponents");
-    if (!list.is_array()) return {std::nullopt, "\"Opponents\" is not a list"};
+    if (!list.is_array()) return JsonResult<AiDatas>::Fail("\"Opponents\" is not a list");
     for (const auto& record : list) {
       OpponentData d;
       d.Name = record.at("Name").get<std::string>();
@@ -83,37 +84,41 @@ JsonResult<AiDatas> ParseCatalogue(std::string_view text, const std::map<int, in
         d.Country = record.at("Country").get<std::string>();
         d.Icon = record.at("Icon").get<std::string>();
       } catch (const std::exception& e) {
-        return {std::nullopt, where + e.what()};
+        return JsonResult<AiDatas>::Fail(where + e.what());
       }
-      if (d.Name.empty()) return {std::nullopt, "an opponent has no name"};
-      if (!names.insert(d.Name).second) return {std::nullopt, where + "the name is used twice"};
-      if (d.Level < 0 || d.Level > 25) return {std::nullopt, where + "level outside 0..25"};
+      if (d.Name.empty()) return JsonResult<AiDatas>::Fail("an opponent has no name");
+      if (!names.insert(d.Name).second)
+        return JsonResult<AiDatas>::Fail(where + "the name is used twice");
+      if (d.Level < 0 || d.Level > 25)
+        return JsonResult<AiDatas>::Fail(where + "level outside 0..25");
       auto rating = ratings.find(d.Level);
       if (rating == ratings.end())
-        return {std::nullopt, where + "no measured rating for level " + std::to_string(d.Level)};
+        return JsonResult<AiDatas>::Fail(where + "no measured rating for level " +
+                                         std::to_string(d.Level));
       d.Rating = rating->second;
       d.Clasification = ClassificationForLevel(d.Level);
       catalogue.Opponents.push_back(std::move(d));
     }
   } catch (const std::exception& e) {
-    return {std::nullopt, e.what()};
+    return JsonResult<AiDatas>::Fail(e.what());
   }
-  return {std::move(catalogue), {}};
+  return JsonResult<AiDatas>::Ok(std::move(catalogue));
 }
 
 JsonResult<AiDatas> LoadCatalogue() {
   auto ratingsPath = FindAsset(kLadderRatingsAsset);
   auto cataloguePath = FindAsset(kCatalogueAsset);
   if (!ratingsPath || !cataloguePath)
-    return {std::nullopt, "the opponent catalogue is not among the assets"};
+    return JsonResult<AiDatas>::Fail("the opponent catalogue is not among the assets");
   auto ratingsText = ReadFile(*ratingsPath);
   auto catalogueText = ReadFile(*cataloguePath);
   if (!ratingsText || !catalogueText)
-    return {std::nullopt, "the opponent catalogue's files cannot be read"};
+    return JsonResult<AiDatas>::Fail("the opponent catalogue's files cannot be read");
   auto ratings = ParseLadderRatings(*ratingsText);
-  if (!ratings) return {std::nullopt, ratingsPath->string() + ": " + ratings.error};
+  if (!ratings) return JsonResult<AiDatas>::Fail(ratingsPath->string() + ": " + ratings.error());
   auto catalogue = ParseCatalogue(*catalogueText, *ratings);
-  if (!catalogue) return {std::nullopt, cataloguePath->string() + ": " + catalogue.error};
+  if (!catalogue)
+    return JsonResult<AiDatas>::Fail(cataloguePath->string() + ": " + catalogue.error());
   return catalogue;
 }
 

@@ -22,26 +22,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/result.h"
+
 // The outcome of reading a record: the value, or a text saying what was wrong.
 template <class T>
-struct JsonResult {
-  std::optional<T> value;
-  std::string error;
-
-  bool ok() const { return value.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const T& operator*() const { return *value; }
-  T& operator*() { return *value; }
-  const T* operator->() const { return &*value; }
-  T* operator->() { return &*value; }
-  T ValueOr(T fallback) const { return value ? *value : std::move(fallback); }
-};
+using JsonResult = Result<T>;
 
 // Parses `text` as JSON; never throws.
 inline JsonResult<nlohmann::ordered_json> ParseJsonText(std::string_view text) {
   auto parsed = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) return {std::nullopt, "malformed JSON text"};
-  return {std::move(parsed), {}};
+  if (parsed.is_discarded()) return JsonResult<nlohmann::ordered_json>::Fail("malformed JSON text");
+  return JsonResult<nlohmann::ordered_json>::Ok(std::move(parsed));
 }
 
 // Reads a record from JSON text, starting from `defaults` (so missing members
@@ -52,12 +43,12 @@ JsonResult<T> FromJsonText(std::string_view text, T defaults) {
   // Member order does not matter when reading, so the plain document type
   // serves records that only define conversions for it.
   auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) return {std::nullopt, "malformed JSON text"};
+  if (parsed.is_discarded()) return JsonResult<T>::Fail("malformed JSON text");
   try {
     parsed.get_to(defaults);
-    return {std::move(defaults), {}};
+    return JsonResult<T>::Ok(std::move(defaults));
   } catch (const std::exception& e) {
-    return {std::nullopt, e.what()};
+    return JsonResult<T>::Fail(e.what());
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.h"
+#include "core/result.h"
 #include "profile/rgba_image.h"
 
 class ICamera {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/result.h"
+#include "core/result.h"
 #include "profile/picture_loader.h"
 #include "profile/rgba_image.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.h"
+#include "core/result.h"
 #include "profile/camera.h"
 #include "profile/photo_loader.h"
 #include "profile/picture_loader.h"

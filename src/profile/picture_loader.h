@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.h"
+#include "core/result.h"
 #include "profile/rgba_image.h"
 
 enum class PictureFormat { Png, Jpeg, Bmp, WebP };

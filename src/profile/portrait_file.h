@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/result.h"
+#include "core/result.h"
 #include "profile/picture_loader.h"
 #include "profile/rgba_image.h"
 

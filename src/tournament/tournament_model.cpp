@@ -187,8 +187,8 @@ std::string TournamentToText(const std::optional<BaseTournament>& tournament) {
 TournamentLoad TournamentFromText(std::string_view text) {
   if (text.empty()) return {};
   auto parsed = FromJsonText<BaseTournament>(text);
-  if (!parsed) return {std::nullopt, parsed.error};
-  return {std::move(*parsed.value), {}};
+  if (!parsed) return {std::nullopt, parsed.error()};
+  return {std::move(*parsed), {}};
 }
 
 LenientRead<BaseTournament> ReadTournamentText(std::string_view text,

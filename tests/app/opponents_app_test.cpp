@@ -72,7 +72,7 @@ TEST_F(OpponentsApp, AResultSurvivesAKillAfterTheGamesEnd) {
   auto store = Reopened();
   EXPECT_EQ(store->GetInt(kLastOpponentKey), 5);
   auto stored = ParseHelperAiData(store->GetString(kOpponentsKey));
-  ASSERT_TRUE(stored) << stored.error;
+  ASSERT_TRUE(stored) << stored.error();
   const OpponentData& record = stored->Data[5];
   EXPECT_EQ(record.Name, name);
   EXPECT_TRUE(record.Played);

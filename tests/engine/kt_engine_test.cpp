@@ -99,9 +99,9 @@ TEST_F(KtEngineTest, BookPositionsAreAnsweredFromTheBookUntilBookMovesArePlayed)
   std::vector<BookEntry> entries = {
       {PolyglotKey(s), EncodeBookMove("a2a3", s), 10, 0},
       {PolyglotKey(afterA3.State()), EncodeBookMove("h7h6", afterA3.State()), 10, 0}};
-  std::string error;
   std::string path = (dir / "odd book").string();
-  ASSERT_TRUE(PolyglotBook::Write(path, entries, error)) << error;
+  auto written = PolyglotBook::Write(path, entries);
+  ASSERT_TRUE(written) << written.error();
 
   StartEngine();
   engine.Push("setoption name OwnBook value true");

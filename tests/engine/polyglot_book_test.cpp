@@ -67,12 +67,13 @@ TEST(PolyglotBookTest, WrittenBooksReadBackAndPickByWeightAmongLegalMoves) {
       {key, EncodeBookMove("e2e5", s), 50, 0},  // not legal: never played
       {key ^ 1, EncodeBookMove("g1f3", s), 9, 0},
   };
-  std::string error;
   std::string path = (dir / "book").string();
-  ASSERT_TRUE(PolyglotBook::Write(path, entries, error)) << error;
+  auto written = PolyglotBook::Write(path, entries);
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(std::filesystem::file_size(path), entries.size() * 16);
   PolyglotBook book;
-  ASSERT_TRUE(book.Load(path, error)) << error;
+  auto loaded = book.Load(path);
+  ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(book.Find(key).size(), 4u);
   std::mt19937 random(7);
   std::map<std::string, int> seen;
@@ -100,8 +101,11 @@ TEST(PolyglotBookTest, WrittenBooksReadBackAndPickByWeightAmongLegalMoves) {
   EXPECT_NEAR(left, 700, 4 * std::sqrt(2000 * 0.35 * 0.65));
 
   std::ofstream(dir / "odd", std::ios::binary) << "not a book";
-  EXPECT_FALSE(book.Load((dir / "odd").string(), error));
-  EXPECT_FALSE(book.Load((dir / "missing").string(), error));
+  for (const char* name : {"odd", "missing"}) {
+    loaded = book.Load((dir / name).string());
+    EXPECT_FALSE(loaded) << name;
+    EXPECT_NE(loaded.error().find(name), std::string::npos) << loaded.error();
+  }
   std::filesystem::remove_all(dir);
 }
 

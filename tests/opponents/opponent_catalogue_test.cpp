@@ -17,7 +17,7 @@ class AuthoredCatalogue : public ::testing::Test {
  protected:
   void SetUp() override {
     auto loaded = LoadCatalogue();
-    ASSERT_TRUE(loaded) << loaded.error;
+    ASSERT_TRUE(loaded) << loaded.error();
     catalogue = *loaded;
   }
   AiDatas catalogue;
@@ -87,7 +87,7 @@ class CatalogueErrors : public ::testing::TestWithParam<BadCatalogue> {};
 TEST_P(CatalogueErrors, AreReportedWithTheOpponentsName) {
   auto parsed = ParseCatalogue(GetParam().text, {{0, 500}, {1, 600}});
   ASSERT_FALSE(parsed);
-  EXPECT_NE(parsed.error.find(GetParam().error), std::string::npos) << parsed.error;
+  EXPECT_NE(parsed.error().find(GetParam().error), std::string::npos) << parsed.error();
 }
 
 #define RECORD(name, level, personality)                                  \
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CatalogueText, RatingAndClassFollowTheLevel) {
   auto parsed = ParseCatalogue("{\"Opponents\":[" RECORD("Ana", 1, "Active") "]}", {{1, 640}});
-  ASSERT_TRUE(parsed) << parsed.error;
+  ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(parsed->Opponents[0].Rating, 640);
   EXPECT_EQ(parsed->Opponents[0].Personality, AiPersonality::Active);
   EXPECT_EQ(parsed->Opponents[0].Book, AiBook::Gambit);

@@ -58,7 +58,7 @@ TEST(OpponentDataJson, RoundTripsEveryFieldButThePictures) {
   const HelperAiData stored(std::vector<OpponentData>{FullRecord(), OpponentData()});
   const std::string text = ToJsonText(stored);
   const auto read = ParseHelperAiData(text);
-  ASSERT_TRUE(read) << read.error;
+  ASSERT_TRUE(read) << read.error();
   ASSERT_EQ(read->Data.size(), 2u);
   ExpectSameExceptPictures(read->Data[0], stored.Data[0]);
   ExpectSameExceptPictures(read->Data[1], stored.Data[1]);
@@ -88,7 +88,7 @@ TEST(OpponentDataJson, MissingAndUnknownMembersAndOddEnumerations) {
   const auto read = ParseHelperAiData(
       R"({"Data":[{"Name":"Ada","Level":5,"Mood":"sunny","Book":42,"Personality":-1,"Clasification":2}],
           "Version":3})");
-  ASSERT_TRUE(read) << read.error;
+  ASSERT_TRUE(read) << read.error();
   const OpponentData& d = read->Data.at(0);
   EXPECT_EQ(d.Name, "Ada");
   EXPECT_EQ(d.Level, 5);
@@ -110,7 +110,7 @@ TEST(OpponentDataJson, MalformedTextIsAnErrorNotAnException) {
     JsonResult<HelperAiData> read;
     ASSERT_NO_THROW(read = ParseHelperAiData(text));
     EXPECT_FALSE(read);
-    EXPECT_FALSE(read.error.empty());
+    EXPECT_FALSE(read.error().empty());
   }
   EXPECT_TRUE(ParseHelperAiData("{}"));  // no list at all reads as an empty one
 }

@@ -56,7 +56,7 @@ TEST(JsonRecords, RoundTripKeepsFieldsAndTheirOrder) {
                   R"("order":[3,1,2]})");
 
   auto back = FromJsonText<Career>(text);
-  ASSERT_TRUE(back) << back.error;
+  ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->Name, career.Name);
   EXPECT_EQ(back->Level, 4);
   EXPECT_EQ(back->Rating, 2250.25f);
@@ -68,7 +68,7 @@ TEST(JsonRecords, RoundTripKeepsFieldsAndTheirOrder) {
 TEST(JsonRecords, UnknownMembersAreIgnoredAndMissingOnesKeepDefaults) {
   auto read = FromJsonText<Career>(
       R"({"Level": 3, "extra": {"deep": [1, 2]}, "results": [{"score": 5, "note": "x"}]})");
-  ASSERT_TRUE(read) << read.error;
+  ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->Level, 3);
   EXPECT_EQ(read->Name, "nobody");
   EXPECT_EQ(read->Rating, 1200.5f);
@@ -106,7 +106,7 @@ TEST(JsonRecords, BadTextGivesAnErrorValueNotAnException) {
     JsonResult<Career> read;
     EXPECT_NO_THROW(read = FromJsonText<Career>(text)) << text;
     EXPECT_FALSE(read.ok()) << text;
-    EXPECT_FALSE(read.error.empty()) << text;
+    EXPECT_FALSE(read.error().empty()) << text;
     EXPECT_EQ(read.ValueOr(Career{}).Name, "nobody");
   }
 }

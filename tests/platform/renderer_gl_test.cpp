@@ -257,14 +257,16 @@ TEST_F(RendererGl, ReadBackSavesAPngOfTheWindowSize) {
   const Image shot = Draw({});
   const auto path = std::filesystem::temp_directory_path() /
                     ("velmora_shot_" + std::to_string(::getpid()) + ".png");
+  auto saved = SavePng(shot, path.string());
+  ASSERT_TRUE(saved) << saved.error();
   std::string error;
-  ASSERT_TRUE(SavePng(shot, path.string(), error)) << error;
   const Image back = LoadImage(path.string(), error);
   EXPECT_EQ(back.width, 320);
   EXPECT_EQ(back.height, 240);
   std::filesystem::remove(path);
-  EXPECT_FALSE(SavePng(shot, "/nonexistent-dir/x.png", error));
-  EXPECT_FALSE(error.empty());
+  saved = SavePng(shot, "/nonexistent-dir/x.png");
+  EXPECT_FALSE(saved);
+  EXPECT_NE(saved.error().find("/nonexistent-dir/x.png"), std::string::npos) << saved.error();
 }
 
 }  // namespace

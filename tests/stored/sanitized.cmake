@@ -5,6 +5,10 @@ target_sources(stored_data_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/session/saved
   ${PROJECT_SOURCE_DIR}/src/session/saved_game_store.cpp
   ${PROJECT_SOURCE_DIR}/src/tournament/tournament_model.cpp
   ${PROJECT_SOURCE_DIR}/src/presentation/camera_rotate.cpp)
+# Their headers without their libraries' links.
+foreach(layer session tournament presentation)
+  target_include_directories(stored_data_tests PRIVATE $<TARGET_PROPERTY:${layer},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
 
 # The stored-data and engine tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build tree of their own (only those targets are built).

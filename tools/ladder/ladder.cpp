@@ -1353,9 +1353,8 @@ int main(int argc, char** argv) {
   for (const std::string& path : o.lineBooks) CountLines(path);
   kt::PolyglotBook book;
   if (!o.book.empty() && (o.measure || !o.matches.empty())) {
-    std::string error;
-    if (!book.Load(o.book, error)) {
-      std::cerr << "velmora-ladder: " << error << "\n";
+    if (auto loaded = book.Load(o.book); !loaded) {
+      std::cerr << "velmora-ladder: " << loaded.error() << "\n";
       return 1;
     }
   }

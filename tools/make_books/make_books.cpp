@@ -312,9 +312,8 @@ int main(int argc, char** argv) {
     }
   }
   kt::PolyglotBook book;
-  std::string error;
-  if (!book.Load(source, error)) {
-    std::cerr << "velmora-make-books: " << error << "\n";
+  if (auto loaded = book.Load(source); !loaded) {
+    std::cerr << "velmora-make-books: " << loaded.error() << "\n";
     return 1;
   }
   Tree tree = Walk(book);
@@ -335,8 +334,8 @@ int main(int argc, char** argv) {
       std::cerr << "velmora-make-books: book " << style.name << " equals " << it->second << "\n";
       ++failures;
     }
-    if (!kt::PolyglotBook::Write(path, entries, error)) {
-      std::cerr << "velmora-make-books: " << error << "\n";
+    if (auto written = kt::PolyglotBook::Write(path, entries); !written) {
+      std::cerr << "velmora-make-books: " << written.error() << "\n";
       ++failures;
       continue;
     }

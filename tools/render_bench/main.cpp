@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     const double c1 = ThreadCpu();
     if (f == frames - 1 && !screenshot.empty()) {
       Image shot = window->ReadPixels();
-      if (!SavePng(shot, screenshot, error)) std::fprintf(stderr, "%s\n", error.c_str());
+      if (auto saved = SavePng(shot, screenshot); !saved)
+        std::fprintf(stderr, "%s\n", saved.error().c_str());
     }
     window->Swap();
     glFinish();

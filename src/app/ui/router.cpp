@@ -204,25 +204,25 @@ std::optional<Widget> Router::Find(const std::string& id) {
   return std::nullopt;
 }
 
-cgParseResult<bool> Router::Press(const std::string& id) {
+Result<bool> Router::Press(const std::string& id) {
   std::optional<Widget> w = Find(id);
-  if (!w) return cgParseResult<bool>::Fail("no visible widget " + id);
-  if (!w->enabled) return cgParseResult<bool>::Fail(id + " is not enabled");
-  if (!w->press) return cgParseResult<bool>::Fail(id + " cannot be pressed");
+  if (!w) return Result<bool>::Fail("no visible widget " + id);
+  if (!w->enabled) return Result<bool>::Fail(id + " is not enabled");
+  if (!w->press) return Result<bool>::Fail(id + " cannot be pressed");
   // The question popup's answers play their click themselves, after their action.
   const bool ownSound = id.rfind("Warning/", 0) == 0;
   if (!ownSound && _services.sound) _services.sound->PlaySound(SoundType::Click);
   w->press();
-  return cgParseResult<bool>::Ok(true);
+  return Result<bool>::Ok(true);
 }
 
-cgParseResult<bool> Router::Set(const std::string& id, const std::string& value) {
+Result<bool> Router::Set(const std::string& id, const std::string& value) {
   std::optional<Widget> w = Find(id);
-  if (!w) return cgParseResult<bool>::Fail("no visible widget " + id);
-  if (!w->enabled) return cgParseResult<bool>::Fail(id + " is not enabled");
-  if (!w->set) return cgParseResult<bool>::Fail(id + " takes no value");
-  if (!w->set(value)) return cgParseResult<bool>::Fail("\"" + value + "\" does not fit " + id);
-  return cgParseResult<bool>::Ok(true);
+  if (!w) return Result<bool>::Fail("no visible widget " + id);
+  if (!w->enabled) return Result<bool>::Fail(id + " is not enabled");
+  if (!w->set) return Result<bool>::Fail(id + " takes no value");
+  if (!w->set(value)) return Result<bool>::Fail("\"" + value + "\" does not fit " + id);
+  return Result<bool>::Ok(true);
 }
 
 bool Router::KeyboardNavigation() const {

@@ -18,8 +18,8 @@
 #include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
 #include "app/ui/widgets.h"
+#include "core/result.h"
 #include "platform/timers.h"
-#include "rules/parse_result.h"
 
 class Warning;
 
@@ -76,8 +76,8 @@ class Router {
   Rect DrawnRect(const std::string& id) const;
 
   // A script's press / set: the widget must be visible and enabled.
-  cgParseResult<bool> Press(const std::string& id);
-  cgParseResult<bool> Set(const std::string& id, const std::string& value);
+  Result<bool> Press(const std::string& id);
+  Result<bool> Set(const std::string& id, const std::string& value);
   // Desktop keys: Escape pauses a game or closes the open popup, Return answers the question
   // popup's first answer. True when the key did something.
   bool Key(const std::string& name);

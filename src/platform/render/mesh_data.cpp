@@ -140,25 +140,17 @@ void Image::Blend(int x, int y, const Vec4& color) {
   Set(x, y, Vec4(rgb, outA));
 }
 
-bool SavePng(const Image& image, const std::string& path, std::string& error) {
-  if (image.Empty()) {
-    error = "empty image";
-    return false;
-  }
+Result<Done> SavePng(const Image& image, const std::string& path) {
+  using R = Result<Done>;
+  if (image.Empty()) return R::Fail("empty image");
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                          image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (!surface) return R::Fail(SDL_GetError());
   const int rc = IMG_SavePNG(surface, path.c_str());
   SDL_FreeSurface(surface);
-  if (rc != 0) {
-    error = std::string("cannot write ") + path + ": " + IMG_GetError();
-    return false;
-  }
-  return true;
+  if (rc != 0) return R::Fail(std::string("cannot write ") + path + ": " + IMG_GetError());
+  return R::Ok({});
 }
 
 Image LoadImage(const std::string& path, std::string& error) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "platform/math.h"
 
 namespace platform {
@@ -54,8 +55,8 @@ struct Image {
   void Blend(int x, int y, const Vec4& color);
 };
 
-// Writes an image as PNG; false with `error` filled on failure.
-bool SavePng(const Image& image, const std::string& path, std::string& error);
+// Writes an image as PNG; an error that names the reason on failure.
+Result<Done> SavePng(const Image& image, const std::string& path);
 // Reads a PNG (or any format SDL2_image knows) into RGBA; an empty image with `error` on
 // failure.
 Image LoadImage(const std::string& path, std::string& error);

@@ -1,4 +1,6 @@
-// The outcome of a call that can fail: a value, or a text that says what went wrong.
+// The outcome of a call that can fail: a value, or a text that says what went wrong. The one
+// result type of every layer (standard library only); readers, loaders and commands return it
+// instead of a bool beside an error string.
 #pragma once
 
 #include <optional>
@@ -27,6 +29,7 @@ class Result {
   const T& operator*() const { return *_value; }
   T* operator->() { return &*_value; }
   const T* operator->() const { return &*_value; }
+  T ValueOr(T fallback) const { return _value ? *_value : std::move(fallback); }
   // Empty when ok().
   const std::string& error() const { return _error; }
 
