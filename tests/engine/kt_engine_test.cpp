@@ -140,9 +140,9 @@ TEST_F(KtEngineTest, AOneMoveBookVariesAgainstTheSameReplies) {
     entries.push_back({PolyglotKey(p.State()), EncodeBookMove(black[i], p.State()), 10, 0});
     p.Play(black[i]);
   }
-  std::string error;
   const std::string path = (dir / "line").string();
-  ASSERT_TRUE(PolyglotBook::Write(path, entries, error)) << error;
+  auto written = PolyglotBook::Write(path, entries);
+  ASSERT_TRUE(written) << written.error();
   std::set<std::vector<std::string>> lines;
   for (unsigned game = 0; game < 10; ++game) {
     KtEngine character;

@@ -86,9 +86,10 @@ TEST(PolyglotBookTest, WrittenBooksReadBackAndPickByWeightAmongLegalMoves) {
   // one (the book after 1.Nf3... is the start position's key flipped, so use a book of one move).
   for (int i = 0; i < 400; ++i) EXPECT_TRUE(book.Pick(start, random, 0.35));
   std::string single = (dir / "single").string();
-  ASSERT_TRUE(PolyglotBook::Write(single, {{key, EncodeBookMove("e2e4", s), 5, 0}}, error));
+  ASSERT_TRUE(PolyglotBook::Write(single, {{key, EncodeBookMove("e2e4", s), 5, 0}}));
   PolyglotBook one;
-  ASSERT_TRUE(one.Load(single, error)) << error;
+  auto loadedOne = one.Load(single);
+  ASSERT_TRUE(loadedOne) << loadedOne.error();
   int left = 0;
   for (int i = 0; i < 2000; ++i) {
     std::optional<std::string> move = one.Pick(start, random, 0.35);
