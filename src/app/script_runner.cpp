@@ -555,6 +555,13 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
   auto busy = [&board, &coach] {
     return board.EngineRequestPending() || board.Disposable.ActiveCount() > 0 || coach.Judging();
   };
+  auto coachHolds = [&coach] {
+    return Outcome{false,
+                   "FAIL wait-engine: the coach holds the reply: " + coach.LastRemark().text +
+                       " (answer with press Warning/FirstAnswer, SecondAnswer or ThirdAnswer)",
+                   {}};
+  };
+  if (coach.Speaking()) return coachHolds();
   if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
   const int before = board.movesMade;
   const bool played = AdvanceWallClock(kEngineTimeout, [&] {
@@ -562,11 +569,7 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
            (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
   });
   if (!played) return {false, "FAIL wait-engine: no engine move within 120 s", {}};
-  if (board.movesMade == before && coach.Speaking())
-    return {false,
-            "FAIL wait-engine: the coach holds the reply: " + coach.LastRemark().text +
-                " (answer with press Warning/FirstAnswer, SecondAnswer or ThirdAnswer)",
-            {}};
+  if (board.movesMade == before && coach.Speaking()) return coachHolds();
   if (board.movesMade == before)
     return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
   Settle();

@@ -18,7 +18,9 @@ void PlayerOptions::Draw(UiFrame& ui, UiServices& services) {
   ui.Toggle("NaturalThinkingTime", "Natural thinking time", naturalThinkingTime.isOn(),
             [this](bool on) { naturalThinkingTime.SetIsOn(on); });
   ui.Toggle("MoveList", "Move list", moveList.isOn(), [this](bool on) { moveList.SetIsOn(on); });
-  ui.Toggle("Coach", "Coach: a word before a bad move is answered", coach.isOn(),
+  // Shown as it acts: on for a new player's first game until the player chooses.
+  const bool coachShown = services.coachEnabled ? services.coachEnabled() : coach.isOn();
+  ui.Toggle("Coach", "Coach: a word before a bad move is answered", coachShown,
             [this](bool on) {
               coach.SetIsOn(on);
               toggles::Set(toggles::kCoach, on);  // chosen: the first game's coach gives way

@@ -97,6 +97,8 @@ struct UiServices {
   PlayerProgress* progress = nullptr;
   // Practice on the player's own mistakes.
   Trainer* training = nullptr;
+  // The coach speaks in the game on the board (the setting, or a new player's first game).
+  std::function<bool()> coachEnabled;
   std::string enginePath;
   std::function<std::pair<float, float>(int)> squareScreenPoint;
   // The four corners of a square on the board's surface, on screen (window pixels), in turn
