@@ -49,12 +49,7 @@ std::uint64_t BitsKey(const rules_internal::BitPosition& pos) {
 }  // namespace
 
 std::uint64_t OpeningNames::PositionKey(const cgBoard& board) {
-  std::string key = board.GetFen();
-  key += board.whiteTurnToMove() ? " w " : " b ";
-  key += board.CastlingField();
-  key += ' ';
-  key += std::to_string(board.EnPassantTarget());
-  return std::hash<std::string>{}(key);
+  return BitsKey(cgBoardInternals::ToBits(board, board.whiteTurnToMove()));
 }
 
 void OpeningNames::AddTable(std::string_view text, std::string_view label,
@@ -96,7 +91,6 @@ void OpeningNames::AddTable(std::string_view text, std::string_view label,
     const auto index = static_cast<std::uint32_t>(_names.size());
     const auto [it, added] = _byPosition.emplace(PositionKey(board), index);
     if (!added) continue;
-    _byBits.emplace(BitsKey(cgBoardInternals::ToBits(board, board.whiteTurnToMove())), index);
     _names.push_back({std::string(fields[0]), std::string(fields[1])});
     _longestLine = std::max(_longestLine, plies);
   }
@@ -156,8 +150,8 @@ const OpeningName* OpeningNames::ClassifyLine(const std::string& startFen,
     pos = cgBoardInternals::ToBits(*start.value(), start.value()->whiteTurnToMove());
   }
   auto find = [this](const rules_internal::BitPosition& p) -> const OpeningName* {
-    const auto it = _byBits.find(BitsKey(p));
-    return it == _byBits.end() ? nullptr : &_names[it->second];
+    const auto it = _byPosition.find(BitsKey(p));
+    return it == _byPosition.end() ? nullptr : &_names[it->second];
   };
   const OpeningName* found = find(pos);
   const std::size_t last = std::min(moves.size(), static_cast<std::size_t>(_longestLine) + 8);

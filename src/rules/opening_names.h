@@ -50,14 +50,12 @@ class OpeningNames {
 
  private:
   // What makes two positions the same for naming: placement, side to move, castling rights and
-  // a capturable en-passant square (not the clocks).
+  // a capturable en-passant square (not the clocks); the board's and the bit board's key agree.
   static std::uint64_t PositionKey(const cgBoard& board);
 
   std::vector<OpeningName> _names;
-  // Positions by the hash of their key (3,807 positions: a collision is not to be expected),
-  // and the same positions by the hash of the bit board's key (see opening_names.cpp).
+  // Positions by the hash of their key (3,807 positions: a collision is not to be expected).
   std::unordered_map<std::uint64_t, std::uint32_t> _byPosition;
-  std::unordered_map<std::uint64_t, std::uint32_t> _byBits;
   // The most half-moves any named line has: a game is looked at no further than this.
   int _longestLine = 0;
 };
