@@ -7,6 +7,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "app/play_actions.h"
 #include "platform/chess_utils_prefs.h"
 #include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
@@ -173,6 +174,9 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
   };
   _uiServices.menu = _menu.get();
+  _flow = std::make_unique<play::MenuFlow>(*this);
+  _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
+  _uiServices.session = _session.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
                                           : GameLibrary::Open(_options.libraryFile);

@@ -168,4 +168,16 @@ const char* OutcomeWord(const std::optional<GameOutcome>& outcome) {
   return "none";
 }
 
+void MenuFlow::Pause() {
+  _root.Menu().Pause();
+}
+
+void MenuFlow::Resume() {
+  _root.Menu().Continue();
+}
+
+bool MenuFlow::PlayFromPosition(const std::string& fen) {
+  return _root.Menu().PlayFromPosition(fen);
+}
+
 }  // namespace play

@@ -521,20 +521,11 @@ void cgChessBoardScript::MovePiece(cgChessPieceScript* piece, cgSquareScript* cl
   if (!piece) return;
   const bool allowed = (Mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
   cgMovePtr found;
-  if (allowed && _downPiece && _downPiece->Square() && closestSquare) {
-    const std::string& fromName = _downPiece->Square()->uniqueName;
-    for (const cgMovePtr& candidate : _abstractBoard->findStrictLegalMoves(whiteTurnToMove)) {
-      if (_abstractBoard->SquareNames[candidate->from] == fromName &&
-          _abstractBoard->SquareNames[candidate->to] == closestSquare->uniqueName)
-        found = candidate;
-    }
-  }
-  if (found && _abstractBoard->verifyLegality(found)) {
-    MakeMove(found, true, false, false, false);
-    if ((Mode == BoardMode::PlayerVsEngine || Mode == BoardMode::EngineVsPlayer) &&
-        _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver)
-      MakeUciMove();
-    Unselect();
+  if (allowed && _downPiece && _downPiece->Square() && closestSquare)
+    found = LegalPlayerMove(_abstractBoard->IndexFromCellName(_downPiece->Square()->uniqueName),
+                            _abstractBoard->IndexFromCellName(closestSquare->uniqueName));
+  if (found) {
+    PlayPlayerMove(found);
     return;
   }
   piece->moveToSquare(piece->Square(), true);
