@@ -114,7 +114,8 @@ class GameRoot {
   ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
   OpponentsScroller& Gallery() { return *_gallery; }
 
-  // The screen position of a square's centre, and of the piece standing on it (its collider).
+  // The screen position of a square's centre, and of the piece standing on it (its collider);
+  // the squares of the game as played (GameSession).
   platform::Vec2 SquareScreenPoint(int square);
   platform::Vec2 PieceScreenPoint(int square);
   std::vector<std::pair<float, float>> SquareScreenCorners(int square);

@@ -8,6 +8,7 @@
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "rules/chess_utils.h"
+#include "session/played_game.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
@@ -359,6 +360,17 @@ void cgChessBoardScript::SetSideToMove(bool white) {
   whiteTurnToMove = white;
   _abstractBoard->setWhiteTurnToMove(white);
   SetPieceColor_(white ? PieceColor::White : PieceColor::Black);
+}
+
+Result<Done> cgChessBoardScript::SetUpPlayedPosition(const std::string& fen) {
+  // The player's side is the abstract white one: the position is read as the board holds it.
+  auto start = cgBoard::FromFen(PlayedGame::Of(*this).AbstractFen(fen));
+  if (!start) return Result<Done>::Fail(start.error());
+  std::shared_ptr<cgBoard> board = std::move(start.value());
+  const bool whiteToMove = board->whiteTurnToMove();
+  setBoardTo(board, nullptr, false);
+  SetSideToMove(whiteToMove);
+  return Result<Done>::Ok({});
 }
 
 void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,

@@ -109,6 +109,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // The side of the abstract board to move before the game's first move (a game set up from a
   // position of its own).
   void SetSideToMove(bool white);
+  // Sets up a position given as a FEN of the game as played (after Init has settled the
+  // colours); the error says why it does not read.
+  Result<Done> SetUpPlayedPosition(const std::string& fen);
   void setBoardTo(std::shared_ptr<cgBoard> board, const std::vector<int>* deadPiecesType,
                   bool tryMove);
   void placePieces(const std::vector<int>* deadPiecesType);

@@ -54,7 +54,7 @@ GameView GameSession::View() const {
   view.ending = _board._startGameOver;
   view.paused = _board.Paused;
   view.promotionOpen = _promotion.IsOpen();
-  view.enginePending = _board.EngineRequestPending();
+  view.enginePending = EngineBusy();
   view.playerToMove = !view.Finished() && !view.paused && !view.promotionOpen &&
                       !_board.IsUiActive && _board.playerCanMove();
   for (const cgMovePtr& m : abstract.findStrictLegalMoves(white)) {
@@ -75,8 +75,34 @@ GameView GameSession::View() const {
   if (auto s = _board.LastSuggestion())
     view.suggestion = ShownMove{played.Square(s->first), played.Square(s->second)};
   view.result = CurrentPlayedResult(_board);
+  if (!_board.ResultText().empty()) view.score = played.Score(_board.ResultText());
+  view.endReason = _board.EndReason();
   view.fen = Fen();
   return view;
+}
+
+int GameSession::MovesMade() const {
+  return _board.movesMade;
+}
+
+bool GameSession::Finished() const {
+  return _board._isGameOver || _board._startGameOver;
+}
+
+bool GameSession::Over() const {
+  return _board._isGameOver;
+}
+
+bool GameSession::Paused() const {
+  return _board.Paused;
+}
+
+bool GameSession::EngineBusy() const {
+  return _board.EngineRequestPending() || _board.Disposable.ActiveCount() > 0;
+}
+
+bool GameSession::EnginesTurn() const {
+  return _board.Mode == BoardMode::PlayerVsEngine && !_board.whiteTurnToMove;
 }
 
 std::unique_ptr<cgBoard> GameSession::PlayedBoard() const {
@@ -85,6 +111,11 @@ std::unique_ptr<cgBoard> GameSession::PlayedBoard() const {
 
 std::string GameSession::PlayedMoves() const {
   return Played().CoordinateMoves(_board.AbstractBoard());
+}
+
+ShownMove GameSession::Shown(const cgSimpleMove& move) const {
+  const PlayedGame played = Played();
+  return {played.Square(move.from), played.Square(move.to)};
 }
 
 std::string GameSession::Fen() const {
@@ -106,6 +137,20 @@ const platform::SceneObject* GameSession::PieceObject(int square) const {
 }
 
 // [SECTION] Commands
+
+void GameSession::ShowGame(const cgBoard& played) {
+  // The translation is its own inverse: the game as played becomes the board's own form.
+  std::unique_ptr<cgBoard> own = Played().Board(played);
+  if (own) _board.setBoardTo(std::shared_ptr<cgBoard>(std::move(own)), nullptr, false);
+}
+
+std::shared_ptr<cgBoard> GameSession::KeepGame() const {
+  return _board._abstractBoard;
+}
+
+void GameSession::RestoreGame(std::shared_ptr<cgBoard> kept) {
+  if (kept) _board.setBoardTo(std::move(kept), nullptr, false);
+}
 
 Result<Done> GameSession::Move(int from, int to, char promotion) {
   if (from < 0 || from >= 64 || to < 0 || to >= 64) return Result<Done>::Fail("no such square");
@@ -163,10 +208,8 @@ bool GameSession::TakeBack() {
   return _flow.TakeBack();
 }
 
-bool GameSession::Hint(std::function<void()> onShown) {
-  if (!HintAvailable()) return false;
+void GameSession::Hint(std::function<void()> onShown) {
   _flow.Hint(std::move(onShown));
-  return true;
 }
 
 bool GameSession::Resign() {
@@ -179,4 +222,16 @@ void GameSession::Pause() {
 
 void GameSession::Resume() {
   _flow.Resume();
+}
+
+void GameSession::LetEngineMove() {
+  _board.TryMoveEngine();
+}
+
+bool GameSession::Suggest(std::string_view uci) {
+  cgNotation notation(_board.AbstractBoard());
+  cgMovePtr move = notation.MoveToCgMove(Played().Move(uci), NotationType::Coordinate);
+  if (!move) return false;
+  _board._suggestMove(*move);
+  return true;
 }

@@ -78,10 +78,16 @@ struct GameView {
   bool ending = false;
   bool over = false;
   bool promotionOpen = false;
+  // The engine has been asked, or its reply is about to be played.
   bool enginePending = false;
   // The squares of the last suggestion shown.
   std::optional<ShownMove> suggestion;
+  // How the game ended as the player sees it; empty while it goes on.
   PlayedResult result;
+  // The score from White's side as played and the end's reason, as soon as the end is decided
+  // (a tournament game's too, whose outcome the tournament records).
+  std::string score;
+  std::string endReason;
   // The position as six FEN fields.
   std::string fen;
 
@@ -97,10 +103,21 @@ class GameSession {
 
   // [SECTION] Reading
   GameView View() const;
+  // The view's cheapest parts, for callers that ask every frame.
+  int MovesMade() const;
+  bool Finished() const;
+  bool Over() const;
+  bool Paused() const;
+  // The engine has been asked, or its reply is about to be played.
+  bool EngineBusy() const;
+  // A game against the engine in which the engine is to move.
+  bool EnginesTurn() const;
   // The game as played, its moves included, as a board of its own (a copy).
   std::unique_ptr<cgBoard> PlayedBoard() const;
   // The coordinate moves made, as played, separated by spaces.
   std::string PlayedMoves() const;
+  // A move the session recorded (the review's taken-back moves), on the screen's squares.
+  ShownMove Shown(const cgSimpleMove& move) const;
   // The six-field FEN of the position as played.
   std::string Fen() const;
   // The player has black at the bottom of the screen (the camera looks from black's side).
@@ -111,6 +128,11 @@ class GameSession {
   const platform::SceneObject* PieceObject(int square) const;
 
   // [SECTION] Commands
+  // The board shows `played`, a game as played (the review of a stored game).
+  void ShowGame(const cgBoard& played);
+  // The game on the board, kept aside while another is shown, and put back.
+  std::shared_ptr<cgBoard> KeepGame() const;
+  void RestoreGame(std::shared_ptr<cgBoard> kept);
   // The player's move from `from` to `to`. A pawn reaching the last rank is promoted to
   // `promotion` (q, r, b, n); with 0 the promotion popup stays open for the player's choice.
   // The error says why the move was not made ("the game is over", "no piece on e2", ...).
@@ -126,13 +148,18 @@ class GameSession {
   void PutBack();
   bool TakeBack();
   bool TakeBackAvailable() const { return _flow.TakeBackAvailable(); }
-  // Asks for a suggestion; false when the player may not ask now.
-  bool Hint(std::function<void()> onShown = {});
+  // Asks for a suggestion (nothing starts when the player may not ask now); `onShown` runs
+  // once it is on the board.
+  void Hint(std::function<void()> onShown = {});
   bool HintAvailable() const { return _flow.HintAvailable(); }
   bool Resign();
   void Pause();
   void Resume();
   bool PlayFromPosition(const std::string& fen) { return _flow.PlayFromPosition(fen); }
+  // Asks the engine for its move when it is its turn (after the tutorial, after the coach).
+  void LetEngineMove();
+  // Marks a move ("e2e4") as the suggestion, as a hint does; false when it is no legal move.
+  bool Suggest(std::string_view uci);
 
  private:
   PlayedGame Played() const;

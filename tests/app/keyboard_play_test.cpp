@@ -10,7 +10,6 @@
 #include "app/script_runner.h"
 #include "app/ui/screens/move_list_panel.h"
 #include "game_root_fixture.h"
-#include "session/played_game.h"
 #include "session/player_toggles.h"
 
 namespace {
@@ -177,8 +176,7 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   auto parsed = ScriptRunner::Parse("new-game black pvp\n");
   ASSERT_TRUE(parsed);
   ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
-  const PlayedGame played = PlayedGame::Of(root->Board());
-  ASSERT_TRUE(played.Mirrored());
+  ASSERT_EQ(root->Session().View().bottom, PieceColor::Black);
   KeyboardPlay keys(*root);
   keys.UseSpeech(SpeechService::Recording());
   toggles::Set(toggles::kSpeakMoves, true);
@@ -198,17 +196,13 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   }
   keys.SpeakPieces(3);
   EXPECT_EQ(keys.LastSpoken(), "White knights: f3, b1. Black knights: f6");
-  const ui::MoveListRows list = ui::BuildMoveList(root->Board(), &root->Review());
+  const ui::MoveListRows list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Nf3 Nc6", "3. Bb5 Nf6",
                                                  "4. Bxc6 dxc6", "5. O-O"}));
 
   // Black to move, the player at the bottom seeing the board from black's side: the cursor
   // starts on e7; Up goes away from the player (to e6) and Right toward the a-file (to d6).
-  auto shown = [&] {
-    return root->Board()
-        .AbstractBoard()
-        .SquareNames[static_cast<size_t>(played.Square(keys.Cursor().Square()))];
-  };
+  auto shown = [&] { return NameOfSquare(keys.Cursor().Square()); };
   using A = SquareCursor::Arrow;
   keys.MoveCursor(A::Up);  // the first press shows the cursor
   EXPECT_EQ(shown(), "e7");
@@ -237,7 +231,7 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   keys.MoveCursor(A::Down);
   keys.ActivateCursor();
   for (int i = 0; i < 5; ++i) root->Loop().Step();
-  EXPECT_EQ(ui::BuildMoveList(root->Board(), &root->Review()).rows.back(), "5. O-O b5");
+  EXPECT_EQ(ui::BuildMoveList(root->Session(), &root->Review()).rows.back(), "5. O-O b5");
 }
 
 TEST_F(KeyboardPlayTest, TakeBacksFollowTheirToggle) {
