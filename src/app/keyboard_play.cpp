@@ -110,33 +110,38 @@ bool KeyboardPlay::Key(const std::string& name) {
 
 // [SECTION] Square cursor
 
+SquareCursor& KeyboardPlay::Cursor() {
+  // The cursor starts on the king's pawn of the side at the bottom, and goes there again when
+  // the board is turned round.
+  const bool black = _root.Session().BlackAtBottom();
+  if (_cursorBlackAtBottom != black) {
+    _cursor.SetSquare(black ? 12 : 52);
+    _cursor.Release();
+    _cursorBlackAtBottom = black;
+  }
+  return _cursor;
+}
+
 void KeyboardPlay::MoveCursor(SquareCursor::Arrow arrow) {
-  const GameView view = _root.Session().View();
+  SquareCursor& cursor = Cursor();
   if (!_cursorShown) {
-    // The first press shows the cursor where it stands: on the king's pawn of the player's
-    // side at first.
+    // The first press shows the cursor where it stands.
     _cursorShown = true;
-    if (!_cursorPlaced) _cursor.SetSquare(view.bottom == PieceColor::Black ? 12 : 52);
-    _cursorPlaced = true;
     return;
   }
   // The arrows go as the board is seen: up is away from the side at the bottom.
-  _cursorPlaced = true;
-  _cursor.Move(arrow, view.bottom == PieceColor::Black);
+  cursor.Move(arrow, *_cursorBlackAtBottom);
 }
 
 void KeyboardPlay::ActivateCursor() {
+  SquareCursor& cursor = Cursor();
   GameSession& session = _root.Session();
   const GameView view = session.View();
-  if (!_cursorPlaced) {
-    _cursor.SetSquare(view.bottom == PieceColor::Black ? 12 : 52);
-    _cursorPlaced = true;
-  }
   std::unique_ptr<cgBoard> played = session.PlayedBoard();
   if (!played) return;
   const bool white = view.twoPlayers ? view.sideToMove == PieceColor::White
                                      : view.bottom == PieceColor::White;
-  const SquareCursor::Action action = _cursor.Activate(*played, white);
+  const SquareCursor::Action action = cursor.Activate(*played, white);
   if (action.kind == SquareCursor::Action::Kind::PickUp) {
     Lift(action.from);
     return;

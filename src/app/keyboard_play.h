@@ -34,7 +34,8 @@ class KeyboardPlay {
   bool Key(const std::string& name);
 
   // [SECTION] Square cursor
-  SquareCursor& Cursor() { return _cursor; }
+  // On the squares of the game as played.
+  SquareCursor& Cursor();
   // The keyboard has moved the cursor since the game began, so it is drawn.
   bool CursorShown() const { return _cursorShown; }
   void MoveCursor(SquareCursor::Arrow arrow);
@@ -71,8 +72,8 @@ class KeyboardPlay {
   TypedMoveField _field;
   SquareCursor _cursor;
   bool _cursorShown = false;
-  // The cursor has been put on a square of its own (it starts on the player's king's pawn).
-  bool _cursorPlaced = false;
+  // Whether black was at the bottom when the cursor was placed; unset before.
+  std::optional<bool> _cursorBlackAtBottom;
   std::optional<int> _lifted;
   std::unique_ptr<SpeechService> _speech;
   int _spokenMoves = 0;

@@ -16,16 +16,16 @@ namespace {
 
 class KeyboardPlayTest : public GameRootTest {
  protected:
-  void StartPvp() {
+  void StartPvp(const std::string& colour = "white") {
     std::ostringstream out;
     ScriptRunner runner(*root, nullptr, out);
-    auto parsed = ScriptRunner::Parse("new-game white pvp\n");
+    auto parsed = ScriptRunner::Parse("new-game " + colour + " pvp\n");
     ASSERT_TRUE(parsed);
     ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
   }
   // Walks the cursor to `square` with arrow presses only, from the player's side of the board.
   void WalkTo(KeyboardPlay& keys, int square) {
-    const bool black = !root->Board()._humanPlayerIsWhite();
+    const bool black = root->Session().View().bottom == PieceColor::Black;
     using A = SquareCursor::Arrow;
     for (int guard = 0; keys.Cursor().Square() != square && guard < 20; ++guard) {
       const int row = keys.Cursor().Square() / 8, col = keys.Cursor().Square() % 8;
@@ -49,8 +49,12 @@ class KeyboardPlayTest : public GameRootTest {
   }
 };
 
-TEST_F(KeyboardPlayTest, TheSquareCursorAlonePlaysAWholeGame) {
-  StartPvp();
+class KeyboardPlayColours : public KeyboardPlayTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// Whichever side is at the bottom, the game and its result are spoken as played.
+TEST_P(KeyboardPlayColours, TheSquareCursorAlonePlaysAWholeGame) {
+  StartPvp(GetParam());
   KeyboardPlay keys(*root);
   keys.UseSpeech(SpeechService::Recording());
   toggles::Set(toggles::kSpeakMoves, true);
@@ -64,6 +68,8 @@ TEST_F(KeyboardPlayTest, TheSquareCursorAlonePlaysAWholeGame) {
   keys.SpeakLastMove();
   EXPECT_EQ(keys.LastSpoken(), "Last move: Queen takes f7, checkmate");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothColours, KeyboardPlayColours, ::testing::Values("white", "black"));
 
 // Space on the board does what a press of the mouse does: the piece rises and its legal
 // targets light up; Space on its square again, Escape, or a refused target put it back down.
