@@ -8,8 +8,6 @@
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
 #include "app/play_actions.h"
-#include "platform/chess_utils_prefs.h"
-#include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
@@ -19,12 +17,14 @@
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/chess_utils_prefs.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/physics.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
+#include "session/player_toggles.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -190,7 +190,7 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_options.startEngine)
       engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
-                                             [] { return std::int64_t(std::time(nullptr)); });
+                                          [] { return std::int64_t(std::time(nullptr)); });
   }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
@@ -198,7 +198,7 @@ GameRoot::GameRoot(GameRootOptions options)
     const std::optional<std::int64_t> id =
         RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
                            tournament, _progress.get(), _menu->assistedGame);
-    if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
+    if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
     GameCoach::Parts coach;
@@ -221,8 +221,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _subscriptions.push_back(_loop.OnUpdate([this] {
     _coach->Update();
     const IView* view = _router->Views().CurrentState();
-    const bool onTheGame = view && (view->Type() == UIViewState::GameOver ||
-                                    view->Type() == UIViewState::GameReview);
+    const bool onTheGame =
+        view && (view->Type() == UIViewState::GameOver || view->Type() == UIViewState::GameReview);
     _training->Update(!onTheGame);
   }));
   _uiServices.library = _library.get();
@@ -277,7 +277,7 @@ GameRoot::GameRoot(GameRootOptions options)
   services.promotion = _promotion.get();
   services.gameOver = _gameOver.get();
   _board->Inject(services);
-  _board->reviewBoard = _review.get();
+  _board->SetReviewBoard(_review.get());
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();

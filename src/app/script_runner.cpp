@@ -193,8 +193,8 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
-               what == "opponents" || what == "services" || what == "rating" ||
-               what == "opening" || what == "training" || what == "coach") {
+               what == "opponents" || what == "services" || what == "rating" || what == "opening" ||
+               what == "training" || what == "coach") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
       return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services, "
@@ -478,7 +478,8 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
   // The script names the squares on the screen, as the session's front takes them.
   const std::string& uci = c.args[0];
   GameSession& session = _root.Session();
-  const Result<Done> made = session.Move(SquareOfName(uci.substr(0, 2)), SquareOfName(uci.substr(2, 2)));
+  const Result<Done> made =
+      session.Move(SquareOfName(uci.substr(0, 2)), SquareOfName(uci.substr(2, 2)));
   if (!made) return {false, fmt::format("error move {}: {}", uci, made.error()), {}};
   std::string note;
   if (session.View().promotionOpen) {
@@ -555,9 +556,8 @@ ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
     return {false, "FAIL hint: no suggestion within 120 s", {}};
   const std::optional<ShownMove> squares = _root.Session().View().suggestion;
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
-  return {true,
-          fmt::format("hint {} {}", NameOfSquare(squares->from), NameOfSquare(squares->to)),
-          {}};
+  return {
+      true, fmt::format("hint {} {}", NameOfSquare(squares->from), NameOfSquare(squares->to)), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
@@ -775,7 +775,7 @@ ScriptRunner::Outcome ScriptRunner::ReviewPrev(const ScriptCommand&) {
   if (!review.PreviousEnabled()) return {false, "error review-prev: no move left", {}};
   review.UndoMove();
   Settle();
-  return {true, fmt::format("ok review-prev {}", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok review-prev {}", _root.Board().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
@@ -784,7 +784,7 @@ ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
   if (!review.NextEnabled()) return {false, "error review-next: nothing was taken back", {}};
   review.NextMove();
   Settle();
-  return {true, fmt::format("ok review-next {}", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok review-next {}", _root.Board().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {

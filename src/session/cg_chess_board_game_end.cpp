@@ -41,9 +41,9 @@ bool cgChessBoardScript::_checkGameOver(bool effect) {
   if (effect && inCheck) {
     PlaySound(SoundType::Check);
     if (sideWhite)
-      _checkEffect.Play();
+      _effects.check.Play();
     else
-      _checkEffectOpponent.Play();
+      _effects.checkOpponent.Play();
   } else if (!inCheck && noLegalMove) {
     _drawResult = DrawResult::Stalemate();
     _endReason = "stalemate";
@@ -190,9 +190,9 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
   }
   if (!skipAnimation) {
     if (whiteWins || blackWins)
-      _gameOverEffect.Play();
+      _effects.gameOver.Play();
     else
-      _drawEffect.Play();
+      _effects.draw.Play();
   }
   std::string text;
   if (playerWin) {
@@ -203,7 +203,7 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
       _services.records->RecordOpponentResult(GameOutcome::Win);
     }
     text = "You won!";
-    WinOneGame = true;
+    _winOneGame = true;
   } else if (enemyWin) {
     _outcome = GameOutcome::Lose;
     if (_services.records) {
@@ -223,7 +223,7 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
   }
   UpdateStatistic();
   Prefs().DeleteKey(SaverBoard::Board);
-  movesMadeInLastGame = movesMade;
+  _movesMadeInLastGame = _movesMade;
 
   auto finish = [this, text, playerWin, enemyWin, whiteWins, blackWins, skipAnimation,
                  generation = _gameGeneration] {
@@ -282,24 +282,24 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
   _startGameOver = true;
   spdlog::info("Game Over");
   ResetThreadMove();
-  float delay = _gameOverEffect.Duration();
+  float delay = _effects.gameOver.Duration();
   std::string result;
   ITournamentHooks* tournament = _services.tournament;
   if (whiteWins) {
-    if (!skipAnimation) _gameOverEffect.Play();
+    if (!skipAnimation) _effects.gameOver.Play();
     if (tournament) tournament->WinPart();
-    WinOneGame = true;
+    _winOneGame = true;
     if (_services.records) _services.records->Count(ISessionRecords::Metric::Win);
     result = _humanPlayerIsWhite() ? "Win" : "Lose";
     _resultText = "1-0";
   } else if (blackWins) {
-    if (!skipAnimation) _gameOverEffect.Play();
+    if (!skipAnimation) _effects.gameOver.Play();
     if (tournament) tournament->LosePart();
     if (_services.records) _services.records->Count(ISessionRecords::Metric::Lose);
     result = _humanPlayerIsWhite() ? "Lose" : "Win";
     _resultText = "0-1";
   } else {
-    if (!skipAnimation) _drawEffect.Play();
+    if (!skipAnimation) _effects.draw.Play();
     if (tournament) tournament->DrawPart();
     if (_services.records) _services.records->Count(ISessionRecords::Metric::Draw);
     result = "Draw";
@@ -329,8 +329,8 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
   if (tournament) tournament->LeaveBoard();
   if (!skipAnimation && tournament) {
     const int banner = tournament->TieBreakBanner();
-    if (banner == 1) _tayBreak.Play();
-    if (banner == 2) _armageddonEffect.Play();
+    if (banner == 1) _effects.tieBreak.Play();
+    if (banner == 2) _effects.armageddon.Play();
   }
   if (skipAnimation || !_services.loop)
     DelayGameOverTournament();
@@ -349,8 +349,8 @@ void cgChessBoardScript::DelayGameOverTournament() {
     _startGameOver = false;
   ResetThreadMove();
   if (_services.ui)
-    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _gameOverEffect.Stop(); });
-  _gameOverEffect.Stop();
+    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _effects.gameOver.Stop(); });
+  _effects.gameOver.Stop();
 }
 
 void cgChessBoardScript::Loose() {

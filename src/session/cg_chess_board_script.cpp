@@ -60,7 +60,7 @@ cgChessBoardScript::cgChessBoardScript(platform::Scene& scene, platform::SceneOb
 
 cgChessBoardScript::~cgChessBoardScript() {
   for (auto& s : _subscriptions) s.Dispose();
-  Disposable.Dispose();
+  _engineMoveTimers.Dispose();
   if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
   if (_services.engine && _engineSubscription >= 0)
     _services.engine->RemoveBestMoveListener(_engineSubscription);
@@ -71,8 +71,8 @@ cgChessBoardScript::~cgChessBoardScript() {
 }
 
 void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
-  chessSquareHolder = &boardRoot.CreateChild("chessSquareHolder");
-  chessPieceHolder = &boardRoot.CreateChild("chessPieceHolder");
+  _chessSquareHolder = &boardRoot.CreateChild("chessSquareHolder");
+  _chessPieceHolder = &boardRoot.CreateChild("chessPieceHolder");
   // Mirrors the piece models for the black look; the pieces and their colliders stay as they are.
   _modelsFigures = &boardRoot.CreateChild("modelsFigures");
   const cgBoard names;
@@ -80,7 +80,7 @@ void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
     const int row = index / 8;
     const int column = index % 8;
     auto& object =
-        _scene.CreateObject(names.SquareNames[static_cast<size_t>(index)], chessSquareHolder);
+        _scene.CreateObject(names.SquareNames[static_cast<size_t>(index)], _chessSquareHolder);
     object.SetLayer(kSquareLayer);
     object.SetLocalPosition(SquareLocalPosition(index, false));
     const bool light = (row + column) % 2 == 0;
@@ -99,7 +99,7 @@ void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
 }
 
 cgChessPieceScript& cgChessBoardScript::CreatePiece() {
-  auto& object = _scene.CreateObject("Piece", chessPieceHolder);
+  auto& object = _scene.CreateObject("Piece", _chessPieceHolder);
   object.SetLayer(kPieceLayer);
   auto& collider = object.AddComponent<platform::SphereCollider>();
   collider.center = {0.0f, 0.35f, 0.0f};
@@ -128,8 +128,8 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
 
 std::vector<cgChessPieceScript*> cgChessBoardScript::AllPieces() const {
   std::vector<cgChessPieceScript*> out;
-  for (std::size_t i = 0; chessPieceHolder && i < chessPieceHolder->ChildCount(); ++i)
-    if (auto* piece = chessPieceHolder->Child(i)->GetComponent<cgChessPieceScript>())
+  for (std::size_t i = 0; _chessPieceHolder && i < _chessPieceHolder->ChildCount(); ++i)
+    if (auto* piece = _chessPieceHolder->Child(i)->GetComponent<cgChessPieceScript>())
       if (!piece->Owner().IsDestroyed() && piece->threeDPieceHolder) out.push_back(piece);
   return out;
 }
@@ -195,7 +195,7 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
     }));
   }
   _startTime = Now();
-  timeInPause = Now();
+  _timeInPause = Now();
   RegisterConsoleCommands();
 }
 
@@ -249,17 +249,17 @@ void cgChessBoardScript::RegisterConsoleCommands() {
 // [SECTION] Derived values and properties
 
 bool cgChessBoardScript::playerCanMove() const {
-  const bool pvp = Mode == BoardMode::PlayerVsPlayer;
-  return ((pvp || Mode == BoardMode::EngineVsPlayer) && !whiteTurnToMove) ||
-         ((pvp || Mode == BoardMode::PlayerVsEngine) && whiteTurnToMove);
+  const bool pvp = _mode == BoardMode::PlayerVsPlayer;
+  return ((pvp || _mode == BoardMode::EngineVsPlayer) && !_whiteTurnToMove) ||
+         ((pvp || _mode == BoardMode::PlayerVsEngine) && _whiteTurnToMove);
 }
 
 bool cgChessBoardScript::_humanPlayerIsWhite() const {
-  return Mode == BoardMode::PlayerVsPlayer || Mode == BoardMode::PlayerVsEngine;
+  return _mode == BoardMode::PlayerVsPlayer || _mode == BoardMode::PlayerVsEngine;
 }
 
 bool cgChessBoardScript::_humanPlayerIsBlack() const {
-  return Mode == BoardMode::PlayerVsPlayer || Mode == BoardMode::EngineVsPlayer;
+  return _mode == BoardMode::PlayerVsPlayer || _mode == BoardMode::EngineVsPlayer;
 }
 
 PieceColor cgChessBoardScript::FirstMoveInCurrentGame() const {
@@ -322,7 +322,7 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   // gets them back.
   if (_services.ui) _services.ui->SetGameButtonsInteractable(true);
   _squares = getSquares();
-  if (mode != BoardMode::Undefined) Mode = mode;
+  if (mode != BoardMode::Undefined) _mode = mode;
   SetPieceColor_(color);
   spdlog::debug("{}", board->boardToNeatString());
   setBoardTo(board, nullptr, tryMoveBot);
@@ -334,30 +334,30 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
       _services.menu->SetBlackColorPlayer(hasTournamentKey, true);
   }
   const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
-  if (Mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
+  if (_mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
       (!tournamentStarted || !hasTournamentKey))
     StartForBlackPlayer(tryMoveBot);
   // Two players with black first: black opens, and only black's pieces can be picked up (the
   // engine is not asked).
-  if (Mode == BoardMode::PlayerVsPlayer && _pieceColor == PieceColor::Black &&
+  if (_mode == BoardMode::PlayerVsPlayer && _pieceColor == PieceColor::Black &&
       _abstractBoard->moves.empty())
     StartForBlackPlayer(false);
-  if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::White) {
+  if (_movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::White) {
     ResetThreadMove();
-    ThinkingEffect.Stop();
+    _effects.thinking.Stop();
   }
 }
 
 void cgChessBoardScript::StartForBlackPlayer(bool tryMoveBot) {
   spdlog::debug("Init move 2");
-  whiteTurnToMove = false;
+  _whiteTurnToMove = false;
   _abstractBoard->setWhiteTurnToMove(false);
   SetPieceColor_(PieceColor::Black);
   if (tryMoveBot && _aIMode == AIMode::Engine && !_isGameOver) MakeUciMove();
 }
 
 void cgChessBoardScript::SetSideToMove(bool white) {
-  whiteTurnToMove = white;
+  _whiteTurnToMove = white;
   _abstractBoard->setWhiteTurnToMove(white);
   SetPieceColor_(white ? PieceColor::White : PieceColor::Black);
 }
@@ -382,11 +382,11 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
   _livePieces.clear();
   _deadPieces.clear();
   // Records of another game must not be replayed on this one.
-  if (reviewBoard) reviewBoard->ResetMoves();
+  if (_reviewBoard) _reviewBoard->ResetMoves();
   _startTime = Now();
   _loggedMoves = 0;
-  movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
-  whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+  _movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
+  _whiteTurnToMove = _abstractBoard->whiteTurnToMove();
   _illegalReplies = 0;
   _awaitingReply = false;
   _lastSuggestion.reset();
@@ -398,8 +398,8 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
 
 void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/) {
   std::vector<cgChessPieceScript*> pool;
-  for (std::size_t i = 0; i < chessPieceHolder->ChildCount(); ++i) {
-    platform::SceneObject* child = chessPieceHolder->Child(i);
+  for (std::size_t i = 0; i < _chessPieceHolder->ChildCount(); ++i) {
+    platform::SceneObject* child = _chessPieceHolder->Child(i);
     if (!child || !child->ActiveSelf()) continue;
     if (auto* piece = child->GetComponent<cgChessPieceScript>()) pool.push_back(piece);
   }
@@ -425,7 +425,7 @@ void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/)
   }
   // Leftover pieces of a larger previous game go at once.
   for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true)) {
-    if (!piece->Owner().ActiveSelf() || piece->Owner().Parent() != chessPieceHolder) continue;
+    if (!piece->Owner().ActiveSelf() || piece->Owner().Parent() != _chessPieceHolder) continue;
     if (!piece->dead && piece->PieceData.Square == nullptr)
       piece->Owner().Destroy();
     else if (std::find(placed.begin(), placed.end(), piece) == placed.end())
@@ -437,9 +437,9 @@ void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/)
 
 std::vector<cgSquareScript*> cgChessBoardScript::getSquares() const {
   std::vector<cgSquareScript*> out;
-  if (!chessSquareHolder) return out;
-  for (std::size_t i = 0; i < chessSquareHolder->ChildCount(); ++i)
-    if (auto* square = chessSquareHolder->Child(i)->GetComponent<cgSquareScript>())
+  if (!_chessSquareHolder) return out;
+  for (std::size_t i = 0; i < _chessSquareHolder->ChildCount(); ++i)
+    if (auto* square = _chessSquareHolder->Child(i)->GetComponent<cgSquareScript>())
       out.push_back(square);
   return out;
 }
@@ -447,8 +447,8 @@ std::vector<cgSquareScript*> cgChessBoardScript::getSquares() const {
 void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
   if (saveColor) SetCurrentColor(pieceColor);
   const float z = pieceColor == PieceColor::Black ? -3.0f : 3.0f;
-  whiteDeadPiecesLocation.z = z;
-  blackDeadPiecesLocation.z = z;
+  _whiteDeadPiecesLocation.z = z;
+  _blackDeadPiecesLocation.z = z;
   if (_modelsFigures)
     _modelsFigures->SetLocalScale(pieceColor != PieceColor::White ? platform::Vec3(1, -1, 1)
                                                                   : platform::Vec3(1, 1, 1));
@@ -475,10 +475,10 @@ void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
     }
     return -1;
   };
-  if (!IsMaterialSetted) {
+  if (!_isMaterialSetted) {
     _cashedBlack = materialOf(_livePieces.front(), "Black");
     _cashedWhite = materialOf(_livePieces.back(), "White");
-    IsMaterialSetted = true;
+    _isMaterialSetted = true;
   }
   const bool flip = pieceColor != PieceColor::White;
   // Every piece, captured and spare ones too: a piece that comes back into play later must
@@ -500,22 +500,23 @@ void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
 }
 
 void cgChessBoardScript::Pause() {
-  if (Paused) return;
+  if (_paused) return;
   for (cgChessPieceScript* piece : _livePieces) piece->Disable = true;
-  Paused = true;
-  _gameOverEffect.Stop();
+  _paused = true;
+  _effects.gameOver.Stop();
 }
 
 void cgChessBoardScript::Unpause() {
-  if (!Paused) return;
+  if (!_paused) return;
   for (cgChessPieceScript* piece : _livePieces) piece->Disable = false;
-  Paused = false;
-  if (!whiteTurnToMove && !(_services.ui && _services.ui->TutorialShowing())) ThinkingEffect.Play();
+  _paused = false;
+  if (!_whiteTurnToMove && !(_services.ui && _services.ui->TutorialShowing()))
+    _effects.thinking.Play();
 }
 
 void cgChessBoardScript::ResetThreadMove() {
-  Disposable.Dispose();
-  Disposable = platform::CompositeDisposable();
+  _engineMoveTimers.Dispose();
+  _engineMoveTimers = platform::CompositeDisposable();
 }
 
 std::string cgChessBoardScript::CurrentGame() {
@@ -531,7 +532,7 @@ void cgChessBoardScript::ShowLogs() const {
 
 void cgChessBoardScript::MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare) {
   if (!piece) return;
-  const bool allowed = (Mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
+  const bool allowed = (_mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
   cgMovePtr found;
   if (allowed && _downPiece && _downPiece->Square() && closestSquare)
     found = LegalPlayerMove(_abstractBoard->IndexFromCellName(_downPiece->Square()->uniqueName),
@@ -541,13 +542,13 @@ void cgChessBoardScript::MovePiece(cgChessPieceScript* piece, cgSquareScript* cl
     return;
   }
   piece->moveToSquare(piece->Square(), true);
-  trySelectPiece = nullptr;
+  _trySelectPiece = nullptr;
 }
 
 void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool isCheckingBoard,
                                   bool castling, bool review) {
   RevertStartColorSquares(false);
-  movesMade += 1;
+  _movesMade += 1;
   bool isPromotion = false;
   const std::string fromName = _abstractBoard->SquareNames[move->from];
   const std::string toName =
@@ -575,8 +576,8 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
     move->CastlingPiece = rook;
     move->CastlingFrom = castlingRecord->secondFrom;
     move->CastlingTo = castlingRecord->secondTo;
-    if (movesMade >= 1 && static_cast<std::size_t>(movesMade) <= _abstractBoard->moves.size())
-      _abstractBoard->moves[static_cast<std::size_t>(movesMade - 1)] = move;
+    if (_movesMade >= 1 && static_cast<std::size_t>(_movesMade) <= _abstractBoard->moves.size())
+      _abstractBoard->moves[static_cast<std::size_t>(_movesMade - 1)] = move;
     if (deadEffect) {
       PlaySound(SoundType::Castle);
       soundPlayed = true;
@@ -595,12 +596,12 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
     _abstractBoard->setWhiteTurnToMove(!_abstractBoard->whiteTurnToMove());
   } else {
     if (moving) _chessPiece = moving;
-    whiteTurnToMove = _abstractBoard->whiteTurnToMove();
-    SetPieceColor_(whiteTurnToMove ? PieceColor::White : PieceColor::Black);
+    _whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+    SetPieceColor_(_whiteTurnToMove ? PieceColor::White : PieceColor::Black);
   }
   if (deadEffect && !soundPlayed)
-    PlaySound(whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
-  move->numberMove = movesMade;
+    PlaySound(_whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
+  move->numberMove = _movesMade;
   move->fen = _abstractBoard->GetFen();
   std::string rights;
   if (_abstractBoard->ShortCastlingRights(true)) rights += "K";
@@ -613,7 +614,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
   if (!review && !isCheckingBoard && (isPromotion || move->queened) && _services.records)
     _services.records->Count(ISessionRecords::Metric::Promotion);
   if (move->queened && review && moving) ApplyPromotedLook(moving, move->PromotedType);
-  if (highlightLastMove && !toName.empty()) {
+  if (_highlightLastMove && !toName.empty()) {
     cgSquareScript* to = _getSquareOnName(toName);
     cgSquareScript* from = _getSquareOnName(fromName);
     if (to) to->highlightTemporarily(to->recentMoveColor);
@@ -621,7 +622,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
   }
   // A promotion waiting for its piece is stored once the choice is made.
   if (!isCheckingBoard && !review && !isPromotion) SaveAfterMove();
-  if (Mode == BoardMode::EngineVsEngine && _aIMode == AIMode::Engine && !_isGameOver &&
+  if (_mode == BoardMode::EngineVsEngine && _aIMode == AIMode::Engine && !_isGameOver &&
       !_startGameOver)
     MakeUciMove();
 }
@@ -676,13 +677,13 @@ std::chrono::duration<double> cgChessBoardScript::PlayingTime() const {
 void cgChessBoardScript::OnBackground() {
   if (_services.tournament) _services.tournament->PauseTimer();
   SaveBoard();
-  timeInPause = Now();
+  _timeInPause = Now();
 }
 
 void cgChessBoardScript::OnForeground() {
   if (_services.tournament) _services.tournament->ResumeTimer();
   // Real elapsed time in the background, whatever the calendar did meanwhile.
-  const double away = Now() - timeInPause;
+  const double away = Now() - _timeInPause;
   if (away > 0) _startTime += away;
 }
 
@@ -693,7 +694,7 @@ void cgChessBoardScript::OnQuit() {
 
 void cgChessBoardScript::SaveAfterMove() {
   // One store transaction per completed move; a game that just ended has deleted its key.
-  if (!saveAfterEveryMove || _startGameOver || _isGameOver) return;
+  if (!_saveAfterEveryMove || _startGameOver || _isGameOver) return;
   SaverBoard::SaveBoard(*this, _services.tournament && _services.tournament->IsStarted());
 }
 
@@ -719,7 +720,7 @@ void cgChessBoardScript::SaveBoard() {
     SaverBoard::SaveBoard(*this, tournamentStarted);
     return;
   }
-  const bool effectPlaying = _gameOverEffect.IsPlaying() || _drawEffect.IsPlaying();
+  const bool effectPlaying = _effects.gameOver.IsPlaying() || _effects.draw.IsPlaying();
   if (effectPlaying) {
     if (_services.tournament) _services.tournament->Save(false);
     if (tournamentStarted) DelayGameOverTournament();

@@ -20,8 +20,7 @@ std::string NameOfSquare(int square) {
 std::vector<int> GameView::LegalTargets(int from) const {
   std::vector<int> out;
   for (const ShownMove& m : legal)
-    if (m.from == from && std::find(out.begin(), out.end(), m.to) == out.end())
-      out.push_back(m.to);
+    if (m.from == from && std::find(out.begin(), out.end(), m.to) == out.end()) out.push_back(m.to);
   return out;
 }
 
@@ -48,15 +47,15 @@ GameView GameSession::View() const {
     view.pieces[static_cast<std::size_t>(played.Square(i))] = shownCode(abstract.At(i));
   const bool white = abstract.whiteTurnToMove();
   view.sideToMove = shownColor(white);
-  view.twoPlayers = _board.Mode == BoardMode::PlayerVsPlayer;
+  view.twoPlayers = _board.Mode() == BoardMode::PlayerVsPlayer;
   view.bottom = BlackAtBottom() ? PieceColor::Black : PieceColor::White;
-  view.over = _board._isGameOver;
-  view.ending = _board._startGameOver;
-  view.paused = _board.Paused;
+  view.over = _board.IsGameOver();
+  view.ending = _board.GameOverStarted();
+  view.paused = _board.IsPaused();
   view.promotionOpen = _promotion.IsOpen();
   view.enginePending = EngineBusy();
   view.playerToMove = !view.Finished() && !view.paused && !view.promotionOpen &&
-                      !_board.IsUiActive && _board.playerCanMove();
+                      !_board.UiActive() && _board.playerCanMove();
   for (const cgMovePtr& m : abstract.findStrictLegalMoves(white)) {
     const ShownMove shown{played.Square(m->from), played.Square(m->to)};
     if (std::find(view.legal.begin(), view.legal.end(), shown) == view.legal.end())
@@ -70,7 +69,7 @@ GameView GameSession::View() const {
     const int8_t code = shownCode(piece->Code());
     (code > 0 ? view.capturedWhite : view.capturedBlack).push_back(code);
   }
-  view.movesMade = _board.movesMade;
+  view.movesMade = _board.MovesMade();
   view.playingSeconds = _board.PlayingTime().count();
   if (auto s = _board.LastSuggestion())
     view.suggestion = ShownMove{played.Square(s->first), played.Square(s->second)};
@@ -82,27 +81,27 @@ GameView GameSession::View() const {
 }
 
 int GameSession::MovesMade() const {
-  return _board.movesMade;
+  return _board.MovesMade();
 }
 
 bool GameSession::Finished() const {
-  return _board._isGameOver || _board._startGameOver;
+  return _board.IsGameOver() || _board.GameOverStarted();
 }
 
 bool GameSession::Over() const {
-  return _board._isGameOver;
+  return _board.IsGameOver();
 }
 
 bool GameSession::Paused() const {
-  return _board.Paused;
+  return _board.IsPaused();
 }
 
 bool GameSession::EngineBusy() const {
-  return _board.EngineRequestPending() || _board.Disposable.ActiveCount() > 0;
+  return _board.EngineRequestPending() || _board.QueuedEngineMoves() > 0;
 }
 
 bool GameSession::EnginesTurn() const {
-  return _board.Mode == BoardMode::PlayerVsEngine && !_board.whiteTurnToMove;
+  return _board.Mode() == BoardMode::PlayerVsEngine && !_board.WhiteTurnToMove();
 }
 
 std::unique_ptr<cgBoard> GameSession::PlayedBoard() const {
@@ -145,7 +144,7 @@ void GameSession::ShowGame(const cgBoard& played) {
 }
 
 std::shared_ptr<cgBoard> GameSession::KeepGame() const {
-  return _board._abstractBoard;
+  return _board.SharedBoard();
 }
 
 void GameSession::RestoreGame(std::shared_ptr<cgBoard> kept) {

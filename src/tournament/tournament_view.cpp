@@ -75,7 +75,7 @@ void TournamentView::Fire(std::function<void()> callback) {
   auto showScreen = [this] {
     _shown = true;
     _nameLabel = services.playerName ? services.playerName() : std::string();
-    if (services.board) services.board->IsUiActive = true;
+    if (services.board) services.board->SetUiActive(true);
     BeginCareer();
     _startInteractable = true;
     if (services.menu) services.menu->SetStateBackground(true);
@@ -114,7 +114,7 @@ void TournamentView::Fire(std::function<void()> callback) {
 
 void TournamentView::Close() {
   _shown = false;
-  if (services.board) services.board->IsUiActive = false;
+  if (services.board) services.board->SetUiActive(false);
 }
 
 void TournamentView::PressStart() {
@@ -386,7 +386,7 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestView::BackButton::Continue
                                     : Tournament::Brackest::BrackestView::BackButton::Back);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
-  if (services.board) services.board->IsUiActive = true;
+  if (services.board) services.board->SetUiActive(true);
 }
 
 void TournamentView::OpenKnockOutBrackets(bool isContinue) {
@@ -406,7 +406,7 @@ void TournamentView::OpenKnockOutBrackets(bool isContinue) {
 
 void TournamentView::BreakBrackets() {
   if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.board)
-    services.board->IsUiActive = false;
+    services.board->SetUiActive(false);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::None);
 }
 

@@ -18,7 +18,9 @@ struct Injection {
   std::function<bool(GameRoot&)> set;
 };
 
-void PrintTo(const Injection& i, std::ostream* os) { *os << i.consumer << "." << i.field; }
+void PrintTo(const Injection& i, std::ostream* os) {
+  *os << i.consumer << "." << i.field;
+}
 
 class Wiring : public ::testing::TestWithParam<Injection> {
  protected:
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Injection{"cgChessBoardScript", "gameOver",
                   [](GameRoot& r) { return Board(r).gameOver == &r.GameOver(); }},
         Injection{"cgChessBoardScript", "reviewBoard",
-                  [](GameRoot& r) { return r.Board().reviewBoard == &r.Review(); }},
+                  [](GameRoot& r) { return r.Board().ReviewBoard() == &r.Review(); }},
         Injection{"cgGameOverScript", "_musicManager",
                   [](GameRoot& r) { return r.GameOver()._musicManager != nullptr; }},
         Injection{"cgGameOverScript", "warning",

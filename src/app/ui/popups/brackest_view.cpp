@@ -10,7 +10,7 @@ namespace ui {
 
 void BrackestView::OnFire() {
   // The board takes no input while the table is up.
-  if (_services.board) _services.board->IsUiActive = true;
+  if (_services.board) _services.board->SetUiActive(true);
 }
 
 void BrackestView::Draw(UiFrame& ui) {

@@ -90,7 +90,7 @@ void GameplayView::CloseTutorial() {
 }
 
 void GameplayView::OnClose() {
-  _services.board->ThinkingEffect.Stop();
+  _services.board->Effects().thinking.Stop();
   _clock.Dispose();
 }
 

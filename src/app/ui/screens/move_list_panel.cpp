@@ -79,7 +79,7 @@ MoveListRows BuildMoveList(const GameSession& session, const ReviewBoardView* re
 
 void ReviewAtPly(UiServices& services, int ply) {
   cgChessBoardScript& board = *services.board;
-  if (!board._isGameOver) return;
+  if (!board.IsGameOver()) return;
   if (!services.review->IsShown()) board.ReviewGame();
   StepBoardToPly(services, ply);
 }
@@ -87,7 +87,7 @@ void ReviewAtPly(UiServices& services, int ply) {
 void StepBoardToPly(UiServices& services, int ply) {
   cgChessBoardScript& board = *services.board;
   ReviewBoardView& review = *services.review;
-  if (!board._isGameOver) return;
+  if (!board.IsGameOver()) return;
   review.StateButton();
   for (int guard = 0; guard < 1000; ++guard) {
     const int shown = static_cast<int>(board.AbstractBoard().moves.size());
