@@ -95,7 +95,6 @@ GameRoot::GameRoot(GameRootOptions options)
   _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
 
   _uiServices.loop = &_loop;
-  _uiServices.board = _board.get();
   _uiServices.gameOver = _gameOver.get();
   _uiServices.review = _review.get();
   _uiServices.promotion = _promotion.get();
@@ -237,7 +236,7 @@ GameRoot::GameRoot(GameRootOptions options)
   };
   _uiServices.squareScreenCorners = [this](int square) { return SquareScreenCorners(square); };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
-  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
+  _tournament.Connect(*_session, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
                       _sound, _loop, [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });

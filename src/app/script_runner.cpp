@@ -401,7 +401,7 @@ bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
     if (_window) _window->RenderFrame();
     // The engine thinks in real time: while it does, each frame lasts as long as the game
     // time it stepped, so that game time does not race ahead of it.
-    if (_root.Board().EngineRequestPending()) {
+    if (_root.Session().EngineThinking()) {
       const auto frame = std::chrono::duration<double>(loop.GetTime().unscaledDeltaTime);
       std::this_thread::sleep_until(
           frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame));
@@ -418,8 +418,7 @@ bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>&
     if (loop.QuitRequested()) return false;
     loop.Step();
     if (_window) _window->RenderFrame();
-    if (_root.Board().EngineRequestPending())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (_root.Session().EngineThinking()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
 }
@@ -775,7 +774,7 @@ ScriptRunner::Outcome ScriptRunner::ReviewPrev(const ScriptCommand&) {
   if (!review.PreviousEnabled()) return {false, "error review-prev: no move left", {}};
   review.UndoMove();
   Settle();
-  return {true, fmt::format("ok review-prev {}", _root.Board().MovesMade()), {}};
+  return {true, fmt::format("ok review-prev {}", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
@@ -784,14 +783,13 @@ ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
   if (!review.NextEnabled()) return {false, "error review-next: nothing was taken back", {}};
   review.NextMove();
   Settle();
-  return {true, fmt::format("ok review-next {}", _root.Board().MovesMade()), {}};
+  return {true, fmt::format("ok review-next {}", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
   const GameDimension dimension = c.args[0] == "2d" ? GameDimension::TwoD : GameDimension::ThreeD;
   _root.Ui().dimension = dimension;
-  for (cgChessPieceScript* piece : _root.Board().LivePieces())
-    piece->SetType(piece->Code(), false, true, dimension);
+  _root.Session().ShowDimension(dimension);
   if (_window) {
     std::string error;
     if (!_window->Customize("dimension", c.args[0], error))

@@ -152,7 +152,7 @@ void TournamentParts::Create() {
   world = worldOwned.get();
 }
 
-void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
+void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui,
                               Warning& question, UciProvider* engine, IAnalytics& analytics,
                               ISoundPlayer& sound, platform::FrameLoop& loop,
                               std::function<void(TournamentSize)> putRoom) {
@@ -161,7 +161,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   warning = &question;
   uiPort->question = &question;
   TournamentServices& s = view->services;
-  s.board = &board;
+  s.session = &session;
   s.menu = menuPort.get();
   s.ui = uiPort.get();
   s.result = &resultModel;

@@ -14,7 +14,7 @@
 #include "tournament/tournament_view.h"
 
 class cgMenuScript;
-class cgChessBoardScript;
+class GameSession;
 class SessionUi;
 class UciProvider;
 class IAnalytics;
@@ -81,7 +81,7 @@ struct TournamentParts {
   // Makes the controller (reading the stored career) and the models; services still unset.
   void Create();
   // Connects them to the rest of the game once the machines, the board and the menu exist.
-  void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
+  void Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui, Warning& question,
                UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
                platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
 };

@@ -5,6 +5,7 @@
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
 #include "session/promotion_view.h"
+#include "session/saver_board.h"
 
 int SquareOfName(std::string_view name) {
   if (name.size() != 2 || name[0] < 'a' || name[0] > 'h' || name[1] < '1' || name[1] > '8')
@@ -102,6 +103,27 @@ bool GameSession::EngineBusy() const {
 
 bool GameSession::EnginesTurn() const {
   return _board.Mode() == BoardMode::PlayerVsEngine && !_board.WhiteTurnToMove();
+}
+
+bool GameSession::PlayersTurn() const {
+  return _board.playerCanMove();
+}
+
+bool GameSession::EngineThinking() const {
+  return _board.EngineRequestPending();
+}
+
+int GameSession::PliesOnBoard() const {
+  return static_cast<int>(_board.AbstractBoard().moves.size());
+}
+
+bool GameSession::TournamentGame() const {
+  const ITournamentHooks* t = _board.Services().tournament;
+  return t && t->IsStarted();
+}
+
+PieceColor GameSession::TournamentColor() const {
+  return _board.FirstMoveTournament();
 }
 
 std::unique_ptr<cgBoard> GameSession::PlayedBoard() const {
@@ -225,6 +247,31 @@ void GameSession::Resume() {
 
 void GameSession::LetEngineMove() {
   _board.TryMoveEngine();
+}
+
+void GameSession::StopThinkingMark() {
+  _board.Effects().thinking.Stop();
+}
+
+void GameSession::ShowDimension(GameDimension dimension) {
+  for (cgChessPieceScript* piece : _board.LivePieces())
+    piece->SetType(piece->Code(), false, true, dimension);
+}
+
+void GameSession::StartReview() {
+  _board.ReviewGame();
+}
+
+void GameSession::LetMoveAfterBrackets() {
+  _board.LetMoveAfterBrackets();
+}
+
+void GameSession::SetScreenOverBoard(bool over) {
+  _board.SetUiActive(over);
+}
+
+void GameSession::LoadStoredGame(bool tournament) {
+  SaverBoard::LoadBoard(_board, tournament);
 }
 
 bool GameSession::Suggest(std::string_view uci) {

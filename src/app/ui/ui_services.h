@@ -9,7 +9,6 @@
 #include <utility>
 
 class cgMenuScript;
-class cgChessBoardScript;
 class GameSession;
 class cgGameOverScript;
 class ReviewBoardView;
@@ -70,7 +69,6 @@ struct SceneHooks {
 struct UiServices {
   platform::FrameLoop* loop = nullptr;
   cgMenuScript* menu = nullptr;
-  cgChessBoardScript* board = nullptr;
   // The game's front (commands and the view in the squares on the screen).
   GameSession* session = nullptr;
   cgGameOverScript* gameOver = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/frame_loop.h"
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 #include "session/player_toggles.h"
 
 namespace ui {
@@ -86,11 +87,11 @@ void GameplayView::CloseTutorial() {
   Prefs().SetInt(_key, 1);
   _services.sessionUi->tutorialShowing = false;
   SetButtonState(true);
-  _services.board->TryMoveEngine();
+  _services.session->LetEngineMove();
 }
 
 void GameplayView::OnClose() {
-  _services.board->Effects().thinking.Stop();
+  _services.session->StopThinkingMark();
   _clock.Dispose();
 }
 
@@ -124,8 +125,7 @@ void GameplayView::SwitchDimension3D(bool save, bool ignore) {
   if (!rotation) {
     SetCameraToCurrentColor();
   } else if (_services.scene.cameraPreset) {
-    _services.scene.cameraPreset(
-        _services.board->FirstMoveInCurrentGame() == PieceColor::Black ? "black" : "white");
+    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
   }
 }
 

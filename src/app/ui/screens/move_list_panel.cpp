@@ -9,7 +9,6 @@
 #include "app/keyboard_play.h"
 #include "app/ui/ui_services.h"
 #include "rules/cg_notation.h"
-#include "session/cg_chess_board_script.h"
 #include "session/game_session.h"
 #include "session/player_toggles.h"
 #include "session/review_board_view.h"
@@ -78,19 +77,19 @@ MoveListRows BuildMoveList(const GameSession& session, const ReviewBoardView* re
 }
 
 void ReviewAtPly(UiServices& services, int ply) {
-  cgChessBoardScript& board = *services.board;
-  if (!board.IsGameOver()) return;
-  if (!services.review->IsShown()) board.ReviewGame();
+  GameSession& session = *services.session;
+  if (!session.Over()) return;
+  if (!services.review->IsShown()) session.StartReview();
   StepBoardToPly(services, ply);
 }
 
 void StepBoardToPly(UiServices& services, int ply) {
-  cgChessBoardScript& board = *services.board;
+  GameSession& session = *services.session;
   ReviewBoardView& review = *services.review;
-  if (!board.IsGameOver()) return;
+  if (!session.Over()) return;
   review.StateButton();
   for (int guard = 0; guard < 1000; ++guard) {
-    const int shown = static_cast<int>(board.AbstractBoard().moves.size());
+    const int shown = session.PliesOnBoard();
     if (shown > ply && review.PreviousEnabled()) {
       review.UndoMove();
     } else if (shown < ply && review.NextEnabled()) {
@@ -103,7 +102,7 @@ void StepBoardToPly(UiServices& services, int ply) {
 }
 
 void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
-  if (!services.board || !toggles::IsOn(toggles::kMoveList, true)) return;
+  if (!services.session || !toggles::IsOn(toggles::kMoveList, true)) return;
   const MoveListRows list = BuildMoveList(*services.session, services.review);
   PanelPlacement place;
   place.x = 0.985f;
@@ -128,7 +127,7 @@ void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
 }
 
 void MoveListPanel::Draw(UiFrame& ui, UiServices& services) {
-  if (!services.board) return;
+  if (!services.session) return;
   DrawList(ui, services);
   KeyboardPlay* keyboard = services.keyboard;
   if (keyboard && (!keyboard->Field().Empty() || !keyboard->Field().Message().empty())) {
