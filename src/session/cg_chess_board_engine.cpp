@@ -81,7 +81,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
       _hintCallback = nullptr;
       callback();
     }
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+    _services.menu->RestoreEngineOptions();
     return;
   }
   if (_whiteTurnToMove && _mode != BoardMode::EngineVsEngine &&
@@ -91,7 +91,7 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   }
   if (_fastMoveDebug) {
     _fastMoveDebug = false;
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+    _services.menu->RestoreEngineOptions();
     cgMovePtr record = LegalEngineMove(EngineReplyMove(obj.whiteBestMove));
     if (!record) {
       AskEngineAgainOrGiveUp(obj.whiteBestMove);
@@ -135,13 +135,13 @@ void cgChessBoardScript::OnNoMoveCalculated() {
       _hintCallback = nullptr;
       callback();
     }
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+    _services.menu->RestoreEngineOptions();
     spdlog::error("engine: no move to suggest");
     return;
   }
   if (_fastMoveDebug) {
     _fastMoveDebug = false;
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+    _services.menu->RestoreEngineOptions();
   }
   // The position may have changed meanwhile (a take-back): then there is nothing to ask.
   const bool engineTurn = _mode == BoardMode::EngineVsEngine ||

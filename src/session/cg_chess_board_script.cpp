@@ -16,6 +16,53 @@
 
 namespace {
 
+// The stand-ins for collaborators the composition root leaves out (tests of the bare
+// controller): no menu, no records, no sound. No tournament is session_hooks' NoTournament.
+class NoMenu : public IMenuHooks {
+ public:
+  void SetWhiteColorPlayer(bool, bool, bool) override {}
+  void SetBlackColorPlayer(bool, bool) override {}
+  void RevertLastMove() override {}
+  void RestartGame(bool) override {}
+  void ResetBoard(bool, bool) override {}
+  void ResetTournamentBoard(bool) override {}
+  void OpenMainPanel() override {}
+  void SetStateBackground(bool) override {}
+  void SetAlreadyPlayed(bool) override {}
+  void RestoreEngineOptions() override {}
+  const MenuState& Flags() const override { return _flags; }
+
+ private:
+  MenuState _flags;
+};
+
+class NoRecords : public ISessionRecords {
+ public:
+  void Count(Metric) override {}
+  void AddGameplayTime(double) override {}
+  OpponentSummary ActiveOpponent() const override { return {}; }
+  void RecordOpponentResult(GameOutcome) override {}
+  void GameComplete(bool, const std::string&) override {}
+};
+
+class NoSound : public ISoundPlayer {
+ public:
+  void PlaySound(SoundType) override {}
+};
+
+// `services` with the stand-ins where a collaborator is missing.
+SessionServices WithStandIns(SessionServices services) {
+  static NoMenu noMenu;
+  static NoRecords noRecords;
+  static NoSound noSound;
+  static NoTournament noTournament;
+  if (!services.menu) services.menu = &noMenu;
+  if (!services.records) services.records = &noRecords;
+  if (!services.musicManager) services.musicManager = &noSound;
+  if (!services.tournament) services.tournament = &noTournament;
+  return services;
+}
+
 // Where a square stands on the board: files along x, ranks along z (rank 8 at
 // -z); mirrored puts rank 1 at -z instead.
 platform::Vec3 SquareLocalPosition(int index, bool mirrored) {
@@ -52,7 +99,7 @@ constexpr int kBlackMaterial = 2;
 // [SECTION] Construction and wiring
 
 cgChessBoardScript::cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot)
-    : _scene(scene) {
+    : _scene(scene), _services(WithStandIns({})) {
   BuildScene(boardRoot);
   Init(false, nullptr, BoardMode::Undefined, PieceColor::White, true, false);
   Pause();
@@ -62,10 +109,6 @@ cgChessBoardScript::~cgChessBoardScript() {
   for (auto& s : _subscriptions) s.Dispose();
   _engineMoveTimers.Dispose();
   if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
-  if (_services.engine && _engineSubscription >= 0)
-    _services.engine->RemoveBestMoveListener(_engineSubscription);
-  if (_services.engine && _noMoveSubscription >= 0)
-    _services.engine->RemoveNoMoveListener(_noMoveSubscription);
   for (const char* name : {"wint", "drawt", "win", "draw", "ChangePromotedBotType"})
     Console().Unregister(name);
 }
@@ -162,20 +205,20 @@ void cgChessBoardScript::CopyLooks(const platform::SceneObject& from, platform::
 }
 
 const MenuState& cgChessBoardScript::MenuFlags() const {
-  static const MenuState kNoMenu;
-  return _services.menu ? _services.menu->Flags() : kNoMenu;
+  return _services.menu->Flags();
 }
 
 void cgChessBoardScript::Inject(const SessionServices& services) {
-  _services = services;
+  _services = WithStandIns(services);
   for (auto& s : _subscriptions) s.Dispose();
   _subscriptions.clear();
   for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true))
     piece->tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
   if (_aIMode == AIMode::Engine && _services.engine) {
-    _engineSubscription = _services.engine->AddBestMoveListener(
-        [this](const Uci::Move& m) { OnBestMoveCalculated(m); });
-    _noMoveSubscription = _services.engine->AddNoMoveListener([this] { OnNoMoveCalculated(); });
+    _subscriptions.push_back(_services.engine->SubscribeBestMove(
+        [this](const Uci::Move& m) { OnBestMoveCalculated(m); }));
+    _subscriptions.push_back(
+        _services.engine->SubscribeNoMove([this] { OnNoMoveCalculated(); }));
   }
   if (_services.loop) {
     _subscriptions.push_back(_services.loop->OnUpdate([this] { Update(); }));
@@ -209,7 +252,7 @@ void cgChessBoardScript::RegisterConsoleCommands() {
   // In a tournament game these count as "wint" and "drawt": the result reaches the standings
   // and the record instead of only the banner.
   const auto tournamentGame = [this] {
-    return _services.tournament && _services.tournament->IsStarted();
+    return _services.tournament->IsStarted();
   };
   Console().Register(
       "win", "win",
@@ -263,7 +306,6 @@ bool cgChessBoardScript::_humanPlayerIsBlack() const {
 }
 
 PieceColor cgChessBoardScript::FirstMoveInCurrentGame() const {
-  if (!_services.tournament) return PieceColor::None;
   return _services.tournament->IsStarted() ? _firstMoveTournament : _firstMoveGame;
 }
 
@@ -326,14 +368,14 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   SetPieceColor_(color);
   spdlog::debug("{}", board->boardToNeatString());
   setBoardTo(board, nullptr, tryMoveBot);
-  if (swapColor && _services.menu) {
+  if (swapColor) {
     const PieceColor first = hasTournamentKey ? _firstMoveTournament : _firstMoveGame;
     if (first != PieceColor::White)
       _services.menu->SetWhiteColorPlayer(hasTournamentKey, true, true);
     else
       _services.menu->SetBlackColorPlayer(hasTournamentKey, true);
   }
-  const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
+  const bool tournamentStarted = _services.tournament->IsStarted();
   if (_mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
       (!tournamentStarted || !hasTournamentKey))
     StartForBlackPlayer(tryMoveBot);
@@ -589,7 +631,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
       move->KilledPiece = captured;
       _setDeadPiece(captured, deadEffect);
     }
-    if (_services.records) _services.records->Count(ISessionRecords::Metric::EnPassant);
+    _services.records->Count(ISessionRecords::Metric::EnPassant);
   }
   if (moving && !toName.empty()) moving->moveToSquare(_getSquareOnName(toName), deadEffect);
   if (castling) {
@@ -611,7 +653,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
   move->castling = rights;
   if (!_isGameOver && !_startGameOver && !isPromotion) _checkGameOver(deadEffect);
   // A pawn promoted in play (the player's waits for the popup; the engine's is made at once).
-  if (!review && !isCheckingBoard && (isPromotion || move->queened) && _services.records)
+  if (!review && !isCheckingBoard && (isPromotion || move->queened))
     _services.records->Count(ISessionRecords::Metric::Promotion);
   if (move->queened && review && moving) ApplyPromotedLook(moving, move->PromotedType);
   if (_highlightLastMove && !toName.empty()) {
@@ -641,7 +683,7 @@ bool cgChessBoardScript::PromotionOpen() const {
 }
 
 void cgChessBoardScript::PlaySound(SoundType sound) {
-  if (_services.musicManager) _services.musicManager->PlaySound(sound);
+  _services.musicManager->PlaySound(sound);
 }
 
 // [SECTION] IBoardSceneHooks
@@ -675,27 +717,27 @@ std::chrono::duration<double> cgChessBoardScript::PlayingTime() const {
 }
 
 void cgChessBoardScript::OnBackground() {
-  if (_services.tournament) _services.tournament->PauseTimer();
+  _services.tournament->PauseTimer();
   SaveBoard();
   _timeInPause = Now();
 }
 
 void cgChessBoardScript::OnForeground() {
-  if (_services.tournament) _services.tournament->ResumeTimer();
+  _services.tournament->ResumeTimer();
   // Real elapsed time in the background, whatever the calendar did meanwhile.
   const double away = Now() - _timeInPause;
   if (away > 0) _startTime += away;
 }
 
 void cgChessBoardScript::OnQuit() {
-  if (_services.tournament) _services.tournament->Save(false);
+  _services.tournament->Save(false);
   SaveBoard();
 }
 
 void cgChessBoardScript::SaveAfterMove() {
   // One store transaction per completed move; a game that just ended has deleted its key.
   if (!_saveAfterEveryMove || _startGameOver || _isGameOver) return;
-  SaverBoard::SaveBoard(*this, _services.tournament && _services.tournament->IsStarted());
+  SaverBoard::SaveBoard(*this, _services.tournament->IsStarted());
 }
 
 void cgChessBoardScript::SaveBoard() {
@@ -703,9 +745,9 @@ void cgChessBoardScript::SaveBoard() {
   const bool inGame =
       !ui || ui->IsScreenShown(SessionScreen::Gameplay) || ui->IsScreenShown(SessionScreen::Pause);
   if (!inGame) return;
-  const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
+  const bool tournamentStarted = _services.tournament->IsStarted();
   if (!_startGameOver) {
-    if (_services.tournament) _services.tournament->Save(false);
+    _services.tournament->Save(false);
     if (!_isGameOver) {
       if (PromotionOpen()) {
         spdlog::info("Promotion is open");
@@ -714,7 +756,7 @@ void cgChessBoardScript::SaveBoard() {
           ui->ShowPopup(SessionPopup::None);
           ui->SetGameButtonsInteractable(true);
         }
-        if (_services.menu) _services.menu->RevertLastMove();
+        _services.menu->RevertLastMove();
       }
     }
     SaverBoard::SaveBoard(*this, tournamentStarted);
@@ -722,7 +764,7 @@ void cgChessBoardScript::SaveBoard() {
   }
   const bool effectPlaying = _effects.gameOver.IsPlaying() || _effects.draw.IsPlaying();
   if (effectPlaying) {
-    if (_services.tournament) _services.tournament->Save(false);
+    _services.tournament->Save(false);
     if (tournamentStarted) DelayGameOverTournament();
   }
 }

@@ -40,8 +40,9 @@ struct Move;
 constexpr int kSquareLayer = 1;
 constexpr int kPieceLayer = 2;
 
-// Everything the controller is handed by the composition root. Pointers may be null where a
-// collaborator is optional (engine: AIMode Natural; tournament: none bound).
+// Everything the controller is handed by the composition root. The engine may be null (AIMode
+// Natural); a missing menu, tournament, record keeper or sound player is replaced by one that
+// does nothing (no tournament: every game is a single game).
 struct SessionServices {
   platform::FrameLoop* loop = nullptr;
   platform::PointerInput* input = nullptr;
@@ -405,8 +406,6 @@ class cgChessBoardScript : public IBoardSceneHooks {
   platform::Scene& _scene;
   SessionServices _services;
   std::vector<platform::Disposable> _subscriptions;
-  int _engineSubscription = -1;
-  int _noMoveSubscription = -1;
   AIMode _aIMode = AIMode::Engine;
   PieceColor _pieceColor = PieceColor::White;
   PieceColor _firstMoveTournament = PieceColor::None;

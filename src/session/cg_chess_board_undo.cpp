@@ -64,7 +64,7 @@ void cgChessBoardScript::MarkLastMove() {
 
 void cgChessBoardScript::ReviewGame() {
   if (_services.ui) _services.ui->ShowScreen(SessionScreen::ReviewBoard);
-  if (_services.menu) _services.menu->SetStateBackground(false);
+  _services.menu->SetStateBackground(false);
   Pause();
 }
 
