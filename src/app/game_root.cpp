@@ -214,7 +214,7 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_options.startEngine)
       coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _coach = std::make_unique<GameCoach>(std::move(coach));
-    _board->holdEngineTurn = [this] { return _coach->HoldsEngineTurn(); };
+    _board->SetEngineTurnHold([this] { return _coach->HoldsEngineTurn(); });
     _uiServices.coachEnabled = [this] { return _coach->Enabled(); };
   }
   _subscriptions.push_back(_loop.OnUpdate([this] {
