@@ -325,7 +325,7 @@ void WindowApp::Run(double seconds) {
       wait = kLongestIdleWait;
     } else if (!drewLast) {
       wait = std::min(loop.SecondsUntilWork(), kLongestIdleWait);
-      if (_root.Board().EngineRequestPending()) wait = std::min(wait, kEnginePollWait);
+      if (_root.Session().EngineThinking()) wait = std::min(wait, kEnginePollWait);
     }
     if (_events->Pump(wait) > 0) _framesOwed = std::max(_framesOwed, kFramesAfterInput);
     loop.Step();
