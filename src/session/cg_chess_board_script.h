@@ -324,7 +324,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void OnQuit();
 
  private:
-  // [SECTION] State
+  // [SECTION] Fields
   SessionEffects _effects;
   int32_t _movesMade = 0;
   int32_t _movesMadeInLastGame = 0;
