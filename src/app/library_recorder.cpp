@@ -6,8 +6,8 @@
 #include "platform/prefs.h"
 #include "session/played_game.h"
 
-std::string LibraryPlayerName() {
-  std::string name = Prefs().GetString("Name");
+std::string LibraryPlayerName(const PrefsStore& store) {
+  std::string name = store.GetString("Name");
   return name.empty() ? "Player" : name;
 }
 
@@ -38,7 +38,7 @@ std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, cgChessBoar
   const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
   info.opponent = twoPlayers ? "Player 2" : (opponent.Name.empty() ? "Engine" : opponent.Name);
   info.opponentRating = twoPlayers ? 0 : opponent.Rating;
-  info.playerName = LibraryPlayerName();
+  info.playerName = LibraryPlayerName(board.Platform().Prefs());
   info.playerIsWhite = twoPlayers || !played.Mirrored();
   info.tournament = tournament;
   info.event = tournament ? "Velmora tournament" : "Velmora";

@@ -11,7 +11,7 @@
 class PlayerProgress;
 
 // The player's name as the profile keeps it ("Player" until one is set).
-std::string LibraryPlayerName();
+std::string LibraryPlayerName(const PrefsStore& store);
 
 // Stores the game on `board`, which has just ended, against `opponent`, with the player's new
 // rating in the same write when the game is rated (`progress` given; `assisted`: take-backs or

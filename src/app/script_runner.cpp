@@ -391,7 +391,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
 
 void ScriptRunner::Quit() {
   if (!_root.Loop().QuitRequested()) _root.Loop().RequestQuit();
-  Prefs().Save();
+  _root.Platform().Prefs().Save();
   FlushLog();
 }
 
@@ -430,7 +430,7 @@ bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>&
 }
 
 void ScriptRunner::PrintNotices() {
-  for (const PlayerNotice& notice : Notices().Since(_noticeCursor))
+  for (const PlayerNotice& notice : _root.Platform().Notices().Since(_noticeCursor))
     _out << "notice: " << Escaped(notice.text) << "\n";
 }
 

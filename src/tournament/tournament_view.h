@@ -20,6 +20,8 @@
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_total_game_timer.h"
 
+class ConsoleCommands;
+
 class cgChessBoardScript;
 class PrefsStore;
 
@@ -70,8 +72,8 @@ struct TournamentServices {
   cgChessBoardScript* board = nullptr;
   ITournamentMenu* menu = nullptr;
   ITournamentUi* ui = nullptr;
-  // The store of the career; null: the process-wide one.
-  PrefsStore* store = nullptr;
+  // Where the level jumps and ClearPrefs are registered (debug aids); null: nowhere.
+  ConsoleCommands* console = nullptr;
   // False keeps the career in memory only (simulations).
   bool persist = true;
   std::function<void(int level, AiPersonality, AiBook)> setEngineOptions;
@@ -95,8 +97,9 @@ class TournamentView : public ITournamentHooks {
  public:
   static constexpr std::string_view TournamentProgress = "TournamentKEY";
 
-  explicit TournamentView(std::vector<OpponentData> catalogue, TournamentServices services = {},
-                          unsigned seed = std::random_device{}());
+  // The career is kept in `store`.
+  TournamentView(PrefsStore& store, std::vector<OpponentData> catalogue,
+                 TournamentServices services = {}, unsigned seed = std::random_device{}());
   ~TournamentView() override;
 
   // [SECTION] Screen
@@ -224,7 +227,7 @@ class TournamentView : public ITournamentHooks {
   float PlayerTotal() const;
   float OpponentTotal() const;
   OpponentData* MutableOpponent();
-  PrefsStore& Store() const;
+  PrefsStore& Store() const { return _store; }
   void PutRoom(TournamentSize size);
   void NextLevel(TournamentSize size);
   void ShowResult(const Tournament::Logic::TournamentResult& result);
@@ -233,6 +236,7 @@ class TournamentView : public ITournamentHooks {
   PieceColor PlayerColor() const;
   void OpenLevel(TournamentSize size);
 
+  PrefsStore& _store;
   int _opponent = -1;
   TournamentSkill _skill = TournamentSkill::Beginner;
   bool _isStarted = false;

@@ -8,6 +8,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/ui/ui_services.h"
+#include "platform/platform_context.h"
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
 #include "session/played_game.h"
@@ -105,7 +106,7 @@ void StepBoardToPly(UiServices& services, int ply) {
 }
 
 void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
-  if (!services.board || !toggles::IsOn(toggles::kMoveList, true)) return;
+  if (!services.board || !toggles::IsOn(Platform(services).Prefs(), toggles::kMoveList, true)) return;
   const MoveListRows list = BuildMoveList(*services.board, services.review);
   PanelPlacement place;
   place.x = 0.985f;
