@@ -346,10 +346,9 @@ std::optional<Vec2> BoardView::SquareScreenPosition(int square, const Vec2& wind
   // view, not a point on a camera flight.
   _camera->movementGamePlay.Complete();
   _camera->rotateGamePlay.Complete();
-  const auto squares = _root.Board().getSquares();
-  if (square < 0 || square >= static_cast<int>(squares.size())) return std::nullopt;
-  const auto p = _root.MainCamera().WorldToScreenPoint(
-      squares[static_cast<std::size_t>(square)]->Owner().Position());
+  const std::optional<Vec3> at = _root.Session().SquarePosition(square);
+  if (!at) return std::nullopt;
+  const auto p = _root.MainCamera().WorldToScreenPoint(*at);
   if (!p || p->x < 0 || p->y < 0 || p->x >= window.x || p->y >= window.y) return std::nullopt;
   return Vec2(p->x, p->y);
 }

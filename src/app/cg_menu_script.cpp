@@ -14,7 +14,6 @@
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_square_script.h"
-#include "session/played_game.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
 #include "session/uci_provider.h"
@@ -285,15 +284,11 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
                 engineMayMove && !fromPosition, changeColor);
     // Set up once the colours are settled: the player's side is the abstract white one.
     if (fromPosition) {
-      auto start = cgBoard::FromFen(PlayedGame::Of(_board).AbstractFen(_startPosition));
-      if (start) {
-        std::shared_ptr<cgBoard> board = std::move(start.value());
-        const bool whiteToMove = board->whiteTurnToMove();
-        _board.setBoardTo(board, nullptr, false);
-        _board.SetSideToMove(whiteToMove);
+      const Result<Done> set = _board.SetUpPlayedPosition(_startPosition);
+      if (set) {
         if (engineMayMove) _board.TryMoveEngine();
       } else {
-        spdlog::error("The start position {} does not read: {}", _startPosition, start.error());
+        spdlog::error("The start position {} does not read: {}", _startPosition, set.error());
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
+#include "app/play_actions.h"
 #include "platform/chess_utils_prefs.h"
 #include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
@@ -179,10 +180,14 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
   };
   _uiServices.menu = _menu.get();
+  _flow = std::make_unique<play::MenuFlow>(*this);
+  _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
+  _uiServices.session = _session.get();
   _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent,
                                               _platform.Prefs());
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
-                                          : GameLibrary::Open(_options.libraryFile, &_platform.Notices());
+                                          : GameLibrary::Open(_options.libraryFile,
+                                                                &_platform.Notices());
   _progress = std::make_unique<PlayerProgress>(*_library);
   {
     std::unique_ptr<TrainingDeck> deck =
@@ -199,13 +204,14 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _records->onGameComplete = [this](bool tournament) {
     const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
     const std::optional<std::int64_t> id =
-        RecordFinishedGame(*_library, *_board, member ? *member : _menu->activeOpponent,
-                           tournament, _progress.get(), _menu->assistedGame);
+        RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
+                           LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
+                           _menu->assistedGame);
     if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
     GameCoach::Parts coach;
-    coach.board = _board.get();
+    coach.session = _session.get();
     coach.menu = _menu.get();
     coach.question = &_router->Question();
     // Never in a tournament; on by the setting, or for a new player's first game (begun before
@@ -399,21 +405,15 @@ void GameRoot::Shutdown() {
 }
 
 platform::Vec2 GameRoot::SquareScreenPoint(int square) {
-  const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
-  cgSquareScript* s = _board->_getSquareOnName(name);
-  if (!s) return {0, 0};
-  auto p = _camera->WorldToScreenPoint(s->Owner().Position());
+  const std::optional<platform::Vec3> at = _session->SquarePosition(square);
+  if (!at) return {0, 0};
+  auto p = _camera->WorldToScreenPoint(*at);
   return p ? platform::Vec2(p->x, p->y) : platform::Vec2(0, 0);
 }
 
 std::vector<std::pair<float, float>> GameRoot::SquareScreenCorners(int square) {
   if (square < 0 || square >= 64) return {};
-  const auto& names = _board->AbstractBoard().SquareNames;
-  auto at = [&](int s) -> std::optional<platform::Vec3> {
-    cgSquareScript* found = _board->_getSquareOnName(names[static_cast<std::size_t>(s)]);
-    if (!found) return std::nullopt;
-    return found->Owner().Position();
-  };
+  auto at = [&](int s) { return _session->SquarePosition(s); };
   // Half a square along the files and the ranks, from the neighbours' centres.
   const int file = square % 8, rank = square / 8;
   const auto centre = at(square);
@@ -433,21 +433,20 @@ std::vector<std::pair<float, float>> GameRoot::SquareScreenCorners(int square) {
 }
 
 platform::Vec2 GameRoot::PieceScreenPoint(int square) {
-  const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
-  cgChessPieceScript* piece = _board->_getPieceOn(name);
+  const platform::SceneObject* piece = _session->PieceObject(square);
   if (!piece) return SquareScreenPoint(square);
   // A piece on a far rank may hide behind the one in front of it: the point pressed is the
   // first height up the piece where a ray from the camera meets this piece and nothing else.
   std::optional<platform::Vec2> first;
   for (const float height : {0.35f, 0.6f, 0.85f, 1.1f, 0.2f}) {
-    auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, height, 0));
+    auto p = _camera->WorldToScreenPoint(piece->Position() + platform::Vec3(0, height, 0));
     if (!p) continue;
     const platform::Vec2 point(p->x, p->y);
     if (!first) first = point;
     const auto hit = platform::Raycast(*_scene, _camera->ScreenPointToRay(point),
                                        platform::kInfinity, 1u << kPieceLayer);
-    for (platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
-      if (o == &piece->Owner()) return point;
+    for (const platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+      if (o == piece) return point;
   }
   return first ? *first : SquareScreenPoint(square);
 }

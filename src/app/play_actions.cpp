@@ -8,7 +8,6 @@
 #include "app/game_root.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
-#include "session/played_game.h"
 #include "session/player_toggles.h"
 #include "session/saver_board.h"
 
@@ -136,22 +135,21 @@ bool Promote(GameRoot& root, char piece) {
 }
 
 GameResult CurrentResult(GameRoot& root) {
-  const PlayedResult played = CurrentPlayedResult(root.Board());
+  const PlayedResult played = root.Session().View().result;
   return {played.outcome, played.reason, played.score};
 }
 
 std::string GamePgn(GameRoot& root) {
-  cgChessBoardScript& board = root.Board();
-  const PlayedGame played = PlayedGame::Of(board);
-  std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
+  GameSession& session = root.Session();
+  std::unique_ptr<cgBoard> game = session.PlayedBoard();
   if (!game) return {};
   cgNotation notation(*game);
   cgPgnTags tags;
-  const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
-  // The player has the abstract white side, which is Black on the screen when mirrored.
-  tags.White = twoPlayers || !played.Mirrored() ? "Player" : "Engine";
-  tags.Black = twoPlayers || played.Mirrored() ? "Player" : "Engine";
-  if (!board.ResultText().empty()) tags.Result = played.Score(board.ResultText());
+  const GameView view = session.View();
+  const bool playerWhite = view.bottom == PieceColor::White;
+  tags.White = view.twoPlayers || playerWhite ? "Player" : "Engine";
+  tags.Black = view.twoPlayers || !playerWhite ? "Player" : "Engine";
+  if (!view.score.empty()) tags.Result = view.score;
   return notation.WritePgn(tags);
 }
 
@@ -166,6 +164,18 @@ const char* OutcomeWord(const std::optional<GameOutcome>& outcome) {
       return "draw";
   }
   return "none";
+}
+
+void MenuFlow::Pause() {
+  _root.Menu().Pause();
+}
+
+void MenuFlow::Resume() {
+  _root.Menu().Continue();
+}
+
+bool MenuFlow::PlayFromPosition(const std::string& fen) {
+  return _root.Menu().PlayFromPosition(fen);
 }
 
 }  // namespace play

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rules/piece_types.h"
+#include "session/game_session.h"
 #include "session/session_hooks.h"
 
 class GameRoot;
@@ -81,5 +82,22 @@ GameResult CurrentResult(GameRoot& root);
 std::string GamePgn(GameRoot& root);
 // win, loss, draw or none.
 const char* OutcomeWord(const std::optional<GameOutcome>& outcome);
+
+// The game's commands as the menu runs them, for the session's front.
+class MenuFlow : public IGameFlow {
+ public:
+  explicit MenuFlow(GameRoot& root) : _root(root) {}
+  bool TakeBack() override { return play::TakeBack(_root); }
+  bool TakeBackAvailable() const override { return play::TakeBackAvailable(_root); }
+  void Hint(std::function<void()> onShown) override { AskHint(_root, std::move(onShown)); }
+  bool HintAvailable() const override { return play::HintAvailable(_root); }
+  bool Resign() override { return play::Resign(_root); }
+  void Pause() override;
+  void Resume() override;
+  bool PlayFromPosition(const std::string& fen) override;
+
+ private:
+  GameRoot& _root;
+};
 
 }  // namespace play

@@ -24,7 +24,6 @@
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
-#include "session/played_game.h"
 #include "tournament/tournament_model.h"
 
 namespace {
@@ -94,10 +93,6 @@ const CommandInfo* FindCommand(std::string_view name) {
 
 bool IsSquareName(std::string_view s) {
   return s.size() == 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
-}
-
-int SquareIndex(std::string_view s) {
-  return (8 - (s[1] - '0')) * 8 + (s[0] - 'a');
 }
 
 bool IsUciMove(std::string_view s) {
@@ -480,41 +475,15 @@ ScriptRunner::Outcome ScriptRunner::NewGame(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
-  cgChessBoardScript& board = _root.Board();
-  // The script names the squares on the screen; the board under them is the abstract one.
+  // The script names the squares on the screen, as the session's front takes them.
   const std::string& uci = c.args[0];
-  const std::string abstract = PlayedGame::Of(board).Move(uci);
-  const int from = SquareIndex(abstract.substr(0, 2));
-  const int to = SquareIndex(abstract.substr(2, 2));
-  if (board._isGameOver || board._startGameOver)
-    return {false, fmt::format("error move {}: the game is over", uci), {}};
-  if (!board._getPieceOn(abstract.substr(0, 2)))
-    return {false, fmt::format("error move {}: no piece on {}", uci, uci.substr(0, 2)), {}};
-  const int before = board.movesMade;
-  if (_window) {
-    auto a = _window->SquareScreenPosition(from);
-    auto b = _window->SquareScreenPosition(to);
-    std::string error;
-    if (!a || !b) return {false, fmt::format("error move {}: square not on screen", uci), {}};
-    // The press goes where the piece is seen (the square's centre may be behind the piece in
-    // front of it), as in the headless run.
-    const platform::Vec2 grip = _root.PieceScreenPoint(from);
-    if (!_window->Drag(grip.x, grip.y, b->x, b->y, error))
-      return {false, fmt::format("error move {}: {}", uci, error), {}};
-    Advance(0.1);
-  } else {
-    const platform::Vec2 a = _root.PieceScreenPoint(from);
-    const platform::Vec2 b = _root.SquareScreenPoint(to);
-    PointerDrag(a.x, a.y, b.x, b.y);
-  }
-  if (board.movesMade == before)
-    return {false,
-            fmt::format("error move {}: not accepted (not a legal move for the player now)", uci),
-            {}};
+  GameSession& session = _root.Session();
+  const Result<Done> made = session.Move(SquareOfName(uci.substr(0, 2)), SquareOfName(uci.substr(2, 2)));
+  if (!made) return {false, fmt::format("error move {}: {}", uci, made.error()), {}};
   std::string note;
-  if (_root.Promotion().IsOpen()) {
+  if (session.View().promotionOpen) {
     if (uci.size() == 5) {
-      play::Promote(_root, uci[4]);
+      (void)session.Promote(uci[4]);
     } else {
       note = " (promotion popup open)";
     }
@@ -524,7 +493,7 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
-  const int square = PlayedGame::Of(_root.Board()).Square(SquareIndex(c.args[0]));
+  const int square = SquareOfName(c.args[0]);
   if (_window) {
     auto p = _window->SquareScreenPosition(square);
     std::string error;
@@ -549,12 +518,10 @@ ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
+  GameSession& session = _root.Session();
   // The coach looking at the player's move holds the engine's turn for a moment.
   GameCoach& coach = _root.Coach();
-  auto busy = [&board, &coach] {
-    return board.EngineRequestPending() || board.Disposable.ActiveCount() > 0 || coach.Judging();
-  };
+  auto busy = [&session, &coach] { return session.EngineBusy() || coach.Judging(); };
   auto coachHolds = [&coach] {
     return Outcome{false,
                    "FAIL wait-engine: the coach holds the reply: " + coach.LastRemark().text +
@@ -563,59 +530,54 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
   };
   if (coach.Speaking()) return coachHolds();
   if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
-  const int before = board.movesMade;
+  const int before = session.MovesMade();
   const bool played = AdvanceWallClock(kEngineTimeout, [&] {
-    return board._startGameOver || board._isGameOver ||
-           (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
+    return session.Finished() || (session.MovesMade() != before && !session.EngineBusy()) ||
+           !busy();
   });
   if (!played) return {false, "FAIL wait-engine: no engine move within 120 s", {}};
-  if (board.movesMade == before && coach.Speaking()) return coachHolds();
-  if (board.movesMade == before)
+  if (session.MovesMade() == before && coach.Speaking()) return coachHolds();
+  if (session.MovesMade() == before)
     return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
   Settle();
-  const cgMovePtr& last = board.AbstractBoard().moves.back();
-  const auto& names = board.AbstractBoard().SquareNames;
+  const std::optional<ShownMove> last = _root.Session().View().lastMove;
   return {true,
-          fmt::format("ok wait-engine {}",
-                      PlayedGame::Of(board).Move(names[last->from] + names[last->to])),
+          fmt::format("ok wait-engine {}{}", last ? NameOfSquare(last->from) : "",
+                      last ? NameOfSquare(last->to) : ""),
           {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
   if (!play::PlayerMayAskHint(_root)) return {false, "error hint: it is not the player's turn", {}};
   bool shown = false;
-  play::AskHint(_root, [&shown] { shown = true; });
+  _root.Session().Hint([&shown] { shown = true; });
   if (!AdvanceWallClock(kEngineTimeout, [&shown] { return shown; }))
     return {false, "FAIL hint: no suggestion within 120 s", {}};
-  auto squares = board.LastSuggestion();
+  const std::optional<ShownMove> squares = _root.Session().View().suggestion;
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
-  const auto& names = board.AbstractBoard().SquareNames;
-  const PlayedGame played = PlayedGame::Of(board);
   return {true,
-          fmt::format("hint {} {}", played.SquareName(names[squares->first]),
-                      played.SquareName(names[squares->second])),
+          fmt::format("hint {} {}", NameOfSquare(squares->from), NameOfSquare(squares->to)),
           {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
-  if (!play::Promote(_root, c.args[0][0]))
+  if (!_root.Session().Promote(c.args[0][0]))
     return {false, "error promote: the promotion popup is not open", {}};
   Settle();
   return {true, fmt::format("ok promote {}", c.args[0]), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Undo(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
-  const int before = board.movesMade;
-  if (!play::TakeBack(_root)) return {false, "error undo: the game is over", {}};
+  GameSession& session = _root.Session();
+  const int before = session.MovesMade();
+  if (!session.TakeBack()) return {false, "error undo: the game is over", {}};
   // The take-back lock lasts 0.5 s; a following undo must find it open again.
   Advance(0.6);
-  return {true, fmt::format("ok undo {}", before - board.movesMade), {}};
+  return {true, fmt::format("ok undo {}", before - session.MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
-  if (!play::Resign(_root)) return {false, "error resign: the game is over", {}};
+  if (!_root.Session().Resign()) return {false, "error resign: the game is over", {}};
   Settle();
   return {true, "ok resign", {}};
 }
@@ -636,12 +598,11 @@ ScriptRunner::Outcome ScriptRunner::Tournament(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
-  cgChessBoardScript& board = _root.Board();
   if (c.args[0] == "screen" || c.args[0] == "popup" || c.args[0] == "text") return ExpectUi(c);
   if (c.args[0] == "fen") {
     std::string expected;
     for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
-    const std::string actual = PlayedGame::Of(board).Fen(board.AbstractBoard().GetFullFen());
+    const std::string actual = _root.Session().Fen();
     // Fewer fields than six compare only those fields.
     const std::size_t fields = Words(expected).size();
     std::vector<std::string> actualWords = Words(actual);
@@ -653,25 +614,24 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
           false, fmt::format("FAIL expect fen: expected \"{}\", got \"{}\"", expected, actual), {}};
     return {true, "ok expect fen", {}};
   }
-  const std::string actual = play::OutcomeWord(board.Outcome());
+  const PlayedResult result = _root.Session().View().result;
+  const std::string actual = play::OutcomeWord(result.outcome);
   if (actual != c.args[1])
     return {false,
             fmt::format("FAIL expect result: expected {}, got {}{}", c.args[1], actual,
-                        board.EndReason().empty() ? "" : " " + board.EndReason()),
+                        result.reason.empty() ? "" : " " + result.reason),
             {}};
-  if (c.args.size() == 3 && board.EndReason() != c.args[2])
+  if (c.args.size() == 3 && result.reason != c.args[2])
     return {false,
             fmt::format("FAIL expect result: expected reason {}, got {}", c.args[2],
-                        board.EndReason().empty() ? "none" : board.EndReason()),
+                        result.reason.empty() ? "none" : result.reason),
             {}};
   return {true, fmt::format("ok expect result {}", actual), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
-  cgChessBoardScript& board = _root.Board();
   const std::string& what = c.args[0];
-  const PlayedGame played = PlayedGame::Of(board);
-  if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "fen") return {true, "fen " + _root.Session().Fen(), {}};
   if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "rating") {
     const PlayerRating r = _root.Progress().Rating();
@@ -691,7 +651,7 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     return {true, fmt::format("training {}\t{}\t{}", n.due, n.learned, n.total), {}};
   }
   if (what == "opening") {
-    const std::string label = _root.Progress().OpeningOf(board);
+    const std::string label = _root.Progress().OpeningOf(_root.Session());
     const std::size_t space = label.find(' ');
     if (space == std::string::npos) return {true, "opening -", {}};
     return {true, "opening " + label.substr(0, space) + "\t" + label.substr(space + 1), {}};
@@ -708,13 +668,13 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     }
     return out;
   }
-  if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
+  if (what == "moves") return {true, "moves " + _root.Session().PlayedMoves(), {}};
   if (what == "tournament") {
     std::vector<std::string> lines = play::DescribeTournament(_root);
     return {true, lines.front(), {lines.begin() + 1, lines.end()}};
   }
   if (what == "result") {
-    const PlayedResult result = CurrentPlayedResult(board);
+    const PlayedResult result = _root.Session().View().result;
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
@@ -796,15 +756,14 @@ ScriptRunner::Outcome ScriptRunner::PickOpponent(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {
   if (!play::ContinueGame(_root)) return {false, "error continue: no saved game", {}};
   Settle();
-  return {true, fmt::format("ok continue {} moves", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok continue {} moves", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Review(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
-  if (!board._isGameOver && !board._startGameOver)
-    return {false, "error review: no finished game", {}};
+  GameSession& session = _root.Session();
+  if (!session.Finished()) return {false, "error review: no finished game", {}};
   // The end screen appears once the end effects have played.
-  Advance(5.0, [&board] { return board._isGameOver; });
+  Advance(5.0, [&session] { return session.Over(); });
   _root.GameOver().ReviewGame();
   if (!_root.Review().IsShown()) return {false, "error review: the review screen did not open", {}};
   return {true, "ok review", {}};

@@ -265,3 +265,83 @@ void cgChessBoardScript::Update() {
   for (auto it = _deadPieces.rbegin(); it != _deadPieces.rend(); ++it) std::erase(_livePieces, *it);
   VisualMoveFigures();
 }
+
+// [SECTION] Commands
+
+Result<Done> cgChessBoardScript::PlayerMove(uint8_t from, uint8_t to) {
+  if (_isGameOver || _startGameOver) return Result<Done>::Fail("the game is over");
+  cgChessPieceScript* piece = from < kBoardSquares ? _getPieceOn(_abstractBoard->SquareNames[from])
+                                                   : nullptr;
+  if (!piece) return Result<Done>::Fail("no piece");
+  const char* refused = "not accepted (not a legal move for the player now)";
+  if (IsUiActive || Paused || MenuFlags().IsPreCustomization || MenuFlags().IsPaused ||
+      !playerCanMove() || piece->Color() != _pieceColor || to >= kBoardSquares)
+    return Result<Done>::Fail(refused);
+  cgMovePtr found = LegalPlayerMove(from, to);
+  if (!found) return Result<Done>::Fail(refused);
+  if (_downPiece && _downPiece != piece) _downPiece->moveToSquare(_downPiece->Square(), true);
+  PlayPlayerMove(found);
+  return Result<Done>::Ok({});
+}
+
+cgMovePtr cgChessBoardScript::LegalPlayerMove(uint8_t from, uint8_t to) {
+  cgMovePtr found;
+  for (const cgMovePtr& candidate : _abstractBoard->findStrictLegalMoves(whiteTurnToMove))
+    if (candidate->from == from && candidate->to == to) found = candidate;
+  return found && _abstractBoard->verifyLegality(found) ? found : nullptr;
+}
+
+void cgChessBoardScript::PlayPlayerMove(const cgMovePtr& move) {
+  MakeMove(move, true, false, false, false);
+  if ((Mode == BoardMode::PlayerVsEngine || Mode == BoardMode::EngineVsPlayer) &&
+      _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver)
+    MakeUciMove();
+  Unselect();
+}
+
+bool cgChessBoardScript::PickUp(uint8_t square) {
+  PutBack();
+  if (square >= kBoardSquares) return false;
+  cgChessPieceScript* piece = _getPieceOn(_abstractBoard->SquareNames[square]);
+  if (!piece || IsUiActive || Paused || _startGameOver || _isGameOver ||
+      MenuFlags().IsPreCustomization || !playerCanMove() || piece->Color() != _pieceColor)
+    return false;
+  RevertStartColorSquares(false);
+  FindAndHintMoves(piece);
+  _downPiece = piece;
+  // Raised by a quarter of a square: the held piece stands out and still on its own square.
+  cgSquareScript* a1 = _getSquareOnName("a1");
+  cgSquareScript* b1 = _getSquareOnName("b1");
+  const float squareSize =
+      a1 && b1 ? glm::distance(a1->Owner().Position(), b1->Owner().Position()) : 1.0f;
+  platform::Vec3 up =
+      piece->Square() ? piece->Square()->Owner().Position() : piece->Owner().Position();
+  up.y += 0.25f * squareSize;
+  // On the pieces' own tweens, as their moves (none: at once).
+  if (platform::Tweens* tweens = piece->tweens) {
+    tweens->KillTarget(&piece->Owner(), true);
+    tweens->Move(piece->Owner(), up, 0.12f);
+  } else {
+    piece->Owner().SetPosition(up);
+  }
+  return true;
+}
+
+void cgChessBoardScript::PutBack() {
+  if (!_downPiece) return;
+  _downPiece->moveToSquare(_downPiece->Square(), true);
+  Unselect();
+}
+
+std::optional<platform::Vec3> cgChessBoardScript::SquarePosition(uint8_t square) const {
+  if (square >= kBoardSquares) return std::nullopt;
+  const cgSquareScript* found = _getSquareOnName(_abstractBoard->SquareNames[square]);
+  if (!found) return std::nullopt;
+  return found->Owner().Position();
+}
+
+const platform::SceneObject* cgChessBoardScript::PieceObject(uint8_t square) const {
+  if (square >= kBoardSquares) return nullptr;
+  const cgChessPieceScript* piece = _getPieceOn(_abstractBoard->SquareNames[square]);
+  return piece ? &piece->Owner() : nullptr;
+}

@@ -8,6 +8,7 @@
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "rules/chess_utils.h"
+#include "session/played_game.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
@@ -362,6 +363,17 @@ void cgChessBoardScript::SetSideToMove(bool white) {
   SetPieceColor_(white ? PieceColor::White : PieceColor::Black);
 }
 
+Result<Done> cgChessBoardScript::SetUpPlayedPosition(const std::string& fen) {
+  // The player's side is the abstract white one: the position is read as the board holds it.
+  auto start = cgBoard::FromFen(PlayedGame::Of(*this).AbstractFen(fen));
+  if (!start) return Result<Done>::Fail(start.error());
+  std::shared_ptr<cgBoard> board = std::move(start.value());
+  const bool whiteToMove = board->whiteTurnToMove();
+  setBoardTo(board, nullptr, false);
+  SetSideToMove(whiteToMove);
+  return Result<Done>::Ok({});
+}
+
 void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
                                     const std::vector<int>* deadPiecesType, bool tryMove) {
   if (_abstractBoard && _abstractBoard != board) _abstractBoard->SetSceneHooks(nullptr);
@@ -522,20 +534,11 @@ void cgChessBoardScript::MovePiece(cgChessPieceScript* piece, cgSquareScript* cl
   if (!piece) return;
   const bool allowed = (Mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
   cgMovePtr found;
-  if (allowed && _downPiece && _downPiece->Square() && closestSquare) {
-    const std::string& fromName = _downPiece->Square()->uniqueName;
-    for (const cgMovePtr& candidate : _abstractBoard->findStrictLegalMoves(whiteTurnToMove)) {
-      if (_abstractBoard->SquareNames[candidate->from] == fromName &&
-          _abstractBoard->SquareNames[candidate->to] == closestSquare->uniqueName)
-        found = candidate;
-    }
-  }
-  if (found && _abstractBoard->verifyLegality(found)) {
-    MakeMove(found, true, false, false, false);
-    if ((Mode == BoardMode::PlayerVsEngine || Mode == BoardMode::EngineVsPlayer) &&
-        _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver)
-      MakeUciMove();
-    Unselect();
+  if (allowed && _downPiece && _downPiece->Square() && closestSquare)
+    found = LegalPlayerMove(_abstractBoard->IndexFromCellName(_downPiece->Square()->uniqueName),
+                            _abstractBoard->IndexFromCellName(closestSquare->uniqueName));
+  if (found) {
+    PlayPlayerMove(found);
     return;
   }
   piece->moveToSquare(piece->Square(), true);

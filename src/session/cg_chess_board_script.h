@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/math.h"
@@ -113,6 +114,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // The side of the abstract board to move before the game's first move (a game set up from a
   // position of its own).
   void SetSideToMove(bool white);
+  // Sets up a position given as a FEN of the game as played (after Init has settled the
+  // colours); the error says why it does not read.
+  Result<Done> SetUpPlayedPosition(const std::string& fen);
   void setBoardTo(std::shared_ptr<cgBoard> board, const std::vector<int>* deadPiecesType,
                   bool tryMove);
   void placePieces(const std::vector<int>* deadPiecesType);
@@ -132,6 +136,18 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare);
   void MakeMove(const cgMovePtr& move, bool deadEffect, bool isCheckingBoard, bool castling,
                 bool review);
+
+  // [SECTION] Commands (squares of the abstract board; the game's front is GameSession)
+  // The player's move, as a drag released over the target square plays it. The error says
+  // why it was refused ("the game is over", "no piece", "not accepted ...").
+  Result<Done> PlayerMove(uint8_t from, uint8_t to);
+  // Picks up the player's piece on `square`: it rises a little and its legal targets light
+  // up. False when it may not move now.
+  bool PickUp(uint8_t square);
+  // A picked-up piece back on its square, the targets unlit.
+  void PutBack();
+  std::optional<platform::Vec3> SquarePosition(uint8_t square) const;
+  const platform::SceneObject* PieceObject(uint8_t square) const;
 
   // [SECTION] Engine turns, hints, automatic move
   void TryMoveEngine();
@@ -297,6 +313,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
   bool saveAfterEveryMove = true;
 
  private:
+  // The legal move of the side to move between two squares; null when there is none.
+  cgMovePtr LegalPlayerMove(uint8_t from, uint8_t to);
+  // Plays the player's move and hands the turn to the engine.
+  void PlayPlayerMove(const cgMovePtr& move);
   void BuildScene(platform::SceneObject& boardRoot);
   cgChessPieceScript& CreatePiece();
   const cgChessPieceScript* AnyPiece(const platform::SceneObject* besides) const;

@@ -27,7 +27,8 @@ bool RunUntil(GameRoot& root, const std::function<bool()>& done, double seconds)
   return done();
 }
 
-void DragMove(GameRoot& root, const cgSimpleMove& m) {
+// A move on the screen's squares, dragged as a hand does.
+void DragMove(GameRoot& root, const ShownMove& m) {
   const platform::Vec2 a = root.PieceScreenPoint(m.from);
   const platform::Vec2 b = root.SquareScreenPoint(m.to);
   root.Input().Press(a);
@@ -110,14 +111,14 @@ TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
                          << board.Disposable.ActiveCount() << " tweens "
                          << root.Loop().GetTweens().Count();
     if (board.Outcome()) break;
-    auto legal = board.AbstractBoard().findStrictLegalMoves(board.whiteTurnToMove);
-    ASSERT_FALSE(legal.empty());
-    const cgMovePtr pick = legal[random() % legal.size()];
+    const GameView view = root.Session().View();
+    ASSERT_FALSE(view.legal.empty());
+    const ShownMove pick = view.legal[random() % view.legal.size()];
     const int before = board.movesMade;
-    DragMove(root, *pick);
+    DragMove(root, pick);
     ASSERT_EQ(board.movesMade, before + 1)
-        << "the pointer path refused " << cgNotation::ToCoordinate(board.AbstractBoard(), *pick)
-        << " in " << board.AbstractBoard().GetFullFen();
+        << "the pointer path refused " << NameOfSquare(pick.from) << NameOfSquare(pick.to)
+        << " in " << view.fen;
     if (root.Promotion().IsOpen()) root.Promotion().OnQueenPress();
   }
   if (!board.Outcome()) {

@@ -90,10 +90,7 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
   bool PlayerMoves(const std::string& uci) {
     cgChessBoardScript& board = root->Board();
     const int before = board.movesMade;
-    const std::string abstract = PlayedGame::Of(board).Move(uci);
-    auto square = [&](std::size_t at) {
-      return (8 - (abstract[at + 1] - '0')) * 8 + (abstract[at] - 'a');
-    };
+    auto square = [&](std::size_t at) { return SquareOfName(uci.substr(at, 2)); };
     const platform::Vec2 a = root->PieceScreenPoint(square(0));
     const platform::Vec2 b = root->SquareScreenPoint(square(2));
     platform::PointerInput& input = root->Input();

@@ -81,7 +81,7 @@ class LibraryScreensTest : public ::testing::Test {
 TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   NewGame();
   Moves({"e2e4", "e7e5", "d1h5"});
-  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  auto list = ui::BuildMoveList(root->Session(), &root->Review());
   ASSERT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Qh5"}));
   EXPECT_EQ(list.CurrentRow(), 1);
   auto widget = Find("Gameplay/MoveList");
@@ -93,7 +93,7 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   ui::ReviewAtPly(root->UiServices(), 2);
   EXPECT_EQ(root->Router().CurrentScreen(), UIViewState::ReviewBoard);
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
-  list = ui::BuildMoveList(root->Board(), &root->Review());
+  list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.totalPlies, 7);
   EXPECT_EQ(list.CurrentRow(), 0);
   // Arrow keys step through the review.
@@ -116,7 +116,7 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
     ASSERT_TRUE(set) << p.cell << ": " << set.error();
     root->Loop().RunFrames(2);
     EXPECT_EQ(root->Board().AbstractBoard().moves.size(), p.ply) << p.cell;
-    list = ui::BuildMoveList(root->Board(), &root->Review());
+    list = ui::BuildMoveList(root->Session(), &root->Review());
     EXPECT_EQ(list.PlyAt(list.CurrentRow(), list.CurrentCell()), static_cast<int>(p.ply));
   }
   EXPECT_FALSE(root->Router().Set("ReviewBoard/MoveList", "3,1")) << "no move there";
@@ -296,7 +296,7 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   const std::string after = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   EXPECT_EQ(shown(), after);
   // The list of a game begun by black, written as the player on black sees it.
-  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  auto list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.rows, (std::vector<std::string>{"2... Nc6"}));
   ASSERT_EQ(list.cells.size(), 1u);
   EXPECT_EQ(list.cells[0].cells, (std::vector<std::string>{"", "Nc6"}));

@@ -10,6 +10,7 @@
 
 class cgMenuScript;
 class cgChessBoardScript;
+class GameSession;
 class cgGameOverScript;
 class ReviewBoardView;
 class PromotionView;
@@ -73,6 +74,8 @@ struct UiServices {
   platform::FrameLoop* loop = nullptr;
   cgMenuScript* menu = nullptr;
   cgChessBoardScript* board = nullptr;
+  // The game's front (commands and the view in the squares on the screen).
+  GameSession* session = nullptr;
   cgGameOverScript* gameOver = nullptr;
   ReviewBoardView* review = nullptr;
   PromotionView* promotion = nullptr;
