@@ -18,6 +18,7 @@
 #include "app/play_actions.h"
 #include "app/tournament_actions.h"
 #include "app/window_app.h"
+#include "core/looks.h"
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/log.h"
@@ -33,7 +34,7 @@ struct ScriptRunner::CommandRow {
   const char* name;
   int minArgs;
   int maxArgs;  // -1: any number (the rest of the line)
-  const char* usage;
+  std::string usage;
   // Null for quit and kill, which end the run themselves; WindowCommand for those that need
   // the window.
   Outcome (ScriptRunner::*run)(const ScriptCommand&);
@@ -75,12 +76,9 @@ const ScriptRunner::CommandRow ScriptRunner::kCommands[] = {
     {"screenshot", 1, 1, "screenshot FILE.png", &ScriptRunner::WindowCommand},
     {"window", 2, 2, "window W H", &ScriptRunner::WindowCommand},
     {"camera", 1, 1, "camera white|black|custom|precustom", &ScriptRunner::WindowCommand},
-    {"board", 1, 1, "board Glass|Metal|Wood|SecondWood|Plastic", &ScriptRunner::WindowCommand},
-    {"pieces", 1, 1, "pieces Glass|Metal|Wood|SecondWood|Plastic", &ScriptRunner::WindowCommand},
-    {"room", 1, 1,
-     "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|ConcertHall|ClassRoom|"
-     "ConferenceHall",
-     &ScriptRunner::WindowCommand},
+    {"board", 1, 1, "board " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
+    {"pieces", 1, 1, "pieces " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
+    {"room", 1, 1, "room " + NameChoices(kTypeEnvironmentNames), &ScriptRunner::WindowCommand},
     {"drag", 4, 4, "drag X Y X Y", &ScriptRunner::WindowCommand},
     {"type", 2, -1, "type ID TEXT", &ScriptRunner::Type},
     {"photo", 1, -1, "photo FILE|camera", &ScriptRunner::Photo},

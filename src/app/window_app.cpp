@@ -185,8 +185,8 @@ void WindowApp::RegisterCommands() {
   console.Register("shadows", "shadows on|off: the shadow map", reply("shadows"));
   console.Register("camera", "camera white|black|custom|precustom|2d: fly the camera",
                    reply("camera"));
-  console.Register("board", "board Glass|Metal|Wood|SecondWood|Plastic", reply("board"));
-  console.Register("pieces", "pieces Glass|Metal|Wood|SecondWood|Plastic", reply("pieces"));
+  console.Register("board", "board " + NameChoices(kTypeBoardNames), reply("board"));
+  console.Register("pieces", "pieces " + NameChoices(kTypeBoardNames), reply("pieces"));
   console.Register("room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...",
                    reply("room"));
 }
