@@ -33,7 +33,18 @@ float ClampVolume(float v) {
 
 cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
                            UciProvider* engineProvider, ReviewBoardView* reviewBoard)
-    : _board(board), _ui(ui), _loop(loop), _engine(engineProvider), _reviewBoard(reviewBoard) {}
+    : ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
+      EnabledHints(board.Platform().Prefs(), "EnabledHints", true),
+      ShowLastMoves(board.Platform().Prefs(), "ShowLastMoves", true),
+      _board(board),
+      _ui(ui),
+      _loop(loop),
+      _engine(engineProvider),
+      _reviewBoard(reviewBoard) {}
+
+PrefsStore& cgMenuScript::Store() const {
+  return _board.Platform().Prefs();
+}
 
 // [SECTION] Start-up
 
@@ -133,11 +144,11 @@ void cgMenuScript::OpenMainPanel() {
 }
 
 bool cgMenuScript::ContinueButtonShown() const {
-  return Prefs().HasKey(SaverBoard::Board);
+  return Store().HasKey(SaverBoard::Board);
 }
 
 void cgMenuScript::PlayNewGame() {
-  if (Prefs().HasKey(SaverBoard::Board))
+  if (Store().HasKey(SaverBoard::Board))
     WarningBeforePlay();
   else
     OpenNewGamePanel();
@@ -195,8 +206,8 @@ namespace {
 // at the level it was begun with, whatever the gallery shows.
 constexpr const char* kStoredGameOpponent = "StoredGameOpponent";
 
-std::optional<OpponentData> StoredGameOpponent() {
-  const std::string text = Prefs().GetString(kStoredGameOpponent);
+std::optional<OpponentData> StoredGameOpponent(const PrefsStore& store) {
+  const std::string text = store.GetString(kStoredGameOpponent);
   if (text.empty()) return std::nullopt;
   nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
@@ -227,12 +238,12 @@ void cgMenuScript::Play(bool continueGame) {
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
-    if (std::optional<OpponentData> opponent = StoredGameOpponent()) SetActiveOpponent(*opponent);
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
     spdlog::debug("DELETED BOARD KEY");
-    Prefs().DeleteKey(SaverBoard::Board);
+    Store().DeleteKey(SaverBoard::Board);
     // A single game stands in the player's room, also after a tournament game left its level's
     // room on the screen; the room is up before its music starts.
     if (const std::optional<int> room = chosenRoom ? chosenRoom() : std::nullopt) {
@@ -242,9 +253,9 @@ void cgMenuScript::Play(bool continueGame) {
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
-    Prefs().DeleteKey(SaverBoard::Board);
+    Store().DeleteKey(SaverBoard::Board);
     if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
-    Prefs().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
+    Store().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
   }
   if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
@@ -266,7 +277,7 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   SetStateBackground(false);
   if (playRoomMusic && shownRoom)
     if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
-  const bool engineMayMove = ChessUtils::GetBool("Tutorial", false);
+  const bool engineMayMove = ChessUtils::GetBool(Store(), "Tutorial", false);
   if (init) {
     const bool fromPosition = !_startPosition.empty();
     _board.Init(false, fresh, currentBoardMode, _board.FirstMoveGame(),
@@ -306,7 +317,7 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
     SetWhiteColorPlayer(false, false, true);
   else
     SetBlackColorPlayer(false, false);
-  if (Prefs().HasKey(SaverBoard::Board))
+  if (Store().HasKey(SaverBoard::Board))
     WarningBeforePlay();
   else
     OpenNewGamePanel();
@@ -334,7 +345,7 @@ void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
   auto fresh = std::make_shared<cgBoard>();
   _board.Unpause();
   _board.Init(hasTournamentKey, fresh, currentBoardMode, _board.FirstMoveTournament(),
-              ChessUtils::GetBool("TutorialTournament", false), false);
+              ChessUtils::GetBool(Store(), "TutorialTournament", false), false);
   _board.RevertStartColorSquares(false);
   _board.Effects().thinking.Stop();
   _board.ResetThreadMove();
@@ -489,7 +500,7 @@ void cgMenuScript::EnableGameOverScreen() {
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
   if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
-  cgChessBoardScript::SetLastColor(cgChessBoardScript::CurrentColor());
+  _board.SetLastColor(_board.CurrentColor());
 }
 
 // [SECTION] Settings
@@ -519,13 +530,13 @@ void cgMenuScript::SetVolumeMusic(float value) {
 }
 
 void cgMenuScript::SaveSFX() {
-  Prefs().SetFloat(kSoundVolume, VolumeFX);
+  Store().SetFloat(kSoundVolume, VolumeFX);
 }
 void cgMenuScript::SaveMusic() {
-  Prefs().SetFloat(kMusicVolume, VolumeMuisc);
+  Store().SetFloat(kMusicVolume, VolumeMuisc);
 }
 
 void cgMenuScript::LoadVolume() {
-  SetVolumeMusic(Prefs().GetFloat(kMusicVolume, kDefaultVolume));
-  SetVolumeFX(Prefs().GetFloat(kSoundVolume, kDefaultVolume));
+  SetVolumeMusic(Store().GetFloat(kMusicVolume, kDefaultVolume));
+  SetVolumeFX(Store().GetFloat(kSoundVolume, kDefaultVolume));
 }

@@ -142,9 +142,10 @@ class cgMenuScript : public IMenuHooks {
   PopupType StartOptionPopup = PopupType::None;
   UIViewState StartOptionState = UIViewState::Menu;
 
-  UI::ToggleSave ShowLegalMoves{"ShowLegalMoves", true};
-  UI::ToggleSave EnabledHints{"EnabledHints", true};
-  UI::ToggleSave ShowLastMoves{"ShowLastMoves", true};
+  // Kept in the session's preference store.
+  UI::ToggleSave ShowLegalMoves;
+  UI::ToggleSave EnabledHints;
+  UI::ToggleSave ShowLastMoves;
   float VolumeFX = kDefaultVolume;
   float VolumeMuisc = kDefaultVolume;
 
@@ -171,6 +172,8 @@ class cgMenuScript : public IMenuHooks {
   void FireScreen(UIViewState state);
   void FirePopup(PopupType type);
   void ApplyFirstMoveColour(PieceColor colour, bool toTournament, bool changeColor);
+
+  PrefsStore& Store() const;
 
   cgChessBoardScript& _board;
   SessionUi& _ui;
