@@ -206,6 +206,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
         RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
                            LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
                            _menu->assistedGame);
+    _menu->GameRecorded(tournament);
     if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
