@@ -101,7 +101,7 @@ void BoardView::BuildScene() {
     };
 
   platform::Camera& camera = _root.MainCamera();
-  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>();
+  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>(_root.Platform().Prefs());
   _camera->_camera = &camera;
   _camera->cameraTransform = &camera.Owner();
   _camera->tweens = &_root.Loop().GetTweens();

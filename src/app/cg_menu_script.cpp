@@ -33,7 +33,18 @@ float ClampVolume(float v) {
 
 cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
                            UciProvider* engineProvider, ReviewBoardView* reviewBoard)
-    : _board(board), _ui(ui), _loop(loop), _engine(engineProvider), _reviewBoard(reviewBoard) {}
+    : ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
+      EnabledHints(board.Platform().Prefs(), "EnabledHints", true),
+      ShowLastMoves(board.Platform().Prefs(), "ShowLastMoves", true),
+      _board(board),
+      _ui(ui),
+      _loop(loop),
+      _engine(engineProvider),
+      _reviewBoard(reviewBoard) {}
+
+PrefsStore& cgMenuScript::Store() const {
+  return _board.Platform().Prefs();
+}
 
 // [SECTION] Start-up
 
@@ -133,11 +144,11 @@ void cgMenuScript::OpenMainPanel() {
 }
 
 bool cgMenuScript::ContinueButtonShown() const {
-  return Prefs().HasKey(SaverBoard::Board);
+  return Store().HasKey(SaverBoard::Board);
 }
 
 void cgMenuScript::PlayNewGame() {
-  if (Prefs().HasKey(SaverBoard::Board))
+  if (Store().HasKey(SaverBoard::Board))
     WarningBeforePlay();
   else
     OpenNewGamePanel();
@@ -195,8 +206,8 @@ namespace {
 // at the level it was begun with, whatever the gallery shows.
 constexpr const char* kStoredGameOpponent = "StoredGameOpponent";
 
-std::optional<OpponentData> StoredGameOpponent() {
-  const std::string text = Prefs().GetString(kStoredGameOpponent);
+std::optional<OpponentData> StoredGameOpponent(const PrefsStore& store) {
+  const std::string text = store.GetString(kStoredGameOpponent);
   if (text.empty()) return std::nullopt;
   nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
@@ -227,12 +238,14 @@ void cgMenuScript::Play(bool continueGame) {
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
-    if (std::optional<OpponentData> opponent = StoredGameOpponent()) SetActiveOpponent(*opponent);
+    assistedGame = Store().GetInt(AssistedKey(false)) != 0;
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
+    Store().DeleteKey(AssistedKey(false));
     spdlog::debug("DELETED BOARD KEY");
-    Prefs().DeleteKey(SaverBoard::Board);
+    Store().DeleteKey(SaverBoard::Board);
     // A single game stands in the player's room, also after a tournament game left its level's
     // room on the screen; the room is up before its music starts.
     if (const std::optional<int> room = chosenRoom ? chosenRoom() : std::nullopt) {
@@ -242,9 +255,9 @@ void cgMenuScript::Play(bool continueGame) {
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
-    Prefs().DeleteKey(SaverBoard::Board);
+    Store().DeleteKey(SaverBoard::Board);
     if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
-    Prefs().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
+    Store().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
   }
   if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
@@ -266,7 +279,7 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   SetStateBackground(false);
   if (playRoomMusic && shownRoom)
     if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
-  const bool engineMayMove = ChessUtils::GetBool("Tutorial", false);
+  const bool engineMayMove = ChessUtils::GetBool(Store(), "Tutorial", false);
   if (init) {
     const bool fromPosition = !_startPosition.empty();
     _board.Init(false, fresh, currentBoardMode, _board.FirstMoveGame(),
@@ -306,7 +319,7 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
     SetWhiteColorPlayer(false, false, true);
   else
     SetBlackColorPlayer(false, false);
-  if (Prefs().HasKey(SaverBoard::Board))
+  if (Store().HasKey(SaverBoard::Board))
     WarningBeforePlay();
   else
     OpenNewGamePanel();
@@ -316,6 +329,7 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
 // [SECTION] Tournament games
 
 void cgMenuScript::PlayTournament() {
+  assistedGame = Store().GetInt(AssistedKey(true)) != 0;
   _board.Effects().thinking.Stop();
   flags.ActiveMenu = false;
   SetStateBackground(false);
@@ -330,11 +344,12 @@ void cgMenuScript::PlayTournament() {
 }
 
 void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
+  if (!hasTournamentKey) Store().DeleteKey(AssistedKey(true));
   _board.ResetThreadMove();
   auto fresh = std::make_shared<cgBoard>();
   _board.Unpause();
   _board.Init(hasTournamentKey, fresh, currentBoardMode, _board.FirstMoveTournament(),
-              ChessUtils::GetBool("TutorialTournament", false), false);
+              ChessUtils::GetBool(Store(), "TutorialTournament", false), false);
   _board.RevertStartColorSquares(false);
   _board.Effects().thinking.Stop();
   _board.ResetThreadMove();
@@ -406,11 +421,26 @@ void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
 
 // [SECTION] In a game
 
+const char* cgMenuScript::AssistedKey(bool tournament) {
+  return tournament ? "TournamentGameAssisted" : "StoredGameAssisted";
+}
+
+void cgMenuScript::MarkAssisted() {
+  assistedGame = true;
+  // Kept beside the saved game, so that a game continued after a restart is still marked.
+  Store().SetInt(AssistedKey(_board.Services().tournament->IsStarted()), 1);
+}
+
+void cgMenuScript::GameRecorded(bool tournament) {
+  assistedGame = false;
+  Store().DeleteKey(AssistedKey(tournament));
+}
+
 void cgMenuScript::RevertLastMove() {
   if (!_canRevert) return;
   _canRevert = false;
   const int count = _board.WhiteTurnToMove() ? 2 : 1;
-  assistedGame = true;
+  MarkAssisted();
   for (int i = 0; i < count; ++i) LogicRevertMove();
   _loop.After(0.5, [this] { _canRevert = true; });
 }
@@ -466,7 +496,7 @@ void cgMenuScript::SuggestMove(std::function<void()> onShown) {
   _canRevert = false;
   spdlog::debug("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
   HintButtonInteractable = false;
-  assistedGame = true;
+  MarkAssisted();
   _board.Hint([this, onShown] {
     _canRevert = true;
     HintButtonInteractable = true;
@@ -489,7 +519,7 @@ void cgMenuScript::EnableGameOverScreen() {
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
   if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
-  cgChessBoardScript::SetLastColor(cgChessBoardScript::CurrentColor());
+  _board.SetLastColor(_board.CurrentColor());
 }
 
 // [SECTION] Settings
@@ -519,13 +549,13 @@ void cgMenuScript::SetVolumeMusic(float value) {
 }
 
 void cgMenuScript::SaveSFX() {
-  Prefs().SetFloat(kSoundVolume, VolumeFX);
+  Store().SetFloat(kSoundVolume, VolumeFX);
 }
 void cgMenuScript::SaveMusic() {
-  Prefs().SetFloat(kMusicVolume, VolumeMuisc);
+  Store().SetFloat(kMusicVolume, VolumeMuisc);
 }
 
 void cgMenuScript::LoadVolume() {
-  SetVolumeMusic(Prefs().GetFloat(kMusicVolume, kDefaultVolume));
-  SetVolumeFX(Prefs().GetFloat(kSoundVolume, kDefaultVolume));
+  SetVolumeMusic(Store().GetFloat(kMusicVolume, kDefaultVolume));
+  SetVolumeFX(Store().GetFloat(kSoundVolume, kDefaultVolume));
 }

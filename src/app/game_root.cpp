@@ -41,12 +41,14 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 }  // namespace
 
-GameRoot::GameRoot(GameRootOptions options)
-    : _options(std::move(options)),
+GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
+    : _platform(platform),
+      _options(std::move(options)),
       _loop(_options.clock),
       _scene(std::make_unique<platform::Scene>("cgBoard")),
       _mixer(OpenMixer(_options)),
-      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options),
+                                                           _platform.Prefs())),
       _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
@@ -66,13 +68,16 @@ GameRoot::GameRoot(GameRootOptions options)
   serviceOptions.urlOpener = _options.urlOpener;
   serviceOptions.fatalHandler = _options.fatalHandler;
   _services =
-      std::make_unique<GameServices>(_loop, ReleaseSettings(), Prefs(), Console(), serviceOptions);
+      std::make_unique<GameServices>(_loop, _platform.ReleaseSettings(), _platform.Prefs(),
+                                     _platform.Console(), serviceOptions);
   _analytics = _options.analytics ? _options.analytics : &_services->Analytics();
   _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
     engineOptions.enginePath = _options.enginePath;
+    engineOptions.settings = &_platform.ReleaseSettings();
+    engineOptions.notices = &_platform.Notices();
     engineOptions.registerQuit = [this](std::function<void()> onQuit) {
       _subscriptions.push_back(_loop.OnLifecycle([onQuit](platform::LifecycleEvent e) {
         if (e == platform::LifecycleEvent::Quit) onQuit();
@@ -83,7 +88,7 @@ GameRoot::GameRoot(GameRootOptions options)
   }
 
   platform::SceneObject& boardRoot = _scene->CreateObject("Board");
-  _board = std::make_unique<cgChessBoardScript>(*_scene, boardRoot);
+  _board = std::make_unique<cgChessBoardScript>(_platform, *_scene, boardRoot);
   if (!_engine) _board->SetAIMode(AIMode::Natural);
 
   // The session's own models of the end screen, the review and the promotion choice; the
@@ -94,6 +99,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _review = std::make_unique<ReviewBoardView>(models.CreateChild("ReviewBoard"), *_board);
   _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
 
+  _uiServices.platform = &_platform;
   _uiServices.loop = &_loop;
   _uiServices.gameOver = _gameOver.get();
   _uiServices.review = _review.get();
@@ -102,7 +108,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.analytics = _analytics;
   _uiServices.debugMode = [this] { return _services->Debug().Active(); };
   _uiServices.share = [this] { _services->Share().Share(); };
-  _tournament.Create();
+  _tournament.Create(_platform);
   _uiServices.tournament = &_tournament;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
   // The services' prompts and warnings are the game's question popup.
@@ -110,12 +116,12 @@ GameRoot::GameRoot(GameRootOptions options)
   _services->SetPopup(_questionPopup.get());
   if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About)) {
     about->goRate = [this] { _services->Rate().GoRate(); };
-    about->rateAvailable = !StorePageFromSettings().empty();
+    about->rateAvailable = !StorePageFromSettings(_platform.ReleaseSettings()).empty();
   }
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
   _subscriptions.push_back(_loop.OnUpdate([this] {
-    for (const PlayerNotice& notice : Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+    for (const PlayerNotice& notice : _platform.Notices().Since(_noticeCursor)) _router->Notify(notice.text);
   }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
@@ -176,9 +182,11 @@ GameRoot::GameRoot(GameRootOptions options)
   _flow = std::make_unique<play::MenuFlow>(*this);
   _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
   _uiServices.session = _session.get();
-  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
+  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent,
+                                              _platform.Prefs());
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
-                                          : GameLibrary::Open(_options.libraryFile);
+                                          : GameLibrary::Open(_options.libraryFile,
+                                                                &_platform.Notices());
   _progress = std::make_unique<PlayerProgress>(*_library);
   {
     std::unique_ptr<TrainingDeck> deck =
@@ -189,14 +197,16 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_options.startEngine)
       engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
-                                          [] { return std::int64_t(std::time(nullptr)); });
+                                             [this] { return _platform.Now(); });
   }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
     const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
     const std::optional<std::int64_t> id =
         RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
-                           tournament, _progress.get(), _menu->assistedGame);
+                           LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
+                           _menu->assistedGame);
+    _menu->GameRecorded(tournament);
     if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
@@ -206,10 +216,11 @@ GameRoot::GameRoot(GameRootOptions options)
     coach.question = &_router->Question();
     // Never in a tournament; on by the setting, or for a new player's first game (begun before
     // the first-game tutorial was done, and none finished yet).
-    coach.enabled = [this, newPlayer = !ChessUtils::GetBool("Tutorial", false)] {
+    coach.enabled = [this, newPlayer = !ChessUtils::GetBool(_platform.Prefs(), "Tutorial", false)] {
       if (_tournament.view && _tournament.view->IsStarted()) return false;
-      if (toggles::CoachOn()) return true;
-      return newPlayer && !toggles::IsSet(toggles::kCoach) && _library->Count() == 0;
+      if (toggles::CoachOn(_platform.Prefs())) return true;
+      return newPlayer && !toggles::IsSet(_platform.Prefs(), toggles::kCoach) &&
+             _library->Count() == 0;
     };
     if (_options.startEngine)
       coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
@@ -259,7 +270,10 @@ GameRoot::GameRoot(GameRootOptions options)
       const OpponentData* o = _tournament.view->Opponent();
       return o ? o->Name : std::string();
     };
-  _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
+  PlayerProfileOptions profileOptions;
+  profileOptions.dataDir = _platform.DataDir();
+  _profile = std::make_unique<PlayerProfile>(_platform.Prefs(), _router->Views(), _router->Popups(),
+                                             std::move(profileOptions));
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();
 
@@ -288,7 +302,7 @@ void GameRoot::SetUpOpponents() {
     _catalogue = std::move(*loaded);
   else
     spdlog::error("No opponent catalogue: {}", loaded.error());
-  _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, Prefs());
+  _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, _platform.Prefs());
   _catalogueSaver->Restore();
   OpponentsScroller::Hooks hooks;
   hooks.setActiveOpponent = [this](const OpponentData& data) { _menu->activeOpponent = data; };
@@ -302,7 +316,7 @@ void GameRoot::SetUpOpponents() {
     if (auto* view = _router->ScreenAs<ui::NewGameView>(UIViewState::NewGame))
       view->SetContinueButton([this] { _menu->OpenPreGameCustomization(); });
   };
-  _gallery = std::make_unique<OpponentsScroller>(_catalogue, Prefs(), std::move(hooks));
+  _gallery = std::make_unique<OpponentsScroller>(_catalogue, _platform.Prefs(), std::move(hooks));
   _uiServices.gallery = _gallery.get();
   _gallery->Build();
   if (_engine)
@@ -313,7 +327,8 @@ void GameRoot::SetUpOpponents() {
     if (!entry) return;
     _gallery->StoreSelection();
     if (!entry->Played) {
-      StatisticData::Load().Update(StatisticMetrics::BotsPlayed);
+      StatisticData::Load(_platform.Prefs())
+          .Update(StatisticMetrics::BotsPlayed, {}, _platform.Prefs());
       entry->Played = true;
       _catalogueSaver->Save();
     }

@@ -24,6 +24,7 @@
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/platform_context.h"
 #include "platform/scene.h"
 #include "services/analytics.h"
 #include "services/game_services.h"
@@ -69,11 +70,13 @@ struct GameRootOptions {
 
 class GameRoot {
  public:
-  explicit GameRoot(GameRootOptions options = {});
+  // `platform` (the preference store, console, notices, settings, data folder) outlives the root.
+  explicit GameRoot(PlatformContext& platform, GameRootOptions options = {});
   ~GameRoot();
   GameRoot(const GameRoot&) = delete;
   GameRoot& operator=(const GameRoot&) = delete;
 
+  PlatformContext& Platform() { return _platform; }
   platform::FrameLoop& Loop() { return _loop; }
   platform::Scene& BoardScene() { return *_scene; }
   platform::Camera& MainCamera() { return *_camera; }
@@ -131,6 +134,7 @@ class GameRoot {
   // Loads and restores the catalogue, builds the gallery and ties both to the menu and store.
   void SetUpOpponents();
 
+  PlatformContext& _platform;
   GameRootOptions _options;
   platform::FrameLoop _loop;
   std::unique_ptr<platform::Scene> _scene;

@@ -171,11 +171,11 @@ void KeyboardPlay::PutDown() {
 // [SECTION] Speech
 
 bool KeyboardPlay::SpeakMoves() const {
-  return toggles::IsOn(toggles::kSpeakMoves, false);
+  return toggles::IsOn(_root.Platform().Prefs(), toggles::kSpeakMoves, false);
 }
 
 void KeyboardPlay::SetSpeakMoves(bool on) {
-  toggles::Set(toggles::kSpeakMoves, on);
+  toggles::Set(_root.Platform().Prefs(), toggles::kSpeakMoves, on);
   if (on && !_speech) _speech = SpeechService::Connect();
   // Moves made before the toggle was turned on are not read out afterwards.
   _spokenMoves = _root.Session().MovesMade();

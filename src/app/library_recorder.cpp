@@ -5,8 +5,8 @@
 #include "app/player_progress.h"
 #include "platform/prefs.h"
 
-std::string LibraryPlayerName() {
-  std::string name = Prefs().GetString("Name");
+std::string LibraryPlayerName(const PrefsStore& store) {
+  std::string name = store.GetString("Name");
   return name.empty() ? "Player" : name;
 }
 
@@ -23,8 +23,8 @@ double PlayerScore(const std::string& result, bool playerIsWhite) {
 }  // namespace
 
 std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, const GameSession& session,
-                        const OpponentData& opponent, bool tournament, PlayerProgress* progress,
-                        bool assisted) {
+                        const OpponentData& opponent, const std::string& playerName,
+                        bool tournament, PlayerProgress* progress, bool assisted) {
   // The game as it was played on the screen.
   std::unique_ptr<cgBoard> game = session.PlayedBoard();
   if (!game) {
@@ -36,7 +36,7 @@ std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, const GameS
   const bool twoPlayers = view.twoPlayers;
   info.opponent = twoPlayers ? "Player 2" : (opponent.Name.empty() ? "Engine" : opponent.Name);
   info.opponentRating = twoPlayers ? 0 : opponent.Rating;
-  info.playerName = LibraryPlayerName();
+  info.playerName = playerName;
   info.playerIsWhite = twoPlayers || view.bottom == PieceColor::White;
   info.tournament = tournament;
   info.event = tournament ? "Velmora tournament" : "Velmora";

@@ -48,12 +48,12 @@ void DismissTutorial(GameRoot& root) {
     root.Board().TryMoveEngine();
 }
 
-bool HasStoredGame() {
-  return Prefs().HasKey(SaverBoard::Board);
+bool HasStoredGame(GameRoot& root) {
+  return root.Platform().Prefs().HasKey(SaverBoard::Board);
 }
 
 bool ContinueGame(GameRoot& root) {
-  if (!HasStoredGame()) return false;
+  if (!HasStoredGame(root)) return false;
   root.Menu().OpenMainPanel();
   root.Menu().Play(true);
   DismissTutorial(root);
@@ -94,11 +94,11 @@ bool TakeBackAvailable(GameRoot& root) {
   const SessionUi& ui = root.Ui();
   return !GameFinished(root) && root.Board().MovesMade() > 0 && root.Menu()._canRevert &&
          ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().IsPaused() &&
-         toggles::TakeBacksAllowed();
+         toggles::TakeBacksAllowed(root.Platform().Prefs());
 }
 
 bool TakeBack(GameRoot& root) {
-  if (GameFinished(root) || !toggles::TakeBacksAllowed()) return false;
+  if (GameFinished(root) || !toggles::TakeBacksAllowed(root.Platform().Prefs())) return false;
   root.Menu().RevertLastMove();
   return true;
 }

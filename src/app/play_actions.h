@@ -37,7 +37,7 @@ void StartGame(GameRoot& root, const NewGameChoice& choice);
 void DismissTutorial(GameRoot& root);
 
 // A game is stored that ContinueGame can bring back.
-bool HasStoredGame();
+bool HasStoredGame(GameRoot& root);
 // Brings back the stored game from the main menu; false (and nothing changes) without one.
 bool ContinueGame(GameRoot& root);
 // Leaves a game that is still running for the main menu; the game stays stored to be continued.

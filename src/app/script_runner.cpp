@@ -18,6 +18,7 @@
 #include "app/play_actions.h"
 #include "app/tournament_actions.h"
 #include "app/window_app.h"
+#include "core/looks.h"
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/log.h"
@@ -26,70 +27,70 @@
 #include "rules/cg_notation.h"
 #include "tournament/tournament_model.h"
 
-namespace {
+// [SECTION] The command table: each command's arguments (checked before anything runs), usage
+// and what runs it. A new command is one row here and its handler.
 
-// [SECTION] The command table: arguments each command takes, checked before anything runs.
-
-struct CommandInfo {
+struct ScriptRunner::CommandRow {
   const char* name;
   int minArgs;
   int maxArgs;  // -1: any number (the rest of the line)
-  const char* usage;
-  bool needsWindow;
+  std::string usage;
+  // Null for quit and kill, which end the run themselves; WindowCommand for those that need
+  // the window.
+  Outcome (ScriptRunner::*run)(const ScriptCommand&);
 };
 
-const CommandInfo kCommands[] = {
-    {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", false},
-    {"move", 1, 1, "move UCI", false},
-    {"tap", 1, 1, "tap SQUARE", false},
-    {"wait", 1, 1, "wait SECONDS", false},
-    {"wait-engine", 0, 0, "wait-engine", false},
-    {"hint", 0, 0, "hint", false},
-    {"promote", 1, 1, "promote q|r|b|n", false},
-    {"undo", 0, 0, "undo", false},
-    {"resign", 0, 0, "resign", false},
+const ScriptRunner::CommandRow ScriptRunner::kCommands[] = {
+    {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", &ScriptRunner::NewGame},
+    {"move", 1, 1, "move UCI", &ScriptRunner::Move},
+    {"tap", 1, 1, "tap SQUARE", &ScriptRunner::Tap},
+    {"wait", 1, 1, "wait SECONDS", &ScriptRunner::Wait},
+    {"wait-engine", 0, 0, "wait-engine", &ScriptRunner::WaitEngine},
+    {"hint", 0, 0, "hint", &ScriptRunner::Hint},
+    {"promote", 1, 1, "promote q|r|b|n", &ScriptRunner::Promote},
+    {"undo", 0, 0, "undo", &ScriptRunner::Undo},
+    {"resign", 0, 0, "resign", &ScriptRunner::Resign},
     {"expect", 2, -1,
      "expect fen FEN | expect result win|loss|draw|none [REASON] | expect screen NAME | "
      "expect popup NAME|None | expect text TEXT (screen, popup, text: [within SECONDS])",
-     false},
-    {"ui", 0, 0, "ui", false},
-    {"press", 1, 1, "press ID", false},
-    {"set", 2, -1, "set ID VALUE", false},
-    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
-    {"console", 1, -1, "console COMMAND [ARGS]", false},
+     &ScriptRunner::Expect},
+    {"ui", 0, 0, "ui", &ScriptRunner::UiList},
+    {"press", 1, 1, "press ID", &ScriptRunner::Press},
+    {"set", 2, -1, "set ID VALUE", &ScriptRunner::SetWidget},
+    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", &ScriptRunner::Key},
+    {"console", 1, -1, "console COMMAND [ARGS]", &ScriptRunner::ConsoleCommand},
     {"print", 1, 2,
      "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|rating|opening|"
      "training|coach|log N",
-     false},
-    {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
-    {"training", 1, 2, "training next | training answer MOVE", false},
-    {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
-    {"quit", 0, 0, "quit", false},
-    {"kill", 0, 0, "kill", false},
-    {"continue", 0, 0, "continue", false},
-    {"review", 0, 0, "review", false},
-    {"review-prev", 0, 0, "review-prev", false},
-    {"review-next", 0, 0, "review-next", false},
-    {"dimension", 1, 1, "dimension 2d|3d", false},
-    {"screenshot", 1, 1, "screenshot FILE.png", true},
-    {"window", 2, 2, "window W H", true},
-    {"camera", 1, 1, "camera white|black|custom|precustom", true},
-    {"board", 1, 1, "board Glass|Metal|Wood|SecondWood|Plastic", true},
-    {"pieces", 1, 1, "pieces Glass|Metal|Wood|SecondWood|Plastic", true},
-    {"room", 1, 1,
-     "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|ConcertHall|ClassRoom|"
-     "ConferenceHall",
-     true},
-    {"drag", 4, 4, "drag X Y X Y", true},
-    {"type", 2, -1, "type ID TEXT", false},
-    {"photo", 1, -1, "photo FILE|camera", false},
+     &ScriptRunner::Print},
+    {"tournament", 1, 2, "tournament skill NAME | tournament start", &ScriptRunner::Tournament},
+    {"training", 1, 2, "training next | training answer MOVE", &ScriptRunner::TrainingCommand},
+    {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", &ScriptRunner::PickOpponent},
+    {"quit", 0, 0, "quit", nullptr},
+    {"kill", 0, 0, "kill", nullptr},
+    {"continue", 0, 0, "continue", &ScriptRunner::Continue},
+    {"review", 0, 0, "review", &ScriptRunner::Review},
+    {"review-prev", 0, 0, "review-prev", &ScriptRunner::ReviewPrev},
+    {"review-next", 0, 0, "review-next", &ScriptRunner::ReviewNext},
+    {"dimension", 1, 1, "dimension 2d|3d", &ScriptRunner::Dimension},
+    {"screenshot", 1, 1, "screenshot FILE.png", &ScriptRunner::WindowCommand},
+    {"window", 2, 2, "window W H", &ScriptRunner::WindowCommand},
+    {"camera", 1, 1, "camera white|black|custom|precustom", &ScriptRunner::WindowCommand},
+    {"board", 1, 1, "board " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
+    {"pieces", 1, 1, "pieces " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
+    {"room", 1, 1, "room " + NameChoices(kTypeEnvironmentNames), &ScriptRunner::WindowCommand},
+    {"drag", 4, 4, "drag X Y X Y", &ScriptRunner::WindowCommand},
+    {"type", 2, -1, "type ID TEXT", &ScriptRunner::Type},
+    {"photo", 1, -1, "photo FILE|camera", &ScriptRunner::Photo},
 };
 
-const CommandInfo* FindCommand(std::string_view name) {
-  for (const CommandInfo& info : kCommands)
-    if (name == info.name) return &info;
+const ScriptRunner::CommandRow* ScriptRunner::FindCommand(std::string_view name) {
+  for (const CommandRow& row : kCommands)
+    if (name == row.name) return &row;
   return nullptr;
 }
+
+namespace {
 
 bool IsSquareName(std::string_view s) {
   return s.size() == 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
@@ -255,7 +256,7 @@ ScriptRunner::ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& 
 
 std::vector<std::string> ScriptRunner::CommandNames() {
   std::vector<std::string> out;
-  for (const CommandInfo& info : kCommands) out.push_back(info.name);
+  for (const CommandRow& row : kCommands) out.push_back(row.name);
   return out;
 }
 
@@ -284,7 +285,7 @@ cgParseResult<std::vector<ScriptCommand>> ScriptRunner::Parse(std::string_view t
     while (!c.text.empty() &&
            (c.text.back() == ' ' || c.text.back() == '\r' || c.text.back() == '\t'))
       c.text.pop_back();
-    const CommandInfo* info = FindCommand(c.name);
+    const CommandRow* info = FindCommand(c.name);
     if (!info)
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
           fmt::format("line {}: unknown command \"{}\"", lineNumber, c.name));
@@ -320,34 +321,7 @@ int ScriptRunner::RunFile(const std::filesystem::path& file) {
 // [SECTION] Running
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
-  const std::map<std::string, Handler, std::less<>> handlers = {
-      {"new-game", [this](const ScriptCommand& c) { return NewGame(c); }},
-      {"move", [this](const ScriptCommand& c) { return Move(c); }},
-      {"tap", [this](const ScriptCommand& c) { return Tap(c); }},
-      {"wait", [this](const ScriptCommand& c) { return Wait(c); }},
-      {"wait-engine", [this](const ScriptCommand& c) { return WaitEngine(c); }},
-      {"hint", [this](const ScriptCommand& c) { return Hint(c); }},
-      {"promote", [this](const ScriptCommand& c) { return Promote(c); }},
-      {"undo", [this](const ScriptCommand& c) { return Undo(c); }},
-      {"resign", [this](const ScriptCommand& c) { return Resign(c); }},
-      {"expect", [this](const ScriptCommand& c) { return Expect(c); }},
-      {"print", [this](const ScriptCommand& c) { return Print(c); }},
-      {"pick-opponent", [this](const ScriptCommand& c) { return PickOpponent(c); }},
-      {"continue", [this](const ScriptCommand& c) { return Continue(c); }},
-      {"review", [this](const ScriptCommand& c) { return Review(c); }},
-      {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
-      {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
-      {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
-      {"tournament", [this](const ScriptCommand& c) { return Tournament(c); }},
-      {"training", [this](const ScriptCommand& c) { return TrainingCommand(c); }},
-      {"ui", [this](const ScriptCommand& c) { return UiList(c); }},
-      {"press", [this](const ScriptCommand& c) { return Press(c); }},
-      {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
-      {"key", [this](const ScriptCommand& c) { return Key(c); }},
-      {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
-      {"type", [this](const ScriptCommand& c) { return Type(c); }},
-      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
-  };
+
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
       Quit();
@@ -361,12 +335,10 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       std::_Exit(kOk);
     }
     Outcome result;
-    const CommandInfo* info = FindCommand(c.name);
-    if (info && info->needsWindow) {
-      result = WindowCommand(c);
-    } else if (auto it = handlers.find(c.name); it != handlers.end()) {
+    const CommandRow* row = FindCommand(c.name);
+    if (row && row->run) {
       try {
-        result = it->second(c);
+        result = (this->*(row->run))(c);
       } catch (const std::exception& e) {
         result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
       }
@@ -386,7 +358,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
 
 void ScriptRunner::Quit() {
   if (!_root.Loop().QuitRequested()) _root.Loop().RequestQuit();
-  Prefs().Save();
+  _root.Platform().Prefs().Save();
   FlushLog();
 }
 
@@ -424,7 +396,7 @@ bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>&
 }
 
 void ScriptRunner::PrintNotices() {
-  for (const PlayerNotice& notice : Notices().Since(_noticeCursor))
+  for (const PlayerNotice& notice : _root.Platform().Notices().Since(_noticeCursor))
     _out << "notice: " << Escaped(notice.text) << "\n";
 }
 

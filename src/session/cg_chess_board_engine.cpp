@@ -154,7 +154,7 @@ void cgChessBoardScript::OnNoMoveCalculated() {
 void cgChessBoardScript::StartEngineDelay(const std::string& bestMove, bool fromBook) {
   std::uniform_real_distribution<float> pick(_moveTimeMin, std::max(_moveTimeMin, _moveTimeMax));
   float delay = pick(_random);
-  if (toggles::NaturalThinkingTimeOn()) {
+  if (toggles::NaturalThinkingTimeOn(_platform.Prefs())) {
     auto reply = cgNotation::ParseCoordinateMove(*_abstractBoard, bestMove);
     if (reply)
       delay = NaturalThinkingDelay(ReadThinkingFactors(*_abstractBoard, **reply, fromBook),
@@ -210,7 +210,7 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
                                  "\", which is not a legal move here.";
   spdlog::error("engine gave no legal move: {}", reason);
   if (!_services.ui) {
-    Notices().Post(NoticeKind::EngineFailed, reason);
+    _platform.Notices().Post(NoticeKind::EngineFailed, reason);
     return;
   }
   // The question stays until the player answers it; trying again asks once more, so a

@@ -214,7 +214,7 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     text = "It's a draw!";
   }
   UpdateStatistic();
-  Prefs().DeleteKey(SaverBoard::Board);
+  _platform.Prefs().DeleteKey(SaverBoard::Board);
   _movesMadeInLastGame = _movesMade;
 
   auto finish = [this, text, playerWin, enemyWin, whiteWins, blackWins, skipAnimation,
@@ -311,7 +311,7 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
     }
   }
   UpdateStatistic();
-  Prefs().DeleteKey(SaverBoard::TournamentBoard);
+  _platform.Prefs().DeleteKey(SaverBoard::TournamentBoard);
   // The game is left, and its banner chosen, before the hand-over: without the end animation
   // the hand-over sets up the career's next game at once, and that game must stay a
   // tournament game that is not over.

@@ -98,8 +98,9 @@ constexpr int kBlackMaterial = 2;
 
 // [SECTION] Construction and wiring
 
-cgChessBoardScript::cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot)
-    : _scene(scene), _services(WithStandIns({})) {
+cgChessBoardScript::cgChessBoardScript(PlatformContext& platform, platform::Scene& scene,
+                                       platform::SceneObject& boardRoot)
+    : _platform(platform), _scene(scene), _services(WithStandIns({})) {
   BuildScene(boardRoot);
   Init(false, nullptr, BoardMode::Undefined, PieceColor::White, true, false);
   Pause();
@@ -110,7 +111,7 @@ cgChessBoardScript::~cgChessBoardScript() {
   _engineMoveTimers.Dispose();
   if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
   for (const char* name : {"wint", "drawt", "win", "draw", "ChangePromotedBotType"})
-    Console().Unregister(name);
+    _platform.Console().Unregister(name);
 }
 
 void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
@@ -245,16 +246,16 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
 void cgChessBoardScript::RegisterConsoleCommands() {
   // The result cheats are test aids: they run only in debug mode.
   constexpr auto debugOnly = CommandAccess::DebugOnly;
-  Console().Register(
+  _platform.Console().Register(
       "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
-  Console().Register(
+  _platform.Console().Register(
       "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
   // In a tournament game these count as "wint" and "drawt": the result reaches the standings
   // and the record instead of only the banner.
   const auto tournamentGame = [this] {
     return _services.tournament->IsStarted();
   };
-  Console().Register(
+  _platform.Console().Register(
       "win", "win",
       [this, tournamentGame](const ConsoleArgs&) {
         if (tournamentGame())
@@ -263,7 +264,7 @@ void cgChessBoardScript::RegisterConsoleCommands() {
           _gameOver(true, false, false);
       },
       debugOnly);
-  Console().Register(
+  _platform.Console().Register(
       "draw", "draw",
       [this, tournamentGame](const ConsoleArgs&) {
         if (tournamentGame())
@@ -273,7 +274,7 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       },
       debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
-  Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
+  _platform.Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
                      [this](const ConsoleArgs& args) {
                        int type = 0;
                        try {
@@ -324,20 +325,20 @@ void cgChessBoardScript::SetPieceColor_(PieceColor color) {
   _pieceColor = color;
 }
 
-PieceColor cgChessBoardScript::CurrentColor() {
-  return ParseColor(Prefs().GetString("CurrentColor", "White"));
+PieceColor cgChessBoardScript::CurrentColor() const {
+  return ParseColor(_platform.Prefs().GetString("CurrentColor", "White"));
 }
 
 void cgChessBoardScript::SetCurrentColor(PieceColor color) {
-  Prefs().SetString("CurrentColor", ColorName(color));
+  _platform.Prefs().SetString("CurrentColor", ColorName(color));
 }
 
-PieceColor cgChessBoardScript::LastColor() {
-  return ParseColor(Prefs().GetString("LastColor", "None"));
+PieceColor cgChessBoardScript::LastColor() const {
+  return ParseColor(_platform.Prefs().GetString("LastColor", "None"));
 }
 
 void cgChessBoardScript::SetLastColor(PieceColor color) {
-  Prefs().SetString("LastColor", ColorName(color));
+  _platform.Prefs().SetString("LastColor", ColorName(color));
 }
 
 void cgChessBoardScript::SetDragAndDrop(bool dragAndDrop) {

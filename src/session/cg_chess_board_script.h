@@ -16,6 +16,7 @@
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/math.h"
+#include "platform/platform_context.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/timers.h"
@@ -74,8 +75,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
  public:
   // Builds the board scene (64 squares with colliders, the piece holder, the captured-piece
   // rows) under `boardRoot`, then runs the creation steps: Init with the standard board and
-  // Pause. The scene must outlive the controller.
-  cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot);
+  // Pause. The platform and the scene must outlive the controller.
+  cgChessBoardScript(PlatformContext& platform, platform::Scene& scene,
+                     platform::SceneObject& boardRoot);
   ~cgChessBoardScript() override;
   cgChessBoardScript(const cgChessBoardScript&) = delete;
   cgChessBoardScript& operator=(const cgChessBoardScript&) = delete;
@@ -85,6 +87,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // loop's update phase and lifecycle, and registers the debug console commands.
   void Inject(const SessionServices& services);
   const SessionServices& Services() const { return _services; }
+  // The preference store, console and notices the session uses.
+  PlatformContext& Platform() { return _platform; }
   // The menu's flags; all false while no menu is bound.
   const MenuState& MenuFlags() const;
 
@@ -99,10 +103,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetFirstMoveGame(PieceColor color);
   PieceColor PieceColor_() const { return _pieceColor; }
   void SetPieceColor_(PieceColor color);
-  static PieceColor CurrentColor();
-  static void SetCurrentColor(PieceColor color);
-  static PieceColor LastColor();
-  static void SetLastColor(PieceColor color);
+  // The colour the player last chose, and the one the camera was last set for (stored).
+  PieceColor CurrentColor() const;
+  void SetCurrentColor(PieceColor color);
+  PieceColor LastColor() const;
+  void SetLastColor(PieceColor color);
   bool DragAndDrop() const { return _dragAndDrop; }
   void SetDragAndDrop(bool dragAndDrop);
   const std::vector<cgChessPieceScript*>& LivePieces() const { return _livePieces; }
@@ -403,6 +408,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetSquareColor(uint8_t index, const platform::Vec4& color);
   void ApplyPromotedLook(cgChessPieceScript* piece, int code);
 
+  PlatformContext& _platform;
   platform::Scene& _scene;
   SessionServices _services;
   std::function<bool()> _holdEngineTurn;

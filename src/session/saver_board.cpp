@@ -51,6 +51,7 @@ void FinishCapturedPieceTweens(cgChessBoardScript& board) {
 }  // namespace
 
 void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
+  PlatformContext& platform = board.Platform();
   if ((board.MenuFlags().ActiveMenu && !board.MenuFlags().IsPaused) ||
       board.MenuFlags().IsCustomization || board.MenuFlags().IsPreCustomization) {
     return;
@@ -62,7 +63,7 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
   std::string_view key = KeyFor(isTournament);
   spdlog::debug(isTournament ? "TOUR" : "BOARD");
   if (board.IsGameOver()) {
-    Prefs().DeleteKey(key);
+    platform.Prefs().DeleteKey(key);
     return;
   }
   if (!board.SharedBoard()) return;
@@ -77,20 +78,21 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
                                board.WhiteTurnToMove(), deadFigures,
                                board.FirstMoveInCurrentGame() == PieceColor::Black, played);
   data.StartFen = NonStandardStartFen(board.AbstractBoard(), data.BlackFirstMove);
-  if (!StoreSavedGame(Prefs(), key, data)) {
-    const std::string& why = Prefs().LastWriteError();
-    Notices().PostOnce(NoticeKind::SavingFailed,
+  if (!StoreSavedGame(platform.Prefs(), key, data)) {
+    const std::string& why = platform.Prefs().LastWriteError();
+    platform.Notices().PostOnce(NoticeKind::SavingFailed,
                        "Your games cannot be saved: " +
                            (why.empty() ? std::string("the data folder cannot be written") : why));
   }
 }
 
 void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
-  const bool stored = Prefs().HasKey(KeyFor(isTournament));
-  SavedGameLoad load = LoadStoredGame(Prefs(), KeyFor(isTournament));
+  PlatformContext& platform = board.Platform();
+  const bool stored = platform.Prefs().HasKey(KeyFor(isTournament));
+  SavedGameLoad load = LoadStoredGame(platform.Prefs(), KeyFor(isTournament));
   const SessionServices& services = board.Services();
   if (stored && !load.ok()) {
-    Notices().Post(NoticeKind::SavedGameDamaged,
+    platform.Notices().Post(NoticeKind::SavedGameDamaged,
                    load.headerRead ? "The saved game was damaged; restored up to move " +
                                          std::to_string(load.replay.size())
                                    : std::string("The saved game was damaged and could not be "
@@ -136,8 +138,9 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
 
   board.Effects().thinking.Stop();
   bool engineMayMove =
-      isTournament ? ChessUtils::GetBool("TutorialTournament", false) && !board.WhiteTurnToMove()
-                   : ChessUtils::GetBool("Tutorial", false);
+      isTournament ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
+                         !board.WhiteTurnToMove()
+                   : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
   if (engineMayMove) {
     board.TryMoveEngine();
   } else if (services.loop) {

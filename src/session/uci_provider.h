@@ -10,6 +10,9 @@
 #include "session/uci_move.h"
 #include "session/uci_transport.h"
 
+class PlayerNotices;
+class Settings;
+
 struct UciProviderOptions {
   // Folder of the opening books; empty: the "books" folder of the assets.
   std::string bookDirectory;
@@ -21,6 +24,10 @@ struct UciProviderOptions {
   std::string enginePath;
   // Called once with the callback to run when the application quits.
   std::function<void(std::function<void()>)> registerQuit;
+  // The release settings the engine is chosen from (above); none: the environment only.
+  const Settings* settings = nullptr;
+  // Where the player is told that the levels are unrated with this engine; none: the log only.
+  PlayerNotices* notices = nullptr;
 };
 
 // Builds the UCI commands, sets an opponent's engine options and turns the
@@ -91,6 +98,7 @@ class UciProvider {
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
   std::string _unratedWith;
+  PlayerNotices* _notices = nullptr;
   int _messageSubscription = -1;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;

@@ -30,11 +30,12 @@ std::string_view CompleteEvent(TournamentSize size) {
 
 // [SECTION] Creation
 
-TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentServices servicesIn,
-                               unsigned seed)
-    : GameTimer(servicesIn.store),
+TournamentView::TournamentView(PrefsStore& store, std::vector<OpponentData> catalogue,
+                               TournamentServices servicesIn, unsigned seed)
+    : GameTimer(store),
       Data(std::move(catalogue)),
       services(std::move(servicesIn)),
+      _store(store),
       _random(seed) {
   brackest.playerName = [this] { return PlayerLabel(); };
   tournament = Load();
@@ -47,26 +48,27 @@ TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentSe
   BeginCareer();
   scroll.Init([this] { OpenBrackets(false); });
   Save(false);
-  if (services.persist) {
+  if (services.persist && services.console) {
+    ConsoleCommands& console = *services.console;
     // The level jumps are test aids: they run only in debug mode.
     constexpr auto debugOnly = CommandAccess::DebugOnly;
-    Console().Register(
+    console.Register(
         "national", "open national tournament", [this](const ConsoleArgs&) { OpenNational(); },
         debugOnly);
-    Console().Register(
+    console.Register(
         "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly);
-    Console().Register(
+    console.Register(
         "international", "open international tournament",
         [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly);
-    Console().Register("ClearPrefs", "delete every stored preference",
+    console.Register("ClearPrefs", "delete every stored preference",
                        [this](const ConsoleArgs&) { ClearPrefs(); });
   }
 }
 
 TournamentView::~TournamentView() {
-  if (services.persist)
+  if (services.persist && services.console)
     for (const char* name : {"national", "world", "international", "ClearPrefs"})
-      Console().Unregister(name);
+      services.console->Unregister(name);
 }
 
 // [SECTION] Screen
@@ -597,6 +599,3 @@ void TournamentView::LogEvent(std::string_view event) {
   if (services.logEvent) services.logEvent(event);
 }
 
-PrefsStore& TournamentView::Store() const {
-  return services.store ? *services.store : Prefs();
-}

@@ -74,16 +74,14 @@ void ExpectLegalResult(cgChessBoardScript& board) {
 
 class AppEngineGame : public ::testing::TestWithParam<std::tuple<const char*, int>> {
  protected:
-  void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-  }
+  void SetUp() override { platform.Prefs().SetInt("Tutorial", 1); }
+  PlatformContext platform;
 };
 
 TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
   const bool black = std::string(std::get<0>(GetParam())) == "black";
   const int level = std::get<1>(GetParam());
-  GameRoot root;
+  GameRoot root(platform);
   cgMenuScript& menu = root.Menu();
   cgChessBoardScript& board = root.Board();
   OpponentData opponent;
@@ -135,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(BothColours, AppEngineGame,
                                             ::testing::Values(0, 2)));
 
 TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  GameRoot root;
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
+  GameRoot root(platform);
   OpponentData opponent;
   opponent.Level = 0;
   root.Menu().SetActiveOpponent(opponent);
@@ -194,12 +192,12 @@ TEST(AppScriptParse, MalformedLinesAreNamedWithTheirNumber) {
 class AppScriptRun : public ::testing::Test {
  protected:
   static GameRootOptions NoEngine() {
-    InstallPrefs(PrefsStore::InMemory());
     GameRootOptions options;
     options.startEngine = false;
     return options;
   }
-  GameRoot root{NoEngine()};
+  PlatformContext platform;
+  GameRoot root{platform, NoEngine()};
   std::ostringstream out;
   ScriptRunner runner{root, nullptr, out};
 };

@@ -49,9 +49,9 @@ TEST_F(AppMenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
   cgMenuScript& menu = root->Menu();
   menu.SetWhiteAndBlackColorPlayer();
   menu.Play(false);
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
   for (const char* m : {"e2e4", "d7d5", "e4d5"}) Play(m);
-  ASSERT_TRUE(Prefs().HasKey(SaverBoard::Board));
+  ASSERT_TRUE(platform.Prefs().HasKey(SaverBoard::Board));
   const std::string fen = root->Board().AbstractBoard().GetFullFen();
   menu.OpenMainPanel();
   menu.Play(true);
@@ -60,10 +60,11 @@ TEST_F(AppMenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
   EXPECT_EQ(root->Board().DeadPieces().size(), 1u);
   // A finished game is not kept.
   root->Menu().Pause();
-  EXPECT_TRUE(Prefs().HasKey(SaverBoard::Board));
+  EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::Board));
   root->Menu().Resign();
   EXPECT_TRUE(root->Board().IsGameOver());
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board)) << Prefs().GetString(SaverBoard::Board);
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board))
+      << platform.Prefs().GetString(SaverBoard::Board);
 }
 
 TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
@@ -73,7 +74,7 @@ TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
   EXPECT_EQ(root->Board().Mode(), BoardMode::PlayerVsEngine);
   EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::Black);
   EXPECT_FALSE(root->Board().WhiteTurnToMove());
-  EXPECT_EQ(cgChessBoardScript::CurrentColor(), PieceColor::Black);
+  EXPECT_EQ(root->Board().CurrentColor(), PieceColor::Black);
   EXPECT_FALSE(root->Board().playerCanMove());
 }
 

@@ -53,10 +53,9 @@ class EnvGuard {
 class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngine, bool>> {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-    Prefs().SetInt("TutorialTournament", 1);
-    Prefs().SetInt("FirstOpen", 1);
+    platform.Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("TutorialTournament", 1);
+    platform.Prefs().SetInt("FirstOpen", 1);
     // No opening book in front of the engine: every request reaches it.
     _assets =
         std::filesystem::temp_directory_path() / ("velmora_no_books_" + std::to_string(::getpid()));
@@ -65,7 +64,7 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
     setenv("VELMORA_ENGINE_SEARCH_LIMIT", "5", 1);
     GameRootOptions options;
     options.enginePath = std::get<0>(GetParam()).engine;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
   }
   void TearDown() override {
     root.reset();
@@ -110,6 +109,7 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
   EnvGuard _assetsEnv{"VELMORA_ASSETS"};
   EnvGuard _limitEnv{"VELMORA_ENGINE_SEARCH_LIMIT"};
   std::filesystem::path _assets;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -148,7 +148,7 @@ TEST_P(EngineFailureTest, TheQuestionSaysWhatFailedAndThePlayerGoesOn) {
     ASSERT_TRUE(Press("Warning/SecondAnswer"));
     EXPECT_EQ(router.CurrentScreen(), UIViewState::Menu);
     EXPECT_FALSE(root->Tournament().IsStarted());
-    EXPECT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard)) << "kept to continue later";
+    EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard)) << "kept to continue later";
   } else if (played > 0) {
     EXPECT_EQ(second, "Take back");
     ASSERT_TRUE(Press("Warning/SecondAnswer"));

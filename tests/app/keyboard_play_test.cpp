@@ -57,7 +57,7 @@ TEST_P(KeyboardPlayColours, TheSquareCursorAlonePlaysAWholeGame) {
   StartPvp(GetParam());
   KeyboardPlay keys(*root);
   keys.UseSpeech(SpeechService::Recording());
-  toggles::Set(toggles::kSpeakMoves, true);
+  toggles::Set(root->Platform().Prefs(), toggles::kSpeakMoves, true);
   for (const char* m : {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}) {
     CursorMove(keys, m);
     keys.Update();
@@ -185,7 +185,7 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   ASSERT_EQ(root->Session().View().bottom, PieceColor::Black);
   KeyboardPlay keys(*root);
   keys.UseSpeech(SpeechService::Recording());
-  toggles::Set(toggles::kSpeakMoves, true);
+  toggles::Set(root->Platform().Prefs(), toggles::kSpeakMoves, true);
   const struct {
     const char* typed;
     const char* spoken;
@@ -243,10 +243,10 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
 TEST_F(KeyboardPlayTest, TakeBacksFollowTheirToggle) {
   StartPvp();
   Play("e2e4");
-  toggles::Set(toggles::kAllowTakeBacks, false);
+  toggles::Set(root->Platform().Prefs(), toggles::kAllowTakeBacks, false);
   EXPECT_FALSE(play::TakeBackAvailable(*root));
   EXPECT_FALSE(play::TakeBack(*root));
-  toggles::Set(toggles::kAllowTakeBacks, true);
+  toggles::Set(root->Platform().Prefs(), toggles::kAllowTakeBacks, true);
   EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 

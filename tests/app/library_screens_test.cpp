@@ -31,12 +31,11 @@ namespace fs = std::filesystem;
 class LibraryScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-    Prefs().SetInt("FirstOpen", 1);
+    platform.Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("FirstOpen", 1);
     GameRootOptions options;
     options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
     root->Loop().RunFrames(3);
   }
   // A game on one device, played by moves through the drag path (the script runner would end
@@ -75,6 +74,7 @@ class LibraryScreensTest : public ::testing::Test {
     }
     ASSERT_FALSE(Review().Analysing()) << Review().Error();
   }
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -122,7 +122,7 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   EXPECT_FALSE(root->Router().Set("ReviewBoard/MoveList", "3,1")) << "no move there";
 
   // Hidden by its toggle.
-  toggles::Set(toggles::kMoveList, false);
+  toggles::Set(root->Platform().Prefs(), toggles::kMoveList, false);
   root->Router().Views().Fire(UIViewState::Menu);
   NewGame();
   EXPECT_FALSE(Find("Gameplay/MoveList"));
@@ -285,7 +285,7 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   Press("PreGameCustomize/Play");
   ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
   // Its position is all the game holds yet: a crash before the first move must not lose it.
-  EXPECT_TRUE(play::HasStoredGame());
+  EXPECT_TRUE(play::HasStoredGame(*root));
   play::DismissTutorial(*root);
   EXPECT_EQ(shown(), fen);
   EXPECT_TRUE(root->Board().playerCanMove());

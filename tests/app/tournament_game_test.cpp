@@ -73,19 +73,23 @@ TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
   for (const Row& row :
        {Row{"win", 1.0f}, Row{"wint", 1.0f}, Row{"draw", 0.5f}, Row{"drawt", 0.5f}}) {
     SCOPED_TRACE(row.cheat);
-    root.reset();  // its console commands go before the next root registers its own
-    SetUp();
-    ASSERT_TRUE(Console().Run("DebugEnable"));
-    ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
+    // A fresh install each.
+    PlatformContext fresh;
+    fresh.Prefs().SetInt("Tutorial", 1);
+    GameRootOptions options;
+    options.startEngine = false;
+    GameRoot game(fresh, options);
+    ASSERT_TRUE(fresh.Console().Run("DebugEnable"));
+    ASSERT_TRUE(play::SetTournamentSkill(game, "Easy"));
     std::string error;
-    ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
-    ASSERT_TRUE(Console().Run(row.cheat));
-    root->Loop().RunFor(4.0);
-    TournamentView& t = root->Tournament();
+    ASSERT_TRUE(play::StartTournamentGame(game, error)) << error;
+    ASSERT_TRUE(fresh.Console().Run(row.cheat));
+    game.Loop().RunFor(4.0);
+    TournamentView& t = game.Tournament();
     ASSERT_TRUE(t.CurrentTournament());
     EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{row.point});
     EXPECT_EQ(t.CurrentTournament()->CurrentRound, 1);
-    EXPECT_TRUE(PopupShown(*root, PopupType::Brackest));
+    EXPECT_TRUE(PopupShown(game, PopupType::Brackest));
   }
 }
 
@@ -97,13 +101,13 @@ TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
   root->Menu().LeaveTournamentBoard();
   root->Menu().ResetTournamentBoard(true);
   EXPECT_FALSE(root->Tournament().IsStarted());
-  ASSERT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
-  const std::string career = Prefs().GetString("TournamentKEY");
+  ASSERT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
+  const std::string career = platform.Prefs().GetString("TournamentKEY");
 
   GameRootOptions options;
   options.startEngine = false;
   root.reset();
-  root = std::make_unique<GameRoot>(options);
+  root = std::make_unique<GameRoot>(platform, options);
   EXPECT_EQ(TournamentToText(root->Tournament().CurrentTournament()).size(), career.size());
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
   EXPECT_EQ(root->Board().FirstMoveTournament(), colour);
@@ -131,7 +135,7 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
   TournamentView& t = root->Tournament();
-  auto stored = [] { return Prefs().GetString("TournamentTotalGameTime", ""); };
+  auto stored = [this] { return platform.Prefs().GetString("TournamentTotalGameTime", ""); };
   const std::string atStart = stored();
   // The clock runs on the gameplay screen; nothing leaves the board, yet each lifecycle end
   // keeps what it counted.
@@ -150,7 +154,7 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
   GameRootOptions options;
   options.startEngine = false;
   root.reset();
-  root = std::make_unique<GameRoot>(options);
+  root = std::make_unique<GameRoot>(platform, options);
   root->ViewStateMachine().Fire(UIViewState::ChooseLocationTournament);
   EXPECT_EQ(root->Tournament().CareerLevel(), TournamentSkill::Easy);
   EXPECT_NE(root->TournamentScreens().chooseLocation->DifficultyLabel().find("EASY"),
@@ -263,7 +267,7 @@ TEST_F(GameRootTest, TheChampionsBackgroundTakesTheShapeOfTheWindow) {
 }
 
 TEST_F(GameRootTest, TheKnockOutTreesPlacesShowTheCataloguesPortraitsAndTheProfiles) {
-  Prefs().SetString("Name", "Hero");
+  platform.Prefs().SetString("Name", "Hero");
   TournamentView& t = root->Tournament();
   t.OpenInternational();
   t.OpenBrackets(false);

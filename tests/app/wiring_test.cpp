@@ -25,17 +25,21 @@ void PrintTo(const Injection& i, std::ostream* os) {
 class Wiring : public ::testing::TestWithParam<Injection> {
  protected:
   static void SetUpTestSuite() {
-    InstallPrefs(PrefsStore::InMemory());
+    platform = new PlatformContext();
     GameRootOptions options;
     options.startEngine = false;
-    root = new GameRoot(options);
+    root = new GameRoot(*platform, options);
   }
   static void TearDownTestSuite() {
     delete root;
     root = nullptr;
+    delete platform;
+    platform = nullptr;
   }
+  static PlatformContext* platform;
   static GameRoot* root;
 };
+PlatformContext* Wiring::platform = nullptr;
 GameRoot* Wiring::root = nullptr;
 
 TEST_P(Wiring, TheFieldIsFilled) {
@@ -112,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(WiringKinds, EveryScreenAndPopupKindHasItsElement) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   for (int v = 0; v < static_cast<int>(UIViewState::None); ++v)
     EXPECT_NE(root.Router().FindScreen(static_cast<UIViewState>(v)), nullptr)
         << UIViewStateName(static_cast<UIViewState>(v));

@@ -111,9 +111,9 @@ class SaverBoardTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);
-    _previousPrefs = InstallPrefs(PrefsStore::Open(_dir / "prefs.sqlite3"));
+    platform.UsePrefs(PrefsStore::Open(_dir / "prefs.sqlite3"));
 
-    board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));
+    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
     board->SetAIMode(AIMode::Natural);
     menu.board = board.get();
     SessionServices services;
@@ -125,7 +125,6 @@ class SaverBoardTest : public ::testing::Test {
   }
   void TearDown() override {
     board.reset();
-    InstallPrefs(std::move(_previousPrefs));
     std::filesystem::remove_all(_dir);
   }
 
@@ -185,6 +184,7 @@ class SaverBoardTest : public ::testing::Test {
   }
 
   platform::FrameLoop loop;
+  PlatformContext platform;
   platform::Scene scene{"cgBoard"};
   FakeMenu menu;
   FakeUi ui;
@@ -193,7 +193,6 @@ class SaverBoardTest : public ::testing::Test {
 
  private:
   std::filesystem::path _dir;
-  std::unique_ptr<PrefsStore> _previousPrefs;
 };
 
 TEST_F(SaverBoardTest, ContinuedGameStandsWhereItWasLeft) {
@@ -215,7 +214,7 @@ TEST_F(SaverBoardTest, ContinuedGameStandsWhereItWasLeft) {
     SCOPED_TRACE(c.name);
     NewGame(c.firstMove);
     PlayMoves(c.moves);
-    ASSERT_TRUE(Prefs().HasKey("Boar 12d")) << "stored after every move";
+    ASSERT_TRUE(platform.Prefs().HasKey("Boar 12d")) << "stored after every move";
     const std::vector<int8_t> squares = *board->AbstractBoard().squares;
     const bool whiteToMove = board->WhiteTurnToMove();
     const size_t dead = board->DeadPieces().size();
@@ -232,7 +231,7 @@ TEST_F(SaverBoardTest, ContinuedGameStandsWhereItWasLeft) {
     EXPECT_EQ(menu.colourCalls,
               std::vector<std::string>{c.firstMove == PieceColor::Black ? "black" : "white"});
     ExpectSceneMatchesBoard();
-    EXPECT_FALSE(Prefs().HasKey("Boar 12d.bad"));
+    EXPECT_FALSE(platform.Prefs().HasKey("Boar 12d.bad"));
   }
 }
 
@@ -255,15 +254,15 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
   PlayMoves({"e2e4", "e7e5"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs().DeleteKey(SaverBoard::Board);
-    Prefs().DeleteKey(SaverBoard::TournamentBoard);
+    platform.Prefs().DeleteKey(SaverBoard::Board);
+    platform.Prefs().DeleteKey(SaverBoard::TournamentBoard);
     menu.flags.ActiveMenu = c.activeMenu;
     menu.flags.IsPaused = c.paused;
     menu.flags.IsCustomization = c.customization;
     menu.flags.IsPreCustomization = c.preCustomization;
     ui.popup = c.popup;
     SaverBoard::SaveBoard(*board, c.tournament);
-    EXPECT_FALSE(Prefs().HasKey(SaverBoard::KeyFor(c.tournament)));
+    EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::KeyFor(c.tournament)));
   }
 
   // The paused menu (the pause screen's menu) does save.
@@ -271,27 +270,27 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
   menu.flags.IsCustomization = menu.flags.IsPreCustomization = false;
   ui.popup = SessionPopup::None;
   SaverBoard::SaveBoard(*board, true);
-  EXPECT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
+  EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
 
   // A finished game leaves no saved game behind.
   board->Loose();
   ASSERT_TRUE(loop.RunUntil([&] { return board->IsGameOver(); }, 10));
-  Prefs().SetString(SaverBoard::TournamentBoard, "left from before");
+  platform.Prefs().SetString(SaverBoard::TournamentBoard, "left from before");
   SaverBoard::SaveBoard(*board, true);
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::TournamentBoard));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
 }
 
 TEST_F(SaverBoardTest, PlayingTimeAddsUpOverSittings) {
   auto played = g::Play({"e2e4", "e7e5"});
-  StoreSavedGame(Prefs(), SaverBoard::Board,
+  StoreSavedGame(platform.Prefs(), SaverBoard::Board,
                  MakeSaveData(played->moves, 1, true, {}, false, 1h + 2min + 3s));
   Continue();
   EXPECT_DOUBLE_EQ(board->PlayedBefore().count(), 3723.0);
 
   loop.RunFor(10.0);
   SaverBoard::SaveBoard(*board, false);
-  SavedGameLoad stored = ReadSavedGame(Prefs().GetString(SaverBoard::Board));
+  SavedGameLoad stored = ReadSavedGame(platform.Prefs().GetString(SaverBoard::Board));
   ASSERT_TRUE(stored.ok()) << stored.error;
   EXPECT_GE(stored.data.DurationGame(), SaverBoard::TimeSpan(1h + 2min + 13s));
   EXPECT_LT(stored.data.DurationGame(), SaverBoard::TimeSpan(1h + 2min + 20s));
@@ -303,22 +302,22 @@ TEST_F(SaverBoardTest, DamagedGameContinuesFromItsSoundBeginning) {
   // Cut in the middle of the seventh move (white's castling).
   size_t seventh = 0;
   for (int i = 0; i < 7; ++i) seventh = text.find("{\"KilledPiece\"", seventh + 1);
-  Prefs().SetString(SaverBoard::Board, text.substr(0, seventh + 30));
+  platform.Prefs().SetString(SaverBoard::Board, text.substr(0, seventh + 30));
 
   Continue();
   EXPECT_EQ(board->MovesMade(), 6);
   EXPECT_EQ(*board->AbstractBoard().squares,
             *g::Play({g::kShortAndLong.begin(), g::kShortAndLong.begin() + 6})->squares);
   ExpectSceneMatchesBoard();
-  EXPECT_EQ(Prefs().GetString("Boar 12d.bad"), text.substr(0, seventh + 30));
+  EXPECT_EQ(platform.Prefs().GetString("Boar 12d.bad"), text.substr(0, seventh + 30));
 
   // Nothing readable: the fresh game from the menu stays, and the key is gone.
-  Prefs().SetString(SaverBoard::Board, "not a game");
+  platform.Prefs().SetString(SaverBoard::Board, "not a game");
   Continue();
   EXPECT_EQ(board->MovesMade(), 0);
   EXPECT_EQ(*board->AbstractBoard().squares, cgBoard::defaultStartPosition);
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
-  EXPECT_EQ(Prefs().GetString("Boar 12d.bad"), "not a game");
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
+  EXPECT_EQ(platform.Prefs().GetString("Boar 12d.bad"), "not a game");
 }
 
 TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
@@ -329,8 +328,8 @@ TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
   board->SetSideToMove(false);
   board->Unpause();
   PlayMoves({"e7e5", "e2e4", "g8f6"});
-  ASSERT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
+  ASSERT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
 
   Continue(true);
   EXPECT_EQ(board->MovesMade(), 3);
@@ -356,8 +355,8 @@ TEST_F(SaverBoardTest, EngineToMoveIsAskedOnceTheTutorialWasSeen) {
 
   for (bool tutorialSeen : {false, true}) {
     SCOPED_TRACE(tutorialSeen ? "tutorial seen" : "tutorial not seen yet");
-    ChessUtils::SetBool("Tutorial", tutorialSeen);
-    Prefs().SetString(SaverBoard::Board, stored);
+    ChessUtils::SetBool(platform.Prefs(), "Tutorial", tutorialSeen);
+    platform.Prefs().SetString(SaverBoard::Board, stored);
     board->ResetThreadMove();
     const auto before = positionsSent();
     Continue();

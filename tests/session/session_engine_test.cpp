@@ -169,7 +169,7 @@ TEST(SessionEngineTurn, PromotionLetterIsHonouredUnlessTheDebugPieceIsSet) {
        {Case{"a2a1n", false, -3}, Case{"a2a1", false, -5}, Case{"a2a1n", true, -2}}) {
     SessionHarness h;
     h.engineLines->pick = [&](const std::string&) { return std::string(c.reply); };
-    if (c.overrideToRook) Console().Run("ChangePromotedBotType 2");
+    if (c.overrideToRook) h.platform.Console().Run("ChangePromotedBotType 2");
     h.NewGameFromFen(BoardMode::PlayerVsEngine, fen);
     h.Drag("f3", "f2");
     ASSERT_TRUE(h.WaitEngine()) << c.reply;

@@ -56,7 +56,7 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
   auto transport = std::make_unique<KtTransport>(settings);
   KtTransport* engine = transport.get();
   SessionHarness h(true, std::move(transport));
-  std::uint64_t cursor = Notices().LastId();
+  std::uint64_t cursor = h.platform.Notices().LastId();
 
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   h.Drag("e2", "e4");
@@ -74,7 +74,7 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
 
   // Where a screen asks the player, nothing else is posted (a fake engine lacks what the levels
   // need; that notice is not about the turn).
-  for (const PlayerNotice& notice : Notices().Since(cursor))
+  for (const PlayerNotice& notice : h.platform.Notices().Since(cursor))
     EXPECT_EQ(notice.kind, NoticeKind::EngineUnrated) << notice.text;
   if (GetParam().engineMoves) {
     EXPECT_EQ(h.board->MovesMade(), 2);

@@ -173,7 +173,6 @@ class SessionHarness {
   // otherwise AIMode Natural.
   explicit SessionHarness(bool withEngine = true,
                           std::unique_ptr<Uci::IUciTransport> transport = nullptr) {
-    InstallPrefs(PrefsStore::InMemory());
     auto& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
     cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -193,10 +192,11 @@ class SessionHarness {
       UciProviderOptions options;
       // No opening book: every engine request reaches the engine.
       options.bookDirectory = "/nonexistent/velmora-books";
+      options.notices = &platform.Notices();
       provider = std::make_unique<UciProvider>(std::move(transport), options);
       engineSub = loop.OnUpdate([this] { provider->Update(); });
     }
-    board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));
+    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
     if (!withEngine) board->SetAIMode(AIMode::Natural);
     promotion = std::make_unique<PromotionView>(scene.CreateObject("Promotion"), *board);
     gameOver = std::make_unique<cgGameOverScript>(scene.CreateObject("GameOver"));
@@ -292,6 +292,8 @@ class SessionHarness {
   }
 
   platform::FrameLoop loop;
+  // The preference store, console and notices of this session alone.
+  PlatformContext platform;
   platform::Scene scene{"cgBoard"};
   platform::Camera* camera = nullptr;
   platform::PointerInput input;

@@ -211,7 +211,7 @@ TEST(SessionPromotion, GoingToTheBackgroundWithThePopupOpenStoresTheGameWithoutT
   EXPECT_FALSE(h.promotion->IsOpen());
   EXPECT_EQ(h.board->MovesMade(), 2) << "the promoting move was taken back";
   EXPECT_EQ(h.Placement(), "8/1P2k3/8/8/8/8/8/3K4/");
-  const std::string stored = Prefs().GetString("Boar 12d");
+  const std::string stored = h.platform.Prefs().GetString("Boar 12d");
   EXPECT_NE(stored.find("\"Moves\""), std::string::npos);
   EXPECT_EQ(stored.find("\"queened\":true"), std::string::npos) << stored;
 }

@@ -24,6 +24,7 @@ class Trainer;
 struct TournamentParts;
 class PlayerProfile;
 class OpponentsScroller;
+class PlatformContext;
 
 namespace platform {
 class FrameLoop;
@@ -67,6 +68,8 @@ struct SceneHooks {
 };
 
 struct UiServices {
+  // The preference store, console, notices and data folder of the run (always set).
+  PlatformContext* platform = nullptr;
   platform::FrameLoop* loop = nullptr;
   cgMenuScript* menu = nullptr;
   // The game's front (commands and the view in the squares on the screen).
@@ -106,5 +109,10 @@ struct UiServices {
   // round the square; empty when the square is not in view.
   std::function<std::vector<std::pair<float, float>>(int)> squareScreenCorners;
 };
+
+// The run's platform context, which the composition root always sets.
+inline PlatformContext& Platform(const UiServices& services) {
+  return *services.platform;
+}
 
 }  // namespace ui

@@ -28,12 +28,13 @@ platform::Vec4 PixelAt(const std::filesystem::path& png, float x, float y) {
 
 TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
   // A player who has dismissed the first game's tutorial: nothing lies over the board.
-  Prefs().SetInt("Tutorial", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
   GameRootOptions options;
   options.startEngine = false;
   options.viewportWidth = 960;
   options.viewportHeight = 600;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   WindowAppOptions wo;
   wo.width = 960;
   wo.height = 600;

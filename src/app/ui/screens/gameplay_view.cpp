@@ -78,13 +78,13 @@ void GameplayView::OnEnable() {
       _timer = ClockText(port.tournamentClockSeconds ? port.tournamentClockSeconds() : 0);
     });
   }
-  if (Prefs().GetInt(_key, 0) == 1) return;
+  if (Platform(_services).Prefs().GetInt(_key, 0) == 1) return;
   _services.sessionUi->tutorialShowing = true;
   SetButtonState(false);
 }
 
 void GameplayView::CloseTutorial() {
-  Prefs().SetInt(_key, 1);
+  Platform(_services).Prefs().SetInt(_key, 1);
   _services.sessionUi->tutorialShowing = false;
   SetButtonState(true);
   _services.session->LetEngineMove();
@@ -96,7 +96,7 @@ void GameplayView::OnClose() {
 }
 
 void GameplayView::LoadDimension() {
-  const std::string stored = Prefs().GetString(kDimensionKey, "ThreeD");
+  const std::string stored = Platform(_services).Prefs().GetString(kDimensionKey, "ThreeD");
   if (stored == "TwoD") {
     SwitchDimension2D(true);
     return;
@@ -110,7 +110,7 @@ void GameplayView::LoadDimension() {
 }
 
 void GameplayView::SwitchDimension2D(bool save) {
-  if (save) Prefs().SetString(kDimensionKey, "TwoD");
+  if (save) Platform(_services).Prefs().SetString(kDimensionKey, "TwoD");
   _services.sessionUi->dimension = GameDimension::TwoD;
   if (_services.scene.setDimension) _services.scene.setDimension(true);
   if (_services.scene.cameraPreset) _services.scene.cameraPreset("2d");
@@ -118,7 +118,7 @@ void GameplayView::SwitchDimension2D(bool save) {
 
 void GameplayView::SwitchDimension3D(bool save, bool ignore) {
   (void)ignore;
-  if (save) Prefs().SetString(kDimensionKey, "ThreeD");
+  if (save) Platform(_services).Prefs().SetString(kDimensionKey, "ThreeD");
   _services.sessionUi->dimension = GameDimension::ThreeD;
   if (_services.scene.setDimension) _services.scene.setDimension(false);
   const bool rotation = !_services.scene.rotationEnabled || _services.scene.rotationEnabled();
@@ -130,10 +130,10 @@ void GameplayView::SwitchDimension3D(bool save, bool ignore) {
 }
 
 void GameplayView::SetCameraToCurrentColor() {
-  const PieceColor current = cgChessBoardScript::CurrentColor();
+  const PieceColor current = _services.session->CameraColor();
   if (_services.scene.cameraPreset)
     _services.scene.cameraPreset(current == PieceColor::White ? "white" : "black");
-  if (current != cgChessBoardScript::LastColor()) cgChessBoardScript::SetLastColor(current);
+  if (current != _services.session->LastCameraColor()) _services.session->SetLastCameraColor(current);
 }
 
 void GameplayView::Fade(float to, double seconds) {
@@ -208,7 +208,7 @@ void GameplayView::Draw(UiFrame& ui) {
   if (!tournament) {
     ButtonOptions undo = b;
     undo.enabled = buttons && port.undoInteractable;
-    if (toggles::TakeBacksAllowed())
+    if (toggles::TakeBacksAllowed(Platform(_services).Prefs()))
       ui.Button(
           "UndoMove", "TAKE BACK", [this] { _services.session->TakeBack(); }, undo);
     ButtonOptions hint = b;

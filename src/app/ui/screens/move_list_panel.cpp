@@ -8,6 +8,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/ui/ui_services.h"
+#include "platform/platform_context.h"
 #include "rules/cg_notation.h"
 #include "session/game_session.h"
 #include "session/player_toggles.h"
@@ -102,7 +103,8 @@ void StepBoardToPly(UiServices& services, int ply) {
 }
 
 void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
-  if (!services.session || !toggles::IsOn(toggles::kMoveList, true)) return;
+  if (!services.session || !toggles::IsOn(Platform(services).Prefs(), toggles::kMoveList, true))
+    return;
   const MoveListRows list = BuildMoveList(*services.session, services.review);
   PanelPlacement place;
   place.x = 0.985f;
