@@ -38,6 +38,8 @@ class UciProvider {
   void Update();
 
   void SetSkillLevel(int level);
+  // The level last set, for the reply's natural delay.
+  int SkillLevel() const { return _skillLevel; }
   void SetOption(const std::string& name, const std::string& value);
   void FindNextMoveFromFen(const std::string& fen);
   void FindNextMoveFromLastFen();
@@ -90,6 +92,7 @@ class UciProvider {
   std::string _bookDirectory;
   std::string _unratedWith;
   int _messageSubscription = -1;
+  int _skillLevel = 0;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;
   bool _searchPending = false;
