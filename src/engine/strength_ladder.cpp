@@ -14,17 +14,17 @@ namespace {
 // 6, where each step of search counts for more), and the level overlooks tactics less often as
 // it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only up
 // to about 1400. From level 9 on they judge what they see a little less evenly than the levels
-// below (their searches gain more than a step there). Above them the search budget grows and the centipawn budget shrinks
-// together along one curve: a larger search adds little at the top and every centipawn given away counts, so the last
-// levels give away a few centipawns less each until level 24 gives away nothing. Fewer
-// candidates also mean a deeper search of each, so a level where the candidates drop is a step
-// stronger. Level 25 is the engine's own move on the largest search that answers within a
-// second on one thread. A budgeted level gives away a pawn or a piece now and then (the cap),
-// never the queen it can see.
+// below (their searches gain more than a step there). Above them the search budget grows and the
+// centipawn budget shrinks together along one curve: a larger search adds little at the top and
+// every centipawn given away counts, so the last levels give away a few centipawns less each until
+// level 24 gives away nothing. Fewer candidates also mean a deeper search of each, so a level where
+// the candidates drop is a step stronger. Level 25 is the engine's own move on the largest search
+// that answers within a second on one thread. A budgeted level gives away a pawn or a piece now and
+// then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed}
-    {8000, 1000, 64, 0, 0, {0.420, 10, 0.30}},  // 0
-    {9200, 1000, 64, 0, 0, {0.310, 10, 0.24}},  // 1
+    {8000, 1000, 64, 0, 0, {0.420, 10, 0.30}},   // 0
+    {9200, 1000, 64, 0, 0, {0.310, 10, 0.24}},   // 1
     {10600, 1000, 64, 0, 0, {0.220, 10, 0.18}},  // 2
     {12400, 1000, 64, 0, 0, {0.150, 10, 0.12}},  // 3
     {14300, 1000, 64, 0, 0, {0.105, 10, 0.07}},  // 4
@@ -35,20 +35,20 @@ constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     {27000, 1000, 64, 0, 0, {0.017, 12, 0.00}},  // 9
     {30000, 1000, 64, 0, 0, {0.011, 11, 0.00}},  // 10
     {32000, 1000, 64, 0, 0, {0.007, 12, 0.00}},  // 11
-    {18000, 1000, 4, 43, 210, {}},   // 12
-    {21500, 1000, 4, 39, 200, {}},   // 13
-    {24500, 1000, 4, 37, 192, {}},   // 14
-    {27550, 1000, 4, 34, 184, {}},   // 15
-    {35240, 1000, 4, 29, 171, {}},   // 16
-    {45630, 1000, 4, 24, 158, {}},   // 17
-    {54560, 1000, 4, 20, 149, {}},   // 18
-    {66350, 1000, 4, 16, 140, {}},   // 19
-    {81100, 1000, 4, 12, 130, {}},   // 20
-    {121000, 1000, 4, 9, 122, {}},   // 21
-    {185000, 1000, 4, 6, 114, {}},   // 22
-    {276000, 1000, 4, 3, 107, {}},   // 23
-    {420000, 1000, 4, 0, 99, {}},    // 24
-    {0, 1000, 1, 0, 0, {}},          // 25
+    {18000, 1000, 4, 43, 210, {}},               // 12
+    {21500, 1000, 4, 39, 200, {}},               // 13
+    {24500, 1000, 4, 37, 192, {}},               // 14
+    {27550, 1000, 4, 34, 184, {}},               // 15
+    {35240, 1000, 4, 29, 171, {}},               // 16
+    {45630, 1000, 4, 24, 158, {}},               // 17
+    {54560, 1000, 4, 20, 149, {}},               // 18
+    {66350, 1000, 4, 16, 140, {}},               // 19
+    {81100, 1000, 4, 12, 130, {}},               // 20
+    {121000, 1000, 4, 9, 122, {}},               // 21
+    {185000, 1000, 4, 6, 114, {}},               // 22
+    {276000, 1000, 4, 3, 107, {}},               // 23
+    {420000, 1000, 4, 0, 99, {}},                // 24
+    {0, 1000, 1, 0, 0, {}},                      // 25
 }};
 
 int Capped(int score) {
@@ -102,10 +102,9 @@ size_t ChooseWithStyle(const LevelSettings& settings, const std::vector<Candidat
   const size_t picked = pick(ChooseForLevel(settings, candidates, random, creditCp));
   if (picked >= candidates.size()) return picked;
   const double cap = settings.maxLossCp;
-  creditCp = std::clamp(
-      creditCp + lossShare * LossOf(candidates, candidates[plain]) + lossOffsetCp -
-          LossOf(candidates, candidates[picked]),
-      -cap, cap);
+  creditCp = std::clamp(creditCp + lossShare * LossOf(candidates, candidates[plain]) +
+                            lossOffsetCp - LossOf(candidates, candidates[picked]),
+                        -cap, cap);
   return picked;
 }
 

@@ -276,8 +276,8 @@ TEST(NaturalThinkingTime, FollowsTheDifficultyRecapturesAndForcedRepliesFastest)
         ordinaryMoves.push_back(f.legalMoves);
       }
     }
-    ASSERT_GT(recaptures.size(), 50u) << delays.size() << " replies, " << forced.size()
-                                      << " forced";
+    ASSERT_GT(recaptures.size(), 50u)
+        << delays.size() << " replies, " << forced.size() << " forced";
     ASSERT_GT(forced.size(), 10u);
     EXPECT_GE(Correlation(delays, difficulty), 0.6);
     // Where nothing makes the reply quick, more candidates take longer.

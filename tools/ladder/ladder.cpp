@@ -862,7 +862,8 @@ void ProbeMates() {
         for (int ask = 0; ask < gOptions.mateAsks; ++ask) {
           kt::KtEngine engine;
           kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
-          settings.seed = gOptions.seed * 7919 + static_cast<unsigned>(level * 1000 + probe * 50 + ask);
+          settings.seed =
+              gOptions.seed * 7919 + static_cast<unsigned>(level * 1000 + probe * 50 + ask);
           settings.threads = gOptions.threads;
           engine.Start(settings);
           engine.Push("setoption name Skill value " + std::to_string(level));
