@@ -13,14 +13,15 @@ namespace {
 // (64 lines) on a search that grows by a like ratio a step (about an eighth, a tenth above level
 // 6, where each step of search counts for more), and the level overlooks tactics less often as
 // it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only up
-// to about 1400. From level 9 on they judge what they see a little less evenly than the levels
-// below (their searches gain more than a step there). Above them the search budget grows and the
-// centipawn budget shrinks together along one curve: a larger search adds little at the top and
-// every centipawn given away counts, so the last levels give away a few centipawns less each until
-// level 24 gives away nothing. Fewer candidates also mean a deeper search of each, so a level where
-// the candidates drop is a step stronger. Level 25 is the engine's own move on the largest search
-// that answers within a second on one thread. A budgeted level gives away a pawn or a piece now and
-// then (the cap), never the queen it can see.
+// to about 1400. Levels 9 and 10 judge what they see a little less evenly than the levels
+// below (their searches gain more than a step there); level 11, the last of them, searches a
+// third more than level 10 and judges more evenly, for a larger search adds little there. Above
+// them the search budget grows and the centipawn budget shrinks together along one curve: a larger
+// search adds little at the top and every centipawn given away counts, so the last levels give away
+// a few centipawns less each until level 24 gives away nothing. Fewer candidates also mean a deeper
+// search of each, so a level where the candidates drop is a step stronger. Level 25 is the engine's
+// own move on the largest search that answers within a second on one thread. A budgeted level gives
+// away a pawn or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed}
     {8000, 1000, 64, 0, 0, {0.420, 10, 0.30}},   // 0
@@ -34,11 +35,11 @@ constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     {24500, 1000, 64, 0, 0, {0.025, 10, 0.00}},  // 8
     {27000, 1000, 64, 0, 0, {0.017, 12, 0.00}},  // 9
     {30000, 1000, 64, 0, 0, {0.011, 11, 0.00}},  // 10
-    {32000, 1000, 64, 0, 0, {0.007, 12, 0.00}},  // 11
-    {18000, 1000, 4, 43, 210, {}},               // 12
+    {38000, 1000, 64, 0, 0, {0.007, 8, 0.00}},   // 11
+    {20000, 1000, 4, 42, 208, {}},               // 12
     {21500, 1000, 4, 39, 200, {}},               // 13
     {24500, 1000, 4, 37, 192, {}},               // 14
-    {27550, 1000, 4, 34, 184, {}},               // 15
+    {30000, 1000, 4, 33, 182, {}},               // 15
     {35240, 1000, 4, 29, 171, {}},               // 16
     {45630, 1000, 4, 24, 158, {}},               // 17
     {54560, 1000, 4, 20, 149, {}},               // 18
