@@ -15,7 +15,7 @@ namespace {
 // it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only up
 // to about 1400. Levels 9 and 10 judge what they see a little less evenly than the levels
 // below (their searches gain more than a step there); level 11, the last of them, searches a
-// third more than level 10 and judges more evenly, for a larger search adds little there. Above
+// fifth more than level 10 and judges more evenly, for a larger search adds little there. Above
 // them the search budget grows and the centipawn budget shrinks together along one curve: a larger
 // search adds little at the top and every centipawn given away counts, so the last levels give away
 // a few centipawns less each until level 24 gives away nothing. Fewer candidates also mean a deeper
@@ -35,12 +35,12 @@ constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     {24500, 1000, 64, 0, 0, {0.025, 10, 0.00}},  // 8
     {27000, 1000, 64, 0, 0, {0.017, 12, 0.00}},  // 9
     {30000, 1000, 64, 0, 0, {0.011, 11, 0.00}},  // 10
-    {38000, 1000, 64, 0, 0, {0.007, 8, 0.00}},   // 11
-    {20000, 1000, 4, 42, 208, {}},               // 12
-    {21500, 1000, 4, 39, 200, {}},               // 13
-    {24500, 1000, 4, 37, 192, {}},               // 14
-    {30000, 1000, 4, 33, 182, {}},               // 15
-    {35240, 1000, 4, 29, 171, {}},               // 16
+    {36000, 1000, 64, 0, 0, {0.007, 9, 0.00}},   // 11
+    {23000, 1000, 4, 38, 196, {}},               // 12
+    {27000, 1000, 4, 35, 188, {}},               // 13
+    {31000, 1000, 4, 33, 181, {}},               // 14
+    {35240, 1000, 4, 29, 171, {}},               // 15
+    {41000, 1000, 4, 26, 164, {}},               // 16
     {45630, 1000, 4, 24, 158, {}},               // 17
     {54560, 1000, 4, 20, 149, {}},               // 18
     {66350, 1000, 4, 16, 140, {}},               // 19
