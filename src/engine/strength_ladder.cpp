@@ -9,19 +9,18 @@ namespace kt {
 namespace {
 
 // One row per level, calibrated so that every level is one like step (docs/ladder.md). The
-// levels rated below about 1800 (0 to 11) choose as a person does: the engine scores every move
+// levels rated below about 1800 (0 to 10) choose as a person does: the engine scores every move
 // (64 lines) on a search that grows by a like ratio a step (about an eighth, a tenth above level
 // 6, where each step of search counts for more), and the level overlooks tactics less often as
 // it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only up
-// to about 1400. Levels 9 and 10 judge what they see a little less evenly than the levels
-// below (their searches gain more than a step there); level 11, the last of them, searches a
-// fifth more than level 10 and judges more evenly, for a larger search adds little there. Above
-// them the search budget grows and the centipawn budget shrinks together along one curve: a larger
-// search adds little at the top and every centipawn given away counts, so the last levels give away
-// a few centipawns less each until level 24 gives away nothing. Fewer candidates also mean a deeper
-// search of each, so a level where the candidates drop is a step stronger. Level 25 is the engine's
-// own move on the largest search that answers within a second on one thread. A budgeted level gives
-// away a pawn or a piece now and then (the cap), never the queen it can see.
+// to about 1400. Levels 9 and 10 judge what they see a little less evenly than the levels below
+// (their searches gain more than a step there). Above them the search budget grows and the
+// centipawn budget shrinks together along one curve: a larger search adds little at the top and
+// every centipawn given away counts, so the last levels give away a few centipawns less each
+// until level 24 gives away nothing. Fewer candidates also mean a deeper search of each, so a
+// level where the candidates drop is a step stronger. Level 25 is the engine's own move on the
+// largest search that answers within a second on one thread. A budgeted level gives away a pawn
+// or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed}
     {8000, 1000, 64, 0, 0, {0.420, 10, 0.30}},   // 0
@@ -35,7 +34,7 @@ constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
     {24500, 1000, 64, 0, 0, {0.025, 10, 0.00}},  // 8
     {27000, 1000, 64, 0, 0, {0.017, 12, 0.00}},  // 9
     {30000, 1000, 64, 0, 0, {0.011, 11, 0.00}},  // 10
-    {36000, 1000, 64, 0, 0, {0.007, 9, 0.00}},   // 11
+    {13500, 1000, 4, 48, 222, {}},               // 11
     {23000, 1000, 4, 38, 196, {}},               // 12
     {27000, 1000, 4, 35, 188, {}},               // 13
     {31000, 1000, 4, 33, 181, {}},               // 14
