@@ -14,12 +14,12 @@
 namespace {
 
 TEST(AppTraining, AReviewedBlunderComesBackAsAPositionToSolve) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("FirstOpen", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
+  platform.Prefs().SetInt("FirstOpen", 1);
   GameRootOptions options;
   options.startEngine = false;  // the review starts an engine of its own
-  GameRoot root(options);
+  GameRoot root(platform, options);
   root.Loop().RunFrames(3);
   // The player (black) allows mate in one with 3... Nf6.
   const PgnImportReport report = root.Library().ImportPgnText(
