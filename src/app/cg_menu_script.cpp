@@ -238,7 +238,8 @@ void cgMenuScript::Play(bool continueGame) {
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
-    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store()))
+      SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;

@@ -232,19 +232,19 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
   _platform.Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
-                     [this](const ConsoleArgs& args) {
-                       int type = 0;
-                       try {
-                         type = args.empty() ? 0 : std::stoi(args[0]);
-                       } catch (const std::exception&) {
-                         type = 0;
-                       }
-                       _abstractBoard->ChangePromotedBotType(type);
-                       if (type >= 1 && type <= 5) {
-                         _promotionTypeOverridden = true;
-                         _promotionTypeEnemy = type;
-                       }
-                     });
+                               [this](const ConsoleArgs& args) {
+                                 int type = 0;
+                                 try {
+                                   type = args.empty() ? 0 : std::stoi(args[0]);
+                                 } catch (const std::exception&) {
+                                   type = 0;
+                                 }
+                                 _abstractBoard->ChangePromotedBotType(type);
+                                 if (type >= 1 && type <= 5) {
+                                   _promotionTypeOverridden = true;
+                                   _promotionTypeEnemy = type;
+                                 }
+                               });
 }
 
 // [SECTION] Derived values and properties

@@ -61,7 +61,7 @@ TournamentView::TournamentView(PrefsStore& store, std::vector<OpponentData> cata
         "international", "open international tournament",
         [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly);
     console.Register("ClearPrefs", "delete every stored preference",
-                       [this](const ConsoleArgs&) { ClearPrefs(); });
+                     [this](const ConsoleArgs&) { ClearPrefs(); });
   }
 }
 
@@ -598,4 +598,3 @@ void TournamentView::RefreshStrip() {
 void TournamentView::LogEvent(std::string_view event) {
   if (services.logEvent) services.logEvent(event);
 }
-

@@ -63,7 +63,8 @@ TEST_F(AppMenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
   EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::Board));
   root->Menu().Resign();
   EXPECT_TRUE(root->Board()._isGameOver);
-  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board)) << platform.Prefs().GetString(SaverBoard::Board);
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board))
+      << platform.Prefs().GetString(SaverBoard::Board);
 }
 
 TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {

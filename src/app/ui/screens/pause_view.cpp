@@ -23,7 +23,8 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void PauseView::SetInfo() {
-  const std::string name = playerName ? playerName() : Platform(_services).Prefs().GetString("Name", "PLAYER");
+  const std::string name =
+      playerName ? playerName() : Platform(_services).Prefs().GetString("Name", "PLAYER");
   const std::string turn = _services.board->playerCanMove() ? name : "ENEMY";
   std::string opponent = _services.menu->activeOpponent.Name;
   if (TournamentGameOn(_services) && currentTournamentOpponent)
