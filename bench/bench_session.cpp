@@ -81,7 +81,7 @@ struct Session {
     services.loop = &loop;
     board->SetAIMode(AIMode::Natural);
     board->Inject(services);
-    board->saveAfterEveryMove = false;
+    board->SetSaveAfterEveryMove(false);
     board->Init(false, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, PieceColor::White,
                 false, false);
   }

@@ -76,13 +76,11 @@ void BoardView::BuildScene() {
   std::vector<platform::SceneObject*> holders;
   for (cgChessPieceScript* p : scene.FindComponents<cgChessPieceScript>(true))
     if (p->threeDPieceHolder) holders.push_back(p->threeDPieceHolder);
-  _boardRoot = board.chessSquareHolder ? board.chessSquareHolder->Parent() : scene.Find("Board");
+  _boardRoot = board.SquareHolder() ? board.SquareHolder()->Parent() : scene.Find("Board");
   if (!_boardRoot) _boardRoot = &scene.CreateObject("Board");
   // Captured pieces file beside the board, on the table.
-  board.whiteDeadPiecesLocation =
-      Vec3(-5.6f, presentation::kTableTop, board.whiteDeadPiecesLocation.z);
-  board.blackDeadPiecesLocation =
-      Vec3(5.6f, presentation::kTableTop, board.blackDeadPiecesLocation.z);
+  board.SetCapturedRows(Vec3(-5.6f, presentation::kTableTop, board.WhiteCapturedRow().z),
+                        Vec3(5.6f, presentation::kTableTop, board.BlackCapturedRow().z));
 
   _assets = std::make_unique<presentation::StandardAssets>(_catalog);
   presentation::CustomizationObjects objects =
@@ -111,7 +109,7 @@ void BoardView::BuildScene() {
   _camera->_chessBoard.firstMoveColor = [this] { return PlayerSide(); };
   _camera->_chessBoard.boardHeight = [this] { return _boardRoot->Position().y; };
   _camera->_chessBoard.pieceHeldWithRotation = [this] {
-    return _root.Board()._downPiece != nullptr && _root.Board().Rotation;
+    return _root.Board().HeldPiece() != nullptr && _root.Board().Rotation();
   };
   _camera->_chessBoard.menuBlocksRotation = [this] {
     return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
@@ -124,7 +122,7 @@ void BoardView::BuildScene() {
   presentation::CustomizationHooks hooks;
   hooks.firstMoveColor = [this] { return PlayerSide(); };
   hooks.twistColorTo = [this](PieceColor c, bool save) { _root.Board().TwistColorTo(c, save); };
-  hooks.clearMaterialSetted = [this] { _root.Board().IsMaterialSetted = false; };
+  hooks.clearMaterialSetted = [this] { _root.Board().ForgetPieceMaterials(); };
   hooks.isCustomization = [this] { return _root.Menu().flags.IsCustomization; };
   hooks.playMusic = [this](presentation::TypeEnvironment room) {
     if (_hooks.playRoomMusic) _hooks.playRoomMusic(static_cast<int>(room));
@@ -237,17 +235,18 @@ void BoardView::FollowSession() {
     seen = effect.Plays();
     return fresh;
   };
-  if (played(board._checkEffect) | played(board._checkEffectOpponent)) _effects.check->Play();
-  if (played(board._gameOverEffect)) _effects.mate->Play();
-  if (!board._gameOverEffect.IsPlaying() && _effects.mate->IsPlayed()) _effects.mate->Stop();
-  if (played(board._drawEffect)) _effects.draw->Play();
-  if (played(board._tayBreak)) _effects.tieBreak->Play();
-  if (played(board._armageddonEffect)) _effects.armageddon->Play();
+  if (played(board.Effects().check) | played(board.Effects().checkOpponent)) _effects.check->Play();
+  if (played(board.Effects().gameOver)) _effects.mate->Play();
+  if (!board.Effects().gameOver.IsPlaying() && _effects.mate->IsPlayed()) _effects.mate->Stop();
+  if (played(board.Effects().draw)) _effects.draw->Play();
+  if (played(board.Effects().tieBreak)) _effects.tieBreak->Play();
+  if (played(board.Effects().armageddon)) _effects.armageddon->Play();
   if (_root.Ui().nextRoundBanners > _nextRoundsSeen) {
     _nextRoundsSeen = _root.Ui().nextRoundBanners;
     _effects.nextRound->Play();
   }
-  const bool thinking = board.ThinkingEffect.IsPlaying() || board.ThinkingEffectPlayer.IsPlaying();
+  const bool thinking =
+      board.Effects().thinking.IsPlaying() || board.Effects().thinkingPlayer.IsPlaying();
   if (thinking && !_effects.thinking->Owner().ActiveSelf()) _effects.thinking->Play();
   if (!thinking && _effects.thinking->Owner().ActiveSelf()) _effects.thinking->Stop();
 }
@@ -317,7 +316,7 @@ bool BoardView::Animating() const {
 }
 
 cgChessPieceScript* BoardView::KingInCheck() const {
-  const int king = _root.Board().whiteTurnToMove ? 6 : -6;
+  const int king = _root.Board().WhiteTurnToMove() ? 6 : -6;
   for (cgChessPieceScript* p : _root.Board().LivePieces())
     if (p->Code() == king) return p;
   return nullptr;

@@ -133,9 +133,9 @@ void cgMenuScript::OpenMainPanel() {
   flags.ActiveMenu = true;
   flags.IsPaused = false;
   SetStateBackground(true);
-  if (_board.WinOneGame) {
+  if (_board.WonOneGame()) {
     if (tryShowRatePrompt) tryShowRatePrompt(true);
-    _board.WinOneGame = false;
+    _board.SetWonOneGame(false);
   }
   FirePopup(PopupType::None);
   FireScreen(UIViewState::Menu);
@@ -222,7 +222,7 @@ std::optional<OpponentData> StoredGameOpponent(const PrefsStore& store) {
 }  // namespace
 
 void cgMenuScript::Play(bool continueGame) {
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
   flags.ActiveMenu = false;
   flags.IsPreCustomization = false;
   if (continueGame) {
@@ -234,7 +234,7 @@ void cgMenuScript::Play(bool continueGame) {
     if (room && showRoom) showRoom(*room);
     if (room && playRoomMusic) playRoomMusic(*room);
     // The stored game is replayed on pieces standing in the initial position.
-    if (_board.movesMade != 0)
+    if (_board.MovesMade() != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
@@ -294,7 +294,7 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
     }
   }
   _board.RevertStartColorSquares(false);
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
 }
 
 // [SECTION] A game from a position
@@ -328,7 +328,7 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
 // [SECTION] Tournament games
 
 void cgMenuScript::PlayTournament() {
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
   flags.ActiveMenu = false;
   SetStateBackground(false);
   _board.TwistColorTo(_board.FirstMoveTournament() == PieceColor::None
@@ -348,7 +348,7 @@ void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
   _board.Init(hasTournamentKey, fresh, currentBoardMode, _board.FirstMoveTournament(),
               ChessUtils::GetBool(Store(), "TutorialTournament", false), false);
   _board.RevertStartColorSquares(false);
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
   _board.ResetThreadMove();
 }
 
@@ -421,7 +421,7 @@ void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
 void cgMenuScript::RevertLastMove() {
   if (!_canRevert) return;
   _canRevert = false;
-  const int count = _board.whiteTurnToMove ? 2 : 1;
+  const int count = _board.WhiteTurnToMove() ? 2 : 1;
   assistedGame = true;
   for (int i = 0; i < count; ++i) LogicRevertMove();
   _loop.After(0.5, [this] { _canRevert = true; });
@@ -469,10 +469,10 @@ void cgMenuScript::Resign() {
 }
 
 void cgMenuScript::SuggestMove(std::function<void()> onShown) {
-  if (!_board.whiteTurnToMove) return;
+  if (!_board.WhiteTurnToMove()) return;
   // Nothing is started when the player may not move now, so nothing is left paused.
   if (!_board.playerCanMove() || !HintButtonInteractable) return;
-  _board.ThinkingEffectPlayer.Play();
+  _board.Effects().thinkingPlayer.Play();
   _board.Pause();
   _board.Unselect();
   _canRevert = false;
@@ -483,7 +483,7 @@ void cgMenuScript::SuggestMove(std::function<void()> onShown) {
     _canRevert = true;
     HintButtonInteractable = true;
     _board.Unpause();
-    _board.ThinkingEffectPlayer.Stop();
+    _board.Effects().thinkingPlayer.Stop();
     if (onShown) onShown();
   });
 }
@@ -501,35 +501,17 @@ void cgMenuScript::EnableGameOverScreen() {
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
   if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
-  _board.SetLastColor(_board.CurrentColor());
+  StoreLastColor(Store(), StoredCurrentColor(Store()));
 }
 
 // [SECTION] Settings
 
 void cgMenuScript::ShowLegalMovesHandler(bool active) {
-  _board.HintMoves = active;
-  if (!active) {
-    if (!_board._squares.empty() && _board._squares.front())
-      _board.RevertStartColorSquares(_board._squares.front()->legalMoveToColor);
-  } else if (_board._downPiece) {
-    _board.FindAndHintMoves(_board._downPiece);
-  }
+  _board.ShowLegalMoves(active);
 }
 
 void cgMenuScript::ShowLastMoveHandler(bool active) {
-  _board.highlightLastMove = active;
-  if (_board._squares.empty() || !_board._squares.front()) return;
-  const platform::Vec4 tint = _board._squares.front()->recentMoveColor;
-  if (!active) {
-    _board.RevertStartColorSquares(tint);
-    return;
-  }
-  const std::vector<cgMovePtr>& moves = _board.AbstractBoard().moves;
-  if (moves.empty() || !moves.back()) return;
-  for (int square : {static_cast<int>(moves.back()->from), static_cast<int>(moves.back()->to)}) {
-    const std::string& name = _board.AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
-    if (cgSquareScript* s = _board._getSquareOnName(name)) s->changeColor(tint);
-  }
+  _board.ShowLastMove(active);
 }
 
 void cgMenuScript::EnabledHintHandler(bool active) {

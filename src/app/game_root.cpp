@@ -8,8 +8,6 @@
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
 #include "app/play_actions.h"
-#include "platform/chess_utils_prefs.h"
-#include "session/player_toggles.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
@@ -19,12 +17,14 @@
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/chess_utils_prefs.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/physics.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
+#include "session/player_toggles.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -100,7 +100,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
 
   _uiServices.platform = &_platform;
   _uiServices.loop = &_loop;
-  _uiServices.board = _board.get();
   _uiServices.gameOver = _gameOver.get();
   _uiServices.review = _review.get();
   _uiServices.promotion = _promotion.get();
@@ -206,7 +205,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     const std::optional<std::int64_t> id = RecordFinishedGame(
         *_library, *_session, member ? *member : _menu->activeOpponent,
         LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(), _menu->assistedGame);
-    if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
+    if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
     GameCoach::Parts coach;
@@ -230,8 +229,8 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _subscriptions.push_back(_loop.OnUpdate([this] {
     _coach->Update();
     const IView* view = _router->Views().CurrentState();
-    const bool onTheGame = view && (view->Type() == UIViewState::GameOver ||
-                                    view->Type() == UIViewState::GameReview);
+    const bool onTheGame =
+        view && (view->Type() == UIViewState::GameOver || view->Type() == UIViewState::GameReview);
     _training->Update(!onTheGame);
   }));
   _uiServices.library = _library.get();
@@ -246,7 +245,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   };
   _uiServices.squareScreenCorners = [this](int square) { return SquareScreenCorners(square); };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
-  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
+  _tournament.Connect(*_session, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
                       _sound, _loop, [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
@@ -289,7 +288,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   services.promotion = _promotion.get();
   services.gameOver = _gameOver.get();
   _board->Inject(services);
-  _board->reviewBoard = _review.get();
+  _board->SetReviewBoard(_review.get());
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();

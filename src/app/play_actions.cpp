@@ -67,23 +67,23 @@ void OpenMainMenu(GameRoot& root) {
 bool LeaveFinishedGame(GameRoot& root) {
   // Before the end screen is up, a fresh board would be stored over the finished game as if it
   // were one to continue; the end screen's own button clears it first.
-  if (!root.Board()._isGameOver) return false;
+  if (!root.Board().IsGameOver()) return false;
   root.GameOver().MainMenu();
   return true;
 }
 
 bool GameFinished(GameRoot& root) {
-  return root.Board()._isGameOver || root.Board()._startGameOver;
+  return root.Board().IsGameOver() || root.Board().GameOverStarted();
 }
 
 bool PlayerMayAskHint(GameRoot& root) {
   cgChessBoardScript& board = root.Board();
-  return board.whiteTurnToMove && board.playerCanMove() && !board._isGameOver;
+  return board.WhiteTurnToMove() && board.playerCanMove() && !board.IsGameOver();
 }
 
 bool HintAvailable(GameRoot& root) {
-  return PlayerMayAskHint(root) && !root.Board()._startGameOver &&
-         root.Menu().HintButtonInteractable && !root.Board().Paused;
+  return PlayerMayAskHint(root) && !root.Board().GameOverStarted() &&
+         root.Menu().HintButtonInteractable && !root.Board().IsPaused();
 }
 
 void AskHint(GameRoot& root, std::function<void()> onShown) {
@@ -92,8 +92,8 @@ void AskHint(GameRoot& root, std::function<void()> onShown) {
 
 bool TakeBackAvailable(GameRoot& root) {
   const SessionUi& ui = root.Ui();
-  return !GameFinished(root) && root.Board().movesMade > 0 && root.Menu()._canRevert &&
-         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().Paused &&
+  return !GameFinished(root) && root.Board().MovesMade() > 0 && root.Menu()._canRevert &&
+         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().IsPaused() &&
          toggles::TakeBacksAllowed(root.Platform().Prefs());
 }
 

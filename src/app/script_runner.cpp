@@ -194,8 +194,8 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
-               what == "opponents" || what == "services" || what == "rating" ||
-               what == "opening" || what == "training" || what == "coach") {
+               what == "opponents" || what == "services" || what == "rating" || what == "opening" ||
+               what == "training" || what == "coach") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
       return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services, "
@@ -372,7 +372,7 @@ bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
     if (_window) _window->RenderFrame();
     // The engine thinks in real time: while it does, each frame lasts as long as the game
     // time it stepped, so that game time does not race ahead of it.
-    if (_root.Board().EngineRequestPending()) {
+    if (_root.Session().EngineThinking()) {
       const auto frame = std::chrono::duration<double>(loop.GetTime().unscaledDeltaTime);
       std::this_thread::sleep_until(
           frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame));
@@ -389,8 +389,7 @@ bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>&
     if (loop.QuitRequested()) return false;
     loop.Step();
     if (_window) _window->RenderFrame();
-    if (_root.Board().EngineRequestPending())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (_root.Session().EngineThinking()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
 }
@@ -449,7 +448,8 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
   // The script names the squares on the screen, as the session's front takes them.
   const std::string& uci = c.args[0];
   GameSession& session = _root.Session();
-  const Result<Done> made = session.Move(SquareOfName(uci.substr(0, 2)), SquareOfName(uci.substr(2, 2)));
+  const Result<Done> made =
+      session.Move(SquareOfName(uci.substr(0, 2)), SquareOfName(uci.substr(2, 2)));
   if (!made) return {false, fmt::format("error move {}: {}", uci, made.error()), {}};
   std::string note;
   if (session.View().promotionOpen) {
@@ -526,9 +526,8 @@ ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
     return {false, "FAIL hint: no suggestion within 120 s", {}};
   const std::optional<ShownMove> squares = _root.Session().View().suggestion;
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
-  return {true,
-          fmt::format("hint {} {}", NameOfSquare(squares->from), NameOfSquare(squares->to)),
-          {}};
+  return {
+      true, fmt::format("hint {} {}", NameOfSquare(squares->from), NameOfSquare(squares->to)), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
@@ -746,7 +745,7 @@ ScriptRunner::Outcome ScriptRunner::ReviewPrev(const ScriptCommand&) {
   if (!review.PreviousEnabled()) return {false, "error review-prev: no move left", {}};
   review.UndoMove();
   Settle();
-  return {true, fmt::format("ok review-prev {}", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok review-prev {}", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
@@ -755,14 +754,13 @@ ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
   if (!review.NextEnabled()) return {false, "error review-next: nothing was taken back", {}};
   review.NextMove();
   Settle();
-  return {true, fmt::format("ok review-next {}", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok review-next {}", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
   const GameDimension dimension = c.args[0] == "2d" ? GameDimension::TwoD : GameDimension::ThreeD;
   _root.Ui().dimension = dimension;
-  for (cgChessPieceScript* piece : _root.Board().LivePieces())
-    piece->SetType(piece->Code(), false, true, dimension);
+  _root.Session().ShowDimension(dimension);
   if (_window) {
     std::string error;
     if (!_window->Customize("dimension", c.args[0], error))

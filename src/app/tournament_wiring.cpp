@@ -139,11 +139,12 @@ std::vector<OpponentData> TournamentCatalogue(PrefsStore& store) {
   return catalogue;
 }
 
-void TournamentParts::Create(PlatformContext& platform) {
+void TournamentParts::Create(PlatformContext& context) {
+  platform = &context;
   TournamentServices services;
-  services.console = &platform.Console();
+  services.console = &context.Console();
   viewOwned = std::make_unique<TournamentView>(
-      platform.Prefs(), TournamentCatalogue(platform.Prefs()), std::move(services));
+      context.Prefs(), TournamentCatalogue(context.Prefs()), std::move(services));
   view = viewOwned.get();
   resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
   result = resultOwned.get();
@@ -155,7 +156,7 @@ void TournamentParts::Create(PlatformContext& platform) {
   world = worldOwned.get();
 }
 
-void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
+void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui,
                               Warning& question, UciProvider* engine, IAnalytics& analytics,
                               ISoundPlayer& sound, platform::FrameLoop& loop,
                               std::function<void(TournamentSize)> putRoom) {
@@ -164,7 +165,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   warning = &question;
   uiPort->question = &question;
   TournamentServices& s = view->services;
-  s.board = &board;
+  s.session = &session;
   s.menu = menuPort.get();
   s.ui = uiPort.get();
   s.result = &resultModel;
@@ -176,7 +177,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
     spdlog::info("Tournament room: {}", TournamentRoomName(size));
     if (putRoom) putRoom(size);
   };
-  PrefsStore& store = board.Platform().Prefs();
+  PrefsStore& store = platform->Prefs();
   s.playerName = [&store] { return store.GetString("Name", ""); };
   // The player's place in the knock-out tree shows the profile's portrait.
   s.playerPhoto = std::string(kProfilePhotoPath);

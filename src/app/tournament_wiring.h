@@ -15,7 +15,7 @@
 #include "tournament/tournament_view.h"
 
 class cgMenuScript;
-class cgChessBoardScript;
+class GameSession;
 class SessionUi;
 class UciProvider;
 class IAnalytics;
@@ -78,11 +78,13 @@ struct TournamentParts {
   std::unique_ptr<ResultWorldTournamentView> worldOwned;
   std::unique_ptr<TournamentMenuPort> menuPort;
   std::unique_ptr<TournamentUiPort> uiPort;
+  // The run's context, from Create on.
+  PlatformContext* platform = nullptr;
 
   // Makes the controller (reading the stored career) and the models; services still unset.
   void Create(PlatformContext& platform);
   // Connects them to the rest of the game once the machines, the board and the menu exist.
-  void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
+  void Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui, Warning& question,
                UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
                platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
 };

@@ -5,6 +5,7 @@
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
 #include "session/promotion_view.h"
+#include "session/saver_board.h"
 
 int SquareOfName(std::string_view name) {
   if (name.size() != 2 || name[0] < 'a' || name[0] > 'h' || name[1] < '1' || name[1] > '8')
@@ -20,8 +21,7 @@ std::string NameOfSquare(int square) {
 std::vector<int> GameView::LegalTargets(int from) const {
   std::vector<int> out;
   for (const ShownMove& m : legal)
-    if (m.from == from && std::find(out.begin(), out.end(), m.to) == out.end())
-      out.push_back(m.to);
+    if (m.from == from && std::find(out.begin(), out.end(), m.to) == out.end()) out.push_back(m.to);
   return out;
 }
 
@@ -48,15 +48,15 @@ GameView GameSession::View() const {
     view.pieces[static_cast<std::size_t>(played.Square(i))] = shownCode(abstract.At(i));
   const bool white = abstract.whiteTurnToMove();
   view.sideToMove = shownColor(white);
-  view.twoPlayers = _board.Mode == BoardMode::PlayerVsPlayer;
+  view.twoPlayers = _board.Mode() == BoardMode::PlayerVsPlayer;
   view.bottom = BlackAtBottom() ? PieceColor::Black : PieceColor::White;
-  view.over = _board._isGameOver;
-  view.ending = _board._startGameOver;
-  view.paused = _board.Paused;
+  view.over = _board.IsGameOver();
+  view.ending = _board.GameOverStarted();
+  view.paused = _board.IsPaused();
   view.promotionOpen = _promotion.IsOpen();
   view.enginePending = EngineBusy();
   view.playerToMove = !view.Finished() && !view.paused && !view.promotionOpen &&
-                      !_board.IsUiActive && _board.playerCanMove();
+                      !_board.UiActive() && _board.playerCanMove();
   for (const cgMovePtr& m : abstract.findStrictLegalMoves(white)) {
     const ShownMove shown{played.Square(m->from), played.Square(m->to)};
     if (std::find(view.legal.begin(), view.legal.end(), shown) == view.legal.end())
@@ -70,7 +70,7 @@ GameView GameSession::View() const {
     const int8_t code = shownCode(piece->Code());
     (code > 0 ? view.capturedWhite : view.capturedBlack).push_back(code);
   }
-  view.movesMade = _board.movesMade;
+  view.movesMade = _board.MovesMade();
   view.playingSeconds = _board.PlayingTime().count();
   if (auto s = _board.LastSuggestion())
     view.suggestion = ShownMove{played.Square(s->first), played.Square(s->second)};
@@ -82,27 +82,48 @@ GameView GameSession::View() const {
 }
 
 int GameSession::MovesMade() const {
-  return _board.movesMade;
+  return _board.MovesMade();
 }
 
 bool GameSession::Finished() const {
-  return _board._isGameOver || _board._startGameOver;
+  return _board.IsGameOver() || _board.GameOverStarted();
 }
 
 bool GameSession::Over() const {
-  return _board._isGameOver;
+  return _board.IsGameOver();
 }
 
 bool GameSession::Paused() const {
-  return _board.Paused;
+  return _board.IsPaused();
 }
 
 bool GameSession::EngineBusy() const {
-  return _board.EngineRequestPending() || _board.Disposable.ActiveCount() > 0;
+  return _board.EngineRequestPending() || _board.QueuedEngineMoves() > 0;
 }
 
 bool GameSession::EnginesTurn() const {
-  return _board.Mode == BoardMode::PlayerVsEngine && !_board.whiteTurnToMove;
+  return _board.Mode() == BoardMode::PlayerVsEngine && !_board.WhiteTurnToMove();
+}
+
+bool GameSession::PlayersTurn() const {
+  return _board.playerCanMove();
+}
+
+bool GameSession::EngineThinking() const {
+  return _board.EngineRequestPending();
+}
+
+int GameSession::PliesOnBoard() const {
+  return static_cast<int>(_board.AbstractBoard().moves.size());
+}
+
+bool GameSession::TournamentGame() const {
+  const ITournamentHooks* t = _board.Services().tournament;
+  return t && t->IsStarted();
+}
+
+PieceColor GameSession::TournamentColor() const {
+  return _board.FirstMoveTournament();
 }
 
 std::unique_ptr<cgBoard> GameSession::PlayedBoard() const {
@@ -145,7 +166,7 @@ void GameSession::ShowGame(const cgBoard& played) {
 }
 
 std::shared_ptr<cgBoard> GameSession::KeepGame() const {
-  return _board._abstractBoard;
+  return _board.SharedBoard();
 }
 
 void GameSession::RestoreGame(std::shared_ptr<cgBoard> kept) {
@@ -226,6 +247,31 @@ void GameSession::Resume() {
 
 void GameSession::LetEngineMove() {
   _board.TryMoveEngine();
+}
+
+void GameSession::StopThinkingMark() {
+  _board.Effects().thinking.Stop();
+}
+
+void GameSession::ShowDimension(GameDimension dimension) {
+  for (cgChessPieceScript* piece : _board.LivePieces())
+    piece->SetType(piece->Code(), false, true, dimension);
+}
+
+void GameSession::StartReview() {
+  _board.ReviewGame();
+}
+
+void GameSession::LetMoveAfterBrackets() {
+  _board.LetMoveAfterBrackets();
+}
+
+void GameSession::SetScreenOverBoard(bool over) {
+  _board.SetUiActive(over);
+}
+
+void GameSession::LoadStoredGame(bool tournament) {
+  SaverBoard::LoadBoard(_board, tournament);
 }
 
 bool GameSession::Suggest(std::string_view uci) {

@@ -112,6 +112,16 @@ class GameSession {
   bool EngineBusy() const;
   // A game against the engine in which the engine is to move.
   bool EnginesTurn() const;
+  // It is the player's turn (whatever is over the board).
+  bool PlayersTurn() const;
+  // The engine has been asked and has not answered yet.
+  bool EngineThinking() const;
+  // Half-moves on the board now (fewer than MovesMade while a review has stepped back).
+  int PliesOnBoard() const;
+  // The game on the board is a game of a running tournament.
+  bool TournamentGame() const;
+  // The colour the player has in the tournament's games (None before it is settled).
+  PieceColor TournamentColor() const;
   // The game as played, its moves included, as a board of its own (a copy).
   std::unique_ptr<cgBoard> PlayedBoard() const;
   // The coordinate moves made, as played, separated by spaces.
@@ -158,6 +168,18 @@ class GameSession {
   bool PlayFromPosition(const std::string& fen) { return _flow.PlayFromPosition(fen); }
   // Asks the engine for its move when it is its turn (after the tutorial, after the coach).
   void LetEngineMove();
+  // The engine's thinking mark goes off (the gameplay screen closes).
+  void StopThinkingMark();
+  // The pieces drawn flat (2D) or as models.
+  void ShowDimension(GameDimension dimension);
+  // The finished game's review begins: the board can step back through it.
+  void StartReview();
+  // The engine may move again once the tournament's brackets have been shown.
+  void LetMoveAfterBrackets();
+  // A screen over the board (the brackets, the tournament table) takes the input while up.
+  void SetScreenOverBoard(bool over);
+  // Brings back the stored game (the tournament's own when `tournament`).
+  void LoadStoredGame(bool tournament);
   // Marks a move ("e2e4") as the suggestion, as a hint does; false when it is no legal move.
   bool Suggest(std::string_view uci);
 

@@ -8,7 +8,7 @@
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/prefs.h"
-#include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 #include "session/saver_board.h"
 #include "tournament/tournament_pairing.h"
 
@@ -77,7 +77,7 @@ void TournamentView::Fire(std::function<void()> callback) {
   auto showScreen = [this] {
     _shown = true;
     _nameLabel = services.playerName ? services.playerName() : std::string();
-    if (services.board) services.board->IsUiActive = true;
+    if (services.session) services.session->SetScreenOverBoard(true);
     BeginCareer();
     _startInteractable = true;
     if (services.menu) services.menu->SetStateBackground(true);
@@ -116,7 +116,7 @@ void TournamentView::Fire(std::function<void()> callback) {
 
 void TournamentView::Close() {
   _shown = false;
-  if (services.board) services.board->IsUiActive = false;
+  if (services.session) services.session->SetScreenOverBoard(false);
 }
 
 void TournamentView::PressStart() {
@@ -183,8 +183,8 @@ void TournamentView::StartTournament() {
     if (services.menu) services.menu->ResetTournamentBoard(true);
     if (services.loadTournamentBoard)
       services.loadTournamentBoard();
-    else if (services.board)
-      SaverBoard::LoadBoard(*services.board, true);
+    else if (services.session)
+      services.session->LoadStoredGame(true);
     spdlog::info("Loaded");
   } else {
     if (services.menu) {
@@ -388,7 +388,7 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestView::BackButton::Continue
                                     : Tournament::Brackest::BrackestView::BackButton::Back);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
-  if (services.board) services.board->IsUiActive = true;
+  if (services.session) services.session->SetScreenOverBoard(true);
 }
 
 void TournamentView::OpenKnockOutBrackets(bool isContinue) {
@@ -407,14 +407,14 @@ void TournamentView::OpenKnockOutBrackets(bool isContinue) {
 }
 
 void TournamentView::BreakBrackets() {
-  if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.board)
-    services.board->IsUiActive = false;
+  if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.session)
+    services.session->SetScreenOverBoard(false);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::None);
 }
 
 void TournamentView::ContinueBrackets() {
   BreakBrackets();
-  if (services.board) services.board->LetMoveAfterBrackets();
+  if (services.session) services.session->LetMoveAfterBrackets();
 }
 
 OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
@@ -536,7 +536,7 @@ int TournamentView::TieBreakBanner() const {
 
 PieceColor TournamentView::PlayerColor() const {
   if (services.playerColor) return services.playerColor();
-  if (services.board) return services.board->FirstMoveTournament();
+  if (services.session) return services.session->TournamentColor();
   return PieceColor::White;
 }
 

@@ -21,8 +21,7 @@
 #include "tournament/tournament_total_game_timer.h"
 
 class ConsoleCommands;
-
-class cgChessBoardScript;
+class GameSession;
 class PrefsStore;
 
 // The menu controller's operations a career needs.
@@ -69,7 +68,8 @@ enum class TayBreakWinner { White = 0, Black = 1, None = 2 };
 // Who the controller talks to. Everything is optional: a controller with none of them runs the
 // career's rules alone (tests, simulations).
 struct TournamentServices {
-  cgChessBoardScript* board = nullptr;
+  // The game's front; null: no board (tests, simulations).
+  GameSession* session = nullptr;
   ITournamentMenu* menu = nullptr;
   ITournamentUi* ui = nullptr;
   // Where the level jumps and ClearPrefs are registered (debug aids); null: nowhere.

@@ -94,8 +94,7 @@ TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
     menu.SetWhiteColorPlayer(false, false, true);
   menu.Play(false);
   board.TryMoveEngine();
-  board._moveTimeMin = 0.1f;
-  board._moveTimeMax = 0.3f;
+  board.SetEngineMoveDelay(0.1f, 0.3f);
   std::mt19937 random(1234u + static_cast<unsigned>(level) + (black ? 7u : 0u));
   for (int ply = 0; ply < 160 && !board.Outcome(); ++ply) {
     const bool settled = RunUntil(
@@ -103,22 +102,22 @@ TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
         [&] {
           return board.Outcome() ||
                  (board.playerCanMove() && !board.EngineRequestPending() &&
-                  board.Disposable.ActiveCount() == 0 && root.Loop().GetTweens().Count() == 0);
+                  board.QueuedEngineMoves() == 0 && root.Loop().GetTweens().Count() == 0);
         },
         120);
     ASSERT_TRUE(settled) << "the engine did not answer in " << board.AbstractBoard().GetFullFen()
                          << " pending " << board.EngineRequestPending() << " timers "
-                         << board.Disposable.ActiveCount() << " tweens "
+                         << board.QueuedEngineMoves() << " tweens "
                          << root.Loop().GetTweens().Count();
     if (board.Outcome()) break;
     const GameView view = root.Session().View();
     ASSERT_FALSE(view.legal.empty());
     const ShownMove pick = view.legal[random() % view.legal.size()];
-    const int before = board.movesMade;
+    const int before = board.MovesMade();
     DragMove(root, pick);
-    ASSERT_EQ(board.movesMade, before + 1)
-        << "the pointer path refused " << NameOfSquare(pick.from) << NameOfSquare(pick.to)
-        << " in " << view.fen;
+    ASSERT_EQ(board.MovesMade(), before + 1)
+        << "the pointer path refused " << NameOfSquare(pick.from) << NameOfSquare(pick.to) << " in "
+        << view.fen;
     if (root.Promotion().IsOpen()) root.Promotion().OnQueenPress();
   }
   if (!board.Outcome()) {
@@ -141,8 +140,7 @@ TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
   opponent.Level = 0;
   root.Menu().SetActiveOpponent(opponent);
   cgChessBoardScript& board = root.Board();
-  board._moveTimeMin = 0;
-  board._moveTimeMax = 0.05f;
+  board.SetEngineMoveDelay(0, 0.05f);
   board.SetFirstMoveGame(PieceColor::White);
   root.Menu().flags.ActiveMenu = false;  // as Play leaves it
   root.Ui().ShowScreen(SessionScreen::Gameplay);
@@ -150,8 +148,8 @@ TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
              false);
   board.Unpause();
   RunUntil(
-      root, [&] { return board.Outcome().has_value() || board.movesMade >= 80; }, 600);
-  EXPECT_GE(board.movesMade, 20) << "both sides kept moving";
+      root, [&] { return board.Outcome().has_value() || board.MovesMade() >= 80; }, 600);
+  EXPECT_GE(board.MovesMade(), 20) << "both sides kept moving";
   if (board.Outcome()) ExpectLegalResult(board);
   root.Shutdown();
 }

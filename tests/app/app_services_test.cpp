@@ -30,7 +30,7 @@ TEST_F(AppServicesTest, TheResultCheatsNeedDebugMode) {
   std::string out = RunScript(*root, "new-game white pvp\nconsole win\n", &status);
   EXPECT_EQ(status, ScriptRunner::kFailed);
   EXPECT_NE(out.find("line 2: error console win: the command failed"), std::string::npos) << out;
-  EXPECT_FALSE(root->Board()._startGameOver);
+  EXPECT_FALSE(root->Board().GameOverStarted());
   for (const char* cheat : {"win", "draw", "wint", "drawt", "crash"}) {
     bool listed = false;
     for (const auto& c : platform.Console().Available()) listed = listed || c.name == cheat;
@@ -40,7 +40,7 @@ TEST_F(AppServicesTest, TheResultCheatsNeedDebugMode) {
   out = RunScript(*root, "new-game white pvp\nconsole DebugEnable\nconsole win\nprint services\n",
                   &status);
   EXPECT_EQ(status, ScriptRunner::kOk) << out;
-  EXPECT_TRUE(root->Board()._startGameOver);
+  EXPECT_TRUE(root->Board().GameOverStarted());
   EXPECT_NE(out.find("| connectivity: not checked (connectivity_url not set)\n"
                      "| analytics: 0 queued (off: analytics_url or analytics_key not set)\n"
                      "| last crash report: none\n"
@@ -55,10 +55,10 @@ TEST_F(AppServicesTest, TheMainPanelAfterAWonGameAsksTheRatePrompt) {
   LogOptions quiet;
   quiet.toStderr = false;
   InitLog(quiet);
-  root->Board().WinOneGame = true;
+  root->Board().SetWonOneGame(true);
   ClearConsoleLog();
   root->Menu().OpenMainPanel();
-  EXPECT_FALSE(root->Board().WinOneGame);
+  EXPECT_FALSE(root->Board().WonOneGame());
   // No address to check is set: the prompt does not wait for a verification that never comes.
   bool waited = false;
   for (const auto& line : ConsoleLogLines()) waited = waited || line.message == "await time";
@@ -112,7 +112,7 @@ class AppServicesOnlineTest : public ::testing::Test {
 TEST_F(AppServicesOnlineTest, ADuePromptAfterAWinAsksThroughTheQuestionPopupAndRateOpensTheStore) {
   platform.Prefs().SetInt(kIsRatedKey, 1);
   platform.Prefs().SetString(kRateTimeKey, "2020.01.01.00.00.00");
-  root->Board().WinOneGame = true;
+  root->Board().SetWonOneGame(true);
   root->Menu().OpenMainPanel();
   int status = 0;
   const std::string out = RunScript(*root,

@@ -14,7 +14,9 @@
 
 namespace {
 
-int Square(const char* s) { return ('8' - s[1]) * 8 + (s[0] - 'a'); }
+int Square(const char* s) {
+  return ('8' - s[1]) * 8 + (s[0] - 'a');
+}
 
 class CoachTest : public ::testing::Test {
  protected:
@@ -66,15 +68,15 @@ TEST_F(CoachTest, APieceLeftEnPriseIsExplainedBeforeTheReplyAndCanBeTakenBack) {
       << "last remark: " << root->Coach().LastRemark().text;
   EXPECT_EQ(root->Coach().LastRemark().kind, CoachKind::EnPrise);
   EXPECT_EQ(root->Router().Question().BodyLabel(), "Your knight on f4 can be taken for nothing.");
-  EXPECT_EQ(root->Board().movesMade, 1) << "the engine waits for the player's answer";
+  EXPECT_EQ(root->Board().MovesMade(), 1) << "the engine waits for the player's answer";
 
   Press("Warning/FirstAnswer");  // TAKE BACK
-  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().MovesMade(), 0);
   EXPECT_TRUE(root->Board().playerCanMove());
 
   // A move that keeps the knight is answered by the engine without a word.
   Play("d3", "c5");
-  ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 2; }));
+  ASSERT_TRUE(RunUntil([&] { return root->Board().MovesMade() == 2; }));
   EXPECT_FALSE(root->Router().QuestionShown());
   EXPECT_EQ(root->Coach().LastRemark().kind, CoachKind::None);
   EXPECT_EQ(PrintCoach(), "line 1: coach none\n");
@@ -85,12 +87,12 @@ TEST_F(CoachTest, PlayOnLetsTheEngineAnswerAndTheCoachIsSilentWhenOff) {
   Play("d3", "f4");
   ASSERT_TRUE(RunUntil([&] { return root->Router().QuestionShown(); }));
   Press("Warning/ThirdAnswer");  // PLAY ON
-  ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 2; }));
+  ASSERT_TRUE(RunUntil([&] { return root->Board().MovesMade() == 2; }));
 
   toggles::Set(root->Platform().Prefs(), toggles::kCoach, false);
   ASSERT_TRUE(root->Board().playerCanMove());
   Play("e1", "e2");
-  ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 4; }));
+  ASSERT_TRUE(RunUntil([&] { return root->Board().MovesMade() == 4; }));
   EXPECT_FALSE(root->Router().QuestionShown());
   EXPECT_EQ(PrintCoach(), "line 1: coach en-prise\tYour knight on f4 can be taken for nothing.\n");
 }

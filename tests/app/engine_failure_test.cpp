@@ -57,8 +57,8 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
     platform.Prefs().SetInt("TutorialTournament", 1);
     platform.Prefs().SetInt("FirstOpen", 1);
     // No opening book in front of the engine: every request reaches it.
-    _assets = std::filesystem::temp_directory_path() /
-              ("velmora_no_books_" + std::to_string(::getpid()));
+    _assets =
+        std::filesystem::temp_directory_path() / ("velmora_no_books_" + std::to_string(::getpid()));
     std::filesystem::create_directories(_assets / "books");
     setenv("VELMORA_ASSETS", _assets.c_str(), 1);
     setenv("VELMORA_ENGINE_SEARCH_LIMIT", "5", 1);
@@ -89,7 +89,7 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
   // The player's move by the squares on the screen, dragged as a hand does; true when played.
   bool PlayerMoves(const std::string& uci) {
     cgChessBoardScript& board = root->Board();
-    const int before = board.movesMade;
+    const int before = board.MovesMade();
     auto square = [&](std::size_t at) { return SquareOfName(uci.substr(at, 2)); };
     const platform::Vec2 a = root->PieceScreenPoint(square(0));
     const platform::Vec2 b = root->SquareScreenPoint(square(2));
@@ -102,7 +102,7 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
     }
     input.Release(b);
     root->Loop().RunFrames(3);
-    return board.movesMade == before + 1;
+    return board.MovesMade() == before + 1;
   }
 
   EnvGuard _engineEnv{"VELMORA_ENGINE"};
@@ -124,17 +124,17 @@ TEST_P(EngineFailureTest, TheQuestionSaysWhatFailedAndThePlayerGoesOn) {
     play::StartGame(*root, {});
   }
   // The player's move is accepted when the player has the first move; the engine is asked.
-  if (board.whiteTurnToMove) {
+  if (board.WhiteTurnToMove()) {
     const bool black = board.FirstMoveInCurrentGame() == PieceColor::Black;
     ASSERT_TRUE(PlayerMoves(black ? "e7e5" : "e2e4"));
   }
-  const int played = board.movesMade;
+  const int played = board.MovesMade();
   ASSERT_TRUE(Until([&] { return router.QuestionShown(); })) << "no question";
   Warning& question = router.Question();
   EXPECT_EQ(question.Title, "Warning");
   EXPECT_NE(question.Text.find(engine.said), std::string::npos) << question.Text;
   EXPECT_EQ(question.AnswerButton(0).Label(), "Try again");
-  EXPECT_EQ(board.movesMade, played);
+  EXPECT_EQ(board.MovesMade(), played);
   EXPECT_FALSE(board.EngineRequestPending());
 
   // Trying again asks the engine once more; it fails again and the question is back.
@@ -152,7 +152,7 @@ TEST_P(EngineFailureTest, TheQuestionSaysWhatFailedAndThePlayerGoesOn) {
   } else if (played > 0) {
     EXPECT_EQ(second, "Take back");
     ASSERT_TRUE(Press("Warning/SecondAnswer"));
-    EXPECT_EQ(board.movesMade, played - 1);
+    EXPECT_EQ(board.MovesMade(), played - 1);
     // The player moves again, and that move is accepted.
     EXPECT_TRUE(PlayerMoves("d2d4"));
   } else {

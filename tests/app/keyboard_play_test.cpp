@@ -42,10 +42,10 @@ class KeyboardPlayTest : public GameRootTest {
     WalkTo(keys, square(uci));
     keys.ActivateCursor();
     WalkTo(keys, square(uci + 2));
-    const int before = root->Board().movesMade;
+    const int before = root->Board().MovesMade();
     keys.ActivateCursor();
     for (int i = 0; i < 5; ++i) root->Loop().Step();
-    ASSERT_EQ(root->Board().movesMade, before + 1) << uci << ": " << keys.Field().Message();
+    ASSERT_EQ(root->Board().MovesMade(), before + 1) << uci << ": " << keys.Field().Message();
   }
 };
 
@@ -114,8 +114,8 @@ TEST_F(KeyboardPlayTest, APieceHeldFromTheKeyboardRisesAndShowsItsTargets) {
     EXPECT_EQ(keys.Lifted(), std::nullopt);
     EXPECT_FLOAT_EQ(height("e2"), 0.0f);
     EXPECT_FALSE(lit("e3"));
-    EXPECT_EQ(board._downPiece, nullptr);
-    EXPECT_EQ(board.movesMade, 0);
+    EXPECT_EQ(board.HeldPiece(), nullptr);
+    EXPECT_EQ(board.MovesMade(), 0);
     keys.Key("Escape");  // the refusal's message
   }
   // A target taken: the piece glides from where it hung down onto it.
@@ -124,7 +124,7 @@ TEST_F(KeyboardPlayTest, APieceHeldFromTheKeyboardRisesAndShowsItsTargets) {
   WalkTo(keys, 36);  // e4
   keys.Key("Space");
   settle();
-  EXPECT_EQ(board.movesMade, 1);
+  EXPECT_EQ(board.MovesMade(), 1);
   EXPECT_FLOAT_EQ(height("e4"), 0.0f);
 }
 
@@ -144,7 +144,7 @@ TEST_F(KeyboardPlayTest, TypedMovesGoTheDragWayAndRefusalsPlayNothing) {
   EXPECT_EQ(keys.Field().Text(), "e4");  // kept for correcting
   EXPECT_TRUE(type("Nc6"));
   EXPECT_FALSE(type("Kxe8"));
-  EXPECT_EQ(root->Board().movesMade, 2);
+  EXPECT_EQ(root->Board().MovesMade(), 2);
   EXPECT_TRUE(type("e4e5"));
   EXPECT_TRUE(type("d5"));
   EXPECT_TRUE(type("exd6"));  // en passant, by SAN
@@ -247,7 +247,7 @@ TEST_F(KeyboardPlayTest, TakeBacksFollowTheirToggle) {
   EXPECT_FALSE(play::TakeBackAvailable(*root));
   EXPECT_FALSE(play::TakeBack(*root));
   toggles::Set(root->Platform().Prefs(), toggles::kAllowTakeBacks, true);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(LibraryScreensTest, KeysOnTheGameplayScreenTypeAndPlayMoves) {
   EXPECT_EQ(typed->label, "Nf3");
   EXPECT_TRUE(root->Router().Key("Return"));
   root->Loop().RunFrames(3);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
   EXPECT_TRUE(root->Router().Key("Text Ke7"));
   EXPECT_TRUE(root->Router().Key("Return"));
   ASSERT_TRUE(Find("Gameplay/TypedMessage"));
@@ -292,7 +292,7 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   EXPECT_TRUE(root->Router().Key("Text Nc6"));
   EXPECT_TRUE(root->Router().Key("Return"));
   root->Loop().RunFor(0.5);
-  ASSERT_EQ(root->Board().movesMade, 1);
+  ASSERT_EQ(root->Board().MovesMade(), 1);
   const std::string after = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   EXPECT_EQ(shown(), after);
   // The list of a game begun by black, written as the player on black sees it.
@@ -308,7 +308,7 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   ASSERT_TRUE(play::ContinueGame(*root));
   root->Loop().RunFor(0.5);
   EXPECT_EQ(shown(), after);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 
   ASSERT_TRUE(play::Resign(*root));
   root->Loop().RunFor(3);

@@ -43,13 +43,13 @@ TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {
                                     << c.level.value_or(-1) << " pvp " << c.pvp);
     platform.Prefs().SetString(SaverBoard::Board, "left from an earlier game");
     play::StartGame(*root, {c.colour, c.level, c.pvp});
-    EXPECT_EQ(root->Board().Mode, c.mode);
+    EXPECT_EQ(root->Board().Mode(), c.mode);
     EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), c.colour);
     EXPECT_EQ(root->Menu().activeOpponent.Level, c.expectedLevel);
     EXPECT_FALSE(root->Menu().flags.ActiveMenu);
     EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
     EXPECT_FALSE(play::HasStoredGame(*root));
-    EXPECT_EQ(root->Board().movesMade, 0);
+    EXPECT_EQ(root->Board().MovesMade(), 0);
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(PlayActionsTest, ContinueNeedsAStoredGameAndBringsItBackAfterTheMenu) {
   ASSERT_TRUE(play::HasStoredGame(*root));
   ASSERT_TRUE(play::ContinueGame(*root));
   EXPECT_FALSE(root->Menu().flags.ActiveMenu);
-  EXPECT_EQ(root->Board().movesMade, 3);
+  EXPECT_EQ(root->Board().MovesMade(), 3);
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(), fen);
 }
 
@@ -84,7 +84,7 @@ TEST_F(PlayActionsTest, AContinuedGameKeepsTheLevelItWasBegunWith) {
     options.analytics = &analytics;
     root = std::make_unique<GameRoot>(platform, options);
     ASSERT_TRUE(play::ContinueGame(*root));
-    EXPECT_EQ(root->Board().movesMade, 2);
+    EXPECT_EQ(root->Board().MovesMade(), 2);
     EXPECT_EQ(root->Menu().activeOpponent.Level, level);
     play::OpenMainMenu(*root);
   }
@@ -96,7 +96,7 @@ TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
   for (const char* m : {"e2e4", "e7e5"}) Play(m);
   EXPECT_TRUE(play::TakeBackAvailable(*root));
   ASSERT_TRUE(play::TakeBack(*root));
-  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().MovesMade(), 0);
   Play("d2d4");
   EXPECT_FALSE(play::TakeBackAvailable(*root)) << "the lock of the last take-back";
   root->Loop().RunFor(0.6);
@@ -105,7 +105,7 @@ TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
   ASSERT_TRUE(play::Resign(*root));
   EXPECT_FALSE(play::TakeBackAvailable(*root));
   EXPECT_FALSE(play::TakeBack(*root));
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 
 TEST_F(PlayActionsTest, HintOnlyOnThePlayersTurnOfARunningGame) {
@@ -141,7 +141,7 @@ TEST_F(PlayActionsTest, ResignEndsOnceAndTheFinishedGameLeavesForAFreshMenu) {
   EXPECT_TRUE(root->Menu().flags.ActiveMenu);
   EXPECT_FALSE(play::HasStoredGame(*root));
   EXPECT_FALSE(play::CurrentResult(*root).outcome);
-  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().MovesMade(), 0);
   EXPECT_STREQ(play::OutcomeWord(std::nullopt), "none");
 }
 
@@ -229,7 +229,7 @@ TEST_F(PlayActionsTest, TakeBackWorksAgainInTheGameAfterAResignation) {
   root->Loop().RunFor(1.0);
   EXPECT_TRUE(play::TakeBackAvailable(*root));
   ASSERT_TRUE(play::TakeBack(*root));
-  EXPECT_EQ(root->Board().movesMade, 2);
+  EXPECT_EQ(root->Board().MovesMade(), 2);
 }
 
 TEST(PlayedResultTexts, FollowTheOutcomeReasonAndScore) {

@@ -113,7 +113,7 @@ TEST_F(ScreensTest, ANewGameWhileOneIsStoredAsksAndContinueResumesIt) {
   EXPECT_EQ(root->Router().Question().TitleLabel(), "Warning");
   Press("Warning/SecondAnswer");  // "Continue last game"
   EXPECT_EQ(Screen(), UIViewState::Gameplay);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 
 TEST_F(ScreensTest, EscapePausesAndResumesAndClosesPopupsReturnAnswersTheQuestion) {
@@ -160,7 +160,7 @@ TEST_F(ScreensTest, SettingsSurviveARestart) {
   Press("Settings/LowGraphicsMode");
   Build();
   EXPECT_FALSE(root->Menu().ShowLegalMoves.isOn());
-  EXPECT_FALSE(root->Board().HintMoves);
+  EXPECT_FALSE(root->Board().HintMoves());
   EXPECT_FLOAT_EQ(root->Menu().VolumeMuisc, 3.5f);
   EXPECT_FLOAT_EQ(root->Menu().VolumeFX, cgMenuScript::kDefaultVolume);
   EXPECT_EQ(Platform().Prefs().GetInt("Switch_LowGraphics", 0), -1);

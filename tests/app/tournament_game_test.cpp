@@ -10,8 +10,8 @@
 #include "app/tournament_wiring.h"
 #include "app/ui/popups/result_world_tournament_view.h"
 #include "app/ui/rich_text.h"
-#include "app/ui/screens/customize_view.h"
 #include "app/ui/router.h"
+#include "app/ui/screens/customize_view.h"
 #include "game_root_fixture.h"
 #include "presentation/board_effects.h"
 #include "session/saver_board.h"
@@ -57,9 +57,9 @@ TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
   EXPECT_TRUE(PopupShown(*root, PopupType::Brackest));
   EXPECT_TRUE(t.brackest.ContinueShown());
-  EXPECT_TRUE(root->Board().IsUiActive);
+  EXPECT_TRUE(root->Board().UiActive());
   t.BreakBrackets();
-  EXPECT_FALSE(root->Board().IsUiActive);
+  EXPECT_FALSE(root->Board().UiActive());
   EXPECT_EQ(analytics.Events().back().type, "Tournament Game - Complete");
 }
 
@@ -124,7 +124,7 @@ TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGam
   // Without the end animation the next game is set up at once; it is a tournament game that is
   // on, so its end is recorded for the career too.
   EXPECT_TRUE(t.IsStarted());
-  EXPECT_FALSE(root->Board()._isGameOver);
+  EXPECT_FALSE(root->Board().IsGameOver());
   root->Board().Win();
   root->Loop().RunFor(4.0);
   EXPECT_EQ(t.CurrentTournament()->Point, (std::vector<float>{0, 1}));

@@ -18,7 +18,9 @@ struct Injection {
   std::function<bool(GameRoot&)> set;
 };
 
-void PrintTo(const Injection& i, std::ostream* os) { *os << i.consumer << "." << i.field; }
+void PrintTo(const Injection& i, std::ostream* os) {
+  *os << i.consumer << "." << i.field;
+}
 
 class Wiring : public ::testing::TestWithParam<Injection> {
  protected:
@@ -72,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         Injection{"cgChessBoardScript", "gameOver",
                   [](GameRoot& r) { return Board(r).gameOver == &r.GameOver(); }},
         Injection{"cgChessBoardScript", "reviewBoard",
-                  [](GameRoot& r) { return r.Board().reviewBoard == &r.Review(); }},
+                  [](GameRoot& r) { return r.Board().ReviewBoard() == &r.Review(); }},
         Injection{"cgGameOverScript", "_musicManager",
                   [](GameRoot& r) { return r.GameOver()._musicManager != nullptr; }},
         Injection{"cgGameOverScript", "warning",
@@ -84,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Injection{"PromotionView", "gameplayView",
                   [](GameRoot& r) { return r.Promotion().gameplayView == &r.Ui(); }},
         Injection{"screens", "menu", [](GameRoot& r) { return r.UiServices().menu == &r.Menu(); }},
-        Injection{"screens", "board",
-                  [](GameRoot& r) { return r.UiServices().board == &r.Board(); }},
+        Injection{"screens", "session",
+                  [](GameRoot& r) { return r.UiServices().session == &r.Session(); }},
         Injection{"screens", "sessionUi",
                   [](GameRoot& r) { return r.UiServices().sessionUi == &r.Ui(); }},
         Injection{"screens", "sound", [](GameRoot& r) { return r.UiServices().sound != nullptr; }},

@@ -22,7 +22,7 @@ class FakeFlow : public IGameFlow {
     _h.menu.RevertLastMove();
     return true;
   }
-  bool TakeBackAvailable() const override { return _h.board->movesMade > 0; }
+  bool TakeBackAvailable() const override { return _h.board->MovesMade() > 0; }
   void Hint(std::function<void()>) override {}
   bool HintAvailable() const override { return false; }
   bool Resign() override { return false; }
@@ -138,8 +138,7 @@ TEST_P(GameSessionGames, ViewAndCommandsSpeakOfTheBoardOnTheScreen) {
   EXPECT_EQ(shown, legal);
   const std::string& last = g.moves.back();
   ASSERT_TRUE(view.lastMove);
-  EXPECT_EQ(NameOfSquare(view.lastMove->from) + NameOfSquare(view.lastMove->to),
-            last.substr(0, 4));
+  EXPECT_EQ(NameOfSquare(view.lastMove->from) + NameOfSquare(view.lastMove->to), last.substr(0, 4));
   EXPECT_EQ(view.check, g.check);
   EXPECT_EQ(view.check, rules->isChecked(rules->whiteTurnToMove()));
   std::set<std::string> targets;
@@ -169,27 +168,74 @@ const std::vector<std::string> kCheckOnTheFile = {"e2e4", "d7d5", "e4d5", "d8d5"
 
 INSTANTIATE_TEST_SUITE_P(
     Games, GameSessionGames,
-    testing::Values(
-        Game{"CheckAsWhite", PieceColor::White, BoardMode::PlayerVsPlayer, "", kCheckOnTheFile,
-             "c3", {"e2", "e4"}, true, {1}, {-1}},
-        Game{"CheckAsBlack", PieceColor::Black, BoardMode::PlayerVsPlayer, "", kCheckOnTheFile,
-             "c3", {"e2", "e4"}, true, {1}, {-1}},
-        // Against the engine, then both moves taken back.
-        Game{"EngineAsWhite", PieceColor::White, BoardMode::PlayerVsEngine, "",
-             {"e2e4", "d7d5", "e4d5", "d8d5"}, "b1", {"a3", "c3"}, false, {1}, {-1},
-             1, 2},
-        Game{"EngineAsBlack", PieceColor::Black, BoardMode::PlayerVsEngine, "",
-             {"e2e4", "d7d5", "e4d5", "d8d5", "g1f3"}, "d5", {"a5", "b5", "c5", "e5", "f5",
-             "g5", "h5", "d2", "d3", "d4", "d6", "d7", "d8", "c6", "b3", "a2", "c4",
-             "e4", "f3", "e6"}, false, {1}, {-1}, 1, 3},
-        // Promotions from a position of the game's own: to a queen giving check as white, to
-        // a knight as black.
-        Game{"PromotionAsWhite", PieceColor::White, BoardMode::PlayerVsPlayer,
-             "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", {"b7b8q"}, "e8", {"d7", "e7", "f7"}, true,
-             {}, {}},
-        Game{"PromotionAsBlack", PieceColor::Black, BoardMode::PlayerVsPlayer,
-             "4k3/8/8/8/8/8/6p1/4K3 b - - 0 40", {"g2g1n"}, "e1", {"d1", "d2", "f1", "f2"},
-             false, {}, {}}),
+    testing::Values(Game{"CheckAsWhite",
+                         PieceColor::White,
+                         BoardMode::PlayerVsPlayer,
+                         "",
+                         kCheckOnTheFile,
+                         "c3",
+                         {"e2", "e4"},
+                         true,
+                         {1},
+                         {-1}},
+                    Game{"CheckAsBlack",
+                         PieceColor::Black,
+                         BoardMode::PlayerVsPlayer,
+                         "",
+                         kCheckOnTheFile,
+                         "c3",
+                         {"e2", "e4"},
+                         true,
+                         {1},
+                         {-1}},
+                    // Against the engine, then both moves taken back.
+                    Game{"EngineAsWhite",
+                         PieceColor::White,
+                         BoardMode::PlayerVsEngine,
+                         "",
+                         {"e2e4", "d7d5", "e4d5", "d8d5"},
+                         "b1",
+                         {"a3", "c3"},
+                         false,
+                         {1},
+                         {-1},
+                         1,
+                         2},
+                    Game{"EngineAsBlack",
+                         PieceColor::Black,
+                         BoardMode::PlayerVsEngine,
+                         "",
+                         {"e2e4", "d7d5", "e4d5", "d8d5", "g1f3"},
+                         "d5",
+                         {"a5", "b5", "c5", "e5", "f5", "g5", "h5", "d2", "d3", "d4",
+                          "d6", "d7", "d8", "c6", "b3", "a2", "c4", "e4", "f3", "e6"},
+                         false,
+                         {1},
+                         {-1},
+                         1,
+                         3},
+                    // Promotions from a position of the game's own: to a queen giving check as
+                    // white, to a knight as black.
+                    Game{"PromotionAsWhite",
+                         PieceColor::White,
+                         BoardMode::PlayerVsPlayer,
+                         "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+                         {"b7b8q"},
+                         "e8",
+                         {"d7", "e7", "f7"},
+                         true,
+                         {},
+                         {}},
+                    Game{"PromotionAsBlack",
+                         PieceColor::Black,
+                         BoardMode::PlayerVsPlayer,
+                         "4k3/8/8/8/8/8/6p1/4K3 b - - 0 40",
+                         {"g2g1n"},
+                         "e1",
+                         {"d1", "d2", "f1", "f2"},
+                         false,
+                         {},
+                         {}}),
     [](const testing::TestParamInfo<Game>& info) { return std::string(info.param.name); });
 
 // Refusals name the reason in the screen's words; nothing changes on the board.

@@ -134,9 +134,7 @@ class SaverBoardTest : public ::testing::Test {
     board->Init(false, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, firstMove, false,
                 false);
     if (firstMove == PieceColor::Black) {
-      board->whiteTurnToMove = false;
-      board->AbstractBoard().setWhiteTurnToMove(false);
-      board->SetPieceColor_(PieceColor::Black);
+      board->SetSideToMove(false);
     }
     board->Unpause();
   }
@@ -148,7 +146,8 @@ class SaverBoardTest : public ::testing::Test {
       uint8_t from = g::SquareOf(text.substr(0, 2));
       uint8_t to = g::SquareOf(text.substr(2, 2));
       cgMovePtr record;
-      for (const cgMovePtr& m : board->AbstractBoard().findStrictLegalMoves(board->whiteTurnToMove))
+      for (const cgMovePtr& m :
+           board->AbstractBoard().findStrictLegalMoves(board->WhiteTurnToMove()))
         if (m->from == from && m->to == to) record = m;
       ASSERT_TRUE(record) << text;
       if (text.size() == 5) {
@@ -217,15 +216,15 @@ TEST_F(SaverBoardTest, ContinuedGameStandsWhereItWasLeft) {
     PlayMoves(c.moves);
     ASSERT_TRUE(platform.Prefs().HasKey("Boar 12d")) << "stored after every move";
     const std::vector<int8_t> squares = *board->AbstractBoard().squares;
-    const bool whiteToMove = board->whiteTurnToMove;
+    const bool whiteToMove = board->WhiteTurnToMove();
     const size_t dead = board->DeadPieces().size();
     menu.colourCalls.clear();
 
     Continue();
     EXPECT_EQ(*board->AbstractBoard().squares, squares);
-    EXPECT_EQ(board->movesMade, static_cast<int32_t>(c.moves.size()));
+    EXPECT_EQ(board->MovesMade(), static_cast<int32_t>(c.moves.size()));
     EXPECT_EQ(board->AbstractBoard().moves.size(), c.moves.size());
-    EXPECT_EQ(board->whiteTurnToMove, whiteToMove);
+    EXPECT_EQ(board->WhiteTurnToMove(), whiteToMove);
     EXPECT_EQ(board->AbstractBoard().whiteTurnToMove(), whiteToMove);
     EXPECT_EQ(board->PieceColor_(), whiteToMove ? PieceColor::White : PieceColor::Black);
     EXPECT_EQ(board->DeadPieces().size(), dead);
@@ -251,7 +250,7 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
        SessionPopup::SwissTable, true},
   };
   NewGame(PieceColor::White);
-  board->saveAfterEveryMove = false;
+  board->SetSaveAfterEveryMove(false);
   PlayMoves({"e2e4", "e7e5"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,7 +274,9 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
   EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
 
   // A finished game leaves no saved game behind.
-  board->_isGameOver = true;
+  board->Loose();
+  ASSERT_TRUE(loop.RunUntil([&] { return board->IsGameOver(); }, 10));
+  platform.Prefs().SetString(SaverBoard::TournamentBoard, "left from before");
   SaverBoard::SaveBoard(*board, true);
   EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
 }
@@ -285,7 +286,7 @@ TEST_F(SaverBoardTest, PlayingTimeAddsUpOverSittings) {
   StoreSavedGame(platform.Prefs(), SaverBoard::Board,
                  MakeSaveData(played->moves, 1, true, {}, false, 1h + 2min + 3s));
   Continue();
-  EXPECT_DOUBLE_EQ(board->_durationGame.count(), 3723.0);
+  EXPECT_DOUBLE_EQ(board->PlayedBefore().count(), 3723.0);
 
   loop.RunFor(10.0);
   SaverBoard::SaveBoard(*board, false);
@@ -304,7 +305,7 @@ TEST_F(SaverBoardTest, DamagedGameContinuesFromItsSoundBeginning) {
   platform.Prefs().SetString(SaverBoard::Board, text.substr(0, seventh + 30));
 
   Continue();
-  EXPECT_EQ(board->movesMade, 6);
+  EXPECT_EQ(board->MovesMade(), 6);
   EXPECT_EQ(*board->AbstractBoard().squares,
             *g::Play({g::kShortAndLong.begin(), g::kShortAndLong.begin() + 6})->squares);
   ExpectSceneMatchesBoard();
@@ -313,7 +314,7 @@ TEST_F(SaverBoardTest, DamagedGameContinuesFromItsSoundBeginning) {
   // Nothing readable: the fresh game from the menu stays, and the key is gone.
   platform.Prefs().SetString(SaverBoard::Board, "not a game");
   Continue();
-  EXPECT_EQ(board->movesMade, 0);
+  EXPECT_EQ(board->MovesMade(), 0);
   EXPECT_EQ(*board->AbstractBoard().squares, cgBoard::defaultStartPosition);
   EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
   EXPECT_EQ(platform.Prefs().GetString("Boar 12d.bad"), "not a game");
@@ -324,16 +325,15 @@ TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
   board->SetFirstMoveTournament(PieceColor::Black);
   board->Init(true, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, PieceColor::Black,
               false, false);
-  board->whiteTurnToMove = false;
-  board->AbstractBoard().setWhiteTurnToMove(false);
+  board->SetSideToMove(false);
   board->Unpause();
   PlayMoves({"e7e5", "e2e4", "g8f6"});
   ASSERT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
   EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
 
   Continue(true);
-  EXPECT_EQ(board->movesMade, 3);
-  EXPECT_TRUE(board->whiteTurnToMove);
+  EXPECT_EQ(board->MovesMade(), 3);
+  EXPECT_TRUE(board->WhiteTurnToMove());
   EXPECT_EQ(menu.colourCalls.back(), "black tournament");
 }
 
@@ -360,9 +360,9 @@ TEST_F(SaverBoardTest, EngineToMoveIsAskedOnceTheTutorialWasSeen) {
     board->ResetThreadMove();
     const auto before = positionsSent();
     Continue();
-    EXPECT_FALSE(board->whiteTurnToMove);
+    EXPECT_FALSE(board->WhiteTurnToMove());
     EXPECT_EQ(positionsSent() - before, tutorialSeen ? 1 : 0);
-    EXPECT_FALSE(board->ThinkingEffect.IsPlaying());
+    EXPECT_FALSE(board->Effects().thinking.IsPlaying());
   }
   board->Inject(SessionServices{});
 }

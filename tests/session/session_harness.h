@@ -140,7 +140,7 @@ class FakeMenu : public IMenuHooks {
   }
   void SetBlackColorPlayer(bool, bool) override { board->SetFirstMoveGame(PieceColor::Black); }
   void RevertLastMove() override {
-    const int count = board->whiteTurnToMove ? 2 : 1;
+    const int count = board->WhiteTurnToMove() ? 2 : 1;
     for (int i = 0; i < count; ++i) LogicRevertMove();
   }
   void LogicRevertMove() {
@@ -217,9 +217,8 @@ class SessionHarness {
     s.promotion = promotion.get();
     s.gameOver = gameOver.get();
     board->Inject(s);
-    board->saveAfterEveryMove = false;
-    board->_moveTimeMin = 0.2f;
-    board->_moveTimeMax = 0.4f;
+    board->SetSaveAfterEveryMove(false);
+    board->SetEngineMoveDelay(0.2f, 0.4f);
   }
   ~SessionHarness() {
     board.reset();
@@ -287,10 +286,9 @@ class SessionHarness {
   std::string Placement() { return board->AbstractBoard().GetFen(); }
   // Runs until the engine's reply was played or `seconds` of game time passed.
   bool WaitEngine(double seconds = 10) {
-    const int before = board->movesMade;
+    const int before = board->MovesMade();
     return loop.RunUntil(
-        [&] { return board->movesMade != before && board->Disposable.ActiveCount() == 0; },
-        seconds);
+        [&] { return board->MovesMade() != before && board->QueuedEngineMoves() == 0; }, seconds);
   }
 
   platform::FrameLoop loop;

@@ -120,7 +120,7 @@ TEST(PlayerNotices, ASavedGameRestoredInPartSaysUpToWhichMove) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, NoticeKind::SavedGameDamaged);
   EXPECT_EQ(seen[0].text, "The saved game was damaged; restored up to move 3");
-  EXPECT_EQ(h.board->movesMade, 3);
+  EXPECT_EQ(h.board->MovesMade(), 3);
 
   // A sound saved game says nothing.
   h.platform.Prefs().SetString(SaverBoard::Board, text);

@@ -51,7 +51,7 @@ class UciBridgeTest : public ::testing::Test {
     options.notices = &notices;
     auto provider = std::make_unique<UciProvider>(
         std::make_unique<ScriptedTransport>(&sent, &script, &starts, &stops), options);
-    provider->AddBestMoveListener([this](const Uci::Move& m) { replies.push_back(m); });
+    provider->SubscribeBestMove([this](const Uci::Move& m) { replies.push_back(m); });
     return provider;
   }
 };
@@ -235,7 +235,7 @@ TEST(UciProviderLibraryTest, AReplyFromTheRealEngineArrivesAsAMoveEvent) {
   options.bookDirectory = std::string(VELMORA_BINARY_DIR) + "/assets/books";
   UciProvider provider(std::make_unique<Uci::KtLibraryTransport>(library), options);
   std::vector<Uci::Move> replies;
-  provider.AddBestMoveListener([&](const Uci::Move& m) { replies.push_back(m); });
+  provider.SubscribeBestMove([&](const Uci::Move& m) { replies.push_back(m); });
   provider.SetEngineOptions(4, true, AiPersonality::Human, AiBook::Indian);
   provider.FindNextMoveFromFen("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1 ");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

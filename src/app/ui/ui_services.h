@@ -9,7 +9,6 @@
 #include <utility>
 
 class cgMenuScript;
-class cgChessBoardScript;
 class GameSession;
 class cgGameOverScript;
 class ReviewBoardView;
@@ -73,7 +72,6 @@ struct UiServices {
   PlatformContext* platform = nullptr;
   platform::FrameLoop* loop = nullptr;
   cgMenuScript* menu = nullptr;
-  cgChessBoardScript* board = nullptr;
   // The game's front (commands and the view in the squares on the screen).
   GameSession* session = nullptr;
   cgGameOverScript* gameOver = nullptr;

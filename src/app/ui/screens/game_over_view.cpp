@@ -9,12 +9,10 @@
 
 #include "app/ui/ui_services.h"
 #include "platform/frame_loop.h"
-#include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
 #include "session/game_session.h"
 
 namespace ui {
-
 
 void GameOverView::Fire(ActiveObjectCallback callback) {
   Screen::Fire({});

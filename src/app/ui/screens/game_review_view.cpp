@@ -15,7 +15,6 @@
 #include "app/ui/ui_services.h"
 #include "platform/frame_loop.h"
 #include "rules/cg_notation.h"
-#include "session/cg_chess_board_script.h"
 #include "session/game_library.h"
 #include "session/game_session.h"
 
@@ -157,8 +156,7 @@ void GameReviewView::UnframeBoard() {
   _framed = false;
   // Back to the game's own view, at the distance of play.
   if (_back == UIViewState::GameOver && _services.scene.cameraPreset && _services.session)
-    _services.scene.cameraPreset(
-        _services.session->BlackAtBottom() ? "black" : "white");
+    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
 }
 
 void GameReviewView::NameBetterMoves() {

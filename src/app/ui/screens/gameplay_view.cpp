@@ -9,6 +9,7 @@
 #include "platform/frame_loop.h"
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 #include "session/player_toggles.h"
 
 namespace ui {
@@ -86,11 +87,11 @@ void GameplayView::CloseTutorial() {
   Platform(_services).Prefs().SetInt(_key, 1);
   _services.sessionUi->tutorialShowing = false;
   SetButtonState(true);
-  _services.board->TryMoveEngine();
+  _services.session->LetEngineMove();
 }
 
 void GameplayView::OnClose() {
-  _services.board->ThinkingEffect.Stop();
+  _services.session->StopThinkingMark();
   _clock.Dispose();
 }
 
@@ -124,16 +125,16 @@ void GameplayView::SwitchDimension3D(bool save, bool ignore) {
   if (!rotation) {
     SetCameraToCurrentColor();
   } else if (_services.scene.cameraPreset) {
-    _services.scene.cameraPreset(
-        _services.board->FirstMoveInCurrentGame() == PieceColor::Black ? "black" : "white");
+    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
   }
 }
 
 void GameplayView::SetCameraToCurrentColor() {
-  const PieceColor current = _services.board->CurrentColor();
+  PrefsStore& store = Platform(_services).Prefs();
+  const PieceColor current = StoredCurrentColor(store);
   if (_services.scene.cameraPreset)
     _services.scene.cameraPreset(current == PieceColor::White ? "white" : "black");
-  if (current != _services.board->LastColor()) _services.board->SetLastColor(current);
+  if (current != StoredLastColor(store)) StoreLastColor(store, current);
 }
 
 void GameplayView::Fade(float to, double seconds) {

@@ -10,7 +10,6 @@
 #include "app/ui/ui_services.h"
 #include "platform/platform_context.h"
 #include "rules/cg_notation.h"
-#include "session/cg_chess_board_script.h"
 #include "session/game_session.h"
 #include "session/player_toggles.h"
 #include "session/review_board_view.h"
@@ -79,19 +78,19 @@ MoveListRows BuildMoveList(const GameSession& session, const ReviewBoardView* re
 }
 
 void ReviewAtPly(UiServices& services, int ply) {
-  cgChessBoardScript& board = *services.board;
-  if (!board._isGameOver) return;
-  if (!services.review->IsShown()) board.ReviewGame();
+  GameSession& session = *services.session;
+  if (!session.Over()) return;
+  if (!services.review->IsShown()) session.StartReview();
   StepBoardToPly(services, ply);
 }
 
 void StepBoardToPly(UiServices& services, int ply) {
-  cgChessBoardScript& board = *services.board;
+  GameSession& session = *services.session;
   ReviewBoardView& review = *services.review;
-  if (!board._isGameOver) return;
+  if (!session.Over()) return;
   review.StateButton();
   for (int guard = 0; guard < 1000; ++guard) {
-    const int shown = static_cast<int>(board.AbstractBoard().moves.size());
+    const int shown = session.PliesOnBoard();
     if (shown > ply && review.PreviousEnabled()) {
       review.UndoMove();
     } else if (shown < ply && review.NextEnabled()) {
@@ -104,7 +103,7 @@ void StepBoardToPly(UiServices& services, int ply) {
 }
 
 void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
-  if (!services.board || !toggles::IsOn(Platform(services).Prefs(), toggles::kMoveList, true))
+  if (!services.session || !toggles::IsOn(Platform(services).Prefs(), toggles::kMoveList, true))
     return;
   const MoveListRows list = BuildMoveList(*services.session, services.review);
   PanelPlacement place;
@@ -130,7 +129,7 @@ void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
 }
 
 void MoveListPanel::Draw(UiFrame& ui, UiServices& services) {
-  if (!services.board) return;
+  if (!services.session) return;
   DrawList(ui, services);
   KeyboardPlay* keyboard = services.keyboard;
   if (keyboard && (!keyboard->Field().Empty() || !keyboard->Field().Message().empty())) {
