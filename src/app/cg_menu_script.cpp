@@ -238,11 +238,12 @@ void cgMenuScript::Play(bool continueGame) {
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
-    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store()))
-      SetActiveOpponent(*opponent);
+    assistedGame = Store().GetInt(AssistedKey(false)) != 0;
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
+    Store().DeleteKey(AssistedKey(false));
     spdlog::debug("DELETED BOARD KEY");
     Store().DeleteKey(SaverBoard::Board);
     // A single game stands in the player's room, also after a tournament game left its level's
@@ -328,6 +329,7 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
 // [SECTION] Tournament games
 
 void cgMenuScript::PlayTournament() {
+  assistedGame = Store().GetInt(AssistedKey(true)) != 0;
   _board.Effects().thinking.Stop();
   flags.ActiveMenu = false;
   SetStateBackground(false);
@@ -342,6 +344,7 @@ void cgMenuScript::PlayTournament() {
 }
 
 void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
+  if (!hasTournamentKey) Store().DeleteKey(AssistedKey(true));
   _board.ResetThreadMove();
   auto fresh = std::make_shared<cgBoard>();
   _board.Unpause();
@@ -418,11 +421,26 @@ void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
 
 // [SECTION] In a game
 
+const char* cgMenuScript::AssistedKey(bool tournament) {
+  return tournament ? "TournamentGameAssisted" : "StoredGameAssisted";
+}
+
+void cgMenuScript::MarkAssisted() {
+  assistedGame = true;
+  // Kept beside the saved game, so that a game continued after a restart is still marked.
+  Store().SetInt(AssistedKey(_board.Services().tournament->IsStarted()), 1);
+}
+
+void cgMenuScript::GameRecorded(bool tournament) {
+  assistedGame = false;
+  Store().DeleteKey(AssistedKey(tournament));
+}
+
 void cgMenuScript::RevertLastMove() {
   if (!_canRevert) return;
   _canRevert = false;
   const int count = _board.WhiteTurnToMove() ? 2 : 1;
-  assistedGame = true;
+  MarkAssisted();
   for (int i = 0; i < count; ++i) LogicRevertMove();
   _loop.After(0.5, [this] { _canRevert = true; });
 }
@@ -478,7 +496,7 @@ void cgMenuScript::SuggestMove(std::function<void()> onShown) {
   _canRevert = false;
   spdlog::debug("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
   HintButtonInteractable = false;
-  assistedGame = true;
+  MarkAssisted();
   _board.Hint([this, onShown] {
     _canRevert = true;
     HintButtonInteractable = true;
@@ -501,7 +519,7 @@ void cgMenuScript::EnableGameOverScreen() {
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
   if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
-  StoreLastColor(Store(), StoredCurrentColor(Store()));
+  _board.SetLastColor(_board.CurrentColor());
 }
 
 // [SECTION] Settings

@@ -93,6 +93,7 @@ class cgMenuScript : public IMenuHooks {
   void Resign();
   // The hint button; `onShown` runs when the suggestion is on the board.
   void SuggestMove(std::function<void()> onShown = {});
+  void MarkAssisted();
   void RestartGame(bool changeColor) override;
   void EnableGameOverScreen();
   void LockCamera();
@@ -125,8 +126,11 @@ class cgMenuScript : public IMenuHooks {
   BoardMode currentBoardMode = BoardMode::Undefined;
   bool AlreadyPlayed = false;
   bool _canRevert = true;
-  // The game on the board had a take-back or a hint (its rating row is marked).
+  // The game on the board had a take-back or a hint (its rating row is marked). The mark is
+  // stored with the game (AssistedKey) until GameRecorded, so a continued game keeps it.
   bool assistedGame = false;
+  static const char* AssistedKey(bool tournament);
+  void GameRecorded(bool tournament);
   // Swallows the first white-colour request that does not ask to be exempt; the request that
   // is swallowed still sets the colour (the player's choice must not be lost).
   bool firstOpen = true;

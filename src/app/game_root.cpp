@@ -197,14 +197,16 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (_options.startEngine)
       engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
-                                          [this] { return _platform.Now(); });
+                                             [this] { return _platform.Now(); });
   }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
     const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
-    const std::optional<std::int64_t> id = RecordFinishedGame(
-        *_library, *_session, member ? *member : _menu->activeOpponent,
-        LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(), _menu->assistedGame);
+    const std::optional<std::int64_t> id =
+        RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
+                           LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
+                           _menu->assistedGame);
+    _menu->GameRecorded(tournament);
     if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {

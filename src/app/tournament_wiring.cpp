@@ -139,12 +139,11 @@ std::vector<OpponentData> TournamentCatalogue(PrefsStore& store) {
   return catalogue;
 }
 
-void TournamentParts::Create(PlatformContext& context) {
-  platform = &context;
+void TournamentParts::Create(PlatformContext& platform) {
   TournamentServices services;
-  services.console = &context.Console();
+  services.console = &platform.Console();
   viewOwned = std::make_unique<TournamentView>(
-      context.Prefs(), TournamentCatalogue(context.Prefs()), std::move(services));
+      platform.Prefs(), TournamentCatalogue(platform.Prefs()), std::move(services));
   view = viewOwned.get();
   resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
   result = resultOwned.get();
@@ -177,7 +176,7 @@ void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionU
     spdlog::info("Tournament room: {}", TournamentRoomName(size));
     if (putRoom) putRoom(size);
   };
-  PrefsStore& store = platform->Prefs();
+  PrefsStore& store = view->Store();
   s.playerName = [&store] { return store.GetString("Name", ""); };
   // The player's place in the knock-out tree shows the profile's portrait.
   s.playerPhoto = std::string(kProfilePhotoPath);

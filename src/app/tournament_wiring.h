@@ -78,8 +78,6 @@ struct TournamentParts {
   std::unique_ptr<ResultWorldTournamentView> worldOwned;
   std::unique_ptr<TournamentMenuPort> menuPort;
   std::unique_ptr<TournamentUiPort> uiPort;
-  // The run's context, from Create on.
-  PlatformContext* platform = nullptr;
 
   // Makes the controller (reading the stored career) and the models; services still unset.
   void Create(PlatformContext& platform);

@@ -275,19 +275,19 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
   _platform.Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
-                               [this](const ConsoleArgs& args) {
-                                 int type = 0;
-                                 try {
-                                   type = args.empty() ? 0 : std::stoi(args[0]);
-                                 } catch (const std::exception&) {
-                                   type = 0;
-                                 }
-                                 _abstractBoard->ChangePromotedBotType(type);
-                                 if (type >= 1 && type <= 5) {
-                                   _promotionTypeOverridden = true;
-                                   _promotionTypeEnemy = type;
-                                 }
-                               });
+                     [this](const ConsoleArgs& args) {
+                       int type = 0;
+                       try {
+                         type = args.empty() ? 0 : std::stoi(args[0]);
+                       } catch (const std::exception&) {
+                         type = 0;
+                       }
+                       _abstractBoard->ChangePromotedBotType(type);
+                       if (type >= 1 && type <= 5) {
+                         _promotionTypeOverridden = true;
+                         _promotionTypeEnemy = type;
+                       }
+                     });
 }
 
 // [SECTION] Derived values and properties
@@ -325,20 +325,20 @@ void cgChessBoardScript::SetPieceColor_(PieceColor color) {
   _pieceColor = color;
 }
 
-PieceColor StoredCurrentColor(const PrefsStore& store) {
-  return ParseColor(store.GetString("CurrentColor", "White"));
+PieceColor cgChessBoardScript::CurrentColor() const {
+  return ParseColor(_platform.Prefs().GetString("CurrentColor", "White"));
 }
 
-void StoreCurrentColor(PrefsStore& store, PieceColor color) {
-  store.SetString("CurrentColor", ColorName(color));
+void cgChessBoardScript::SetCurrentColor(PieceColor color) {
+  _platform.Prefs().SetString("CurrentColor", ColorName(color));
 }
 
-PieceColor StoredLastColor(const PrefsStore& store) {
-  return ParseColor(store.GetString("LastColor", "None"));
+PieceColor cgChessBoardScript::LastColor() const {
+  return ParseColor(_platform.Prefs().GetString("LastColor", "None"));
 }
 
-void StoreLastColor(PrefsStore& store, PieceColor color) {
-  store.SetString("LastColor", ColorName(color));
+void cgChessBoardScript::SetLastColor(PieceColor color) {
+  _platform.Prefs().SetString("LastColor", ColorName(color));
 }
 
 void cgChessBoardScript::SetDragAndDrop(bool dragAndDrop) {
@@ -488,7 +488,7 @@ std::vector<cgSquareScript*> cgChessBoardScript::getSquares() const {
 }
 
 void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
-  if (saveColor) StoreCurrentColor(_platform.Prefs(), pieceColor);
+  if (saveColor) SetCurrentColor(pieceColor);
   const float z = pieceColor == PieceColor::Black ? -3.0f : 3.0f;
   _whiteDeadPiecesLocation.z = z;
   _blackDeadPiecesLocation.z = z;

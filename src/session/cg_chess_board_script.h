@@ -16,8 +16,8 @@
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/math.h"
-#include "platform/physics.h"
 #include "platform/platform_context.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/timers.h"
 #include "rules/board_scene_hooks.h"
@@ -71,13 +71,6 @@ struct SessionEffects {
   BoardEffect armageddon{"Armageddon", 2.0f};
 };
 
-// The colour the player last chose ("CurrentColor"), and the one the camera was last set for
-// ("LastColor"), as the store keeps them.
-PieceColor StoredCurrentColor(const PrefsStore& store);
-void StoreCurrentColor(PrefsStore& store, PieceColor color);
-PieceColor StoredLastColor(const PrefsStore& store);
-void StoreLastColor(PrefsStore& store, PieceColor color);
-
 class cgChessBoardScript : public IBoardSceneHooks {
  public:
   // Builds the board scene (64 squares with colliders, the piece holder, the captured-piece
@@ -110,6 +103,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetFirstMoveGame(PieceColor color);
   PieceColor PieceColor_() const { return _pieceColor; }
   void SetPieceColor_(PieceColor color);
+  // The colour the player last chose, and the one the camera was last set for (stored).
+  PieceColor CurrentColor() const;
+  void SetCurrentColor(PieceColor color);
+  PieceColor LastColor() const;
+  void SetLastColor(PieceColor color);
   bool DragAndDrop() const { return _dragAndDrop; }
   void SetDragAndDrop(bool dragAndDrop);
   const std::vector<cgChessPieceScript*>& LivePieces() const { return _livePieces; }

@@ -147,6 +147,10 @@ bool GameSession::BlackAtBottom() const {
   return Played().Mirrored() || !_board._humanPlayerIsWhite();
 }
 
+PieceColor GameSession::CameraColor() const { return _board.CurrentColor(); }
+PieceColor GameSession::LastCameraColor() const { return _board.LastColor(); }
+void GameSession::SetLastCameraColor(PieceColor color) { _board.SetLastColor(color); }
+
 std::optional<platform::Vec3> GameSession::SquarePosition(int square) const {
   if (square < 0 || square >= 64) return std::nullopt;
   return _board.SquarePosition(static_cast<uint8_t>(Played().Square(square)));

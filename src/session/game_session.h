@@ -132,6 +132,10 @@ class GameSession {
   std::string Fen() const;
   // The player has black at the bottom of the screen (the camera looks from black's side).
   bool BlackAtBottom() const;
+  // The colour the camera was last set for, and the colour it should look from now.
+  PieceColor CameraColor() const;
+  PieceColor LastCameraColor() const;
+  void SetLastCameraColor(PieceColor color);
   // Where a square of the board, and the piece on it, stand in the scene; nullopt / null
   // when there is none.
   std::optional<platform::Vec3> SquarePosition(int square) const;

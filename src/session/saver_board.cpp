@@ -139,10 +139,10 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
   }
 
   board.Effects().thinking.Stop();
-  bool engineMayMove = isTournament
-                           ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
-                                 !board.WhiteTurnToMove()
-                           : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
+  bool engineMayMove =
+      isTournament ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
+                         !board.WhiteTurnToMove()
+                   : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
   if (engineMayMove) {
     board.TryMoveEngine();
   } else if (services.loop) {

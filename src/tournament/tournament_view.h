@@ -221,6 +221,8 @@ class TournamentView : public ITournamentHooks {
 
   // The level the controller works on (for tests and simulations).
   std::optional<BaseTournament> tournament;
+  // The store the career is kept in.
+  PrefsStore& Store() const { return _store; }
 
  private:
   bool Is(TournamentSize size) const { return tournament && tournament->Location == size; }
@@ -228,7 +230,6 @@ class TournamentView : public ITournamentHooks {
   float PlayerTotal() const;
   float OpponentTotal() const;
   OpponentData* MutableOpponent();
-  PrefsStore& Store() const { return _store; }
   void PutRoom(TournamentSize size);
   void NextLevel(TournamentSize size);
   void ShowResult(const Tournament::Logic::TournamentResult& result);

@@ -63,7 +63,8 @@ TEST_F(AppMenuTest, EveryCompletedMoveIsStoredAndContinueRestoresIt) {
   EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::Board));
   root->Menu().Resign();
   EXPECT_TRUE(root->Board().IsGameOver());
-  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board)) << platform.Prefs().GetString(SaverBoard::Board);
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board))
+      << platform.Prefs().GetString(SaverBoard::Board);
 }
 
 TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
@@ -73,7 +74,7 @@ TEST_F(AppMenuTest, BlackChoiceTurnsTheBoardAndLetsTheComputerSideOpen) {
   EXPECT_EQ(root->Board().Mode(), BoardMode::PlayerVsEngine);
   EXPECT_EQ(root->Board().FirstMoveGame(), PieceColor::Black);
   EXPECT_FALSE(root->Board().WhiteTurnToMove());
-  EXPECT_EQ(StoredCurrentColor(platform.Prefs()), PieceColor::Black);
+  EXPECT_EQ(root->Board().CurrentColor(), PieceColor::Black);
   EXPECT_FALSE(root->Board().playerCanMove());
 }
 

@@ -90,6 +90,34 @@ TEST_F(PlayActionsTest, AContinuedGameKeepsTheLevelItWasBegunWith) {
   }
 }
 
+// A take-back marks the game's rating row, also when the game is finished after a restart; the
+// next game starts unmarked.
+TEST_F(PlayActionsTest, ATakeBackBeforeARestartStillMarksTheRatedGame) {
+  StartWhite();
+  for (const char* m : {"e2e4", "e7e5"}) Play(m);
+  ASSERT_TRUE(play::TakeBack(*root));
+  for (const char* m : {"d2d4", "d7d5"}) Play(m);
+  play::OpenMainMenu(*root);
+  root.reset();
+  GameRootOptions options;
+  options.startEngine = false;
+  options.analytics = &analytics;
+  root = std::make_unique<GameRoot>(platform, options);
+  ASSERT_TRUE(play::ContinueGame(*root));
+  EXPECT_TRUE(root->Menu().assistedGame);
+  ASSERT_TRUE(play::Resign(*root));
+  root->Loop().RunFor(5);
+  ASSERT_EQ(root->Library().List().size(), 1u);
+  EXPECT_EQ(root->Library().AssistedRatedGames(), 1);
+
+  StartWhite();
+  for (const char* m : {"e2e4", "e7e5"}) Play(m);
+  ASSERT_TRUE(play::Resign(*root));
+  root->Loop().RunFor(5);
+  ASSERT_EQ(root->Library().List().size(), 2u);
+  EXPECT_EQ(root->Library().AssistedRatedGames(), 1) << "the second game had no help";
+}
+
 TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
   StartWhite();
   EXPECT_FALSE(play::TakeBackAvailable(*root)) << "no move yet";

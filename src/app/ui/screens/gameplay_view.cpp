@@ -130,11 +130,10 @@ void GameplayView::SwitchDimension3D(bool save, bool ignore) {
 }
 
 void GameplayView::SetCameraToCurrentColor() {
-  PrefsStore& store = Platform(_services).Prefs();
-  const PieceColor current = StoredCurrentColor(store);
+  const PieceColor current = _services.session->CameraColor();
   if (_services.scene.cameraPreset)
     _services.scene.cameraPreset(current == PieceColor::White ? "white" : "black");
-  if (current != StoredLastColor(store)) StoreLastColor(store, current);
+  if (current != _services.session->LastCameraColor()) _services.session->SetLastCameraColor(current);
 }
 
 void GameplayView::Fade(float to, double seconds) {
