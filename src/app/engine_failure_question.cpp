@@ -48,6 +48,7 @@ void EngineMissingNotice::Update(GameRoot& root) {
       router.CurrentPopup() != PopupType::None || router.QuestionShown())
     return;
   _told = true;
-  root.Platform().Notices().Post(NoticeKind::EngineMissing,
-                 missing + " Games against the computer wait until one is installed or set.");
+  root.Platform().Notices().Post(
+      NoticeKind::EngineMissing,
+      missing + " Games against the computer wait until one is installed or set.");
 }
