@@ -110,8 +110,7 @@ cgChessBoardScript::~cgChessBoardScript() {
   for (auto& s : _subscriptions) s.Dispose();
   _engineMoveTimers.Dispose();
   if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
-  for (const char* name : {"wint", "drawt", "win", "draw", "ChangePromotedBotType"})
-    _platform.Console().Unregister(name);
+  for (auto& command : _consoleCommands) command.Dispose();
 }
 
 void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
@@ -244,18 +243,24 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
 }
 
 void cgChessBoardScript::RegisterConsoleCommands() {
+  // A new registration replaces the old one in place (the console's listing keeps its order), so
+  // the old handles are dropped without disposing them.
+  _consoleCommands.clear();
+  const auto add = [this](std::string name, std::string description, ConsoleHandler handler,
+                          CommandAccess access = CommandAccess::Everyone) {
+    _consoleCommands.push_back(_platform.Console().Register(std::move(name), std::move(description),
+                                                            std::move(handler), access));
+  };
   // The result cheats are test aids: they run only in debug mode.
   constexpr auto debugOnly = CommandAccess::DebugOnly;
-  _platform.Console().Register(
+  add(
       "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
-  _platform.Console().Register(
+  add(
       "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
   // In a tournament game these count as "wint" and "drawt": the result reaches the standings
   // and the record instead of only the banner.
-  const auto tournamentGame = [this] {
-    return _services.tournament->IsStarted();
-  };
-  _platform.Console().Register(
+  const auto tournamentGame = [this] { return _services.tournament->IsStarted(); };
+  add(
       "win", "win",
       [this, tournamentGame](const ConsoleArgs&) {
         if (tournamentGame())
@@ -264,7 +269,7 @@ void cgChessBoardScript::RegisterConsoleCommands() {
           _gameOver(true, false, false);
       },
       debugOnly);
-  _platform.Console().Register(
+  add(
       "draw", "draw",
       [this, tournamentGame](const ConsoleArgs&) {
         if (tournamentGame())
@@ -274,20 +279,19 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       },
       debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
-  _platform.Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
-                     [this](const ConsoleArgs& args) {
-                       int type = 0;
-                       try {
-                         type = args.empty() ? 0 : std::stoi(args[0]);
-                       } catch (const std::exception&) {
-                         type = 0;
-                       }
-                       _abstractBoard->ChangePromotedBotType(type);
-                       if (type >= 1 && type <= 5) {
-                         _promotionTypeOverridden = true;
-                         _promotionTypeEnemy = type;
-                       }
-                     });
+  add("ChangePromotedBotType", "enter 1-5 for changing type", [this](const ConsoleArgs& args) {
+    int type = 0;
+    try {
+      type = args.empty() ? 0 : std::stoi(args[0]);
+    } catch (const std::exception&) {
+      type = 0;
+    }
+    _abstractBoard->ChangePromotedBotType(type);
+    if (type >= 1 && type <= 5) {
+      _promotionTypeOverridden = true;
+      _promotionTypeEnemy = type;
+    }
+  });
 }
 
 // [SECTION] Derived values and properties

@@ -413,6 +413,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   SessionServices _services;
   std::function<bool()> _holdEngineTurn;
   std::vector<platform::Disposable> _subscriptions;
+  std::vector<platform::Disposable> _consoleCommands;
   AIMode _aIMode = AIMode::Engine;
   PieceColor _pieceColor = PieceColor::White;
   PieceColor _firstMoveTournament = PieceColor::None;

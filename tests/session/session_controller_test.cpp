@@ -167,4 +167,29 @@ TEST(SessionTime, BackgroundTimeDoesNotCountAsPlayingTime) {
   EXPECT_NEAR(h.board->PlayingTime().count(), before + 5, 0.1);
 }
 
+// The board's console commands live as long as the board: wired again they keep their place in the
+// listing, and when the board goes only its own registrations go with it.
+TEST(SessionConsoleCommands, GoWithTheBoardButNotAReplacementOfTheSameName) {
+  SessionHarness h(false);
+  auto& console = h.platform.Console();
+  const auto names = [&console] {
+    std::vector<std::string> list;
+    for (const auto& info : console.List()) list.push_back(info.name);
+    return list;
+  };
+  const std::vector<std::string> withBoard{"help", "wint", "drawt",
+                                           "win",  "draw", "ChangePromotedBotType"};
+  EXPECT_EQ(names(), withBoard);
+  h.board->Inject(h.board->Services());
+  EXPECT_EQ(names(), withBoard);
+
+  bool replaced = false;
+  auto other =
+      console.Register("draw", "another draw", [&](const ConsoleArgs&) { replaced = true; });
+  h.board.reset();
+  EXPECT_EQ(names(), (std::vector<std::string>{"help", "draw"}));
+  EXPECT_TRUE(console.Run("draw"));
+  EXPECT_TRUE(replaced);
+}
+
 }  // namespace

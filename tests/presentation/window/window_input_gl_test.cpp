@@ -128,7 +128,8 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
 
     // The console opens with its command line focused: typed text and Return run a command.
     bool ran = false;
-    platform.Console().Register("probe", "test command", [&](const ConsoleArgs&) { ran = true; });
+    auto probe = platform.Console().Register("probe", "test command",
+                                             [&](const ConsoleArgs&) { ran = true; });
     EXPECT_TRUE(window.Key("F1", error)) << error;
     Frames(root, window, 2);
     EXPECT_TRUE(window.TypeText("probe", error)) << error;
@@ -136,7 +137,7 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     Frames(root, window, 2);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(window.Key("F1", error)) << error;
-    platform.Console().Unregister("probe");
+    probe.Dispose();
 
     // Left alone, the window draws next to nothing; input brings frames back. (The screens
     // are built now and then to see whether they changed; only the frames shown count.)
