@@ -119,8 +119,7 @@ bool cgChessBoardScript::GetDrawMoves() {
   if (moves.size() < 100) return false;
   for (std::size_t i = moves.size() - 100; i < moves.size(); ++i) {
     const cgSimpleMove& m = *moves[i];
-    if (m.MovingPieceType == 1 || m.MovingPieceType == -1 || m.capturedType != 0 || m.queened)
-      return false;
+    if (KindOf(m.MovingPieceType) == kPawn || m.capturedType != 0 || m.queened) return false;
   }
   _drawResult = DrawResult::FiftyMove();
   _endReason = "fifty-move";

@@ -195,24 +195,24 @@ Result<Done> GameSession::Move(std::string_view uci) {
 
 Result<Done> GameSession::Promote(char piece) {
   if (!_promotion.IsOpen()) return Result<Done>::Fail("the promotion popup is not open");
-  int code = 0;
+  PieceType figure = PieceType::WhiteQueen;
   switch (piece) {
     case 'q':
-      code = kQueen;
+      figure = PieceType::WhiteQueen;
       break;
     case 'r':
-      code = kRook;
+      figure = PieceType::WhiteRook;
       break;
     case 'b':
-      code = kBishop;
+      figure = PieceType::WhiteBishop;
       break;
     case 'n':
-      code = kKnight;
+      figure = PieceType::WhiteKnight;
       break;
     default:
       return Result<Done>::Fail(std::string("no promotion piece ") + piece);
   }
-  _promotion.SetFigure(code, _promotion.WhitePromotion);
+  _promotion.SetFigure(figure, _promotion.WhitePromotion);
   return Result<Done>::Ok({});
 }
 

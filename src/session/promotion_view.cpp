@@ -40,7 +40,8 @@ void PromotionView::Open(const cgMovePtr& move, bool white) {
   }
 }
 
-void PromotionView::SetFigure(int figureType, bool white) {
+void PromotionView::SetFigure(PieceType figure, bool white) {
+  const int figureType = KindOf(Code(figure));
   if (flag) {
     Close();
     return;

@@ -4,6 +4,7 @@
 
 #include "platform/scene.h"
 #include "rules/cg_simple_move.h"
+#include "rules/piece_types.h"
 #include "session/session_hooks.h"
 
 class cgChessBoardScript;
@@ -22,13 +23,13 @@ class PromotionView {
   // Called by the controller when the rules core asks for the piece: opens the popup through
   // the popup machine and remembers the move.
   void Open(const cgMovePtr& move, bool white);
-  // The player's choice, as a white (positive) PieceType code.
-  void SetFigure(int figureType, bool white);
+  // The player's choice: the kind, given as its white piece (PieceType::WhiteQueen for a queen).
+  void SetFigure(PieceType figure, bool white);
   // The four buttons.
-  void OnKnightPress() { SetFigure(3, WhitePromotion); }
-  void OnBishopPress() { SetFigure(4, WhitePromotion); }
-  void OnQueenPress() { SetFigure(5, WhitePromotion); }
-  void OnRookPress() { SetFigure(2, WhitePromotion); }
+  void OnKnightPress() { SetFigure(PieceType::WhiteKnight, WhitePromotion); }
+  void OnBishopPress() { SetFigure(PieceType::WhiteBishop, WhitePromotion); }
+  void OnQueenPress() { SetFigure(PieceType::WhiteQueen, WhitePromotion); }
+  void OnRookPress() { SetFigure(PieceType::WhiteRook, WhitePromotion); }
   void UpdateBoard() { Close(); }
   bool IsOpen() const { return _open; }
 
