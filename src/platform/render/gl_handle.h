@@ -45,6 +45,12 @@ struct GlBufferDeleter {
 struct GlVertexArrayDeleter {
   void operator()(GLuint id) const { glDeleteVertexArrays(1, &id); }
 };
+struct GlFramebufferDeleter {
+  void operator()(GLuint id) const { glDeleteFramebuffers(1, &id); }
+};
+struct GlRenderbufferDeleter {
+  void operator()(GLuint id) const { glDeleteRenderbuffers(1, &id); }
+};
 struct GlProgramDeleter {
   void operator()(GLuint id) const { glDeleteProgram(id); }
 };
@@ -55,10 +61,12 @@ struct GlShaderDeleter {
 using GlTexture = GlHandle<GlTextureDeleter>;
 using GlBuffer = GlHandle<GlBufferDeleter>;
 using GlVertexArray = GlHandle<GlVertexArrayDeleter>;
+using GlFramebuffer = GlHandle<GlFramebufferDeleter>;
+using GlRenderbuffer = GlHandle<GlRenderbufferDeleter>;
 using GlProgram = GlHandle<GlProgramDeleter>;
 using GlShader = GlHandle<GlShaderDeleter>;
 
-// A new texture, buffer or vertex array.
+// A new texture, buffer, vertex array, framebuffer or render buffer.
 inline GlTexture MakeGlTexture() {
   GLuint id = 0;
   glGenTextures(1, &id);
@@ -73,6 +81,16 @@ inline GlVertexArray MakeGlVertexArray() {
   GLuint id = 0;
   glGenVertexArrays(1, &id);
   return GlVertexArray(id);
+}
+inline GlFramebuffer MakeGlFramebuffer() {
+  GLuint id = 0;
+  glGenFramebuffers(1, &id);
+  return GlFramebuffer(id);
+}
+inline GlRenderbuffer MakeGlRenderbuffer() {
+  GLuint id = 0;
+  glGenRenderbuffers(1, &id);
+  return GlRenderbuffer(id);
 }
 
 }  // namespace platform

@@ -338,55 +338,28 @@ bool IsSoftwareRasteriser(std::string_view name) {
   return false;
 }
 
-struct Target {
-  GLuint fbo = 0, color = 0, depth = 0;
-};
-
-bool MakeTarget(Target& t, int samples, int width, int height) {
-  glGenFramebuffers(1, &t.fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glGenRenderbuffers(1, &t.color);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-  glGenRenderbuffers(1, &t.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return ok;
-}
-
-void FreeTarget(std::uint32_t& fbo, std::uint32_t& color, std::uint32_t& depth) {
-  if (color) glDeleteRenderbuffers(1, &color);
-  if (depth) glDeleteRenderbuffers(1, &depth);
-  if (fbo) glDeleteFramebuffers(1, &fbo);
-  fbo = color = depth = 0;
-}
 }  // namespace
 
 // [SECTION] registries
 Renderer::Renderer() = default;
 
-Renderer::~Renderer() {
-  if (!_ready) return;
-  _meshes.clear();
-  if (!_textures.empty())
-    glDeleteTextures(static_cast<GLsizei>(_textures.size()), _textures.data());
-  if (_whiteTexture) glDeleteTextures(1, &_whiteTexture);
-  if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
-  if (_shadowTex) glDeleteTextures(1, &_shadowTex);
-  if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
-  if (_msColor) glDeleteRenderbuffers(1, &_msColor);
-  if (_msDepth) glDeleteRenderbuffers(1, &_msDepth);
-  if (_msFbo) glDeleteFramebuffers(1, &_msFbo);
-  if (_frameColor) glDeleteRenderbuffers(1, &_frameColor);
-  if (_frameDepth) glDeleteRenderbuffers(1, &_frameDepth);
-  if (_frameFbo) glDeleteFramebuffers(1, &_frameFbo);
-  FreeTarget(_patchFbo, _patchColor, _patchDepth);
-  FreeTarget(_patchResolveFbo, _patchResolveColor, _patchResolveDepth);
-  FreeTarget(_lowFbo, _lowColor, _lowDepth);
+Renderer::~Renderer() = default;
+
+bool Renderer::MakeTarget(Target& t, int samples, int width, int height) {
+  t.fbo = MakeGlFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo.Get());
+  t.color = MakeGlRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, t.color.Get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color.Get());
+  t.depth = MakeGlRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth.Get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            t.depth.Get());
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
 }
 
 bool Renderer::Init(std::string& error) {
@@ -398,10 +371,10 @@ bool Renderer::Init(std::string& error) {
   if (!_litCoarse->Build(kLitVertex, kLitFragment, error, "#define COARSE\n")) return false;
   if (!_depth->Build(kDepthVertex, kDepthFragment, error)) return false;
   if (!_sky->Build(kSkyVertex, kSkyFragment, error)) return false;
-  glGenVertexArrays(1, &_skyVao);
+  _skyVao = MakeGlVertexArray();
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &_whiteTexture);
-  glBindTexture(GL_TEXTURE_2D, _whiteTexture);
+  _whiteTexture = MakeGlTexture();
+  glBindTexture(GL_TEXTURE_2D, _whiteTexture.Get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -432,9 +405,8 @@ int Renderer::AddMesh(const MeshData& mesh, std::string_view name) {
 }
 
 int Renderer::AddTexture(const Image& image, bool srgb, bool repeat, std::string_view name) {
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
+  GlTexture tex = MakeGlTexture();
+  glBindTexture(GL_TEXTURE_2D, tex.Get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0,
                GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
@@ -445,7 +417,7 @@ int Renderer::AddTexture(const Image& image, bool srgb, bool repeat, std::string
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   const int id = static_cast<int>(_textures.size());
-  _textures.push_back(tex);
+  _textures.push_back(std::move(tex));
   if (!name.empty()) _textureNames[std::string(name)] = id;
   return id;
 }
@@ -486,38 +458,29 @@ void Renderer::EnsureTargets(int width, int height) {
     wanted = std::min(wanted, static_cast<int>(maxSamples));
     if (wanted < 2) wanted = 0;
   }
-  if (width == _targetW && height == _targetH && wanted == _msaaActive && _frameFbo) return;
-  FreeTarget(_msFbo, _msColor, _msDepth);
-  FreeTarget(_frameFbo, _frameColor, _frameDepth);
+  if (width == _targetW && height == _targetH && wanted == _msaaActive && _frame.fbo) return;
+  _ms = {};
+  _frame = {};
   _targetW = width;
   _targetH = height;
   _msaaActive = wanted;
   _valid = false;
   // The finished frame is kept between frames, so a frame only redraws what changed.
-  Target frame;
-  MakeTarget(frame, 0, width, height);
-  _frameFbo = frame.fbo;
-  _frameColor = frame.color;
-  _frameDepth = frame.depth;
+  MakeTarget(_frame, 0, width, height);
   if (!wanted) return;
-  Target ms;
-  if (MakeTarget(ms, wanted, width, height)) {
-    _msFbo = ms.fbo;
-    _msColor = ms.color;
-    _msDepth = ms.depth;
-  } else {
-    FreeTarget(ms.fbo, ms.color, ms.depth);
+  if (!MakeTarget(_ms, wanted, width, height)) {
+    _ms = {};
     _msaaActive = 0;
   }
 }
 
 void Renderer::EnsureShadowMap() {
   if (_shadowFbo && _shadowSize == _options.shadowMapSize) return;
-  if (_shadowTex) glDeleteTextures(1, &_shadowTex);
-  if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+  _shadowTex.Reset();
+  _shadowFbo.Reset();
   _shadowSize = std::clamp(_options.shadowMapSize, 256, 8192);
-  glGenTextures(1, &_shadowTex);
-  glBindTexture(GL_TEXTURE_2D, _shadowTex);
+  _shadowTex = MakeGlTexture();
+  glBindTexture(GL_TEXTURE_2D, _shadowTex.Get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0,
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -526,9 +489,9 @@ void Renderer::EnsureShadowMap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &_shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTex, 0);
+  _shadowFbo = MakeGlFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo.Get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTex.Get(), 0);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
@@ -597,7 +560,7 @@ void Renderer::DrawShadowPass(const std::vector<const DrawItem*>& casters) {
   _shadowValid = true;
   if (dirty.x1 <= dirty.x0 || dirty.y1 <= dirty.y0) return;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo.Get());
   glViewport(0, 0, size, size);
   glEnable(GL_SCISSOR_TEST);
   glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
@@ -668,7 +631,7 @@ void Renderer::DrawSky(const CameraView& camera) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glBindVertexArray(_skyVao);
+  glBindVertexArray(_skyVao.Get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++_stats.drawCalls;
   glDepthMask(GL_TRUE);
@@ -689,8 +652,8 @@ void Renderer::DrawItems(Program& p, const std::vector<const DrawItem*>& items, 
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D,
                       m.texture >= 0 && m.texture < static_cast<int>(_textures.size())
-                          ? _textures[m.texture]
-                          : _whiteTexture);
+                          ? _textures[m.texture].Get()
+                          : _whiteTexture.Get());
       }
       p.Set("uMetallic", m.metallic);
       p.Set("uRoughness", m.roughness);
@@ -927,35 +890,21 @@ void Renderer::Render(const CameraView& camera, const std::vector<DrawItem>& ite
 void Renderer::EnsurePatch(int width, int height) {
   // Grown in steps, so a piece gliding across the board reuses one target.
   const int w = ((width + 127) / 128) * 128, h = ((height + 127) / 128) * 128;
-  if (_patchFbo && w <= _patchW && h <= _patchH && _patchSamples == _msaaActive) return;
-  FreeTarget(_patchFbo, _patchColor, _patchDepth);
-  FreeTarget(_patchResolveFbo, _patchResolveColor, _patchResolveDepth);
+  if (_patch.fbo && w <= _patchW && h <= _patchH && _patchSamples == _msaaActive) return;
+  _patch = {};
+  _patchResolve = {};
   _patchW = std::max(w, _patchW);
   _patchH = std::max(h, _patchH);
   _patchSamples = _msaaActive;
-  Target t;
-  MakeTarget(t, _msaaActive, _patchW, _patchH);
-  _patchFbo = t.fbo;
-  _patchColor = t.color;
-  _patchDepth = t.depth;
-  if (_msaaActive) {
-    Target r;
-    MakeTarget(r, 0, _patchW, _patchH);
-    _patchResolveFbo = r.fbo;
-    _patchResolveColor = r.color;
-    _patchResolveDepth = r.depth;
-  }
+  MakeTarget(_patch, _msaaActive, _patchW, _patchH);
+  if (_msaaActive) MakeTarget(_patchResolve, 0, _patchW, _patchH);
 }
 
 void Renderer::EnsureLowTarget(int width, int height) {
   const int lw = std::max(1, width / _lowDivisor), lh = std::max(1, height / _lowDivisor);
-  if (_lowFbo && _lowW == lw && _lowH == lh) return;
-  FreeTarget(_lowFbo, _lowColor, _lowDepth);
-  Target t;
-  MakeTarget(t, 0, lw, lh);
-  _lowFbo = t.fbo;
-  _lowColor = t.color;
-  _lowDepth = t.depth;
+  if (_low.fbo && _lowW == lw && _lowH == lh) return;
+  _low = {};
+  MakeTarget(_low, 0, lw, lh);
   _lowW = lw;
   _lowH = lh;
 }
@@ -969,10 +918,10 @@ void Renderer::PrepareLowResolution(const CameraView& camera,
   // spares the first frame of a move that wait. It is no part of the frame's figures.
   const FrameStats frame = _stats;
   EnsureLowTarget(width, height);
-  _drawTarget = _lowFbo;
+  _drawTarget = _low.fbo.Get();
   DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, 1, 1}, _lowW, _lowH, false);
   _drawTarget = 0;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _low.fbo.Get());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, 1, 1, 0, 0, 2, 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   _stats = frame;
@@ -1000,13 +949,13 @@ void Renderer::DrawLowResolution(const CameraView& camera,
   _lastMovingFrame = now;
   EnsureLowTarget(width, height);
   const int lw = _lowW, lh = _lowH;
-  _drawTarget = _lowFbo;
+  _drawTarget = _low.fbo.Get();
   DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, lw, lh}, lw, lh, false);
   _drawTarget = 0;
   // Straight to the window: the kept frame is redrawn in full once the camera rests, so one
   // full-size copy per moving frame is saved.
   glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _low.fbo.Get());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, lw, lh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1016,8 +965,8 @@ void Renderer::DrawLowResolution(const CameraView& camera,
 
 void Renderer::KeepLowResolution(int width, int height) {
   glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _lowFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _low.fbo.Get());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frame.fbo.Get());
   glBlitFramebuffer(0, 0, _lowW, _lowH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -1039,11 +988,14 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
     narrow = glm::scale(narrow, Vec3(2.0f / (nx1 - nx0), 2.0f / (ny1 - ny0), 1.0f));
     narrow = glm::translate(narrow, Vec3(-(nx0 + nx1) / 2, -(ny0 + ny1) / 2, 0.0f));
     camera.projection = narrow * fullCamera.projection;
-    glBindFramebuffer(GL_FRAMEBUFFER, multisample || !_msaaActive ? _patchFbo : _patchResolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      multisample || !_msaaActive ? _patch.fbo.Get() : _patchResolve.fbo.Get());
     glViewport(0, 0, dw, dh);
     glDisable(GL_SCISSOR_TEST);
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, _drawTarget ? _drawTarget : _msFbo ? _msFbo : _frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _drawTarget     ? _drawTarget
+                                      : _ms.fbo.Get() ? _ms.fbo.Get()
+                                                      : _frame.fbo.Get());
     glViewport(0, 0, width, height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(dirty.x0, dirty.y0, dw, dh);
@@ -1086,7 +1038,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
   p.Set("uAlbedo", 0);
   p.Set("uShadowMap", 1);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, _shadowTex);
+  glBindTexture(GL_TEXTURE_2D, _shadowTex.Get());
   glActiveTexture(GL_TEXTURE0);
 
   DrawItems(p, opaque, shadowsOn, coarse);
@@ -1101,24 +1053,24 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
   if (patch) {
-    GLuint source = multisample || !_msaaActive ? _patchFbo : _patchResolveFbo;
+    GLuint source = multisample || !_msaaActive ? _patch.fbo.Get() : _patchResolve.fbo.Get();
     if (_msaaActive && multisample) {
       // A multisampled resolve keeps its rectangle (OpenGL ES); the copy then moves it.
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, _patchFbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _patchResolveFbo);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, _patch.fbo.Get());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _patchResolve.fbo.Get());
       glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      source = _patchResolveFbo;
+      source = _patchResolve.fbo.Get();
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frame.fbo.Get());
     glBlitFramebuffer(0, 0, dw, dh, dirty.x0, dirty.y0, dirty.x1, dirty.y1, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     // The full-size targets no longer match the kept frame here: the next full redraw renews
     // them, and partial ones only ever go through the patch.
-  } else if (_msFbo && !_drawTarget) {
+  } else if (_ms.fbo.Get() && !_drawTarget) {
     // Resolve only the redrawn area into the kept frame.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frameFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _ms.fbo.Get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frame.fbo.Get());
     glBlitFramebuffer(dirty.x0, dirty.y0, dirty.x1, dirty.y1, dirty.x0, dirty.y0, dirty.x1,
                       dirty.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
@@ -1127,7 +1079,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
 void Renderer::Present(const Rect& /*dirty*/, bool /*redrawn*/, int width, int height) {
   // The window's back buffer holds nothing after a swap: copy the whole kept frame.
   glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _frameFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.fbo.Get());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

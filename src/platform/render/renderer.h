@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/render/gl_handle.h"
 #include "platform/render/mesh_data.h"
 
 namespace platform {
@@ -187,20 +188,24 @@ class Renderer {
   Lighting _lighting;
   FrameStats _stats;
   std::vector<std::unique_ptr<GpuMesh>> _meshes;
-  std::vector<std::uint32_t> _textures;
+  std::vector<GlTexture> _textures;
   std::vector<Material> _materials;
   std::map<std::string, int, std::less<>> _meshNames, _textureNames, _materialNames;
   std::unique_ptr<Program> _lit, _litCoarse, _depth, _sky;
-  std::uint32_t _skyVao = 0;
-  std::uint32_t _whiteTexture = 0;
-  std::uint32_t _shadowFbo = 0, _shadowTex = 0;
+  GlVertexArray _skyVao;
+  GlTexture _whiteTexture;
+  GlFramebuffer _shadowFbo;
+  GlTexture _shadowTex;
   int _shadowSize = 0;
-  std::uint32_t _msFbo = 0, _msColor = 0, _msDepth = 0;
-  std::uint32_t _frameFbo = 0, _frameColor = 0, _frameDepth = 0;
-  std::uint32_t _patchFbo = 0, _patchColor = 0, _patchDepth = 0;
-  std::uint32_t _patchResolveFbo = 0, _patchResolveColor = 0, _patchResolveDepth = 0;
+  // A framebuffer with its colour and depth-stencil render buffers.
+  struct Target {
+    GlFramebuffer fbo;
+    GlRenderbuffer color, depth;
+  };
+  // Replaces `t` with new buffers of the size; false when the framebuffer is not complete.
+  static bool MakeTarget(Target& t, int samples, int width, int height);
+  Target _ms, _frame, _patch, _patchResolve, _low;
   int _patchW = 0, _patchH = 0, _patchSamples = -1;
-  std::uint32_t _lowFbo = 0, _lowColor = 0, _lowDepth = 0;
   int _lowW = 0, _lowH = 0;
   // A moving camera's frame is drawn at 1/_lowDivisor of the size in each direction: 2, and
   // up to 4 while the frames of a flight come slower than they should (a software rasteriser
