@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "presentation/mesh_builder.h"
+#include "rules/piece_types.h"
 
 namespace presentation {
 
@@ -158,15 +159,15 @@ MeshData Knight() {
 
 MeshData PieceMesh(int kind) {
   switch (kind) {
-    case 2:
+    case kRook:
       return Rook();
-    case 3:
+    case kKnight:
       return Knight();
-    case 4:
+    case kBishop:
       return Bishop();
-    case 5:
+    case kQueen:
       return Queen();
-    case 6:
+    case kKing:
       return King();
     default:
       return Pawn();

@@ -26,10 +26,10 @@ std::string SpokenMove(cgBoard& board, const cgSimpleMove& move) {
     const size_t x = san.find('x');
     const std::string core = san.substr(0, san.find_first_of("x=+#"));
     // "Nbd2", "R1a3", "Qa1c3"; with a capture "Nbxd2".
-    const bool disambiguated = kind != 1 && core.size() > 3;
-    if (disambiguated || (kind != 1 && x != std::string::npos && x > 1))
+    const bool disambiguated = kind != kPawn && core.size() > 3;
+    if (disambiguated || (kind != kPawn && x != std::string::npos && x > 1))
       text += " from " + board.SquareNames[move.from];
-    const bool enPassant = kind == 1 && x != std::string::npos && board.At(move.to) == 0;
+    const bool enPassant = kind == kPawn && x != std::string::npos && board.At(move.to) == 0;
     text += x != std::string::npos ? " takes " : " ";
     text += board.SquareNames[move.to];
     if (enPassant) text += " en passant";

@@ -167,7 +167,7 @@ namespace {
 
 // A pawn standing on its last row: the move reached it and no piece has been chosen yet.
 bool IsPendingPromotion(const cgSimpleMove& m) {
-  return !m.queened && m.PromotedType == 0 && (m.MovingPieceType == 1 || m.MovingPieceType == -1) &&
+  return !m.queened && m.PromotedType == 0 && KindOf(m.MovingPieceType) == kPawn &&
          m.to < kBoardSquares && (m.to < 8 || m.to >= 56);
 }
 
