@@ -213,19 +213,19 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* defines, const char* body, std::string& error) {
+// A compiled shader, or none (and `error` says why).
+GlShader Compile(GLenum type, const char* defines, const char* body, std::string& error) {
   const char* sources[3] = {kDesktopHeader, defines, body};
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 3, sources, nullptr);
-  glCompileShader(shader);
+  GlShader shader(glCreateShader(type));
+  glShaderSource(shader.Get(), 3, sources, nullptr);
+  glCompileShader(shader.Get());
   GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  glGetShaderiv(shader.Get(), GL_COMPILE_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glGetShaderInfoLog(shader.Get(), sizeof log, nullptr, log);
     error = std::string("shader compile failed: ") + log;
-    glDeleteShader(shader);
-    return 0;
+    return {};
   }
   return shader;
 }
@@ -239,9 +239,9 @@ struct Renderer::Program {
   bool Build(const char* vertex, const char* fragment, std::string& error,
              const char* defines = "") {
     // The shaders go with their handles once linked (or when one fails).
-    const GlShader vs(Compile(GL_VERTEX_SHADER, defines, vertex, error));
+    const GlShader vs = Compile(GL_VERTEX_SHADER, defines, vertex, error);
     if (!vs) return false;
-    const GlShader fs(Compile(GL_FRAGMENT_SHADER, defines, fragment, error));
+    const GlShader fs = Compile(GL_FRAGMENT_SHADER, defines, fragment, error);
     if (!fs) return false;
     id.Reset(glCreateProgram());
     glAttachShader(id.Get(), vs.Get());
