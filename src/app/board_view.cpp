@@ -237,7 +237,9 @@ void BoardView::FollowSession() {
     seen = effect.Plays();
     return fresh;
   };
-  if (played(board._checkEffect) | played(board._checkEffectOpponent)) _effects.check->Play();
+  // Both effects are looked at, so that each one's plays are counted.
+  const bool check = played(board._checkEffect);
+  if (played(board._checkEffectOpponent) || check) _effects.check->Play();
   if (played(board._gameOverEffect)) _effects.mate->Play();
   if (!board._gameOverEffect.IsPlaying() && _effects.mate->IsPlayed()) _effects.mate->Stop();
   if (played(board._drawEffect)) _effects.draw->Play();

@@ -7,12 +7,16 @@
 #include <map>
 #include <mutex>
 
+// The browser build sends its requests with the page's fetch (http_fetch_web.cpp).
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include "platform/frame_loop.h"
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 std::once_flag gCurlInit;
@@ -63,6 +67,8 @@ struct WriteTarget {
 
 }  // namespace
 
+#endif  // __EMSCRIPTEN__
+
 std::string_view HttpOutcomeName(HttpOutcome outcome) {
   switch (outcome) {
     case HttpOutcome::Answered:
@@ -81,6 +87,7 @@ std::string_view HttpOutcomeName(HttpOutcome outcome) {
   return "failed";
 }
 
+#ifndef __EMSCRIPTEN__
 HttpClient::HttpClient(FrameLoop& loop) : _loop(loop), _state(std::make_shared<State>()) {
   std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   _state->multi = curl_multi_init();
@@ -396,5 +403,7 @@ void HttpClient::Run(std::shared_ptr<State> state) {
   running.clear();
   state->idle.notify_all();
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace platform
