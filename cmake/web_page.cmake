@@ -47,14 +47,15 @@ file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.rsp
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
 set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${VELMORA_NATIVE_BUILD}/assets/books)
 
-# The page's own files and the engine worker, copied beside the program.
+# The page's own files and the engine worker, copied beside the program on every build.
 file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
 set(engine_dir ${PROJECT_SOURCE_DIR}/web/node_modules/stockfish/bin)
-add_custom_command(TARGET velmora POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${VELMORA_PAGE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${engine_dir}/stockfish-19-lite-single.js
+add_custom_target(velmora_page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${VELMORA_PAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${engine_dir}/stockfish-19-lite-single.js
     ${VELMORA_PAGE_DIR}/engine/stockfish-lite-single.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${engine_dir}/stockfish-19-lite-single.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${engine_dir}/stockfish-19-lite-single.wasm
     ${VELMORA_PAGE_DIR}/engine/stockfish-lite-single.wasm
-  COMMAND ${CMAKE_COMMAND} -E copy ${engine_dir}/../Copying.txt ${VELMORA_PAGE_DIR}/engine/COPYING
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${engine_dir}/../Copying.txt
+    ${VELMORA_PAGE_DIR}/engine/COPYING
   VERBATIM)

@@ -4,20 +4,27 @@
 // browser's storage on the next frame.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <string_view>
 
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
 #include "app/game_root.h"
 #include "app/startup_loader.h"
+#include "app/ui/router.h"
 #include "app/window_app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
+#include "session/cg_chess_board_script.h"
+#include "session/played_game.h"
 #include "session/game_library.h"
 
 namespace {
@@ -27,6 +34,14 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kAssetsDir = "/assets";
 
 std::atomic<bool> gCommitted{false};
+GameRoot* gRoot = nullptr;
+
+// Text handed to the page; it frees it.
+char* ToPage(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
 
 int OnCommit(void*) {
   gCommitted = true;
@@ -40,6 +55,41 @@ int WatchCommits(sqlite3* db, char**, const sqlite3_api_routines*) {
 }
 
 }  // namespace
+
+// What the page's checks ask the game, as the script mode names it: "screen" and "popup" (their
+// names), "moves" (the game's moves in coordinates) and "text:TEXT" ("yes" when a visible
+// label shows TEXT).
+extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_query(const char* what) {
+  if (!gRoot) return ToPage("");
+  ui::Router& router = gRoot->Router();
+  const std::string_view ask(what);
+  if (ask == "screen") return ToPage(UIViewStateName(router.CurrentScreen()));
+  if (ask == "popup")
+    return ToPage(router.QuestionShown() ? "Warning" : PopupTypeName(router.CurrentPopup()));
+  if (ask == "moves") {
+    cgChessBoardScript& board = gRoot->Board();
+    return ToPage(PlayedGame::Of(board).CoordinateMoves(board.AbstractBoard()));
+  }
+  if (ask.starts_with("text:")) {
+    const std::string_view text = ask.substr(5);
+    for (const ui::Widget& w : router.VisibleWidgets())
+      if (w.label.find(text) != std::string::npos || w.value.find(text) != std::string::npos)
+        return ToPage("yes");
+    return ToPage("no");
+  }
+  return ToPage("");
+}
+
+// Where a widget was drawn in the last frame, "x0 y0 x1 y1" in page pixels; empty when it was
+// not drawn, so a check clicks it as a player would.
+extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_widget(const char* id) {
+  if (!gRoot) return ToPage("");
+  const ui::Rect r = gRoot->Router().DrawnRect(id);
+  if (r.Empty()) return ToPage("");
+  std::ostringstream out;
+  out << r.x0 << ' ' << r.y0 << ' ' << r.x1 << ' ' << r.y1;
+  return ToPage(out.str());
+}
 
 int main() {
   setenv("VELMORA_ASSETS", kAssetsDir, 1);
@@ -68,13 +118,12 @@ int main() {
   options.clock = platform::ClockMode::Real;
   // The page lives as long as the tab: the game is never torn down.
   auto* root = new GameRoot(options);
+  gRoot = root;
   new StartupLoader(root->Loop(), root->Router());
   static platform::Disposable sync = root->Loop().OnUpdate([] {
     if (gCommitted.exchange(false)) EM_ASM({ Module.velmoraSync(); });
   });
-  WindowAppOptions windowOptions = GameWindowOptions(*root);
-  windowOptions.msaa = 0;
-  if (RunWindowed(*root, windowOptions) != 0) {
+  if (RunWindowed(*root, GameWindowOptions(*root)) != 0) {
     EM_ASM({ Module.velmoraFailed("no WebGL 2 canvas could be opened"); });
     return 1;
   }

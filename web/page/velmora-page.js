@@ -67,7 +67,7 @@
           Module.removeRunDependency("velmora-data");
         });
       }],
-      onRuntimeInitialized: function () { say(""); },
+      onRuntimeInitialized: function () { say(""); Module.velmoraReady = true; },
     };
     document.addEventListener("visibilitychange", function () {
       if (document.visibilityState === "hidden") sync();
