@@ -64,7 +64,7 @@ web: build
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 web-test: web
-	cd $(BUILD_DIR) && ctest --output-on-failure -L web
+	cd $(WEB_BUILD_DIR) && ctest --output-on-failure -L web
 
 clean:
 	rm -rf $(BUILD_DIR) $(WEB_BUILD_DIR)

@@ -19,9 +19,23 @@ set(preload
   "SHELL:--preload-file ${VELMORA_NATIVE_BUILD}/assets@/assets"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/openings@/assets/openings"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/opponents@/assets/opponents")
+# Each font cut to the characters the screens and the board's lettering draw (Latin, the
+# punctuation of names and text, the chess figures), kept at the path the game looks for.
+find_program(VELMORA_PYFTSUBSET pyftsubset REQUIRED)
+set(VELMORA_WEB_GLYPHS "U+0020-017F,U+2000-206F,U+20AC,U+2122,U+2190-2199,U+2654-265F")
+set(subset_fonts)
 foreach(font ${VELMORA_WEB_FONTS})
-  list(APPEND preload "SHELL:--preload-file ${font}@${font}")
+  get_filename_component(name ${font} NAME)
+  set(cut ${CMAKE_BINARY_DIR}/fonts/${name})
+  add_custom_command(OUTPUT ${cut}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${VELMORA_PYFTSUBSET} ${font} --unicodes=${VELMORA_WEB_GLYPHS} --layout-features=*
+      --output-file=${cut}
+    DEPENDS ${font} VERBATIM)
+  list(APPEND subset_fonts ${cut})
+  list(APPEND preload "SHELL:--preload-file ${cut}@${font}")
 endforeach()
+add_custom_target(velmora_fonts DEPENDS ${subset_fonts})
 
 target_link_options(velmora PRIVATE
   ${preload}
@@ -45,7 +59,9 @@ target_link_options(velmora PRIVATE
   @${CMAKE_BINARY_DIR}/web-library-funcs.rsp)
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.rsp
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
-set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${VELMORA_NATIVE_BUILD}/assets/books)
+set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${VELMORA_NATIVE_BUILD}/assets/books
+  ${subset_fonts})
+add_dependencies(velmora velmora_fonts)
 
 # The page's own files and the engine worker, copied beside the program on every build.
 file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
