@@ -12,7 +12,6 @@ namespace {
 
 struct UiBench {
   UiBench() {
-    InstallPrefs(PrefsStore::InMemory());
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1920, 1080);
@@ -23,7 +22,7 @@ struct UiBench {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     GameRootOptions options;
     options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
     root->Loop().RunFrames(3);
   }
   ~UiBench() {
@@ -36,6 +35,7 @@ struct UiBench {
     root->DrawScreens();
     ImGui::Render();
   }
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -67,7 +67,8 @@ BENCHMARK(BM_UiGameplayWithTutorial);
 
 void BM_UiStatisticsPopup(benchmark::State& state) {
   Run(state, [](GameRoot& root) {
-    StatisticData::Load().Update(StatisticMetrics::Win);
+    PrefsStore& store = root.Platform().Prefs();
+    StatisticData::Load(store).Update(StatisticMetrics::Win, {}, store);
     root.Router().Popups().Fire(PopupType::Profile);
   });
 }

@@ -29,7 +29,7 @@ void BM_SavedGameCommitPerMove(benchmark::State& state) {
                    ("velmora-bench-prefs-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
-    auto store = PrefsStore::Open(dir / "prefs.sqlite3", sync);
+    auto store = PrefsStore::Open(dir / "prefs.sqlite3", nullptr, sync);
     const std::string game = SavedGameJson(static_cast<int>(state.range(1)));
     int ply = 0;
     for (auto _ : state) {

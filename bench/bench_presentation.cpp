@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/prefs.h"
 #include "presentation/music_manager.h"
 
 namespace {
@@ -35,7 +36,8 @@ void BM_SoundFrame(benchmark::State& state) {
     state.SkipWithError("no generated audio (build the audio target)");
     return;
   }
-  presentation::MusicManager manager(*mixer, *dir);
+  const auto store = PrefsStore::InMemory();
+  presentation::MusicManager manager(*mixer, *dir, *store);
   manager.SetMusicVolume(9.5f);
   manager.SetSFXVolume(9.5f);
   manager.PlayMusic(presentation::TypeEnvironment::Caffe);
@@ -68,7 +70,8 @@ void BM_MixerThreadLoad(benchmark::State& state) {
     state.SkipWithError("no generated audio (build the audio target)");
     return;
   }
-  presentation::MusicManager manager(*mixer, *dir);
+  const auto store = PrefsStore::InMemory();
+  presentation::MusicManager manager(*mixer, *dir, *store);
   manager.SetMusicVolume(9.5f);
   manager.SetSFXVolume(9.5f);
   manager.PlayMusic(presentation::TypeEnvironment::ConcertHall);

@@ -69,19 +69,19 @@ std::vector<std::pair<uint8_t, uint8_t>> QuietGame() {
 }
 
 struct Session {
+  PlatformContext platform;
   platform::FrameLoop loop;
   platform::Scene scene{"cgBoard"};
   std::unique_ptr<cgChessBoardScript> board;
 
   Session() {
-    InstallPrefs(PrefsStore::InMemory());
     spdlog::set_level(spdlog::level::off);
-    board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));
+    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
     SessionServices services;
     services.loop = &loop;
     board->SetAIMode(AIMode::Natural);
     board->Inject(services);
-    board->saveAfterEveryMove = false;
+    board->SetSaveAfterEveryMove(false);
     board->Init(false, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, PieceColor::White,
                 false, false);
   }
@@ -157,11 +157,10 @@ void BM_SaveAfterMoveAtPly200(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Session s;
-  InstallPrefs(PrefsStore::Open(dir / "prefs.sqlite3"));
+  s.platform.UsePrefs(PrefsStore::Open(dir / "prefs.sqlite3"));
   cgMovePtr last = s.PlayTo(Game());
   s.board->MakeMove(last, false, true, false, false);
   for (auto _ : state) s.board->SaveBoard();
-  InstallPrefs(PrefsStore::InMemory());
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveAfterMoveAtPly200)->Unit(benchmark::kMicrosecond);

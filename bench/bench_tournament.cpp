@@ -60,9 +60,8 @@ void BM_CareerThroughController(benchmark::State& state) {
   const auto catalogue = Catalogue();
   for (auto _ : state) {
     TournamentServices s;
-    s.store = store.get();
     s.persist = persist;
-    TournamentView view(catalogue, s, 7);
+    TournamentView view(*store, catalogue, s, 7);
     view.LoseTournament();
     view.BeginCareer();
     while (view.tournament) {

@@ -26,9 +26,7 @@
 #include "platform/data_folder_lock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/player_notices.h"
-#include "platform/prefs.h"
-#include "platform/settings.h"
+#include "platform/platform_context.h"
 #include "rules/rules_log.h"
 #include "rules/opening_names.h"
 #include "session/game_library.h"
@@ -118,16 +116,16 @@ class ImportProgressLine {
 // --export-pgn and --import-pgn: the library's PGN files without a game. Exit status 0 when
 // the file was written or at least one game was read or found already stored (skipped games
 // are listed), else 1. Text from the file is escaped, so a file cannot drive the terminal.
-int RunLibraryCommand(const std::filesystem::path& libraryFile, const std::string& exportFile,
-                      const std::string& importFile) {
-  std::unique_ptr<GameLibrary> library = GameLibrary::Open(libraryFile);
+int RunLibraryCommand(PlatformContext& platform, const std::filesystem::path& libraryFile,
+                      const std::string& exportFile, const std::string& importFile) {
+  std::unique_ptr<GameLibrary> library = GameLibrary::Open(libraryFile, &platform.Notices());
   // Imported games are named by their opening, as the game names them.
   OpeningNames openings;
   if (!importFile.empty())
     if (auto folder = FindAsset("openings")) openings.LoadFolder(*folder);
   library->SetOpeningNames(&openings);
   std::uint64_t cursor = 0;
-  for (const PlayerNotice& notice : Notices().Since(cursor))
+  for (const PlayerNotice& notice : platform.Notices().Since(cursor))
     std::cout << "notice: " << Escaped(notice.text) << "\n";
   int status = 0;
   if (!importFile.empty()) {
@@ -138,7 +136,7 @@ int RunLibraryCommand(const std::filesystem::path& libraryFile, const std::strin
       line.emplace(importFile);
       options.progress = [&line](const PgnImportProgress& p) { line->Show(p); };
     }
-    const PgnImportReport report = library->ImportPgnFile(importFile, LibraryPlayerName(), options);
+    const PgnImportReport report = library->ImportPgnFile(importFile, LibraryPlayerName(platform.Prefs()), options);
     line.reset();
     for (const std::string& warning : report.warnings)
       std::cout << "warning: " << Escaped(warning) << "\n";
@@ -210,7 +208,6 @@ int main(int argc, char** argv) {
   const DataFolderLock folderLock = DataFolderLock::Take(data);
   if (folderLock.GetState() == DataFolderLock::State::InUse)
     return refuseToStart(DataFolderLock::InUseMessage(data));
-  SetDataDir(data);
   // An installed game keeps its log and crash reports apart from the player's data; with
   // --data-dir everything stays in the one folder.
   const std::filesystem::path state = dataDir.empty() ? DefaultStateDir() : data;
@@ -227,12 +224,14 @@ int main(int argc, char** argv) {
     spdlog::warn("{}: the lock file cannot be made; a second copy of the game would go unnoticed",
                  (data / kDataFolderLockName).string());
   std::string settingsError;
-  InstallSettings(Settings::Load(DefaultConfigFile(), &settingsError));
+  Settings settings = Settings::Load(DefaultConfigFile(), &settingsError);
   if (!settingsError.empty()) spdlog::error("settings: {}", settingsError);
-  InstallPrefs(PrefsStore::Open(data / kPrefsFileName));
+  // The preference store, console, notices, settings and data folder of this run; every layer
+  // is handed it (or its parts) when it is made.
+  PlatformContext platform(data, std::move(settings));
 
   if (!exportPgn.empty() || !importPgn.empty())
-    return RunLibraryCommand(data / GameLibrary::kFileName, exportPgn, importPgn);
+    return RunLibraryCommand(platform, data / GameLibrary::kFileName, exportPgn, importPgn);
 
   GameRootOptions options;
   options.enginePath = enginePath;
@@ -253,7 +252,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
-    GameRoot root(options);
+    GameRoot root(platform, options);
     if (!headless) {
       std::function<int(IWindowDriver&)> script;
       WindowAppOptions windowOptions = GameWindowOptions(root);
@@ -283,7 +282,7 @@ int main(int argc, char** argv) {
     }
     root.Shutdown();
   }
-  Prefs().Save();
+  platform.Prefs().Save();
   FlushLog();
   return status;
 }

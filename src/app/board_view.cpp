@@ -76,13 +76,11 @@ void BoardView::BuildScene() {
   std::vector<platform::SceneObject*> holders;
   for (cgChessPieceScript* p : scene.FindComponents<cgChessPieceScript>(true))
     if (p->threeDPieceHolder) holders.push_back(p->threeDPieceHolder);
-  _boardRoot = board.chessSquareHolder ? board.chessSquareHolder->Parent() : scene.Find("Board");
+  _boardRoot = board.SquareHolder() ? board.SquareHolder()->Parent() : scene.Find("Board");
   if (!_boardRoot) _boardRoot = &scene.CreateObject("Board");
   // Captured pieces file beside the board, on the table.
-  board.whiteDeadPiecesLocation =
-      Vec3(-5.6f, presentation::kTableTop, board.whiteDeadPiecesLocation.z);
-  board.blackDeadPiecesLocation =
-      Vec3(5.6f, presentation::kTableTop, board.blackDeadPiecesLocation.z);
+  board.SetCapturedRows(Vec3(-5.6f, presentation::kTableTop, board.WhiteCapturedRow().z),
+                        Vec3(5.6f, presentation::kTableTop, board.BlackCapturedRow().z));
 
   _assets = std::make_unique<presentation::StandardAssets>(_catalog);
   presentation::CustomizationObjects objects =
@@ -103,7 +101,7 @@ void BoardView::BuildScene() {
     };
 
   platform::Camera& camera = _root.MainCamera();
-  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>();
+  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>(_root.Platform().Prefs());
   _camera->_camera = &camera;
   _camera->cameraTransform = &camera.Owner();
   _camera->tweens = &_root.Loop().GetTweens();
@@ -111,7 +109,7 @@ void BoardView::BuildScene() {
   _camera->_chessBoard.firstMoveColor = [this] { return PlayerSide(); };
   _camera->_chessBoard.boardHeight = [this] { return _boardRoot->Position().y; };
   _camera->_chessBoard.pieceHeldWithRotation = [this] {
-    return _root.Board()._downPiece != nullptr && _root.Board().Rotation;
+    return _root.Board().HeldPiece() != nullptr && _root.Board().Rotation();
   };
   _camera->_chessBoard.menuBlocksRotation = [this] {
     return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
@@ -124,7 +122,7 @@ void BoardView::BuildScene() {
   presentation::CustomizationHooks hooks;
   hooks.firstMoveColor = [this] { return PlayerSide(); };
   hooks.twistColorTo = [this](PieceColor c, bool save) { _root.Board().TwistColorTo(c, save); };
-  hooks.clearMaterialSetted = [this] { _root.Board().IsMaterialSetted = false; };
+  hooks.clearMaterialSetted = [this] { _root.Board().ForgetPieceMaterials(); };
   hooks.isCustomization = [this] { return _root.Menu().flags.IsCustomization; };
   hooks.playMusic = [this](presentation::TypeEnvironment room) {
     if (_hooks.playRoomMusic) _hooks.playRoomMusic(static_cast<int>(room));
@@ -238,18 +236,19 @@ void BoardView::FollowSession() {
     return fresh;
   };
   // Both effects are looked at, so that each one's plays are counted.
-  const bool check = played(board._checkEffect);
-  if (played(board._checkEffectOpponent) || check) _effects.check->Play();
-  if (played(board._gameOverEffect)) _effects.mate->Play();
-  if (!board._gameOverEffect.IsPlaying() && _effects.mate->IsPlayed()) _effects.mate->Stop();
-  if (played(board._drawEffect)) _effects.draw->Play();
-  if (played(board._tayBreak)) _effects.tieBreak->Play();
-  if (played(board._armageddonEffect)) _effects.armageddon->Play();
+  const bool check = played(board.Effects().check);
+  if (played(board.Effects().checkOpponent) || check) _effects.check->Play();
+  if (played(board.Effects().gameOver)) _effects.mate->Play();
+  if (!board.Effects().gameOver.IsPlaying() && _effects.mate->IsPlayed()) _effects.mate->Stop();
+  if (played(board.Effects().draw)) _effects.draw->Play();
+  if (played(board.Effects().tieBreak)) _effects.tieBreak->Play();
+  if (played(board.Effects().armageddon)) _effects.armageddon->Play();
   if (_root.Ui().nextRoundBanners > _nextRoundsSeen) {
     _nextRoundsSeen = _root.Ui().nextRoundBanners;
     _effects.nextRound->Play();
   }
-  const bool thinking = board.ThinkingEffect.IsPlaying() || board.ThinkingEffectPlayer.IsPlaying();
+  const bool thinking =
+      board.Effects().thinking.IsPlaying() || board.Effects().thinkingPlayer.IsPlaying();
   if (thinking && !_effects.thinking->Owner().ActiveSelf()) _effects.thinking->Play();
   if (!thinking && _effects.thinking->Owner().ActiveSelf()) _effects.thinking->Stop();
 }
@@ -319,7 +318,7 @@ bool BoardView::Animating() const {
 }
 
 cgChessPieceScript* BoardView::KingInCheck() const {
-  const int king = _root.Board().whiteTurnToMove ? 6 : -6;
+  const int king = _root.Board().WhiteTurnToMove() ? 6 : -6;
   for (cgChessPieceScript* p : _root.Board().LivePieces())
     if (p->Code() == king) return p;
   return nullptr;
@@ -348,10 +347,9 @@ std::optional<Vec2> BoardView::SquareScreenPosition(int square, const Vec2& wind
   // view, not a point on a camera flight.
   _camera->movementGamePlay.Complete();
   _camera->rotateGamePlay.Complete();
-  const auto squares = _root.Board().getSquares();
-  if (square < 0 || square >= static_cast<int>(squares.size())) return std::nullopt;
-  const auto p = _root.MainCamera().WorldToScreenPoint(
-      squares[static_cast<std::size_t>(square)]->Owner().Position());
+  const std::optional<Vec3> at = _root.Session().SquarePosition(square);
+  if (!at) return std::nullopt;
+  const auto p = _root.MainCamera().WorldToScreenPoint(*at);
   if (!p || p->x < 0 || p->y < 0 || p->x >= window.x || p->y >= window.y) return std::nullopt;
   return Vec2(p->x, p->y);
 }

@@ -14,7 +14,6 @@
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_square_script.h"
-#include "session/played_game.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
 #include "session/uci_provider.h"
@@ -34,7 +33,18 @@ float ClampVolume(float v) {
 
 cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
                            UciProvider* engineProvider, ReviewBoardView* reviewBoard)
-    : _board(board), _ui(ui), _loop(loop), _engine(engineProvider), _reviewBoard(reviewBoard) {}
+    : ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
+      EnabledHints(board.Platform().Prefs(), "EnabledHints", true),
+      ShowLastMoves(board.Platform().Prefs(), "ShowLastMoves", true),
+      _board(board),
+      _ui(ui),
+      _loop(loop),
+      _engine(engineProvider),
+      _reviewBoard(reviewBoard) {}
+
+PrefsStore& cgMenuScript::Store() const {
+  return _board.Platform().Prefs();
+}
 
 // [SECTION] Start-up
 
@@ -123,9 +133,9 @@ void cgMenuScript::OpenMainPanel() {
   flags.ActiveMenu = true;
   flags.IsPaused = false;
   SetStateBackground(true);
-  if (_board.WinOneGame) {
+  if (_board.WonOneGame()) {
     if (tryShowRatePrompt) tryShowRatePrompt(true);
-    _board.WinOneGame = false;
+    _board.SetWonOneGame(false);
   }
   FirePopup(PopupType::None);
   FireScreen(UIViewState::Menu);
@@ -134,11 +144,11 @@ void cgMenuScript::OpenMainPanel() {
 }
 
 bool cgMenuScript::ContinueButtonShown() const {
-  return Prefs().HasKey(SaverBoard::Board);
+  return Store().HasKey(SaverBoard::Board);
 }
 
 void cgMenuScript::PlayNewGame() {
-  if (Prefs().HasKey(SaverBoard::Board))
+  if (Store().HasKey(SaverBoard::Board))
     WarningBeforePlay();
   else
     OpenNewGamePanel();
@@ -196,8 +206,8 @@ namespace {
 // at the level it was begun with, whatever the gallery shows.
 constexpr const char* kStoredGameOpponent = "StoredGameOpponent";
 
-std::optional<OpponentData> StoredGameOpponent() {
-  const std::string text = Prefs().GetString(kStoredGameOpponent);
+std::optional<OpponentData> StoredGameOpponent(const PrefsStore& store) {
+  const std::string text = store.GetString(kStoredGameOpponent);
   if (text.empty()) return std::nullopt;
   nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
@@ -212,7 +222,7 @@ std::optional<OpponentData> StoredGameOpponent() {
 }  // namespace
 
 void cgMenuScript::Play(bool continueGame) {
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
   flags.ActiveMenu = false;
   flags.IsPreCustomization = false;
   if (continueGame) {
@@ -224,16 +234,18 @@ void cgMenuScript::Play(bool continueGame) {
     if (room && showRoom) showRoom(*room);
     if (room && playRoomMusic) playRoomMusic(*room);
     // The stored game is replayed on pieces standing in the initial position.
-    if (_board.movesMade != 0)
+    if (_board.MovesMade() != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
-    if (std::optional<OpponentData> opponent = StoredGameOpponent()) SetActiveOpponent(*opponent);
+    assistedGame = Store().GetInt(AssistedKey(false)) != 0;
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
+    Store().DeleteKey(AssistedKey(false));
     spdlog::debug("DELETED BOARD KEY");
-    Prefs().DeleteKey(SaverBoard::Board);
+    Store().DeleteKey(SaverBoard::Board);
     // A single game stands in the player's room, also after a tournament game left its level's
     // room on the screen; the room is up before its music starts.
     if (const std::optional<int> room = chosenRoom ? chosenRoom() : std::nullopt) {
@@ -243,9 +255,9 @@ void cgMenuScript::Play(bool continueGame) {
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
-    Prefs().DeleteKey(SaverBoard::Board);
+    Store().DeleteKey(SaverBoard::Board);
     if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
-    Prefs().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
+    Store().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
   }
   if (onPlayOpponent) onPlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
@@ -267,27 +279,23 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   SetStateBackground(false);
   if (playRoomMusic && shownRoom)
     if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
-  const bool engineMayMove = ChessUtils::GetBool("Tutorial", false);
+  const bool engineMayMove = ChessUtils::GetBool(Store(), "Tutorial", false);
   if (init) {
     const bool fromPosition = !_startPosition.empty();
     _board.Init(false, fresh, currentBoardMode, _board.FirstMoveGame(),
                 engineMayMove && !fromPosition, changeColor);
     // Set up once the colours are settled: the player's side is the abstract white one.
     if (fromPosition) {
-      auto start = cgBoard::FromFen(PlayedGame::Of(_board).AbstractFen(_startPosition));
-      if (start) {
-        std::shared_ptr<cgBoard> board = std::move(start.value());
-        const bool whiteToMove = board->whiteTurnToMove();
-        _board.setBoardTo(board, nullptr, false);
-        _board.SetSideToMove(whiteToMove);
+      const Result<Done> set = _board.SetUpPlayedPosition(_startPosition);
+      if (set) {
         if (engineMayMove) _board.TryMoveEngine();
       } else {
-        spdlog::error("The start position {} does not read: {}", _startPosition, start.error());
+        spdlog::error("The start position {} does not read: {}", _startPosition, set.error());
       }
     }
   }
   _board.RevertStartColorSquares(false);
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
 }
 
 // [SECTION] A game from a position
@@ -311,7 +319,7 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
     SetWhiteColorPlayer(false, false, true);
   else
     SetBlackColorPlayer(false, false);
-  if (Prefs().HasKey(SaverBoard::Board))
+  if (Store().HasKey(SaverBoard::Board))
     WarningBeforePlay();
   else
     OpenNewGamePanel();
@@ -321,7 +329,8 @@ bool cgMenuScript::PlayFromPosition(const std::string& fen) {
 // [SECTION] Tournament games
 
 void cgMenuScript::PlayTournament() {
-  _board.ThinkingEffect.Stop();
+  assistedGame = Store().GetInt(AssistedKey(true)) != 0;
+  _board.Effects().thinking.Stop();
   flags.ActiveMenu = false;
   SetStateBackground(false);
   _board.TwistColorTo(_board.FirstMoveTournament() == PieceColor::None
@@ -335,13 +344,14 @@ void cgMenuScript::PlayTournament() {
 }
 
 void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
+  if (!hasTournamentKey) Store().DeleteKey(AssistedKey(true));
   _board.ResetThreadMove();
   auto fresh = std::make_shared<cgBoard>();
   _board.Unpause();
   _board.Init(hasTournamentKey, fresh, currentBoardMode, _board.FirstMoveTournament(),
-              ChessUtils::GetBool("TutorialTournament", false), false);
+              ChessUtils::GetBool(Store(), "TutorialTournament", false), false);
   _board.RevertStartColorSquares(false);
-  _board.ThinkingEffect.Stop();
+  _board.Effects().thinking.Stop();
   _board.ResetThreadMove();
 }
 
@@ -411,11 +421,26 @@ void cgMenuScript::SetRandomColorPlayer(bool ignoreFirst) {
 
 // [SECTION] In a game
 
+const char* cgMenuScript::AssistedKey(bool tournament) {
+  return tournament ? "TournamentGameAssisted" : "StoredGameAssisted";
+}
+
+void cgMenuScript::MarkAssisted() {
+  assistedGame = true;
+  // Kept beside the saved game, so that a game continued after a restart is still marked.
+  Store().SetInt(AssistedKey(_board.Services().tournament->IsStarted()), 1);
+}
+
+void cgMenuScript::GameRecorded(bool tournament) {
+  assistedGame = false;
+  Store().DeleteKey(AssistedKey(tournament));
+}
+
 void cgMenuScript::RevertLastMove() {
   if (!_canRevert) return;
   _canRevert = false;
-  const int count = _board.whiteTurnToMove ? 2 : 1;
-  assistedGame = true;
+  const int count = _board.WhiteTurnToMove() ? 2 : 1;
+  MarkAssisted();
   for (int i = 0; i < count; ++i) LogicRevertMove();
   _loop.After(0.5, [this] { _canRevert = true; });
 }
@@ -462,21 +487,21 @@ void cgMenuScript::Resign() {
 }
 
 void cgMenuScript::SuggestMove(std::function<void()> onShown) {
-  if (!_board.whiteTurnToMove) return;
+  if (!_board.WhiteTurnToMove()) return;
   // Nothing is started when the player may not move now, so nothing is left paused.
   if (!_board.playerCanMove() || !HintButtonInteractable) return;
-  _board.ThinkingEffectPlayer.Play();
+  _board.Effects().thinkingPlayer.Play();
   _board.Pause();
   _board.Unselect();
   _canRevert = false;
   spdlog::debug("{}", ChessExtensions::Color("Suggest", LogColor::Red()));
   HintButtonInteractable = false;
-  assistedGame = true;
+  MarkAssisted();
   _board.Hint([this, onShown] {
     _canRevert = true;
     HintButtonInteractable = true;
     _board.Unpause();
-    _board.ThinkingEffectPlayer.Stop();
+    _board.Effects().thinkingPlayer.Stop();
     if (onShown) onShown();
   });
 }
@@ -494,35 +519,17 @@ void cgMenuScript::EnableGameOverScreen() {
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
   if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
-  cgChessBoardScript::SetLastColor(cgChessBoardScript::CurrentColor());
+  _board.SetLastColor(_board.CurrentColor());
 }
 
 // [SECTION] Settings
 
 void cgMenuScript::ShowLegalMovesHandler(bool active) {
-  _board.HintMoves = active;
-  if (!active) {
-    if (!_board._squares.empty() && _board._squares.front())
-      _board.RevertStartColorSquares(_board._squares.front()->legalMoveToColor);
-  } else if (_board._downPiece) {
-    _board.FindAndHintMoves(_board._downPiece);
-  }
+  _board.ShowLegalMoves(active);
 }
 
 void cgMenuScript::ShowLastMoveHandler(bool active) {
-  _board.highlightLastMove = active;
-  if (_board._squares.empty() || !_board._squares.front()) return;
-  const platform::Vec4 tint = _board._squares.front()->recentMoveColor;
-  if (!active) {
-    _board.RevertStartColorSquares(tint);
-    return;
-  }
-  const std::vector<cgMovePtr>& moves = _board.AbstractBoard().moves;
-  if (moves.empty() || !moves.back()) return;
-  for (int square : {static_cast<int>(moves.back()->from), static_cast<int>(moves.back()->to)}) {
-    const std::string& name = _board.AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
-    if (cgSquareScript* s = _board._getSquareOnName(name)) s->changeColor(tint);
-  }
+  _board.ShowLastMove(active);
 }
 
 void cgMenuScript::EnabledHintHandler(bool active) {
@@ -542,13 +549,13 @@ void cgMenuScript::SetVolumeMusic(float value) {
 }
 
 void cgMenuScript::SaveSFX() {
-  Prefs().SetFloat(kSoundVolume, VolumeFX);
+  Store().SetFloat(kSoundVolume, VolumeFX);
 }
 void cgMenuScript::SaveMusic() {
-  Prefs().SetFloat(kMusicVolume, VolumeMuisc);
+  Store().SetFloat(kMusicVolume, VolumeMuisc);
 }
 
 void cgMenuScript::LoadVolume() {
-  SetVolumeMusic(Prefs().GetFloat(kMusicVolume, kDefaultVolume));
-  SetVolumeFX(Prefs().GetFloat(kSoundVolume, kDefaultVolume));
+  SetVolumeMusic(Store().GetFloat(kMusicVolume, kDefaultVolume));
+  SetVolumeFX(Store().GetFloat(kSoundVolume, kDefaultVolume));
 }

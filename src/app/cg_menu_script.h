@@ -93,6 +93,7 @@ class cgMenuScript : public IMenuHooks {
   void Resign();
   // The hint button; `onShown` runs when the suggestion is on the board.
   void SuggestMove(std::function<void()> onShown = {});
+  void MarkAssisted();
   void RestartGame(bool changeColor) override;
   void EnableGameOverScreen();
   void LockCamera();
@@ -125,8 +126,11 @@ class cgMenuScript : public IMenuHooks {
   BoardMode currentBoardMode = BoardMode::Undefined;
   bool AlreadyPlayed = false;
   bool _canRevert = true;
-  // The game on the board had a take-back or a hint (its rating row is marked).
+  // The game on the board had a take-back or a hint (its rating row is marked). The mark is
+  // stored with the game (AssistedKey) until GameRecorded, so a continued game keeps it.
   bool assistedGame = false;
+  static const char* AssistedKey(bool tournament);
+  void GameRecorded(bool tournament);
   // Swallows the first white-colour request that does not ask to be exempt; the request that
   // is swallowed still sets the colour (the player's choice must not be lost).
   bool firstOpen = true;
@@ -142,9 +146,10 @@ class cgMenuScript : public IMenuHooks {
   PopupType StartOptionPopup = PopupType::None;
   UIViewState StartOptionState = UIViewState::Menu;
 
-  UI::ToggleSave ShowLegalMoves{"ShowLegalMoves", true};
-  UI::ToggleSave EnabledHints{"EnabledHints", true};
-  UI::ToggleSave ShowLastMoves{"ShowLastMoves", true};
+  // Kept in the session's preference store.
+  UI::ToggleSave ShowLegalMoves;
+  UI::ToggleSave EnabledHints;
+  UI::ToggleSave ShowLastMoves;
   float VolumeFX = kDefaultVolume;
   float VolumeMuisc = kDefaultVolume;
 
@@ -171,6 +176,8 @@ class cgMenuScript : public IMenuHooks {
   void FireScreen(UIViewState state);
   void FirePopup(PopupType type);
   void ApplyFirstMoveColour(PieceColor colour, bool toTournament, bool changeColor);
+
+  PrefsStore& Store() const;
 
   cgChessBoardScript& _board;
   SessionUi& _ui;

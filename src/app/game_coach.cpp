@@ -5,8 +5,7 @@
 #include "app/cg_menu_script.h"
 #include "app/ui/warning.h"
 #include "rules/cg_notation.h"
-#include "session/cg_chess_board_script.h"
-#include "session/played_game.h"
+#include "session/game_session.h"
 
 GameCoach::GameCoach(Parts parts) : _parts(std::move(parts)) {}
 
@@ -15,14 +14,13 @@ GameCoach::~GameCoach() {
 }
 
 bool GameCoach::HoldsEngineTurn() {
-  cgChessBoardScript& board = *_parts.board;
-  if (board.Mode != BoardMode::PlayerVsEngine || board.whiteTurnToMove) return false;
+  GameSession& session = *_parts.session;
+  if (!session.EnginesTurn()) return false;
   if (!Enabled() || !_parts.makeEvaluator) return false;
-  const PlayedGame played = PlayedGame::Of(board);
-  const std::string moves = played.CoordinateMoves(board.AbstractBoard());
+  const std::string moves = session.PlayedMoves();
   if (moves.empty() || moves == _judged) return false;
   if (_worker.joinable()) return moves == _judging;
-  std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
+  std::unique_ptr<cgBoard> game = session.PlayedBoard();
   if (!game || game->moves.empty()) return false;
   auto [startFen, line] = ReviewAnalysis::GameOf(*game);
   std::unique_ptr<cgBoard> before = game->duplicate();
@@ -55,13 +53,12 @@ void GameCoach::Update() {
   _worker.join();
   _judged = _judging;
   _last = _found;
-  cgChessBoardScript& board = *_parts.board;
+  GameSession& session = *_parts.session;
   // The game may have moved on while the engine looked (a take-back, a new game).
-  const bool current =
-      PlayedGame::Of(board).CoordinateMoves(board.AbstractBoard()) == _judged && !board._isGameOver;
+  const bool current = session.PlayedMoves() == _judged && !session.Over();
   if (!current) return;
   if (_last.kind == CoachKind::None) {
-    board.TryMoveEngine();
+    session.LetEngineMove();
     return;
   }
   spdlog::info("coach: {} ({})", _last.text, CoachKindName(_last.kind));
@@ -94,16 +91,10 @@ void GameCoach::TakeBack() {
 void GameCoach::ShowMe() {
   const std::string better = _last.better;
   TakeBack();
-  cgChessBoardScript& board = *_parts.board;
-  if (better.empty()) return;
-  // The better move on the board's own squares (mirrored when the player has black).
-  cgNotation notation(board.AbstractBoard());
-  if (cgMovePtr move =
-          notation.MoveToCgMove(PlayedGame::Of(board).Move(better), NotationType::Coordinate))
-    board._suggestMove(*move);
+  if (!better.empty()) _parts.session->Suggest(better);
 }
 
 void GameCoach::PlayOn() {
   _speaking = false;
-  _parts.board->TryMoveEngine();
+  _parts.session->LetEngineMove();
 }

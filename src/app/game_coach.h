@@ -13,7 +13,7 @@
 #include "session/coach.h"
 #include "session/review_analysis.h"
 
-class cgChessBoardScript;
+class GameSession;
 class cgMenuScript;
 class Warning;
 
@@ -24,7 +24,7 @@ class GameCoach {
   static constexpr int kBudgetNodes = 100000;
 
   struct Parts {
-    cgChessBoardScript* board = nullptr;
+    GameSession* session = nullptr;
     cgMenuScript* menu = nullptr;
     Warning* question = nullptr;
     // The coach is on (the setting, or the player's first game) and may speak in this game.

@@ -7,8 +7,7 @@
 
 #include "app/keyboard_play.h"
 #include "app/library_recorder.h"
-#include "platform/chess_utils_prefs.h"
-#include "session/player_toggles.h"
+#include "app/play_actions.h"
 #include "app/ui/popups/about_view.h"
 #include "app/ui/popups/login_view.h"
 #include "app/ui/popups/statistic_view.h"
@@ -18,12 +17,14 @@
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
+#include "platform/chess_utils_prefs.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/physics.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
+#include "session/player_toggles.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -40,12 +41,14 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 }  // namespace
 
-GameRoot::GameRoot(GameRootOptions options)
-    : _options(std::move(options)),
+GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
+    : _platform(platform),
+      _options(std::move(options)),
       _loop(_options.clock),
       _scene(std::make_unique<platform::Scene>("cgBoard")),
       _mixer(OpenMixer(_options)),
-      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options))),
+      _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options),
+                                                           _platform.Prefs())),
       _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
@@ -65,13 +68,16 @@ GameRoot::GameRoot(GameRootOptions options)
   serviceOptions.urlOpener = _options.urlOpener;
   serviceOptions.fatalHandler = _options.fatalHandler;
   _services =
-      std::make_unique<GameServices>(_loop, ReleaseSettings(), Prefs(), Console(), serviceOptions);
+      std::make_unique<GameServices>(_loop, _platform.ReleaseSettings(), _platform.Prefs(),
+                                     _platform.Console(), serviceOptions);
   _analytics = _options.analytics ? _options.analytics : &_services->Analytics();
   _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
   if (_options.startEngine) {
     UciProviderOptions engineOptions;
     engineOptions.enginePath = _options.enginePath;
+    engineOptions.settings = &_platform.ReleaseSettings();
+    engineOptions.notices = &_platform.Notices();
     engineOptions.registerQuit = [this](std::function<void()> onQuit) {
       _subscriptions.push_back(_loop.OnLifecycle([onQuit](platform::LifecycleEvent e) {
         if (e == platform::LifecycleEvent::Quit) onQuit();
@@ -82,7 +88,7 @@ GameRoot::GameRoot(GameRootOptions options)
   }
 
   platform::SceneObject& boardRoot = _scene->CreateObject("Board");
-  _board = std::make_unique<cgChessBoardScript>(*_scene, boardRoot);
+  _board = std::make_unique<cgChessBoardScript>(_platform, *_scene, boardRoot);
   if (!_engine) _board->SetAIMode(AIMode::Natural);
 
   // The session's own models of the end screen, the review and the promotion choice; the
@@ -93,8 +99,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _review = std::make_unique<ReviewBoardView>(models.CreateChild("ReviewBoard"), *_board);
   _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
 
+  _uiServices.platform = &_platform;
   _uiServices.loop = &_loop;
-  _uiServices.board = _board.get();
   _uiServices.gameOver = _gameOver.get();
   _uiServices.review = _review.get();
   _uiServices.promotion = _promotion.get();
@@ -102,7 +108,7 @@ GameRoot::GameRoot(GameRootOptions options)
   _uiServices.analytics = _analytics;
   _uiServices.debugMode = [this] { return _services->Debug().Active(); };
   _uiServices.share = [this] { _services->Share().Share(); };
-  _tournament.Create();
+  _tournament.Create(_platform);
   _uiServices.tournament = &_tournament;
   _router = std::make_unique<ui::Router>(ui, _uiServices);
   // The services' prompts and warnings are the game's question popup.
@@ -110,12 +116,12 @@ GameRoot::GameRoot(GameRootOptions options)
   _services->SetPopup(_questionPopup.get());
   if (auto* about = _router->PopupAs<ui::AboutView>(PopupType::About)) {
     about->goRate = [this] { _services->Rate().GoRate(); };
-    about->rateAvailable = !StorePageFromSettings().empty();
+    about->rateAvailable = !StorePageFromSettings(_platform.ReleaseSettings()).empty();
   }
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
   _subscriptions.push_back(_loop.OnUpdate([this] {
-    for (const PlayerNotice& notice : Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+    for (const PlayerNotice& notice : _platform.Notices().Since(_noticeCursor)) _router->Notify(notice.text);
   }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
@@ -173,9 +179,14 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
   };
   _uiServices.menu = _menu.get();
-  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent);
+  _flow = std::make_unique<play::MenuFlow>(*this);
+  _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
+  _uiServices.session = _session.get();
+  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent,
+                                              _platform.Prefs());
   _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
-                                          : GameLibrary::Open(_options.libraryFile);
+                                          : GameLibrary::Open(_options.libraryFile,
+                                                                &_platform.Notices());
   _progress = std::make_unique<PlayerProgress>(*_library);
   {
     std::unique_ptr<TrainingDeck> deck =
@@ -186,27 +197,30 @@ GameRoot::GameRoot(GameRootOptions options)
     if (_options.startEngine)
       engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
-                                             [] { return std::int64_t(std::time(nullptr)); });
+                                             [this] { return _platform.Now(); });
   }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
     const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
     const std::optional<std::int64_t> id =
-        RecordFinishedGame(*_library, *_board, member ? *member : _menu->activeOpponent,
-                           tournament, _progress.get(), _menu->assistedGame);
-    if (id && _board->Mode != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
+        RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
+                           LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
+                           _menu->assistedGame);
+    _menu->GameRecorded(tournament);
+    if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
   {
     GameCoach::Parts coach;
-    coach.board = _board.get();
+    coach.session = _session.get();
     coach.menu = _menu.get();
     coach.question = &_router->Question();
     // Never in a tournament; on by the setting, or for a new player's first game (begun before
     // the first-game tutorial was done, and none finished yet).
-    coach.enabled = [this, newPlayer = !ChessUtils::GetBool("Tutorial", false)] {
+    coach.enabled = [this, newPlayer = !ChessUtils::GetBool(_platform.Prefs(), "Tutorial", false)] {
       if (_tournament.view && _tournament.view->IsStarted()) return false;
-      if (toggles::CoachOn()) return true;
-      return newPlayer && !toggles::IsSet(toggles::kCoach) && _library->Count() == 0;
+      if (toggles::CoachOn(_platform.Prefs())) return true;
+      return newPlayer && !toggles::IsSet(_platform.Prefs(), toggles::kCoach) &&
+             _library->Count() == 0;
     };
     if (_options.startEngine)
       coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
@@ -217,8 +231,8 @@ GameRoot::GameRoot(GameRootOptions options)
   _subscriptions.push_back(_loop.OnUpdate([this] {
     _coach->Update();
     const IView* view = _router->Views().CurrentState();
-    const bool onTheGame = view && (view->Type() == UIViewState::GameOver ||
-                                    view->Type() == UIViewState::GameReview);
+    const bool onTheGame =
+        view && (view->Type() == UIViewState::GameOver || view->Type() == UIViewState::GameReview);
     _training->Update(!onTheGame);
   }));
   _uiServices.library = _library.get();
@@ -233,7 +247,7 @@ GameRoot::GameRoot(GameRootOptions options)
   };
   _uiServices.squareScreenCorners = [this](int square) { return SquareScreenCorners(square); };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
-  _tournament.Connect(*_board, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
+  _tournament.Connect(*_session, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
                       _sound, _loop, [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
@@ -256,7 +270,10 @@ GameRoot::GameRoot(GameRootOptions options)
       const OpponentData* o = _tournament.view->Opponent();
       return o ? o->Name : std::string();
     };
-  _profile = std::make_unique<PlayerProfile>(Prefs(), _router->Views(), _router->Popups());
+  PlayerProfileOptions profileOptions;
+  profileOptions.dataDir = _platform.DataDir();
+  _profile = std::make_unique<PlayerProfile>(_platform.Prefs(), _router->Views(), _router->Popups(),
+                                             std::move(profileOptions));
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();
 
@@ -273,7 +290,7 @@ GameRoot::GameRoot(GameRootOptions options)
   services.promotion = _promotion.get();
   services.gameOver = _gameOver.get();
   _board->Inject(services);
-  _board->reviewBoard = _review.get();
+  _board->SetReviewBoard(_review.get());
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();
@@ -285,7 +302,7 @@ void GameRoot::SetUpOpponents() {
     _catalogue = std::move(*loaded);
   else
     spdlog::error("No opponent catalogue: {}", loaded.error());
-  _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, Prefs());
+  _catalogueSaver = std::make_unique<ScriptbleObjectSaver>(_catalogue, _platform.Prefs());
   _catalogueSaver->Restore();
   OpponentsScroller::Hooks hooks;
   hooks.setActiveOpponent = [this](const OpponentData& data) { _menu->activeOpponent = data; };
@@ -299,7 +316,7 @@ void GameRoot::SetUpOpponents() {
     if (auto* view = _router->ScreenAs<ui::NewGameView>(UIViewState::NewGame))
       view->SetContinueButton([this] { _menu->OpenPreGameCustomization(); });
   };
-  _gallery = std::make_unique<OpponentsScroller>(_catalogue, Prefs(), std::move(hooks));
+  _gallery = std::make_unique<OpponentsScroller>(_catalogue, _platform.Prefs(), std::move(hooks));
   _uiServices.gallery = _gallery.get();
   _gallery->Build();
   if (_engine)
@@ -310,7 +327,8 @@ void GameRoot::SetUpOpponents() {
     if (!entry) return;
     _gallery->StoreSelection();
     if (!entry->Played) {
-      StatisticData::Load().Update(StatisticMetrics::BotsPlayed);
+      StatisticData::Load(_platform.Prefs())
+          .Update(StatisticMetrics::BotsPlayed, {}, _platform.Prefs());
       entry->Played = true;
       _catalogueSaver->Save();
     }
@@ -387,21 +405,15 @@ void GameRoot::Shutdown() {
 }
 
 platform::Vec2 GameRoot::SquareScreenPoint(int square) {
-  const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
-  cgSquareScript* s = _board->_getSquareOnName(name);
-  if (!s) return {0, 0};
-  auto p = _camera->WorldToScreenPoint(s->Owner().Position());
+  const std::optional<platform::Vec3> at = _session->SquarePosition(square);
+  if (!at) return {0, 0};
+  auto p = _camera->WorldToScreenPoint(*at);
   return p ? platform::Vec2(p->x, p->y) : platform::Vec2(0, 0);
 }
 
 std::vector<std::pair<float, float>> GameRoot::SquareScreenCorners(int square) {
   if (square < 0 || square >= 64) return {};
-  const auto& names = _board->AbstractBoard().SquareNames;
-  auto at = [&](int s) -> std::optional<platform::Vec3> {
-    cgSquareScript* found = _board->_getSquareOnName(names[static_cast<std::size_t>(s)]);
-    if (!found) return std::nullopt;
-    return found->Owner().Position();
-  };
+  auto at = [&](int s) { return _session->SquarePosition(s); };
   // Half a square along the files and the ranks, from the neighbours' centres.
   const int file = square % 8, rank = square / 8;
   const auto centre = at(square);
@@ -421,21 +433,20 @@ std::vector<std::pair<float, float>> GameRoot::SquareScreenCorners(int square) {
 }
 
 platform::Vec2 GameRoot::PieceScreenPoint(int square) {
-  const std::string& name = _board->AbstractBoard().SquareNames[static_cast<std::size_t>(square)];
-  cgChessPieceScript* piece = _board->_getPieceOn(name);
+  const platform::SceneObject* piece = _session->PieceObject(square);
   if (!piece) return SquareScreenPoint(square);
   // A piece on a far rank may hide behind the one in front of it: the point pressed is the
   // first height up the piece where a ray from the camera meets this piece and nothing else.
   std::optional<platform::Vec2> first;
   for (const float height : {0.35f, 0.6f, 0.85f, 1.1f, 0.2f}) {
-    auto p = _camera->WorldToScreenPoint(piece->Owner().Position() + platform::Vec3(0, height, 0));
+    auto p = _camera->WorldToScreenPoint(piece->Position() + platform::Vec3(0, height, 0));
     if (!p) continue;
     const platform::Vec2 point(p->x, p->y);
     if (!first) first = point;
     const auto hit = platform::Raycast(*_scene, _camera->ScreenPointToRay(point),
                                        platform::kInfinity, 1u << kPieceLayer);
-    for (platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
-      if (o == &piece->Owner()) return point;
+    for (const platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+      if (o == piece) return point;
   }
   return first ? *first : SquareScreenPoint(square);
 }

@@ -24,11 +24,13 @@
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/platform_context.h"
 #include "platform/scene.h"
 #include "services/analytics.h"
 #include "services/game_services.h"
 #include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
+#include "session/game_session.h"
 #include "app/game_coach.h"
 #include "app/player_progress.h"
 #include "app/training.h"
@@ -68,16 +70,20 @@ struct GameRootOptions {
 
 class GameRoot {
  public:
-  explicit GameRoot(GameRootOptions options = {});
+  // `platform` (the preference store, console, notices, settings, data folder) outlives the root.
+  explicit GameRoot(PlatformContext& platform, GameRootOptions options = {});
   ~GameRoot();
   GameRoot(const GameRoot&) = delete;
   GameRoot& operator=(const GameRoot&) = delete;
 
+  PlatformContext& Platform() { return _platform; }
   platform::FrameLoop& Loop() { return _loop; }
   platform::Scene& BoardScene() { return *_scene; }
   platform::Camera& MainCamera() { return *_camera; }
   platform::PointerInput& Input() { return _input; }
   cgChessBoardScript& Board() { return *_board; }
+  // The game's front: commands and the view in the squares on the screen.
+  GameSession& Session() { return *_session; }
   cgMenuScript& Menu() { return *_menu; }
   SessionUi& Ui() { return *_ui; }
   PromotionView& Promotion() { return *_promotion; }
@@ -111,7 +117,8 @@ class GameRoot {
   ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
   OpponentsScroller& Gallery() { return *_gallery; }
 
-  // The screen position of a square's centre, and of the piece standing on it (its collider).
+  // The screen position of a square's centre, and of the piece standing on it (its collider);
+  // the squares of the game as played (GameSession).
   platform::Vec2 SquareScreenPoint(int square);
   platform::Vec2 PieceScreenPoint(int square);
   std::vector<std::pair<float, float>> SquareScreenCorners(int square);
@@ -127,6 +134,7 @@ class GameRoot {
   // Loads and restores the catalogue, builds the gallery and ties both to the menu and store.
   void SetUpOpponents();
 
+  PlatformContext& _platform;
   GameRootOptions _options;
   platform::FrameLoop _loop;
   std::unique_ptr<platform::Scene> _scene;
@@ -162,6 +170,8 @@ class GameRoot {
   std::unique_ptr<ui::Router> _router;
   std::unique_ptr<SessionUi> _ui;
   std::unique_ptr<cgMenuScript> _menu;
+  std::unique_ptr<IGameFlow> _flow;
+  std::unique_ptr<GameSession> _session;
   std::unique_ptr<SessionRecords> _records;
   std::unique_ptr<GameLibrary> _library;
   std::unique_ptr<PlayerProgress> _progress;

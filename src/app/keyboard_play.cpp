@@ -1,11 +1,9 @@
 #include "app/keyboard_play.h"
 
 #include "app/game_root.h"
-#include "app/play_actions.h"
-#include "platform/tween.h"
 #include "rules/cg_notation.h"
+#include "session/game_session.h"
 #include "session/move_speech.h"
-#include "session/played_game.h"
 #include "session/player_toggles.h"
 
 KeyboardPlay::KeyboardPlay(GameRoot& root) : _root(root) {}
@@ -13,34 +11,30 @@ KeyboardPlay::KeyboardPlay(GameRoot& root) : _root(root) {}
 // [SECTION] Typed moves
 
 bool KeyboardPlay::SubmitTyped() {
-  cgChessBoardScript& board = _root.Board();
+  GameSession& session = _root.Session();
   if (_field.Empty()) return false;
-  if (play::GameFinished(_root)) {
+  if (session.Finished()) {
     _field.SetMessage("The game is over");
     return false;
   }
-  // The text names squares of the game on the screen (a player on black sees the abstract
-  // game mirrored).
-  const PlayedGame played = PlayedGame::Of(board);
-  std::unique_ptr<cgBoard> screen = played.Board(board.AbstractBoard());
+  // The text names squares of the game on the screen.
+  std::unique_ptr<cgBoard> screen = session.PlayedBoard();
   if (!screen) return false;
   auto move = ParseTypedMove(*screen, _field.Text());
   if (!move) {
     _field.SetMessage(move.error());
     return false;
   }
-  cgSimpleMove m = **move;
-  m.from = static_cast<uint8_t>(played.Square(m.from));
-  m.to = static_cast<uint8_t>(played.Square(m.to));
+  const cgSimpleMove& m = **move;
   char promotion = 0;
   switch (std::abs(m.PromotedType)) {
-    case 2:
+    case kRook:
       promotion = 'r';
       break;
-    case 3:
+    case kKnight:
       promotion = 'n';
       break;
-    case 4:
+    case kBishop:
       promotion = 'b';
       break;
     default:
@@ -55,23 +49,7 @@ bool KeyboardPlay::SubmitTyped() {
 }
 
 bool KeyboardPlay::PlaySquares(int from, int to, char promotion) {
-  cgChessBoardScript& board = _root.Board();
-  if (from < 0 || from >= 64 || to < 0 || to >= 64) return false;
-  const cgBoard& abstract = board.AbstractBoard();
-  cgChessPieceScript* piece = board._getPieceOn(abstract.SquareNames[static_cast<size_t>(from)]);
-  cgSquareScript* square = board._getSquareOnName(abstract.SquareNames[static_cast<size_t>(to)]);
-  if (!piece || !square) return false;
-  const int before = board.movesMade;
-  // Picked up and let go over the target square, as the pointer does it.
-  board.PieceUpDrag(piece);
-  if (board._downPiece != piece) return false;
-  board.MovePiece(piece, square);
-  if (board.movesMade == before) {
-    board.Unselect();
-    return false;
-  }
-  if (_root.Promotion().IsOpen()) play::Promote(_root, promotion ? promotion : 'q');
-  return true;
+  return static_cast<bool>(_root.Session().Move(from, to, promotion ? promotion : 'q'));
 }
 
 // [SECTION] Keys
@@ -132,28 +110,38 @@ bool KeyboardPlay::Key(const std::string& name) {
 
 // [SECTION] Square cursor
 
+SquareCursor& KeyboardPlay::Cursor() {
+  // The cursor starts on the king's pawn of the side at the bottom, and goes there again when
+  // the board is turned round.
+  const bool black = _root.Session().BlackAtBottom();
+  if (_cursorBlackAtBottom != black) {
+    _cursor.SetSquare(black ? 12 : 52);
+    _cursor.Release();
+    _cursorBlackAtBottom = black;
+  }
+  return _cursor;
+}
+
 void KeyboardPlay::MoveCursor(SquareCursor::Arrow arrow) {
+  SquareCursor& cursor = Cursor();
   if (!_cursorShown) {
     // The first press shows the cursor where it stands.
     _cursorShown = true;
     return;
   }
-  // The arrows go as the board is seen: a player on black looks from black's side at the
-  // abstract game mirrored, so the cursor steps over the squares of the game on the screen.
-  cgChessBoardScript& board = _root.Board();
-  const PlayedGame played = PlayedGame::Of(board);
-  SquareCursor shown;
-  shown.SetSquare(played.Square(_cursor.Square()));
-  shown.Move(arrow, played.Mirrored() || !board._humanPlayerIsWhite());
-  _cursor.SetSquare(played.Square(shown.Square()));
+  // The arrows go as the board is seen: up is away from the side at the bottom.
+  cursor.Move(arrow, *_cursorBlackAtBottom);
 }
 
 void KeyboardPlay::ActivateCursor() {
-  cgChessBoardScript& board = _root.Board();
-  cgBoard& abstract = board.AbstractBoard();
-  const bool white = board.Mode == BoardMode::PlayerVsPlayer ? abstract.whiteTurnToMove()
-                                                             : board._humanPlayerIsWhite();
-  const SquareCursor::Action action = _cursor.Activate(abstract, white);
+  SquareCursor& cursor = Cursor();
+  GameSession& session = _root.Session();
+  const GameView view = session.View();
+  std::unique_ptr<cgBoard> played = session.PlayedBoard();
+  if (!played) return;
+  const bool white = view.twoPlayers ? view.sideToMove == PieceColor::White
+                                     : view.bottom == PieceColor::White;
+  const SquareCursor::Action action = cursor.Activate(*played, white);
   if (action.kind == SquareCursor::Action::Kind::PickUp) {
     Lift(action.from);
     return;
@@ -165,65 +153,32 @@ void KeyboardPlay::ActivateCursor() {
   if (!PlaySquares(action.from, action.to)) {
     _lifted = action.from;
     PutDown();
-    const PlayedGame played = PlayedGame::Of(board);
-    _field.SetMessage(
-        "Not legal here: " + abstract.SquareNames[static_cast<size_t>(played.Square(action.from))] +
-        abstract.SquareNames[static_cast<size_t>(played.Square(action.to))]);
+    _field.SetMessage("Not legal here: " + NameOfSquare(action.from) + NameOfSquare(action.to));
   }
 }
 
 void KeyboardPlay::Lift(int square) {
   PutDown();
-  cgChessBoardScript& board = _root.Board();
-  const cgBoard& abstract = board.AbstractBoard();
-  cgChessPieceScript* piece = board._getPieceOn(abstract.SquareNames[static_cast<size_t>(square)]);
-  if (!piece) return;
-  // As a press of the mouse: the legal targets light up and the piece is the one held.
-  board.PieceUpDrag(piece);
-  if (board._downPiece != piece) return;
-  // Held from the keyboard the camera stays free to turn.
-  board.Rotation = false;
-  _lifted = square;
-  // Raised by a quarter of a square: the held piece stands out and still on its own square.
-  cgSquareScript* a1 = board._getSquareOnName("a1");
-  cgSquareScript* b1 = board._getSquareOnName("b1");
-  const float squareSize =
-      a1 && b1 ? glm::distance(a1->Owner().Position(), b1->Owner().Position()) : 1.0f;
-  platform::Vec3 up =
-      piece->Square() ? piece->Square()->Owner().Position() : piece->Owner().Position();
-  up.y += 0.25f * squareSize;
-  // On the pieces' own tweens, as their moves (none: at once).
-  if (platform::Tweens* tweens = piece->tweens) {
-    tweens->KillTarget(&piece->Owner(), true);
-    tweens->Move(piece->Owner(), up, 0.12f);
-  } else {
-    piece->Owner().SetPosition(up);
-  }
+  // As a press of the mouse: the piece rises and its legal targets light up.
+  if (_root.Session().PickUp(square)) _lifted = square;
 }
 
 void KeyboardPlay::PutDown() {
-  cgChessBoardScript& board = _root.Board();
-  if (_lifted) {
-    const cgBoard& abstract = board.AbstractBoard();
-    if (cgChessPieceScript* piece =
-            board._getPieceOn(abstract.SquareNames[static_cast<size_t>(*_lifted)]))
-      if (piece == board._downPiece) piece->moveToSquare(piece->Square(), true);
-    board.Unselect();
-  }
+  if (_lifted) _root.Session().PutBack();
   _lifted.reset();
 }
 
 // [SECTION] Speech
 
 bool KeyboardPlay::SpeakMoves() const {
-  return toggles::IsOn(toggles::kSpeakMoves, false);
+  return toggles::IsOn(_root.Platform().Prefs(), toggles::kSpeakMoves, false);
 }
 
 void KeyboardPlay::SetSpeakMoves(bool on) {
-  toggles::Set(toggles::kSpeakMoves, on);
+  toggles::Set(_root.Platform().Prefs(), toggles::kSpeakMoves, on);
   if (on && !_speech) _speech = SpeechService::Connect();
   // Moves made before the toggle was turned on are not read out afterwards.
-  _spokenMoves = _root.Board().movesMade;
+  _spokenMoves = _root.Session().MovesMade();
 }
 
 std::string KeyboardPlay::SpeechProblem() const {
@@ -237,8 +192,7 @@ void KeyboardPlay::Say(const std::string& text) {
 }
 
 std::string KeyboardPlay::LastMoveText() const {
-  std::unique_ptr<cgBoard> board =
-      PlayedGame::Of(_root.Board()).Board(_root.Board().AbstractBoard());
+  std::unique_ptr<cgBoard> board = _root.Session().PlayedBoard();
   if (!board || board->moves.empty()) return "";
   auto before = board->duplicate();
   cgMovePtr last = before->revert();
@@ -246,24 +200,31 @@ std::string KeyboardPlay::LastMoveText() const {
 }
 
 void KeyboardPlay::Update() {
-  cgChessBoardScript& board = _root.Board();
-  if (board.movesMade < _spokenMoves || board.movesMade == 0) {
-    _spokenMoves = board.movesMade;
+  GameSession& session = _root.Session();
+  const int moves = session.MovesMade();
+  if (moves < _spokenMoves || moves == 0) {
+    _spokenMoves = moves;
     _spokeResult = false;
   }
   if (!SpeakMoves()) {
-    _spokenMoves = board.movesMade;
+    _spokenMoves = moves;
     return;
   }
   if (!_speech) _speech = SpeechService::Connect();
-  if (board.movesMade > _spokenMoves) {
-    _spokenMoves = board.movesMade;
+  if (moves > _spokenMoves) {
+    _spokenMoves = moves;
     Say(LastMoveText());
   }
-  if (board.Outcome() && !_spokeResult) {
+  if (!session.Finished()) {
+    _spokeResult = false;
+    return;
+  }
+  const PlayedResult result = session.View().result;
+  if (result.outcome && !_spokeResult) {
     _spokeResult = true;
-    Say(SpokenResult(board.ResultText(), board.EndReason()));
-  } else if (!board.Outcome()) {
+    // The score as played: White is the side that moved first on the screen.
+    Say(SpokenResult(result.score, result.reason));
+  } else if (!result.outcome) {
     _spokeResult = false;
   }
 }
@@ -274,8 +235,7 @@ void KeyboardPlay::SpeakLastMove() {
 }
 
 void KeyboardPlay::SpeakPieces(int kind) {
-  std::unique_ptr<cgBoard> board =
-      PlayedGame::Of(_root.Board()).Board(_root.Board().AbstractBoard());
+  std::unique_ptr<cgBoard> board = _root.Session().PlayedBoard();
   if (!board) return;
   Say(SpokenPieces(*board, kind, true) + ". " + SpokenPieces(*board, kind, false));
 }

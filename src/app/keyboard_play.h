@@ -1,5 +1,5 @@
-// Play from the keyboard: typed moves, the square cursor and spoken moves, all reaching the
-// session through the same steps as a drag with the mouse.
+// Play from the keyboard: typed moves, the square cursor and spoken moves, all through the
+// game's front (GameSession) in the squares on the screen.
 #pragma once
 
 #include <memory>
@@ -21,8 +21,8 @@ class KeyboardPlay {
   // Plays the typed text; on refusal the field keeps it and shows the message. True when the
   // move was played.
   bool SubmitTyped();
-  // Plays `from` to `to` as a drag would, answering a promotion with `promotion` (q, r, b, n;
-  // queen when 0). False, and nothing changes, when the session does not take the move.
+  // Plays `from` to `to` (squares on the screen), answering a promotion with `promotion` (q, r,
+  // b, n; queen when 0). False, and nothing changes, when the session does not take the move.
   bool PlaySquares(int from, int to, char promotion = 0);
 
   // [SECTION] Keys
@@ -34,7 +34,8 @@ class KeyboardPlay {
   bool Key(const std::string& name);
 
   // [SECTION] Square cursor
-  SquareCursor& Cursor() { return _cursor; }
+  // On the squares of the game as played.
+  SquareCursor& Cursor();
   // The keyboard has moved the cursor since the game began, so it is drawn.
   bool CursorShown() const { return _cursorShown; }
   void MoveCursor(SquareCursor::Arrow arrow);
@@ -71,6 +72,8 @@ class KeyboardPlay {
   TypedMoveField _field;
   SquareCursor _cursor;
   bool _cursorShown = false;
+  // Whether black was at the bottom when the cursor was placed; unset before.
+  std::optional<bool> _cursorBlackAtBottom;
   std::optional<int> _lifted;
   std::unique_ptr<SpeechService> _speech;
   int _spokenMoves = 0;

@@ -4,10 +4,9 @@
 
 #include "app/player_progress.h"
 #include "platform/prefs.h"
-#include "session/played_game.h"
 
-std::string LibraryPlayerName() {
-  std::string name = Prefs().GetString("Name");
+std::string LibraryPlayerName(const PrefsStore& store) {
+  std::string name = store.GetString("Name");
   return name.empty() ? "Player" : name;
 }
 
@@ -23,27 +22,26 @@ double PlayerScore(const std::string& result, bool playerIsWhite) {
 
 }  // namespace
 
-std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, cgChessBoardScript& board,
-                        const OpponentData& opponent, bool tournament, PlayerProgress* progress,
-                        bool assisted) {
-  // The game as it was played on the screen: a player on black sees the abstract game
-  // mirrored with the colours exchanged.
-  const PlayedGame played = PlayedGame::Of(board);
-  std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
+std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, const GameSession& session,
+                        const OpponentData& opponent, const std::string& playerName,
+                        bool tournament, PlayerProgress* progress, bool assisted) {
+  // The game as it was played on the screen.
+  std::unique_ptr<cgBoard> game = session.PlayedBoard();
   if (!game) {
     spdlog::error("game library: the finished game does not replay; not stored");
     return std::nullopt;
   }
   FinishedGameInfo info;
-  const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
+  const GameView view = session.View();
+  const bool twoPlayers = view.twoPlayers;
   info.opponent = twoPlayers ? "Player 2" : (opponent.Name.empty() ? "Engine" : opponent.Name);
   info.opponentRating = twoPlayers ? 0 : opponent.Rating;
-  info.playerName = LibraryPlayerName();
-  info.playerIsWhite = twoPlayers || !played.Mirrored();
+  info.playerName = playerName;
+  info.playerIsWhite = twoPlayers || view.bottom == PieceColor::White;
   info.tournament = tournament;
   info.event = tournament ? "Velmora tournament" : "Velmora";
-  info.result = board.ResultText().empty() ? "" : played.Score(board.ResultText());
-  info.reason = board.EndReason();
+  info.result = view.score;
+  info.reason = view.endReason;
   LibraryGame record = LibraryGameFromPgn(FinishedGamePgn(*game, info), info.playerName,
                                           progress ? &progress->Openings() : nullptr);
   record.opponent = info.opponent;

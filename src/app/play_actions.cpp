@@ -8,7 +8,6 @@
 #include "app/game_root.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
-#include "session/played_game.h"
 #include "session/player_toggles.h"
 #include "session/saver_board.h"
 
@@ -49,12 +48,12 @@ void DismissTutorial(GameRoot& root) {
     root.Board().TryMoveEngine();
 }
 
-bool HasStoredGame() {
-  return Prefs().HasKey(SaverBoard::Board);
+bool HasStoredGame(GameRoot& root) {
+  return root.Platform().Prefs().HasKey(SaverBoard::Board);
 }
 
 bool ContinueGame(GameRoot& root) {
-  if (!HasStoredGame()) return false;
+  if (!HasStoredGame(root)) return false;
   root.Menu().OpenMainPanel();
   root.Menu().Play(true);
   DismissTutorial(root);
@@ -68,23 +67,23 @@ void OpenMainMenu(GameRoot& root) {
 bool LeaveFinishedGame(GameRoot& root) {
   // Before the end screen is up, a fresh board would be stored over the finished game as if it
   // were one to continue; the end screen's own button clears it first.
-  if (!root.Board()._isGameOver) return false;
+  if (!root.Board().IsGameOver()) return false;
   root.GameOver().MainMenu();
   return true;
 }
 
 bool GameFinished(GameRoot& root) {
-  return root.Board()._isGameOver || root.Board()._startGameOver;
+  return root.Board().IsGameOver() || root.Board().GameOverStarted();
 }
 
 bool PlayerMayAskHint(GameRoot& root) {
   cgChessBoardScript& board = root.Board();
-  return board.whiteTurnToMove && board.playerCanMove() && !board._isGameOver;
+  return board.WhiteTurnToMove() && board.playerCanMove() && !board.IsGameOver();
 }
 
 bool HintAvailable(GameRoot& root) {
-  return PlayerMayAskHint(root) && !root.Board()._startGameOver &&
-         root.Menu().HintButtonInteractable && !root.Board().Paused;
+  return PlayerMayAskHint(root) && !root.Board().GameOverStarted() &&
+         root.Menu().HintButtonInteractable && !root.Board().IsPaused();
 }
 
 void AskHint(GameRoot& root, std::function<void()> onShown) {
@@ -93,13 +92,13 @@ void AskHint(GameRoot& root, std::function<void()> onShown) {
 
 bool TakeBackAvailable(GameRoot& root) {
   const SessionUi& ui = root.Ui();
-  return !GameFinished(root) && root.Board().movesMade > 0 && root.Menu()._canRevert &&
-         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().Paused &&
-         toggles::TakeBacksAllowed();
+  return !GameFinished(root) && root.Board().MovesMade() > 0 && root.Menu()._canRevert &&
+         ui.UndoInteractable() && ui.buttonsInteractable && !root.Board().IsPaused() &&
+         toggles::TakeBacksAllowed(root.Platform().Prefs());
 }
 
 bool TakeBack(GameRoot& root) {
-  if (GameFinished(root) || !toggles::TakeBacksAllowed()) return false;
+  if (GameFinished(root) || !toggles::TakeBacksAllowed(root.Platform().Prefs())) return false;
   root.Menu().RevertLastMove();
   return true;
 }
@@ -136,22 +135,21 @@ bool Promote(GameRoot& root, char piece) {
 }
 
 GameResult CurrentResult(GameRoot& root) {
-  const PlayedResult played = CurrentPlayedResult(root.Board());
+  const PlayedResult played = root.Session().View().result;
   return {played.outcome, played.reason, played.score};
 }
 
 std::string GamePgn(GameRoot& root) {
-  cgChessBoardScript& board = root.Board();
-  const PlayedGame played = PlayedGame::Of(board);
-  std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard());
+  GameSession& session = root.Session();
+  std::unique_ptr<cgBoard> game = session.PlayedBoard();
   if (!game) return {};
   cgNotation notation(*game);
   cgPgnTags tags;
-  const bool twoPlayers = board.Mode == BoardMode::PlayerVsPlayer;
-  // The player has the abstract white side, which is Black on the screen when mirrored.
-  tags.White = twoPlayers || !played.Mirrored() ? "Player" : "Engine";
-  tags.Black = twoPlayers || played.Mirrored() ? "Player" : "Engine";
-  if (!board.ResultText().empty()) tags.Result = played.Score(board.ResultText());
+  const GameView view = session.View();
+  const bool playerWhite = view.bottom == PieceColor::White;
+  tags.White = view.twoPlayers || playerWhite ? "Player" : "Engine";
+  tags.Black = view.twoPlayers || !playerWhite ? "Player" : "Engine";
+  if (!view.score.empty()) tags.Result = view.score;
   return notation.WritePgn(tags);
 }
 
@@ -166,6 +164,18 @@ const char* OutcomeWord(const std::optional<GameOutcome>& outcome) {
       return "draw";
   }
   return "none";
+}
+
+void MenuFlow::Pause() {
+  _root.Menu().Pause();
+}
+
+void MenuFlow::Resume() {
+  _root.Menu().Continue();
+}
+
+bool MenuFlow::PlayFromPosition(const std::string& fen) {
+  return _root.Menu().PlayFromPosition(fen);
 }
 
 }  // namespace play

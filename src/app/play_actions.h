@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rules/piece_types.h"
+#include "session/game_session.h"
 #include "session/session_hooks.h"
 
 class GameRoot;
@@ -36,7 +37,7 @@ void StartGame(GameRoot& root, const NewGameChoice& choice);
 void DismissTutorial(GameRoot& root);
 
 // A game is stored that ContinueGame can bring back.
-bool HasStoredGame();
+bool HasStoredGame(GameRoot& root);
 // Brings back the stored game from the main menu; false (and nothing changes) without one.
 bool ContinueGame(GameRoot& root);
 // Leaves a game that is still running for the main menu; the game stays stored to be continued.
@@ -81,5 +82,22 @@ GameResult CurrentResult(GameRoot& root);
 std::string GamePgn(GameRoot& root);
 // win, loss, draw or none.
 const char* OutcomeWord(const std::optional<GameOutcome>& outcome);
+
+// The game's commands as the menu runs them, for the session's front.
+class MenuFlow : public IGameFlow {
+ public:
+  explicit MenuFlow(GameRoot& root) : _root(root) {}
+  bool TakeBack() override { return play::TakeBack(_root); }
+  bool TakeBackAvailable() const override { return play::TakeBackAvailable(_root); }
+  void Hint(std::function<void()> onShown) override { AskHint(_root, std::move(onShown)); }
+  bool HintAvailable() const override { return play::HintAvailable(_root); }
+  bool Resign() override { return play::Resign(_root); }
+  void Pause() override;
+  void Resume() override;
+  bool PlayFromPosition(const std::string& fen) override;
+
+ private:
+  GameRoot& _root;
+};
 
 }  // namespace play

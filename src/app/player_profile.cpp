@@ -25,7 +25,7 @@ PlayerProfile::PlayerProfile(PrefsStore& prefs, IStateMachine<IView, UIViewState
     : _prefs(prefs),
       _views(views),
       _popups(popups),
-      _dataDir(options.dataDir.empty() ? DataDir() : options.dataDir),
+      _dataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir),
       _cameras(options.cameras ? std::move(options.cameras) : DefaultCameras()),
       _permissions(options.permissions ? std::move(options.permissions)
                                        : std::make_unique<DesktopPermissions>()),

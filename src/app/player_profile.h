@@ -37,7 +37,7 @@ struct ProfileQuestion {
 };
 
 struct PlayerProfileOptions {
-  // The folder of the portrait file; empty: the data folder in use.
+  // The folder of the portrait file; empty: the default data folder.
   std::filesystem::path dataDir;
   // The camera provider; null: V4L2 devices of this machine (VELMORA_CAMERA names one).
   std::unique_ptr<ICameraProvider> cameras;

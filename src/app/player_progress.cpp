@@ -7,7 +7,7 @@
 
 #include "platform/paths.h"
 #include "session/cg_chess_board_script.h"
-#include "session/played_game.h"
+#include "session/game_session.h"
 
 PlayerProgress::PlayerProgress(GameLibrary& library) : _library(library) {
   if (auto folder = FindAsset("openings")) {
@@ -51,13 +51,12 @@ std::optional<LibraryRating> PlayerProgress::RateGame(const OpponentData& oppone
   return row;
 }
 
-std::string PlayerProgress::OpeningOf(cgChessBoardScript& board) {
-  const PlayedGame played = PlayedGame::Of(board);
-  std::string moves = played.CoordinateMoves(board.AbstractBoard());
+std::string PlayerProgress::OpeningOf(const GameSession& session) {
+  std::string moves = session.PlayedMoves();
   if (moves == _namedMoves) return _namedLabel;
   _namedMoves = std::move(moves);
   _namedLabel.clear();
-  if (std::unique_ptr<cgBoard> game = played.Board(board.AbstractBoard()))
+  if (std::unique_ptr<cgBoard> game = session.PlayedBoard())
     if (const OpeningName* name = _openings.Classify(*game)) _namedLabel = name->Label();
   return _namedLabel;
 }

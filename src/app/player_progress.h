@@ -12,7 +12,7 @@
 #include "rules/opening_names.h"
 #include "session/game_library.h"
 
-class cgChessBoardScript;
+class GameSession;
 
 class PlayerProgress {
  public:
@@ -41,7 +41,7 @@ class PlayerProgress {
   }
 
   // The opening of the game on the board as played ("" before any named position).
-  std::string OpeningOf(cgChessBoardScript& board);
+  std::string OpeningOf(const GameSession& session);
 
  private:
   // What the screens show, read from the library once and again after each stored game.

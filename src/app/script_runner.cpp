@@ -19,86 +19,82 @@
 #include "app/tournament_actions.h"
 #include "app/window_app.h"
 #include "core/decimal_text.h"
+#include "core/looks.h"
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/log.h"
 #include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
-#include "session/played_game.h"
 #include "tournament/tournament_model.h"
 
-namespace {
+// [SECTION] The command table: each command's arguments (checked before anything runs), usage
+// and what runs it. A new command is one row here and its handler.
 
-// [SECTION] The command table: arguments each command takes, checked before anything runs.
-
-struct CommandInfo {
+struct ScriptRunner::CommandRow {
   const char* name;
   int minArgs;
   int maxArgs;  // -1: any number (the rest of the line)
-  const char* usage;
-  bool needsWindow;
+  std::string usage;
+  // Null for quit and kill, which end the run themselves; WindowCommand for those that need
+  // the window.
+  Outcome (ScriptRunner::*run)(const ScriptCommand&);
 };
 
-const CommandInfo kCommands[] = {
-    {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", false},
-    {"move", 1, 1, "move UCI", false},
-    {"tap", 1, 1, "tap SQUARE", false},
-    {"wait", 1, 1, "wait SECONDS", false},
-    {"wait-engine", 0, 0, "wait-engine", false},
-    {"hint", 0, 0, "hint", false},
-    {"promote", 1, 1, "promote q|r|b|n", false},
-    {"undo", 0, 0, "undo", false},
-    {"resign", 0, 0, "resign", false},
+const ScriptRunner::CommandRow ScriptRunner::kCommands[] = {
+    {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", &ScriptRunner::NewGame},
+    {"move", 1, 1, "move UCI", &ScriptRunner::Move},
+    {"tap", 1, 1, "tap SQUARE", &ScriptRunner::Tap},
+    {"wait", 1, 1, "wait SECONDS", &ScriptRunner::Wait},
+    {"wait-engine", 0, 0, "wait-engine", &ScriptRunner::WaitEngine},
+    {"hint", 0, 0, "hint", &ScriptRunner::Hint},
+    {"promote", 1, 1, "promote q|r|b|n", &ScriptRunner::Promote},
+    {"undo", 0, 0, "undo", &ScriptRunner::Undo},
+    {"resign", 0, 0, "resign", &ScriptRunner::Resign},
     {"expect", 2, -1,
      "expect fen FEN | expect result win|loss|draw|none [REASON] | expect screen NAME | "
      "expect popup NAME|None | expect text TEXT (screen, popup, text: [within SECONDS])",
-     false},
-    {"ui", 0, 0, "ui", false},
-    {"press", 1, 1, "press ID", false},
-    {"set", 2, -1, "set ID VALUE", false},
-    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", false},
-    {"console", 1, -1, "console COMMAND [ARGS]", false},
+     &ScriptRunner::Expect},
+    {"ui", 0, 0, "ui", &ScriptRunner::UiList},
+    {"press", 1, 1, "press ID", &ScriptRunner::Press},
+    {"set", 2, -1, "set ID VALUE", &ScriptRunner::SetWidget},
+    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", &ScriptRunner::Key},
+    {"console", 1, -1, "console COMMAND [ARGS]", &ScriptRunner::ConsoleCommand},
     {"print", 1, 2,
      "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|rating|opening|"
      "training|coach|log N",
-     false},
-    {"tournament", 1, 2, "tournament skill NAME | tournament start", false},
-    {"training", 1, 2, "training next | training answer MOVE", false},
-    {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", false},
-    {"quit", 0, 0, "quit", false},
-    {"kill", 0, 0, "kill", false},
-    {"continue", 0, 0, "continue", false},
-    {"review", 0, 0, "review", false},
-    {"review-prev", 0, 0, "review-prev", false},
-    {"review-next", 0, 0, "review-next", false},
-    {"dimension", 1, 1, "dimension 2d|3d", false},
-    {"screenshot", 1, 1, "screenshot FILE.png", true},
-    {"window", 2, 2, "window W H", true},
-    {"camera", 1, 1, "camera white|black|custom|precustom", true},
-    {"board", 1, 1, "board Glass|Metal|Wood|SecondWood|Plastic", true},
-    {"pieces", 1, 1, "pieces Glass|Metal|Wood|SecondWood|Plastic", true},
-    {"room", 1, 1,
-     "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|ConcertHall|ClassRoom|"
-     "ConferenceHall",
-     true},
-    {"drag", 4, 4, "drag X Y X Y", true},
-    {"type", 2, -1, "type ID TEXT", false},
-    {"photo", 1, -1, "photo FILE|camera", false},
+     &ScriptRunner::Print},
+    {"tournament", 1, 2, "tournament skill NAME | tournament start", &ScriptRunner::Tournament},
+    {"training", 1, 2, "training next | training answer MOVE", &ScriptRunner::TrainingCommand},
+    {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", &ScriptRunner::PickOpponent},
+    {"quit", 0, 0, "quit", nullptr},
+    {"kill", 0, 0, "kill", nullptr},
+    {"continue", 0, 0, "continue", &ScriptRunner::Continue},
+    {"review", 0, 0, "review", &ScriptRunner::Review},
+    {"review-prev", 0, 0, "review-prev", &ScriptRunner::ReviewPrev},
+    {"review-next", 0, 0, "review-next", &ScriptRunner::ReviewNext},
+    {"dimension", 1, 1, "dimension 2d|3d", &ScriptRunner::Dimension},
+    {"screenshot", 1, 1, "screenshot FILE.png", &ScriptRunner::WindowCommand},
+    {"window", 2, 2, "window W H", &ScriptRunner::WindowCommand},
+    {"camera", 1, 1, "camera white|black|custom|precustom", &ScriptRunner::WindowCommand},
+    {"board", 1, 1, "board " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
+    {"pieces", 1, 1, "pieces " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
+    {"room", 1, 1, "room " + NameChoices(kTypeEnvironmentNames), &ScriptRunner::WindowCommand},
+    {"drag", 4, 4, "drag X Y X Y", &ScriptRunner::WindowCommand},
+    {"type", 2, -1, "type ID TEXT", &ScriptRunner::Type},
+    {"photo", 1, -1, "photo FILE|camera", &ScriptRunner::Photo},
 };
 
-const CommandInfo* FindCommand(std::string_view name) {
-  for (const CommandInfo& info : kCommands)
-    if (name == info.name) return &info;
+const ScriptRunner::CommandRow* ScriptRunner::FindCommand(std::string_view name) {
+  for (const CommandRow& row : kCommands)
+    if (name == row.name) return &row;
   return nullptr;
 }
 
+namespace {
+
 bool IsSquareName(std::string_view s) {
   return s.size() == 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
-}
-
-int SquareIndex(std::string_view s) {
-  return (8 - (s[1] - '0')) * 8 + (s[0] - 'a');
 }
 
 bool IsUciMove(std::string_view s) {
@@ -196,8 +192,8 @@ std::string CheckArguments(const ScriptCommand& c) {
       if (!count || *count < 1 || *count > 10000) return "N must be a whole number 1..10000";
     } else if (what == "fen" || what == "pgn" || what == "moves" || what == "result" ||
                what == "sound" || what == "profile" || what == "tournament" ||
-               what == "opponents" || what == "services" || what == "rating" ||
-               what == "opening" || what == "training" || what == "coach") {
+               what == "opponents" || what == "services" || what == "rating" || what == "opening" ||
+               what == "training" || what == "coach") {
       if (a.size() != 1) return "print " + what + " takes no more arguments";
     } else {
       return "print fen, pgn, moves, result, sound, profile, tournament, opponents, services, "
@@ -258,7 +254,7 @@ ScriptRunner::ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& 
 
 std::vector<std::string> ScriptRunner::CommandNames() {
   std::vector<std::string> out;
-  for (const CommandInfo& info : kCommands) out.push_back(info.name);
+  for (const CommandRow& row : kCommands) out.push_back(row.name);
   return out;
 }
 
@@ -287,7 +283,7 @@ cgParseResult<std::vector<ScriptCommand>> ScriptRunner::Parse(std::string_view t
     while (!c.text.empty() &&
            (c.text.back() == ' ' || c.text.back() == '\r' || c.text.back() == '\t'))
       c.text.pop_back();
-    const CommandInfo* info = FindCommand(c.name);
+    const CommandRow* info = FindCommand(c.name);
     if (!info)
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
           fmt::format("line {}: unknown command \"{}\"", lineNumber, c.name));
@@ -323,34 +319,7 @@ int ScriptRunner::RunFile(const std::filesystem::path& file) {
 // [SECTION] Running
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
-  const std::map<std::string, Handler, std::less<>> handlers = {
-      {"new-game", [this](const ScriptCommand& c) { return NewGame(c); }},
-      {"move", [this](const ScriptCommand& c) { return Move(c); }},
-      {"tap", [this](const ScriptCommand& c) { return Tap(c); }},
-      {"wait", [this](const ScriptCommand& c) { return Wait(c); }},
-      {"wait-engine", [this](const ScriptCommand& c) { return WaitEngine(c); }},
-      {"hint", [this](const ScriptCommand& c) { return Hint(c); }},
-      {"promote", [this](const ScriptCommand& c) { return Promote(c); }},
-      {"undo", [this](const ScriptCommand& c) { return Undo(c); }},
-      {"resign", [this](const ScriptCommand& c) { return Resign(c); }},
-      {"expect", [this](const ScriptCommand& c) { return Expect(c); }},
-      {"print", [this](const ScriptCommand& c) { return Print(c); }},
-      {"pick-opponent", [this](const ScriptCommand& c) { return PickOpponent(c); }},
-      {"continue", [this](const ScriptCommand& c) { return Continue(c); }},
-      {"review", [this](const ScriptCommand& c) { return Review(c); }},
-      {"review-prev", [this](const ScriptCommand& c) { return ReviewPrev(c); }},
-      {"review-next", [this](const ScriptCommand& c) { return ReviewNext(c); }},
-      {"dimension", [this](const ScriptCommand& c) { return Dimension(c); }},
-      {"tournament", [this](const ScriptCommand& c) { return Tournament(c); }},
-      {"training", [this](const ScriptCommand& c) { return TrainingCommand(c); }},
-      {"ui", [this](const ScriptCommand& c) { return UiList(c); }},
-      {"press", [this](const ScriptCommand& c) { return Press(c); }},
-      {"set", [this](const ScriptCommand& c) { return SetWidget(c); }},
-      {"key", [this](const ScriptCommand& c) { return Key(c); }},
-      {"console", [this](const ScriptCommand& c) { return ConsoleCommand(c); }},
-      {"type", [this](const ScriptCommand& c) { return Type(c); }},
-      {"photo", [this](const ScriptCommand& c) { return Photo(c); }},
-  };
+
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
       Quit();
@@ -364,12 +333,10 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       std::_Exit(kOk);
     }
     Outcome result;
-    const CommandInfo* info = FindCommand(c.name);
-    if (info && info->needsWindow) {
-      result = WindowCommand(c);
-    } else if (auto it = handlers.find(c.name); it != handlers.end()) {
+    const CommandRow* row = FindCommand(c.name);
+    if (row && row->run) {
       try {
-        result = it->second(c);
+        result = (this->*(row->run))(c);
       } catch (const std::exception& e) {
         result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
       }
@@ -389,7 +356,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
 
 void ScriptRunner::Quit() {
   if (!_root.Loop().QuitRequested()) _root.Loop().RequestQuit();
-  Prefs().Save();
+  _root.Platform().Prefs().Save();
   FlushLog();
 }
 
@@ -404,7 +371,7 @@ bool ScriptRunner::Advance(double seconds, const std::function<bool()>& done) {
     if (_window) _window->RenderFrame();
     // The engine thinks in real time: while it does, each frame lasts as long as the game
     // time it stepped, so that game time does not race ahead of it.
-    if (_root.Board().EngineRequestPending()) {
+    if (_root.Session().EngineThinking()) {
       const auto frame = std::chrono::duration<double>(loop.GetTime().unscaledDeltaTime);
       std::this_thread::sleep_until(
           frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame));
@@ -421,14 +388,13 @@ bool ScriptRunner::AdvanceWallClock(double seconds, const std::function<bool()>&
     if (loop.QuitRequested()) return false;
     loop.Step();
     if (_window) _window->RenderFrame();
-    if (_root.Board().EngineRequestPending())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (_root.Session().EngineThinking()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
 }
 
 void ScriptRunner::PrintNotices() {
-  for (const PlayerNotice& notice : Notices().Since(_noticeCursor))
+  for (const PlayerNotice& notice : _root.Platform().Notices().Since(_noticeCursor))
     _out << "notice: " << Escaped(notice.text) << "\n";
 }
 
@@ -478,41 +444,16 @@ ScriptRunner::Outcome ScriptRunner::NewGame(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
-  cgChessBoardScript& board = _root.Board();
-  // The script names the squares on the screen; the board under them is the abstract one.
+  // The script names the squares on the screen, as the session's front takes them.
   const std::string& uci = c.args[0];
-  const std::string abstract = PlayedGame::Of(board).Move(uci);
-  const int from = SquareIndex(abstract.substr(0, 2));
-  const int to = SquareIndex(abstract.substr(2, 2));
-  if (board._isGameOver || board._startGameOver)
-    return {false, fmt::format("error move {}: the game is over", uci), {}};
-  if (!board._getPieceOn(abstract.substr(0, 2)))
-    return {false, fmt::format("error move {}: no piece on {}", uci, uci.substr(0, 2)), {}};
-  const int before = board.movesMade;
-  if (_window) {
-    auto a = _window->SquareScreenPosition(from);
-    auto b = _window->SquareScreenPosition(to);
-    std::string error;
-    if (!a || !b) return {false, fmt::format("error move {}: square not on screen", uci), {}};
-    // The press goes where the piece is seen (the square's centre may be behind the piece in
-    // front of it), as in the headless run.
-    const platform::Vec2 grip = _root.PieceScreenPoint(from);
-    if (!_window->Drag(grip.x, grip.y, b->x, b->y, error))
-      return {false, fmt::format("error move {}: {}", uci, error), {}};
-    Advance(0.1);
-  } else {
-    const platform::Vec2 a = _root.PieceScreenPoint(from);
-    const platform::Vec2 b = _root.SquareScreenPoint(to);
-    PointerDrag(a.x, a.y, b.x, b.y);
-  }
-  if (board.movesMade == before)
-    return {false,
-            fmt::format("error move {}: not accepted (not a legal move for the player now)", uci),
-            {}};
+  GameSession& session = _root.Session();
+  const Result<Done> made =
+      session.Move(SquareOfName(uci.substr(0, 2)), SquareOfName(uci.substr(2, 2)));
+  if (!made) return {false, fmt::format("error move {}: {}", uci, made.error()), {}};
   std::string note;
-  if (_root.Promotion().IsOpen()) {
+  if (session.View().promotionOpen) {
     if (uci.size() == 5) {
-      play::Promote(_root, uci[4]);
+      (void)session.Promote(uci[4]);
     } else {
       note = " (promotion popup open)";
     }
@@ -522,7 +463,7 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
-  const int square = PlayedGame::Of(_root.Board()).Square(SquareIndex(c.args[0]));
+  const int square = SquareOfName(c.args[0]);
   if (_window) {
     auto p = _window->SquareScreenPosition(square);
     std::string error;
@@ -547,12 +488,10 @@ ScriptRunner::Outcome ScriptRunner::Wait(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
+  GameSession& session = _root.Session();
   // The coach looking at the player's move holds the engine's turn for a moment.
   GameCoach& coach = _root.Coach();
-  auto busy = [&board, &coach] {
-    return board.EngineRequestPending() || board.Disposable.ActiveCount() > 0 || coach.Judging();
-  };
+  auto busy = [&session, &coach] { return session.EngineBusy() || coach.Judging(); };
   auto coachHolds = [&coach] {
     return Outcome{false,
                    "FAIL wait-engine: the coach holds the reply: " + coach.LastRemark().text +
@@ -561,59 +500,53 @@ ScriptRunner::Outcome ScriptRunner::WaitEngine(const ScriptCommand&) {
   };
   if (coach.Speaking()) return coachHolds();
   if (!busy()) return {false, "error wait-engine: the engine is not thinking", {}};
-  const int before = board.movesMade;
+  const int before = session.MovesMade();
   const bool played = AdvanceWallClock(kEngineTimeout, [&] {
-    return board._startGameOver || board._isGameOver ||
-           (board.movesMade != before && board.Disposable.ActiveCount() == 0) || !busy();
+    return session.Finished() || (session.MovesMade() != before && !session.EngineBusy()) ||
+           !busy();
   });
   if (!played) return {false, "FAIL wait-engine: no engine move within 120 s", {}};
-  if (board.movesMade == before && coach.Speaking()) return coachHolds();
-  if (board.movesMade == before)
+  if (session.MovesMade() == before && coach.Speaking()) return coachHolds();
+  if (session.MovesMade() == before)
     return {false, "FAIL wait-engine: the engine made no move (its reply was refused)", {}};
   Settle();
-  const cgMovePtr& last = board.AbstractBoard().moves.back();
-  const auto& names = board.AbstractBoard().SquareNames;
+  const std::optional<ShownMove> last = _root.Session().View().lastMove;
   return {true,
-          fmt::format("ok wait-engine {}",
-                      PlayedGame::Of(board).Move(names[last->from] + names[last->to])),
+          fmt::format("ok wait-engine {}{}", last ? NameOfSquare(last->from) : "",
+                      last ? NameOfSquare(last->to) : ""),
           {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Hint(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
   if (!play::PlayerMayAskHint(_root)) return {false, "error hint: it is not the player's turn", {}};
   bool shown = false;
-  play::AskHint(_root, [&shown] { shown = true; });
+  _root.Session().Hint([&shown] { shown = true; });
   if (!AdvanceWallClock(kEngineTimeout, [&shown] { return shown; }))
     return {false, "FAIL hint: no suggestion within 120 s", {}};
-  auto squares = board.LastSuggestion();
+  const std::optional<ShownMove> squares = _root.Session().View().suggestion;
   if (!squares) return {false, "FAIL hint: the engine suggested no move", {}};
-  const auto& names = board.AbstractBoard().SquareNames;
-  const PlayedGame played = PlayedGame::Of(board);
-  return {true,
-          fmt::format("hint {} {}", played.SquareName(names[squares->first]),
-                      played.SquareName(names[squares->second])),
-          {}};
+  return {
+      true, fmt::format("hint {} {}", NameOfSquare(squares->from), NameOfSquare(squares->to)), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Promote(const ScriptCommand& c) {
-  if (!play::Promote(_root, c.args[0][0]))
+  if (!_root.Session().Promote(c.args[0][0]))
     return {false, "error promote: the promotion popup is not open", {}};
   Settle();
   return {true, fmt::format("ok promote {}", c.args[0]), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Undo(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
-  const int before = board.movesMade;
-  if (!play::TakeBack(_root)) return {false, "error undo: the game is over", {}};
+  GameSession& session = _root.Session();
+  const int before = session.MovesMade();
+  if (!session.TakeBack()) return {false, "error undo: the game is over", {}};
   // The take-back lock lasts 0.5 s; a following undo must find it open again.
   Advance(0.6);
-  return {true, fmt::format("ok undo {}", before - board.movesMade), {}};
+  return {true, fmt::format("ok undo {}", before - session.MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Resign(const ScriptCommand&) {
-  if (!play::Resign(_root)) return {false, "error resign: the game is over", {}};
+  if (!_root.Session().Resign()) return {false, "error resign: the game is over", {}};
   Settle();
   return {true, "ok resign", {}};
 }
@@ -634,12 +567,11 @@ ScriptRunner::Outcome ScriptRunner::Tournament(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
-  cgChessBoardScript& board = _root.Board();
   if (c.args[0] == "screen" || c.args[0] == "popup" || c.args[0] == "text") return ExpectUi(c);
   if (c.args[0] == "fen") {
     std::string expected;
     for (std::size_t i = 1; i < c.args.size(); ++i) expected += (i > 1 ? " " : "") + c.args[i];
-    const std::string actual = PlayedGame::Of(board).Fen(board.AbstractBoard().GetFullFen());
+    const std::string actual = _root.Session().Fen();
     // Fewer fields than six compare only those fields.
     const std::size_t fields = Words(expected).size();
     std::vector<std::string> actualWords = Words(actual);
@@ -651,25 +583,24 @@ ScriptRunner::Outcome ScriptRunner::Expect(const ScriptCommand& c) {
           false, fmt::format("FAIL expect fen: expected \"{}\", got \"{}\"", expected, actual), {}};
     return {true, "ok expect fen", {}};
   }
-  const std::string actual = play::OutcomeWord(board.Outcome());
+  const PlayedResult result = _root.Session().View().result;
+  const std::string actual = play::OutcomeWord(result.outcome);
   if (actual != c.args[1])
     return {false,
             fmt::format("FAIL expect result: expected {}, got {}{}", c.args[1], actual,
-                        board.EndReason().empty() ? "" : " " + board.EndReason()),
+                        result.reason.empty() ? "" : " " + result.reason),
             {}};
-  if (c.args.size() == 3 && board.EndReason() != c.args[2])
+  if (c.args.size() == 3 && result.reason != c.args[2])
     return {false,
             fmt::format("FAIL expect result: expected reason {}, got {}", c.args[2],
-                        board.EndReason().empty() ? "none" : board.EndReason()),
+                        result.reason.empty() ? "none" : result.reason),
             {}};
   return {true, fmt::format("ok expect result {}", actual), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
-  cgChessBoardScript& board = _root.Board();
   const std::string& what = c.args[0];
-  const PlayedGame played = PlayedGame::Of(board);
-  if (what == "fen") return {true, "fen " + played.Fen(board.AbstractBoard().GetFullFen()), {}};
+  if (what == "fen") return {true, "fen " + _root.Session().Fen(), {}};
   if (what == "profile") return {true, "profile\t" + _root.Profile().Summary(), {}};
   if (what == "rating") {
     const PlayerRating r = _root.Progress().Rating();
@@ -689,7 +620,7 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     return {true, fmt::format("training {}\t{}\t{}", n.due, n.learned, n.total), {}};
   }
   if (what == "opening") {
-    const std::string label = _root.Progress().OpeningOf(board);
+    const std::string label = _root.Progress().OpeningOf(_root.Session());
     const std::size_t space = label.find(' ');
     if (space == std::string::npos) return {true, "opening -", {}};
     return {true, "opening " + label.substr(0, space) + "\t" + label.substr(space + 1), {}};
@@ -706,13 +637,13 @@ ScriptRunner::Outcome ScriptRunner::Print(const ScriptCommand& c) {
     }
     return out;
   }
-  if (what == "moves") return {true, "moves " + played.CoordinateMoves(board.AbstractBoard()), {}};
+  if (what == "moves") return {true, "moves " + _root.Session().PlayedMoves(), {}};
   if (what == "tournament") {
     std::vector<std::string> lines = play::DescribeTournament(_root);
     return {true, lines.front(), {lines.begin() + 1, lines.end()}};
   }
   if (what == "result") {
-    const PlayedResult result = CurrentPlayedResult(board);
+    const PlayedResult result = _root.Session().View().result;
     std::string text = fmt::format("result {}", play::OutcomeWord(result.outcome));
     if (result.outcome) text += " " + result.reason + " " + result.score;
     return {true, text, {}};
@@ -794,15 +725,14 @@ ScriptRunner::Outcome ScriptRunner::PickOpponent(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Continue(const ScriptCommand&) {
   if (!play::ContinueGame(_root)) return {false, "error continue: no saved game", {}};
   Settle();
-  return {true, fmt::format("ok continue {} moves", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok continue {} moves", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Review(const ScriptCommand&) {
-  cgChessBoardScript& board = _root.Board();
-  if (!board._isGameOver && !board._startGameOver)
-    return {false, "error review: no finished game", {}};
+  GameSession& session = _root.Session();
+  if (!session.Finished()) return {false, "error review: no finished game", {}};
   // The end screen appears once the end effects have played.
-  Advance(5.0, [&board] { return board._isGameOver; });
+  Advance(5.0, [&session] { return session.Over(); });
   _root.GameOver().ReviewGame();
   if (!_root.Review().IsShown()) return {false, "error review: the review screen did not open", {}};
   return {true, "ok review", {}};
@@ -814,7 +744,7 @@ ScriptRunner::Outcome ScriptRunner::ReviewPrev(const ScriptCommand&) {
   if (!review.PreviousEnabled()) return {false, "error review-prev: no move left", {}};
   review.UndoMove();
   Settle();
-  return {true, fmt::format("ok review-prev {}", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok review-prev {}", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
@@ -823,14 +753,13 @@ ScriptRunner::Outcome ScriptRunner::ReviewNext(const ScriptCommand&) {
   if (!review.NextEnabled()) return {false, "error review-next: nothing was taken back", {}};
   review.NextMove();
   Settle();
-  return {true, fmt::format("ok review-next {}", _root.Board().movesMade), {}};
+  return {true, fmt::format("ok review-next {}", _root.Session().MovesMade()), {}};
 }
 
 ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
   const GameDimension dimension = c.args[0] == "2d" ? GameDimension::TwoD : GameDimension::ThreeD;
   _root.Ui().dimension = dimension;
-  for (cgChessPieceScript* piece : _root.Board().LivePieces())
-    piece->SetType(piece->Code(), false, true, dimension);
+  _root.Session().ShowDimension(dimension);
   if (_window) {
     std::string error;
     if (!_window->Customize("dimension", c.args[0], error))

@@ -80,7 +80,10 @@ class ScriptRunner {
     // Extra lines printed after the result line (logs, PGN).
     std::vector<std::string> details;
   };
-  using Handler = std::function<Outcome(const ScriptCommand&)>;
+  // One row per command (script_runner.cpp).
+  struct CommandRow;
+  static const CommandRow kCommands[];
+  static const CommandRow* FindCommand(std::string_view name);
 
   Outcome NewGame(const ScriptCommand& c);
   Outcome Move(const ScriptCommand& c);

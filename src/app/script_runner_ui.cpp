@@ -88,9 +88,9 @@ ScriptRunner::Outcome ScriptRunner::Key(const ScriptCommand& c) {
 
 ScriptRunner::Outcome ScriptRunner::ConsoleCommand(const ScriptCommand& c) {
   const std::string line = Joined(c.args, 0);
-  if (!Console().Has(c.args[0]))
+  if (!_root.Platform().Console().Has(c.args[0]))
     return {false, fmt::format("error console: no command {}", c.args[0]), {}};
-  const bool ran = Console().Run(line);
+  const bool ran = _root.Platform().Console().Run(line);
   Advance(0.2);
   // Requests the command started (sendlogs, a share's check) answer in real time.
   platform::HttpClient& http = _root.Services().Http();

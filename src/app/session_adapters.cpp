@@ -96,12 +96,12 @@ void SessionRecords::Count(Metric metric) {
       m = StatisticMetrics::Promotion;
       break;
   }
-  StatisticData::Load().Update(m);
+  StatisticData::Load(_store).Update(m, {}, _store);
 }
 
 void SessionRecords::AddGameplayTime(double seconds) {
   const auto span = std::chrono::duration_cast<TimeSpan>(std::chrono::duration<double>(seconds));
-  StatisticData::Load().Update(StatisticMetrics::GameplayTime, span);
+  StatisticData::Load(_store).Update(StatisticMetrics::GameplayTime, span, _store);
 }
 
 OpponentSummary SessionRecords::ActiveOpponent() const {

@@ -66,8 +66,8 @@ class SessionUi : public ISessionUi {
 // Statistics, the active opponent's record and the game-complete events.
 class SessionRecords : public ISessionRecords {
  public:
-  SessionRecords(IAnalytics& analytics, OpponentData& activeOpponent)
-      : _analytics(analytics), _opponent(activeOpponent) {}
+  SessionRecords(IAnalytics& analytics, OpponentData& activeOpponent, PrefsStore& store)
+      : _analytics(analytics), _opponent(activeOpponent), _store(store) {}
 
   void Count(Metric metric) override;
   void AddGameplayTime(double seconds) override;
@@ -85,6 +85,7 @@ class SessionRecords : public ISessionRecords {
  private:
   IAnalytics& _analytics;
   OpponentData& _opponent;
+  PrefsStore& _store;
 };
 
 // The session's sounds on the music manager; both enumerations keep the same values.

@@ -64,7 +64,7 @@ bool StartTournamentGame(GameRoot& root, std::string& error) {
   if (!press("Menu/_tournament")) return false;
   if (router.CurrentPopup() == PopupType::Login) {
     // Confirming the login popup, as its confirmation does.
-    Prefs().SetInt("FirstOpen", 1);
+    root.Platform().Prefs().SetInt("FirstOpen", 1);
     router.Popups().Fire(PopupType::None);
   }
   if (router.CurrentScreen() == UIViewState::NewTournament && !press("NewTournament/_continue"))

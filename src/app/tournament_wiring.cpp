@@ -87,17 +87,17 @@ void TournamentMenuPort::SetActiveMenu() {
   _menu.flags.ActiveMenu = true;
 }
 
-std::vector<OpponentData> TournamentCatalogue() {
+std::vector<OpponentData> TournamentCatalogue(PrefsStore& store) {
   // The gallery's characters, with their portraits and flags.
   if (auto authored = LoadCatalogue(); authored && !authored->Opponents.empty())
     return authored->Opponents;
   else if (!authored)
     spdlog::error("Tournament: the opponent catalogue does not read: {}", authored.error());
-  if (Prefs().HasKey(kOpponentsKey)) {
+  if (store.HasKey(kOpponentsKey)) {
     // Read as the gallery reads it (which keeps the original of a damaged list and says what did
     // not read): a member that does not read keeps the authored value. Pictures are not taken.
     auto authored = LoadCatalogue();
-    auto stored = ReadHelperAiData(Prefs().RawBytes(kOpponentsKey).value_or(""),
+    auto stored = ReadHelperAiData(store.RawBytes(kOpponentsKey).value_or(""),
                                    authored ? authored->Opponents : std::vector<OpponentData>());
     std::vector<OpponentData> players;
     for (const OpponentData& d : stored.value.Data) players.push_back(d.Copy());
@@ -139,8 +139,11 @@ std::vector<OpponentData> TournamentCatalogue() {
   return catalogue;
 }
 
-void TournamentParts::Create() {
-  viewOwned = std::make_unique<TournamentView>(TournamentCatalogue());
+void TournamentParts::Create(PlatformContext& platform) {
+  TournamentServices services;
+  services.console = &platform.Console();
+  viewOwned = std::make_unique<TournamentView>(
+      platform.Prefs(), TournamentCatalogue(platform.Prefs()), std::move(services));
   view = viewOwned.get();
   resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
   result = resultOwned.get();
@@ -152,7 +155,7 @@ void TournamentParts::Create() {
   world = worldOwned.get();
 }
 
-void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui,
+void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui,
                               Warning& question, UciProvider* engine, IAnalytics& analytics,
                               ISoundPlayer& sound, platform::FrameLoop& loop,
                               std::function<void(TournamentSize)> putRoom) {
@@ -161,7 +164,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   warning = &question;
   uiPort->question = &question;
   TournamentServices& s = view->services;
-  s.board = &board;
+  s.session = &session;
   s.menu = menuPort.get();
   s.ui = uiPort.get();
   s.result = &resultModel;
@@ -173,7 +176,8 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
     spdlog::info("Tournament room: {}", TournamentRoomName(size));
     if (putRoom) putRoom(size);
   };
-  s.playerName = [] { return Prefs().GetString("Name", ""); };
+  PrefsStore& store = view->Store();
+  s.playerName = [&store] { return store.GetString("Name", ""); };
   // The player's place in the knock-out tree shows the profile's portrait.
   s.playerPhoto = std::string(kProfilePhotoPath);
   s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
@@ -189,7 +193,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
   // A career the player has begun. The controller makes a local level as soon as it is created
   // (and stores it), so a stored level alone does not tell: one past its start counts, or one
   // with a game of it left on the board; a fresh install's first press shows the new career.
-  menu.hasSavedTournament = [this] {
+  menu.hasSavedTournament = [this, &store] {
     const std::optional<BaseTournament> stored = view->Load();
     if (!stored) return false;
     auto scored = [](const std::vector<float>& points) {
@@ -199,7 +203,7 @@ void TournamentParts::Connect(cgChessBoardScript& board, cgMenuScript& menu, Ses
            scored(stored->Point) ||
            std::any_of(stored->Players.begin(), stored->Players.end(),
                        [&](const OpponentData& p) { return scored(p.TournamentPoints); }) ||
-           Prefs().HasKey(SaverBoard::TournamentBoard);
+           store.HasKey(SaverBoard::TournamentBoard);
   };
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
   ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };

@@ -9,12 +9,13 @@
 #include "app/ui/ui_state_machine.h"
 #include "app/ui/warning.h"
 #include "opponents/opponent_data.h"
+#include "platform/platform_context.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_screens.h"
 #include "tournament/tournament_view.h"
 
 class cgMenuScript;
-class cgChessBoardScript;
+class GameSession;
 class SessionUi;
 class UciProvider;
 class IAnalytics;
@@ -59,7 +60,7 @@ class TournamentUiPort : public ITournamentUi {
 
 // The characters a field is drawn from: the gallery's catalogue; the stored one, else a built-in
 // list, when it cannot be read.
-std::vector<OpponentData> TournamentCatalogue();
+std::vector<OpponentData> TournamentCatalogue(PrefsStore& store);
 
 // The career's controller and the models of its screens; the router's screens draw them.
 struct TournamentParts {
@@ -79,9 +80,9 @@ struct TournamentParts {
   std::unique_ptr<TournamentUiPort> uiPort;
 
   // Makes the controller (reading the stored career) and the models; services still unset.
-  void Create();
+  void Create(PlatformContext& platform);
   // Connects them to the rest of the game once the machines, the board and the menu exist.
-  void Connect(cgChessBoardScript& board, cgMenuScript& menu, SessionUi& ui, Warning& question,
+  void Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui, Warning& question,
                UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
                platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
 };

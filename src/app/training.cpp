@@ -74,6 +74,14 @@ void Trainer::Update(bool mayReview) {
   if (!_checking && _checker.joinable()) _checker.join();
 }
 
+IPositionEvaluator* Trainer::JudgingEngine() {
+  if (!_judge && _makeEvaluator) {
+    _judge = _makeEvaluator();
+    if (_judge && !_judge->Start().empty()) _judge.reset();
+  }
+  return _judge.get();
+}
+
 TrainingVerdict Trainer::Judge(const TrainingPosition& position, const std::string& move) {
   TrainingVerdict v;
   v.positionId = position.id;
@@ -89,12 +97,12 @@ TrainingVerdict Trainer::Judge(const TrainingPosition& position, const std::stri
   std::optional<PositionEval> after;
   if (move == position.best) {
     answerCp = position.bestCp;
-  } else if (_makeEvaluator) {
-    std::unique_ptr<IPositionEvaluator> engine = _makeEvaluator();
-    if (engine && engine->Start().empty()) {
-      after = engine->Evaluate(position.fen, {move}, ReviewAnalysis::kDefaultBudgetNodes);
-      if (after) answerCp = whiteMoved ? after->cp : -after->cp;
-    }
+  } else if (IPositionEvaluator* engine = JudgingEngine()) {
+    after = engine->Evaluate(position.fen, {move}, ReviewAnalysis::kDefaultBudgetNodes);
+    if (after)
+      answerCp = whiteMoved ? after->cp : -after->cp;
+    else
+      _judge.reset();  // a stopped engine is started afresh for the next answer
   }
   v.right = TrainingAnswerFound(position, move, answerCp);
   v.text = VerdictText(position, v, answerCp);

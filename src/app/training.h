@@ -65,6 +65,9 @@ class Trainer {
 
  private:
   TrainingVerdict Judge(const TrainingPosition& position, const std::string& move);
+  // The engine that judges answers, started on the first answer that needs it and kept (only
+  // the checker thread uses it); null when none can run.
+  IPositionEvaluator* JudgingEngine();
   void Finish(const TrainingVerdict& verdict);
 
   GameLibrary& _library;
@@ -74,6 +77,7 @@ class Trainer {
   std::optional<std::int64_t> _pending;
   std::int64_t _reviewedGame = 0;
   std::unique_ptr<ReviewAnalysis> _review;
+  std::unique_ptr<IPositionEvaluator> _judge;
   std::thread _checker;
   std::atomic<bool> _checking{false};
   std::mutex _mutex;

@@ -46,12 +46,13 @@ constexpr double kEnginePollWait = 0.01;
 
 class WindowApp {
  public:
-  WindowApp(GameRoot& root, const WindowAppOptions& options) : _root(root), _options(options) {}
+  WindowApp(GameRoot& root, const WindowAppOptions& options)
+      : _root(root), _options(options), _console(root.Platform().Console()) {}
   ~WindowApp() {
     _root.Services().Share().SetSurface({});
     for (auto& s : _subscriptions) s.Dispose();
     for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
-      Console().Unregister(name);
+      _root.Platform().Console().Unregister(name);
     _root.Input().SetBlocker({});
     _root.UiServices().scene = {};
     _root.onTournamentRoom = nullptr;
@@ -188,13 +189,14 @@ void WindowApp::RegisterCommands() {
         spdlog::warn("{}: {}", what, error.empty() ? "needs a value" : error);
     };
   };
-  Console().Register("shadows", "shadows on|off: the shadow map", reply("shadows"));
-  Console().Register("camera", "camera white|black|custom|precustom|2d: fly the camera",
-                     reply("camera"));
-  Console().Register("board", "board Glass|Metal|Wood|SecondWood|Plastic", reply("board"));
-  Console().Register("pieces", "pieces Glass|Metal|Wood|SecondWood|Plastic", reply("pieces"));
-  Console().Register("room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...",
-                     reply("room"));
+  ConsoleCommands& console = _root.Platform().Console();
+  console.Register("shadows", "shadows on|off: the shadow map", reply("shadows"));
+  console.Register("camera", "camera white|black|custom|precustom|2d: fly the camera",
+                   reply("camera"));
+  console.Register("board", "board " + NameChoices(kTypeBoardNames), reply("board"));
+  console.Register("pieces", "pieces " + NameChoices(kTypeBoardNames), reply("pieces"));
+  console.Register("room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...",
+                   reply("room"));
 }
 
 void WindowApp::BindUiScene() {

@@ -2,8 +2,8 @@
 // no long-lived statistics object: every change loads the stored record, changes one counter
 // and writes it back at once, so the stored text is always the truth.
 //
-//   StatisticData::Load().Update(StatisticMetrics::Win);
-//   StatisticData::Load().Update(StatisticMetrics::GameplayTime, gameDuration);
+//   StatisticData::Load(store).Update(StatisticMetrics::Win, {}, store);
+//   StatisticData::Load(store).Update(StatisticMetrics::GameplayTime, gameDuration, store);
 #pragma once
 
 #include <cstdint>
@@ -54,15 +54,14 @@ struct StatisticData {
   // number out of range, a playing time that is no duration) keeps its default (zeros, a
   // playing time of "00:00:00") and the others keep their stored values. When anything did not
   // read, the original bytes are kept under kStatisticBackupKey and the members are logged.
-  static StatisticData Load(PrefsStore& store = Prefs());
+  static StatisticData Load(PrefsStore& store);
 
   // Changes one counter and saves the record. Counters stop at their largest value. `prop` is
   // used by GameplayTime only: it is added to the total (which restarts from `prop` when the
   // stored total does not read), at most up to ten million days.
-  void Update(StatisticMetrics metrics, TimeSpan prop = TimeSpan::zero(),
-              PrefsStore& store = Prefs());
+  void Update(StatisticMetrics metrics, TimeSpan prop, PrefsStore& store);
   // Writes the record under "temp"; false when the store could not write it.
-  bool Save(PrefsStore& store = Prefs()) const;
+  bool Save(PrefsStore& store) const;
 
   // GameplayTimesString read as a duration; zero when it does not read.
   TimeSpan GamePlayTime() const;

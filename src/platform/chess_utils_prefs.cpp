@@ -4,12 +4,12 @@
 
 namespace ChessUtils {
 
-bool GetBool(std::string_view key, bool defaultValue) {
-  return Prefs().GetInt(key, defaultValue ? 1 : 0) == 1;
+bool GetBool(const PrefsStore& store, std::string_view key, bool defaultValue) {
+  return store.GetInt(key, defaultValue ? 1 : 0) == 1;
 }
 
-void SetBool(std::string_view key, bool value) {
-  Prefs().SetInt(key, value ? 1 : 0);
+void SetBool(PrefsStore& store, std::string_view key, bool value) {
+  store.SetInt(key, value ? 1 : 0);
 }
 
 }  // namespace ChessUtils

@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+class PrefsStore;
+
 // Booleans kept in the preference store as the integers 1 and 0.
 namespace ChessUtils {
 
 // True when the integer under `key` is 1; a missing key (or one holding another
 // type) reads as `defaultValue`.
-bool GetBool(std::string_view key, bool defaultValue);
-void SetBool(std::string_view key, bool value);
+bool GetBool(const PrefsStore& store, std::string_view key, bool defaultValue);
+void SetBool(PrefsStore& store, std::string_view key, bool value);
 
 }  // namespace ChessUtils

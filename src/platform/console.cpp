@@ -101,15 +101,8 @@ bool ConsoleCommands::Run(std::string_view commandLine) {
   return false;
 }
 
-ConsoleCommands& Console() {
-  static ConsoleCommands console;
-  static const bool withHelp = [] {
-    console.Register("help", "list the console commands", [](const ConsoleArgs&) {
-      for (const auto& info : console.Available())
-        spdlog::info("{} - {}", info.name, info.description);
-    });
-    return true;
-  }();
-  (void)withHelp;
-  return console;
+void ConsoleCommands::RegisterHelp() {
+  Register("help", "list the console commands", [this](const ConsoleArgs&) {
+    for (const auto& info : Available()) spdlog::info("{} - {}", info.name, info.description);
+  });
 }

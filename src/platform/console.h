@@ -24,11 +24,17 @@ struct ConsoleCommandInfo {
 // are created; the console window lists them and runs typed lines.
 class ConsoleCommands {
  public:
+  ConsoleCommands() = default;
+  ConsoleCommands(const ConsoleCommands&) = delete;
+  ConsoleCommands& operator=(const ConsoleCommands&) = delete;
+
   // Registers `name`; a second registration of the same name replaces the
   // first (a controller that is created again brings its new handler).
   void Register(std::string name, std::string description, ConsoleHandler handler,
                 CommandAccess access = CommandAccess::Everyone);
   bool Unregister(std::string_view name);
+  // Registers "help", which lists the commands that may run now.
+  void RegisterHelp();
   bool Has(std::string_view name) const;
   // In registration order: every command, and the ones that may run now.
   std::vector<ConsoleCommandInfo> List() const;
@@ -56,6 +62,3 @@ class ConsoleCommands {
   std::vector<Entry> _commands;
   std::function<bool()> _debugActive;
 };
-
-// The process-wide registry (holds a built-in "help" that lists the commands that may run).
-ConsoleCommands& Console();

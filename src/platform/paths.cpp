@@ -66,11 +66,6 @@ std::optional<fs::path> PicturesFromUserDirs() {
   return std::nullopt;
 }
 
-fs::path& CurrentDataDir() {
-  static fs::path dir = DefaultDataDir();
-  return dir;
-}
-
 void AddIfDir(std::vector<fs::path>& dirs, const fs::path& dir) {
   std::error_code ec;
   if (dir.empty() || !fs::is_directory(dir, ec)) return;
@@ -119,13 +114,6 @@ fs::path PicturesDir() {
   return HomeDir() / "Pictures";
 }
 
-const fs::path& DataDir() {
-  return CurrentDataDir();
-}
-
-void SetDataDir(fs::path dir) {
-  CurrentDataDir() = std::move(dir);
-}
 
 std::optional<std::string> CheckDataDir(const fs::path& dir) {
   if (dir.empty()) return "The data folder is not set.";

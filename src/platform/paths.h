@@ -27,10 +27,6 @@ std::filesystem::path DefaultStateDir(RunFrom from = CurrentRun());
 // $XDG_PICTURES_DIR, else its entry in $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Pictures.
 std::filesystem::path PicturesDir();
 
-// The data folder in use: DefaultDataDir() until SetDataDir (--data-dir).
-const std::filesystem::path& DataDir();
-void SetDataDir(std::filesystem::path dir);
-
 // Makes sure `dir` exists (creating it with its parents, mode 0700) and that a
 // file can be written in it. Returns a text saying what is wrong, or nullopt
 // when the folder is usable.

@@ -37,8 +37,3 @@ void PlayerNotices::Clear() {
   _notices.clear();
   _postedOnce.clear();
 }
-
-PlayerNotices& Notices() {
-  static PlayerNotices notices;
-  return notices;
-}

@@ -47,6 +47,3 @@ class PlayerNotices {
   std::vector<std::pair<NoticeKind, std::string>> _postedOnce;
   std::uint64_t _lastId = 0;
 };
-
-// The process-wide notices, as Prefs() is the process-wide store.
-PlayerNotices& Notices();

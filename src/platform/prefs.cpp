@@ -201,8 +201,8 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
   return aside;
 }
 
-void NoticeNoSaving(const std::string& why) {
-  Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be saved: " + why);
+void NoticeNoSaving(PlayerNotices* notices, const std::string& why) {
+  if (notices) notices->PostOnce(NoticeKind::SavingFailed, "Your games cannot be saved: " + why);
 }
 
 // Why writes are refused while the disk does not take them.
@@ -219,8 +219,10 @@ std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
   return std::unique_ptr<PrefsStore>(new PrefsStore());
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, Sync sync) {
+std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file,
+                                             PlayerNotices* notices, Sync sync) {
   std::unique_ptr<PrefsStore> store(new PrefsStore());
+  store->_notices = notices;
   store->_file = file;
   store->_sync = sync;
   std::error_code ec;
@@ -237,7 +239,8 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, 
     // Two games writing one store replace each other's saved game: this one only reads.
     spdlog::error("Preferences: another running game uses {}; this run saves nothing",
                   file.string());
-    Notices().PostOnce(NoticeKind::DataFolderInUse, "Another Velmora is using this data folder");
+    if (notices)
+      notices->PostOnce(NoticeKind::DataFolderInUse, "Another Velmora is using this data folder");
     if (exists) opened = TryOpenReadOnly(file);
     if (opened.db) store->ReadRows(opened.db);
     sqlite3_close_v2(opened.db);
@@ -257,9 +260,10 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, 
     } else {
       spdlog::error("Preferences: {} is damaged ({}); moved it to {} and started afresh",
                     file.string(), opened.error, store->_movedAside.string());
-      Notices().Post(NoticeKind::StoreMovedAside,
-                     "The saved settings and games were damaged; the old file was kept as " +
-                         store->_movedAside.string() + " and the game starts afresh");
+      if (notices)
+        notices->Post(NoticeKind::StoreMovedAside,
+                      "The saved settings and games were damaged; the old file was kept as " +
+                          store->_movedAside.string() + " and the game starts afresh");
       opened = TryOpen(file, sync);
     }
   } else if (!opened.db && (opened.code == SQLITE_BUSY || opened.code == SQLITE_LOCKED)) {
@@ -270,7 +274,7 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, 
     if (read.db) store->ReadRows(read.db);
     sqlite3_close_v2(read.db);
     store->RefuseWrites("the data folder is in use", false);
-    NoticeNoSaving(store->_lastWriteError);
+    NoticeNoSaving(notices, store->_lastWriteError);
     return store;
   } else if (!opened.db && exists) {
     // A full disk, an I/O error or a folder without write permission: the file is sound as far
@@ -287,14 +291,14 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::filesystem::path& file, 
       spdlog::error("Preferences: cannot read {} either ({})", file.string(), read.error);
     }
     store->RefuseWrites(DiskReason(opened.error), true);
-    NoticeNoSaving(store->_lastWriteError);
+    NoticeNoSaving(notices, store->_lastWriteError);
     return store;
   }
   if (!opened.db) {
     spdlog::error("Preferences: cannot create {} ({}); settings last only this run", file.string(),
                   opened.error);
     store->RefuseWrites(opened.error, true);
-    NoticeNoSaving(store->_lastWriteError);
+    NoticeNoSaving(notices, store->_lastWriteError);
     return store;
   }
   store->_db = opened.db;
@@ -527,7 +531,7 @@ bool PrefsStore::Flush() {
   }
   if (failed == SQLITE_IOERR || failed == SQLITE_FULL || failed == SQLITE_CANTOPEN) {
     _lastWriteError = DiskReason(_lastWriteError);
-    NoticeNoSaving(_lastWriteError);
+    NoticeNoSaving(_notices, _lastWriteError);
   }
   return false;
 }
@@ -567,18 +571,4 @@ bool PrefsStore::Exec(const char* sql) {
   return true;
 }
 
-namespace {
-std::unique_ptr<PrefsStore>& CurrentStore() {
-  static std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
-  return store;
-}
-}  // namespace
 
-PrefsStore& Prefs() {
-  return *CurrentStore();
-}
-
-std::unique_ptr<PrefsStore> InstallPrefs(std::unique_ptr<PrefsStore> store) {
-  if (!store) store = PrefsStore::InMemory();
-  return std::exchange(CurrentStore(), std::move(store));
-}

@@ -13,6 +13,7 @@
 #include "platform/data_folder_lock.h"
 
 struct sqlite3;
+class PlayerNotices;
 
 // The key-value preference store: int, float and string values under text keys,
 // kept in one SQLite file. Reading a key with another type than it was stored
@@ -40,7 +41,9 @@ class PrefsStore {
   // - while another process holds the store, its values are read and nothing
   //   is written, and the player is told so;
   // - when no file can be made at all, the store lives in memory only.
+  // The player is told through `notices` (none: the log only).
   static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file,
+                                          PlayerNotices* notices = nullptr,
                                           Sync sync = Sync::Full);
   // A store kept in memory only (tests, and the fallback before one is installed).
   static std::unique_ptr<PrefsStore> InMemory();
@@ -119,13 +122,8 @@ class PrefsStore {
   std::chrono::steady_clock::time_point _lastTry{};
   // Held while this store is open, so that a second running game on the same store is noticed.
   DataFolderLock _lock;
+  PlayerNotices* _notices = nullptr;
 };
-
-// The process-wide store. Until the composition root installs one this is an
-// in-memory store, so early code never crashes on a missing store.
-PrefsStore& Prefs();
-// Installs `store` as the process-wide store and returns the previous one.
-std::unique_ptr<PrefsStore> InstallPrefs(std::unique_ptr<PrefsStore> store);
 
 // The store's file name inside the data folder.
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite3";

@@ -238,17 +238,3 @@ fs::path DefaultConfigFile() {
   return DefaultConfigDir() / "config.toml";
 }
 
-namespace {
-Settings& CurrentSettings() {
-  static Settings settings;
-  return settings;
-}
-}  // namespace
-
-const Settings& ReleaseSettings() {
-  return CurrentSettings();
-}
-
-void InstallSettings(Settings settings) {
-  CurrentSettings() = std::move(settings);
-}

@@ -69,10 +69,6 @@ class Settings {
 // config.toml in DefaultConfigDir() (platform/paths.h).
 std::filesystem::path DefaultConfigFile();
 
-// The process-wide settings the composition root installs (empty until then).
-const Settings& ReleaseSettings();
-void InstallSettings(Settings settings);
-
 // Well-known keys.
 namespace SettingKeys {
 inline constexpr std::string_view kEnginePath = "engine_path";

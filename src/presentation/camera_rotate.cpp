@@ -113,8 +113,8 @@ std::vector<DataTransform>& CameraPresets::List() {
   return list;
 }
 
-CameraPresets::CameraPresets() {
-  List() = LoadCameraPresets(Prefs());
+CameraPresets::CameraPresets(PrefsStore& store) : _store(store) {
+  List() = LoadCameraPresets(_store);
 }
 
 std::optional<DataTransform> CameraPresets::ActivePreset() const {
@@ -146,7 +146,7 @@ void CameraPresets::RemoveAllPreset() {
 }
 
 void CameraPresets::Save() {
-  Prefs().SetString(kCameraPresetsKey, DataTransformListToJson({List()}));
+  _store.SetString(kCameraPresetsKey, DataTransformListToJson({List()}));
 }
 
 // [SECTION] pinch
@@ -214,7 +214,7 @@ void CameraRotate::Initialize() {
 }
 
 bool CameraRotate::EnableRotation() const {
-  return ChessUtils::GetBool(kEnableRotationKey, true);
+  return ChessUtils::GetBool(_store, kEnableRotationKey, true);
 }
 
 void CameraRotate::SetEnableRotation(bool value) {
@@ -226,7 +226,7 @@ void CameraRotate::SetEnableRotation(bool value) {
     _presets.RemoveAllPreset();
     _presets.AddPreset(PoseRelativeToBoard());
   }
-  ChessUtils::SetBool(kEnableRotationKey, value);
+  ChessUtils::SetBool(_store, kEnableRotationKey, value);
 }
 
 DataTransform CameraRotate::PoseRelativeToBoard() const {

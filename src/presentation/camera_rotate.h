@@ -65,8 +65,8 @@ std::vector<DataTransform> LoadCameraPresets(PrefsStore& store);
 // or remove.
 class CameraPresets {
  public:
-  // Loads the list from the store.
-  CameraPresets();
+  // Loads the list from `store`, which keeps it.
+  explicit CameraPresets(PrefsStore& store);
   // The last pose, or none; writing replaces the last pose in memory.
   std::optional<DataTransform> ActivePreset() const;
   void SetActivePreset(const DataTransform& data);
@@ -77,7 +77,8 @@ class CameraPresets {
   static std::vector<DataTransform>& List();
 
  private:
-  static void Save();
+  void Save();
+  PrefsStore& _store;
 };
 
 class CameraRotate;
@@ -111,6 +112,9 @@ struct CameraHooks {
 class CameraRotate : public platform::Component {
  public:
   using Event = std::function<void()>;
+
+  // The lock setting and the presets are kept in `store`.
+  explicit CameraRotate(PrefsStore& store) : _store(store), _presets(store) {}
 
   // [Events]
   std::vector<std::function<void(bool)>> OnEnableRotation;
@@ -200,6 +204,7 @@ class CameraRotate : public platform::Component {
     return _chessBoard.firstMoveColor ? _chessBoard.firstMoveColor() : PieceColor::White;
   }
 
+  PrefsStore& _store;
   CameraPresets _presets;
   float _frameTime = 1.0f / 60.0f;
 };

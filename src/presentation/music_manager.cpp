@@ -106,8 +106,11 @@ void AudioSource::Stop() {
 }
 
 // [SECTION] MusicManager
-MusicManager::MusicManager(platform::IAudioMixer& mixer, const std::filesystem::path& audioDir)
-    : _mixer(mixer), _backGroundMusicSource(mixer, platform::AudioBus::Music, true) {
+MusicManager::MusicManager(platform::IAudioMixer& mixer, const std::filesystem::path& audioDir,
+                           const PrefsStore& store)
+    : _mixer(mixer),
+      _store(store),
+      _backGroundMusicSource(mixer, platform::AudioBus::Music, true) {
   _sources.reserve(kSoundTypeCount);
   for (std::size_t i = 0; i < kSounds.size(); ++i) {
     _effectClips[i] = {std::string(kSounds[i].clip),
@@ -180,8 +183,8 @@ void MusicManager::Mute() {
 
 void MusicManager::Unmute() {
   // The player's own levels come back, not the mixer's maximum.
-  SetMusicVolume(Prefs().GetFloat(kMusicVolumeKey, kDefaultSliderValue));
-  SetSFXVolume(Prefs().GetFloat(kSoundVolumeKey, kDefaultSliderValue));
+  SetMusicVolume(_store.GetFloat(kMusicVolumeKey, kDefaultSliderValue));
+  SetSFXVolume(_store.GetFloat(kSoundVolumeKey, kDefaultSliderValue));
   MutedMusic = false;
   MutedFX = false;
 }

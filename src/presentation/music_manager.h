@@ -14,6 +14,8 @@
 #include "platform/audio/audio_mixer.h"
 #include "presentation/customization_types.h"
 
+class PrefsStore;
+
 namespace presentation {
 
 // The sound effects, each with its own source. The values are stable: callers and scripts
@@ -75,7 +77,9 @@ class AudioSource {
 class MusicManager {
  public:
   // Clips are read from `audioDir` ("<name>.ogg"); a missing file plays nothing.
-  MusicManager(platform::IAudioMixer& mixer, const std::filesystem::path& audioDir);
+  // The player's volume levels are read from `store`.
+  MusicManager(platform::IAudioMixer& mixer, const std::filesystem::path& audioDir,
+               const PrefsStore& store);
 
   // Starts or stops a sound's source; a value outside SoundType throws std::invalid_argument.
   void PlaySound(SoundType type);
@@ -128,6 +132,7 @@ class MusicManager {
   float SetLevel(std::string_view parameter, float dB);
 
   platform::IAudioMixer& _mixer;
+  const PrefsStore& _store;
   std::array<platform::AudioClip, kSoundTypeCount> _effectClips;
   std::array<platform::AudioClip, kMusicClipCount> _musicClips;
   std::vector<AudioSource> _sources;

@@ -39,10 +39,10 @@ void BaseAnalytics::LogEvent(std::string_view type, std::string_view key, std::s
   spdlog::info(ChessExtensions::Color("Send event: " + std::string(type), LogColor::Red()));
 }
 
-AnalyticsOptions AnalyticsOptionsFromSettings(const fs::path& dataDir) {
+AnalyticsOptions AnalyticsOptionsFromSettings(const Settings& settings, const fs::path& dataDir) {
   AnalyticsOptions options;
-  options.url = ReleaseSettings().GetOr(SettingKeys::kAnalyticsUrl);
-  options.apiKey = ReleaseSettings().GetOr(SettingKeys::kAnalyticsKey);
+  options.url = settings.GetOr(SettingKeys::kAnalyticsUrl);
+  options.apiKey = settings.GetOr(SettingKeys::kAnalyticsKey);
   if (!dataDir.empty()) options.queueFile = dataDir / "analytics-queue.jsonl";
   return options;
 }

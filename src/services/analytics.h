@@ -14,6 +14,7 @@
 
 #include "platform/frame_loop.h"
 #include "platform/http_client.h"
+#include "platform/settings.h"
 
 // The event names and their one property.
 namespace AnalyticsEvent {
@@ -106,7 +107,8 @@ struct AnalyticsOptions {
 };
 
 // analytics_url and analytics_key from the release settings; the queue in the data folder.
-AnalyticsOptions AnalyticsOptionsFromSettings(const std::filesystem::path& dataDir);
+AnalyticsOptions AnalyticsOptionsFromSettings(const Settings& settings,
+                                              const std::filesystem::path& dataDir);
 
 // Sends events in batches of up to 50 as JSON ({"api_key": ..., "events": [...]}) to the
 // analytics address. Events wait in a file in the data folder, so they survive a restart

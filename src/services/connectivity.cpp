@@ -23,8 +23,7 @@ std::string_view ConnectivityStatusName(ConnectivityStatus status) {
   return "Error";
 }
 
-VerifierOptions VerifierOptionsFromSettings() {
-  const Settings& settings = ReleaseSettings();
+VerifierOptions VerifierOptionsFromSettings(const Settings& settings) {
   VerifierOptions options;
   options.url = settings.GetOr(SettingKeys::kConnectivityUrl);
   const std::string status = settings.GetOr(SettingKeys::kConnectivityStatus);

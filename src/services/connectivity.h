@@ -12,6 +12,7 @@
 
 #include "platform/frame_loop.h"
 #include "platform/http_client.h"
+#include "platform/settings.h"
 #include "services/question_popup.h"
 
 enum class ConnectivityStatus {
@@ -37,7 +38,7 @@ struct VerifierOptions {
 };
 
 // Reads the verifier's options from the release settings.
-VerifierOptions VerifierOptionsFromSettings();
+VerifierOptions VerifierOptionsFromSettings(const Settings& settings);
 
 class ConnectivityVerifier {
  public:

@@ -129,10 +129,11 @@ void OnFatalSignal(int sig) {
 
 }  // namespace
 
-CrashReporterOptions CrashReporterOptionsFromSettings(const fs::path& dataDir) {
+CrashReporterOptions CrashReporterOptionsFromSettings(const Settings& settings,
+                                                      const fs::path& dataDir) {
   CrashReporterOptions options;
   if (!dataDir.empty()) options.reportDir = dataDir / "crash-reports";
-  options.uploadUrl = ReleaseSettings().GetOr(SettingKeys::kCrashUrl);
+  options.uploadUrl = settings.GetOr(SettingKeys::kCrashUrl);
   return options;
 }
 

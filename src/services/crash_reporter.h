@@ -13,6 +13,7 @@
 
 #include "platform/frame_loop.h"
 #include "platform/http_client.h"
+#include "platform/settings.h"
 
 struct CrashReporterOptions {
   // Where reports are written; empty: none are written.
@@ -29,7 +30,8 @@ struct CrashReporterOptions {
 };
 
 // The report folder in the data folder and crash_url from the release settings.
-CrashReporterOptions CrashReporterOptionsFromSettings(const std::filesystem::path& dataDir);
+CrashReporterOptions CrashReporterOptionsFromSettings(const Settings& settings,
+                                                      const std::filesystem::path& dataDir);
 
 class CrashReporter {
  public:

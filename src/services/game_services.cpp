@@ -13,21 +13,21 @@ GameServices::GameServices(platform::FrameLoop& loop, const Settings& settings, 
   _http = std::make_unique<platform::HttpClient>(loop);
 
   _verifier =
-      std::make_unique<ConnectivityVerifier>(loop, _http.get(), VerifierOptionsFromSettings());
+      std::make_unique<ConnectivityVerifier>(loop, _http.get(), VerifierOptionsFromSettings(settings));
   _reachability = std::make_unique<InternetReachability>(*_verifier);
   _connection = std::make_unique<InternetConnection>(
       loop, _http.get(), settings.GetOr(SettingKeys::kConnectivityUrl), &_popup);
 
   _crashReporter = std::make_unique<CrashReporter>(
       loop, _http.get(),
-      CrashReporterOptionsFromSettings(options.stateDir.empty() ? options.dataDir
+      CrashReporterOptionsFromSettings(settings, options.stateDir.empty() ? options.dataDir
                                                                 : options.stateDir));
   if (options.fatalHandler) _crashReporter->InstallFatalHandler();
   _crashChecker =
       std::make_unique<CrashChecker>(loop, prefs, console, [] { CrashReporter::Crash(); });
 
   _analytics = std::make_unique<::Analytics>(loop, _http.get(),
-                                             AnalyticsOptionsFromSettings(options.dataDir));
+                                             AnalyticsOptionsFromSettings(settings, options.dataDir));
   _debug = std::make_unique<::DebugMode>(console);
 
   RateUsServices rate;
@@ -38,7 +38,7 @@ GameServices::GameServices(platform::FrameLoop& loop, const Settings& settings, 
   rate.urlOpener = _urlOpener;
   CrashChecker* checker = _crashChecker.get();
   rate.openedAfterCrash = [checker] { return checker->OpenedAfterCrash(); };
-  rate.storePage = StorePageFromSettings();
+  rate.storePage = StorePageFromSettings(settings);
   _rateUs = std::make_unique<RateUs>(std::move(rate));
 
   _share = std::make_unique<ShareView>(loop, _reachability.get(), &_popup, _urlOpener, console);

@@ -51,9 +51,9 @@ std::optional<std::time_t> ParseRateTime(const std::string& text) {
   return time;
 }
 
-std::string StorePageFromSettings() {
-  const std::string store = ReleaseSettings().GetOr(SettingKeys::kStoreUrl);
-  const std::string package = ReleaseSettings().GetOr(SettingKeys::kPackageId);
+std::string StorePageFromSettings(const Settings& settings) {
+  const std::string store = settings.GetOr(SettingKeys::kStoreUrl);
+  const std::string package = settings.GetOr(SettingKeys::kPackageId);
   if (store.empty() || package.empty()) return {};
   return store + package;
 }

@@ -38,7 +38,7 @@ struct RateUsServices {
 };
 
 // store_url + package_id from the release settings (empty when either is missing).
-std::string StorePageFromSettings();
+std::string StorePageFromSettings(const Settings& settings);
 
 class RateUs {
  public:

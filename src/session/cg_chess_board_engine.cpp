@@ -7,9 +7,9 @@
 #include "platform/player_notices.h"
 #include "rules/cg_notation.h"
 #include "session/cg_chess_board_script.h"
+#include "session/played_game.h"
 #include "session/player_toggles.h"
 #include "session/thinking_time.h"
-#include "session/played_game.h"
 #include "session/uci_provider.h"
 
 namespace {
@@ -19,10 +19,10 @@ constexpr int kEngineRetries = 2;
 }  // namespace
 
 void cgChessBoardScript::TryMoveEngine() {
-  if (Disposable.ActiveCount() > 0) return;
-  const bool engineTurn = Mode == BoardMode::EngineVsEngine ||
-                          (Mode == BoardMode::EngineVsPlayer && whiteTurnToMove) ||
-                          (Mode == BoardMode::PlayerVsEngine && !whiteTurnToMove);
+  if (_engineMoveTimers.ActiveCount() > 0) return;
+  const bool engineTurn = _mode == BoardMode::EngineVsEngine ||
+                          (_mode == BoardMode::EngineVsPlayer && _whiteTurnToMove) ||
+                          (_mode == BoardMode::PlayerVsEngine && !_whiteTurnToMove);
   if (engineTurn && _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver) MakeUciMove();
 }
 
@@ -81,16 +81,17 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
       _hintCallback = nullptr;
       callback();
     }
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+    _services.menu->RestoreEngineOptions();
     return;
   }
-  if (whiteTurnToMove && Mode != BoardMode::EngineVsEngine && Mode != BoardMode::EngineVsPlayer) {
+  if (_whiteTurnToMove && _mode != BoardMode::EngineVsEngine &&
+      _mode != BoardMode::EngineVsPlayer) {
     spdlog::warn("engine reply while the player is to move; ignored");
     return;
   }
-  if (fastMove_DEBUG) {
-    fastMove_DEBUG = false;
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+  if (_fastMoveDebug) {
+    _fastMoveDebug = false;
+    _services.menu->RestoreEngineOptions();
     cgMovePtr record = LegalEngineMove(EngineReplyMove(obj.whiteBestMove));
     if (!record) {
       AskEngineAgainOrGiveUp(obj.whiteBestMove);
@@ -134,18 +135,18 @@ void cgChessBoardScript::OnNoMoveCalculated() {
       _hintCallback = nullptr;
       callback();
     }
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+    _services.menu->RestoreEngineOptions();
     spdlog::error("engine: no move to suggest");
     return;
   }
-  if (fastMove_DEBUG) {
-    fastMove_DEBUG = false;
-    if (_services.menu) _services.menu->RestoreEngineOptions();
+  if (_fastMoveDebug) {
+    _fastMoveDebug = false;
+    _services.menu->RestoreEngineOptions();
   }
   // The position may have changed meanwhile (a take-back): then there is nothing to ask.
-  const bool engineTurn = Mode == BoardMode::EngineVsEngine ||
-                          (Mode == BoardMode::EngineVsPlayer && whiteTurnToMove) ||
-                          (Mode == BoardMode::PlayerVsEngine && !whiteTurnToMove);
+  const bool engineTurn = _mode == BoardMode::EngineVsEngine ||
+                          (_mode == BoardMode::EngineVsPlayer && _whiteTurnToMove) ||
+                          (_mode == BoardMode::PlayerVsEngine && !_whiteTurnToMove);
   if (!engineTurn) return;
   AskEngineAgainOrGiveUp("0000");
 }
@@ -153,19 +154,20 @@ void cgChessBoardScript::OnNoMoveCalculated() {
 void cgChessBoardScript::StartEngineDelay(const std::string& bestMove, bool fromBook) {
   std::uniform_real_distribution<float> pick(_moveTimeMin, std::max(_moveTimeMin, _moveTimeMax));
   float delay = pick(_random);
-  if (toggles::NaturalThinkingTimeOn()) {
+  if (toggles::NaturalThinkingTimeOn(_platform.Prefs())) {
     auto reply = cgNotation::ParseCoordinateMove(*_abstractBoard, bestMove);
     if (reply)
       delay = NaturalThinkingDelay(ReadThinkingFactors(*_abstractBoard, **reply, fromBook),
                                    _moveTimeMin, _moveTimeMax, _random);
   }
-  if (delay > 4.5f) ThinkingEffect.Play();
+  if (delay > 4.5f) _effects.thinking.Play();
   ResetThreadMove();
   if (!_services.loop) {
     PlayEngineReply(bestMove);
     return;
   }
-  Disposable.Add(_services.loop->After(delay, [this, bestMove] { PlayEngineReply(bestMove); }));
+  _engineMoveTimers.Add(
+      _services.loop->After(delay, [this, bestMove] { PlayEngineReply(bestMove); }));
 }
 
 cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
@@ -199,7 +201,7 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
     return;
   }
   _illegalReplies = 0;
-  ThinkingEffect.Stop();
+  _effects.thinking.Stop();
   ResetThreadMove();
   std::string reason = _services.engine ? _services.engine->FailureReason() : std::string();
   if (reason.empty())
@@ -208,7 +210,7 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
                                  "\", which is not a legal move here.";
   spdlog::error("engine gave no legal move: {}", reason);
   if (!_services.ui) {
-    Notices().Post(NoticeKind::EngineFailed, reason);
+    _platform.Notices().Post(NoticeKind::EngineFailed, reason);
     return;
   }
   // The question stays until the player answers it; trying again asks once more, so a
@@ -236,9 +238,9 @@ void cgChessBoardScript::PlayEngineReply(const std::string& bestMove) {
   // piece takes the same look here.
   if (promotedType != 0 && record->queened && _chessPiece && _chessPiece->Code() != promotedType)
     ApplyPromotedLook(_chessPiece, promotedType);
-  if (Mode == BoardMode::PlayerVsEngine) whiteTurnToMove = _abstractBoard->whiteTurnToMove();
-  ThinkingEffect.Stop();
-  Disposable = platform::CompositeDisposable();
+  if (_mode == BoardMode::PlayerVsEngine) _whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+  _effects.thinking.Stop();
+  _engineMoveTimers = platform::CompositeDisposable();
 }
 
 void cgChessBoardScript::Hint(std::function<void()> callback) {
@@ -259,9 +261,9 @@ void cgChessBoardScript::_suggestMove(const cgSimpleMove& move) {
 }
 
 void cgChessBoardScript::AutoMove() {
-  if (!whiteTurnToMove && Mode != BoardMode::PlayerVsPlayer && Mode != BoardMode::EngineVsPlayer)
+  if (!_whiteTurnToMove && _mode != BoardMode::PlayerVsPlayer && _mode != BoardMode::EngineVsPlayer)
     return;
-  fastMove_DEBUG = true;
+  _fastMoveDebug = true;
   _moveTimeMin = 0;
   _moveTimeMax = 0.5f;
   if (_services.engine)

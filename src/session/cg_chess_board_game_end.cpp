@@ -17,12 +17,10 @@ bool cgChessBoardScript::_checkGameOver(bool effect) {
   const bool blackInCheck = _abstractBoard->isChecked(false);
   const bool inCheck = whiteInCheck || blackInCheck;
   const bool noLegalMove = _abstractBoard->findStrictLegalMoves(sideWhite).empty();
-  if (_services.records) {
-    if (whiteInCheck)
-      _services.records->Count(ISessionRecords::Metric::CheckToPlayer);
-    else if (blackInCheck)
-      _services.records->Count(ISessionRecords::Metric::CheckToBot);
-  }
+  if (whiteInCheck)
+    _services.records->Count(ISessionRecords::Metric::CheckToPlayer);
+  else if (blackInCheck)
+    _services.records->Count(ISessionRecords::Metric::CheckToBot);
   // A mate ends the game whatever else holds; only then are the draw rules asked, so one move
   // ends the game once.
   if (noLegalMove && inCheck) {
@@ -41,9 +39,9 @@ bool cgChessBoardScript::_checkGameOver(bool effect) {
   if (effect && inCheck) {
     PlaySound(SoundType::Check);
     if (sideWhite)
-      _checkEffect.Play();
+      _effects.check.Play();
     else
-      _checkEffectOpponent.Play();
+      _effects.checkOpponent.Play();
   } else if (!inCheck && noLegalMove) {
     _drawResult = DrawResult::Stalemate();
     _endReason = "stalemate";
@@ -54,7 +52,7 @@ bool cgChessBoardScript::_checkGameOver(bool effect) {
 }
 
 void cgChessBoardScript::EndGame(bool whiteWins, bool blackWins) {
-  if (_services.tournament && _services.tournament->IsStarted())
+  if (_services.tournament->IsStarted())
     GameOverTournament(whiteWins, blackWins, false);
   else
     _gameOver(whiteWins, blackWins, false);
@@ -169,7 +167,7 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     _services.ui->HideDimensionHint();
   }
   _downPiece = nullptr;
-  if (_services.menu) _services.menu->SetAlreadyPlayed(true);
+  _services.menu->SetAlreadyPlayed(true);
   _startGameOver = true;
   spdlog::info("Game Over");
   ResetThreadMove();
@@ -190,40 +188,34 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
   }
   if (!skipAnimation) {
     if (whiteWins || blackWins)
-      _gameOverEffect.Play();
+      _effects.gameOver.Play();
     else
-      _drawEffect.Play();
+      _effects.draw.Play();
   }
   std::string text;
   if (playerWin) {
     _outcome = GameOutcome::Win;
-    if (_services.records) {
-      _services.records->GameComplete(false, "Win");
-      _services.records->Count(ISessionRecords::Metric::Win);
-      _services.records->RecordOpponentResult(GameOutcome::Win);
-    }
+    _services.records->GameComplete(false, "Win");
+    _services.records->Count(ISessionRecords::Metric::Win);
+    _services.records->RecordOpponentResult(GameOutcome::Win);
     text = "You won!";
-    WinOneGame = true;
+    _winOneGame = true;
   } else if (enemyWin) {
     _outcome = GameOutcome::Lose;
-    if (_services.records) {
-      _services.records->GameComplete(false, "Lose");
-      _services.records->Count(ISessionRecords::Metric::Lose);
-      _services.records->RecordOpponentResult(GameOutcome::Lose);
-    }
+    _services.records->GameComplete(false, "Lose");
+    _services.records->Count(ISessionRecords::Metric::Lose);
+    _services.records->RecordOpponentResult(GameOutcome::Lose);
     text = "You lost!";
   } else {
     _outcome = GameOutcome::Draw;
-    if (_services.records) {
-      _services.records->GameComplete(false, "Draw");
-      _services.records->Count(ISessionRecords::Metric::Draw);
-      _services.records->RecordOpponentResult(GameOutcome::Draw);
-    }
+    _services.records->GameComplete(false, "Draw");
+    _services.records->Count(ISessionRecords::Metric::Draw);
+    _services.records->RecordOpponentResult(GameOutcome::Draw);
     text = "It's a draw!";
   }
   UpdateStatistic();
-  Prefs().DeleteKey(SaverBoard::Board);
-  movesMadeInLastGame = movesMade;
+  _platform.Prefs().DeleteKey(SaverBoard::Board);
+  _movesMadeInLastGame = _movesMade;
 
   auto finish = [this, text, playerWin, enemyWin, whiteWins, blackWins, skipAnimation,
                  generation = _gameGeneration] {
@@ -231,7 +223,7 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     if (!skipAnimation) {
       if (playerWin) {
         const std::string gender =
-            _services.records ? _services.records->ActiveOpponent().Gender : "Male";
+            _services.records->ActiveOpponent().Gender;
         PlaySound(gender == "Male" ? SoundType::GameWin : SoundType::GameWinFemale);
       } else if (whiteWins || blackWins) {
         PlaySound(SoundType::GameLoose);
@@ -243,19 +235,17 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     _startGameOver = false;
     if (_services.gameOver) {
       const OpponentSummary opponent =
-          _services.records ? _services.records->ActiveOpponent() : OpponentSummary{};
+          _services.records->ActiveOpponent();
       _services.gameOver->Initialize(
           text, playerWin, enemyWin,
           [this] {
             _isGameOver = false;
             _startTime = Now();
-            if (_services.menu) _services.menu->RestartGame(true);
+            _services.menu->RestartGame(true);
           },
           [this] {
-            if (_services.menu) {
-              _services.menu->ResetBoard(false, true);
-              _services.menu->OpenMainPanel();
-            }
+            _services.menu->ResetBoard(false, true);
+            _services.menu->OpenMainPanel();
           },
           [this] { ReviewGame(); }, opponent, PlayingTime(), _drawResult);
     }
@@ -282,37 +272,37 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
   _startGameOver = true;
   spdlog::info("Game Over");
   ResetThreadMove();
-  float delay = _gameOverEffect.Duration();
+  float delay = _effects.gameOver.Duration();
   std::string result;
   ITournamentHooks* tournament = _services.tournament;
   if (whiteWins) {
-    if (!skipAnimation) _gameOverEffect.Play();
+    if (!skipAnimation) _effects.gameOver.Play();
     if (tournament) tournament->WinPart();
-    WinOneGame = true;
-    if (_services.records) _services.records->Count(ISessionRecords::Metric::Win);
+    _winOneGame = true;
+    _services.records->Count(ISessionRecords::Metric::Win);
     result = _humanPlayerIsWhite() ? "Win" : "Lose";
     _resultText = "1-0";
   } else if (blackWins) {
-    if (!skipAnimation) _gameOverEffect.Play();
+    if (!skipAnimation) _effects.gameOver.Play();
     if (tournament) tournament->LosePart();
-    if (_services.records) _services.records->Count(ISessionRecords::Metric::Lose);
+    _services.records->Count(ISessionRecords::Metric::Lose);
     result = _humanPlayerIsWhite() ? "Lose" : "Win";
     _resultText = "0-1";
   } else {
-    if (!skipAnimation) _drawEffect.Play();
+    if (!skipAnimation) _effects.draw.Play();
     if (tournament) tournament->DrawPart();
-    if (_services.records) _services.records->Count(ISessionRecords::Metric::Draw);
+    _services.records->Count(ISessionRecords::Metric::Draw);
     result = "Draw";
     _resultText = "1/2-1/2";
   }
   _outcome = result == "Win"    ? GameOutcome::Win
              : result == "Lose" ? GameOutcome::Lose
                                 : GameOutcome::Draw;
-  if (_services.records) _services.records->GameComplete(true, result);
+  _services.records->GameComplete(true, result);
   if (!skipAnimation) {
     if (result == "Win") {
       const std::string gender =
-          _services.records ? _services.records->ActiveOpponent().Gender : "Male";
+          _services.records->ActiveOpponent().Gender;
       PlaySound(gender == "Male" ? SoundType::GameWin : SoundType::GameWinFemale);
     } else if (result == "Lose") {
       PlaySound(SoundType::GameLoose);
@@ -321,7 +311,7 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
     }
   }
   UpdateStatistic();
-  Prefs().DeleteKey(SaverBoard::TournamentBoard);
+  _platform.Prefs().DeleteKey(SaverBoard::TournamentBoard);
   // The game is left, and its banner chosen, before the hand-over: without the end animation
   // the hand-over sets up the career's next game at once, and that game must stay a
   // tournament game that is not over.
@@ -329,8 +319,8 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
   if (tournament) tournament->LeaveBoard();
   if (!skipAnimation && tournament) {
     const int banner = tournament->TieBreakBanner();
-    if (banner == 1) _tayBreak.Play();
-    if (banner == 2) _armageddonEffect.Play();
+    if (banner == 1) _effects.tieBreak.Play();
+    if (banner == 2) _effects.armageddon.Play();
   }
   if (skipAnimation || !_services.loop)
     DelayGameOverTournament();
@@ -341,7 +331,7 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
 }
 
 void cgChessBoardScript::DelayGameOverTournament() {
-  if (_services.menu) _services.menu->ResetTournamentBoard(true);
+  _services.menu->ResetTournamentBoard(true);
   _startTime = Now();
   if (_services.loop)
     _services.loop->After(0.1, [this] { _startGameOver = false; });
@@ -349,13 +339,13 @@ void cgChessBoardScript::DelayGameOverTournament() {
     _startGameOver = false;
   ResetThreadMove();
   if (_services.ui)
-    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _gameOverEffect.Stop(); });
-  _gameOverEffect.Stop();
+    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _effects.gameOver.Stop(); });
+  _effects.gameOver.Stop();
 }
 
 void cgChessBoardScript::Loose() {
   _endReason = "resignation";
-  if (_services.tournament && _services.tournament->IsStarted())
+  if (_services.tournament->IsStarted())
     GameOverTournament(false, true, true);
   else
     _gameOver(false, true, true);
@@ -372,5 +362,5 @@ void cgChessBoardScript::Draw() {
 }
 
 void cgChessBoardScript::UpdateStatistic() {
-  if (_services.records) _services.records->AddGameplayTime(PlayingTime().count());
+  _services.records->AddGameplayTime(PlayingTime().count());
 }

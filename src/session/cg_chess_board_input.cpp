@@ -14,7 +14,7 @@ int cgChessBoardScript::TouchCount() const {
 }
 
 bool cgChessBoardScript::InputOpen() const {
-  return !IsUiActive && !_startGameOver && !_isGameOver && TouchCount() <= 1 &&
+  return !_isUiActive && !_startGameOver && !_isGameOver && TouchCount() <= 1 &&
          !MenuFlags().IsPreCustomization;
 }
 
@@ -44,37 +44,37 @@ void cgChessBoardScript::PieceUpDrag(cgChessPieceScript* piece) {
   FindAndHintMoves(piece);
   _downPiece = piece;
   if (const platform::Pointer* p = _services.input ? _services.input->GetPointer(0) : nullptr)
-    touchPosition = p->position;
-  Rotation = true;
+    _touchPosition = p->position;
+  _rotation = true;
 }
 
 void cgChessBoardScript::PieceUp(cgChessPieceScript* piece) {
   if (!InputOpen()) return;
-  trySelectPiece = piece;
+  _trySelectPiece = piece;
   if (_services.ui) _services.ui->CloseZoom();
 }
 
 void cgChessBoardScript::VisualMoveFigures() {
-  if (!_downPiece || !trySelectPiece || trySelectPiece->Color() != _pieceColor || !_dragAndDrop)
+  if (!_downPiece || !_trySelectPiece || _trySelectPiece->Color() != _pieceColor || !_dragAndDrop)
     return;
   if (!_services.input || _services.input->TouchCount() == 0) return;
   const platform::Pointer* first = _services.input->GetPointer(0);
   if (!first) return;
-  if (glm::distance(first->position, touchPosition) < static_cast<float>(MinimumDragDistance))
+  if (glm::distance(first->position, _touchPosition) < static_cast<float>(_minimumDragDistance))
     return;
   if (_services.input->TouchCount() > 1) {
     _downPiece->moveToSquare(_downPiece->Square(), true);
     Unselect();
     return;
   }
-  touchPosition.x = std::numeric_limits<float>::max();
+  _touchPosition.x = std::numeric_limits<float>::max();
   if (!_services.camera) return;
   const platform::Ray ray = _services.camera->ScreenPointToRay(first->position);
   // The held piece is under the pointer; only the board below it is looked for.
   auto hit = platform::Raycast(_scene, ray, kRayReach, 1u << kSquareLayer);
   if (!hit) return;
-  const platform::Vec3 low = chessSquareHolder->TransformPoint({-4.0f, 0.0f, -4.0f});
-  const platform::Vec3 high = chessSquareHolder->TransformPoint({4.0f, 0.0f, 4.0f});
+  const platform::Vec3 low = _chessSquareHolder->TransformPoint({-4.0f, 0.0f, -4.0f});
+  const platform::Vec3 high = _chessSquareHolder->TransformPoint({4.0f, 0.0f, 4.0f});
   const float minX = std::min(low.x, high.x), maxX = std::max(low.x, high.x);
   const float minZ = std::min(low.z, high.z), maxZ = std::max(low.z, high.z);
   if (hit->point.x < minX || hit->point.x > maxX || hit->point.z < minZ || hit->point.z > maxZ)
@@ -86,16 +86,16 @@ void cgChessBoardScript::VisualMoveFigures() {
 }
 
 void cgChessBoardScript::PieceDown(cgChessPieceScript* piece) {
-  if (!IsUiActive && !_startGameOver && !_isGameOver) {
+  if (!_isUiActive && !_startGameOver && !_isGameOver) {
     if (_downPiece && TouchCount() <= 1) {
       MovePiece(piece, _findSquareAt(_downPiece->Owner().Position()));
     } else {
       piece->moveToSquare(piece->Square(), true);
       _downPiece = nullptr;
-      trySelectPiece = nullptr;
+      _trySelectPiece = nullptr;
     }
   }
-  Rotation = false;
+  _rotation = false;
 }
 
 void cgChessBoardScript::DetectedSelectFigures(cgChessPieceScript* /*piece*/) {
@@ -105,14 +105,14 @@ void cgChessBoardScript::DetectedSelectFigures(cgChessPieceScript* /*piece*/) {
   auto hit = platform::Raycast(_scene, _services.camera->ScreenPointToRay(at), kRayReach);
   if (!hit || !hit->object) return;
   if (auto* hitPiece = hit->object->GetComponent<cgChessPieceScript>()) {
-    selectedPiece = hitPiece;
+    _selectedPiece = hitPiece;
   } else if (auto* square = hit->object->GetComponent<cgSquareScript>()) {
     if (_downPiece) MovePiece(_downPiece, square);
   }
 }
 
 void cgChessBoardScript::PieceSelect(cgChessPieceScript* piece) {
-  if (IsUiActive) return;
+  if (_isUiActive) return;
   const bool oneTouch = TouchCount() <= 1;
   if (_downPiece == piece && oneTouch && !_dragAndDrop) {
     Unselect();
@@ -122,13 +122,13 @@ void cgChessBoardScript::PieceSelect(cgChessPieceScript* piece) {
     TryMoveToSquare(piece->Square());
     return;
   }
-  if (selectedPiece && highlightLegalMoves && playerCanMove() && piece->Color() == _pieceColor &&
-      trySelectPiece == selectedPiece && oneTouch) {
+  if (_selectedPiece && _highlightLegalMoves && playerCanMove() && piece->Color() == _pieceColor &&
+      _trySelectPiece == _selectedPiece && oneTouch) {
     RevertStartColorSquares(false);
     FindAndHintMoves(piece);
     _downPiece = piece;
     piece->Select();
-    trySelectPiece = nullptr;
+    _trySelectPiece = nullptr;
   }
 }
 
@@ -146,8 +146,8 @@ void cgChessBoardScript::TryMoveToSquare(cgSquareScript* closestSquare) {
 void cgChessBoardScript::Unselect() {
   if (_downPiece) _downPiece->Unselect();
   _downPiece = nullptr;
-  trySelectPiece = nullptr;
-  selectedPiece = nullptr;
+  _trySelectPiece = nullptr;
+  _selectedPiece = nullptr;
   RevertStartColorSquares(!playerCanMove());
 }
 
@@ -169,11 +169,37 @@ void cgChessBoardScript::FindAndHintMoves(cgChessPieceScript* piece) {
   const auto legal = _abstractBoard->findStrictLegalMoves(_abstractBoard->whiteTurnToMove());
   cgSquareScript* own = piece->Square();
   if (own && _abstractBoard->whiteTurnToMove()) own->changeColor(own->legalMoveToColor);
-  if (!own || !HintMoves) return;
+  if (!own || !_hintMoves) return;
   for (const cgMovePtr& m : legal) {
     if (_abstractBoard->SquareNames[m->from] != own->uniqueName) continue;
     if (cgSquareScript* target = _getSquareOnName(_abstractBoard->SquareNames[m->to]))
       target->changeColor(own->legalMoveToColor);
+  }
+}
+
+void cgChessBoardScript::ShowLegalMoves(bool on) {
+  _hintMoves = on;
+  if (!on) {
+    if (!_squares.empty() && _squares.front())
+      RevertStartColorSquares(_squares.front()->legalMoveToColor);
+  } else if (_downPiece) {
+    FindAndHintMoves(_downPiece);
+  }
+}
+
+void cgChessBoardScript::ShowLastMove(bool on) {
+  _highlightLastMove = on;
+  if (_squares.empty() || !_squares.front()) return;
+  const platform::Vec4 tint = _squares.front()->recentMoveColor;
+  if (!on) {
+    RevertStartColorSquares(tint);
+    return;
+  }
+  const std::vector<cgMovePtr>& moves = _abstractBoard->moves;
+  if (moves.empty() || !moves.back()) return;
+  for (int square : {static_cast<int>(moves.back()->from), static_cast<int>(moves.back()->to)}) {
+    const std::string& name = _abstractBoard->SquareNames[static_cast<std::size_t>(square)];
+    if (cgSquareScript* s = _getSquareOnName(name)) s->changeColor(tint);
   }
 }
 
@@ -207,7 +233,7 @@ void cgChessBoardScript::SortDeadPiece(std::vector<cgChessPieceScript*> deadPiec
   std::stable_sort(deadPieces.begin(), deadPieces.end(), cgChessPieceScript::Compare);
   platform::Tweens* tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
   const float s = FirstMoveInCurrentGame() == PieceColor::Black ? -1.0f : 1.0f;
-  const platform::Vec3 base = white ? whiteDeadPiecesLocation : blackDeadPiecesLocation;
+  const platform::Vec3 base = white ? _whiteDeadPiecesLocation : _blackDeadPiecesLocation;
   for (std::size_t i = 0; i < deadPieces.size(); ++i) {
     cgChessPieceScript* piece = deadPieces[i];
     platform::SceneObject& object = piece->Owner();
@@ -264,4 +290,84 @@ void cgChessBoardScript::Update() {
       _setDeadPiece(piece, true);
   for (auto it = _deadPieces.rbegin(); it != _deadPieces.rend(); ++it) std::erase(_livePieces, *it);
   VisualMoveFigures();
+}
+
+// [SECTION] Commands
+
+Result<Done> cgChessBoardScript::PlayerMove(uint8_t from, uint8_t to) {
+  if (_isGameOver || _startGameOver) return Result<Done>::Fail("the game is over");
+  cgChessPieceScript* piece =
+      from < kBoardSquares ? _getPieceOn(_abstractBoard->SquareNames[from]) : nullptr;
+  if (!piece) return Result<Done>::Fail("no piece");
+  const char* refused = "not accepted (not a legal move for the player now)";
+  if (_isUiActive || _paused || MenuFlags().IsPreCustomization || MenuFlags().IsPaused ||
+      !playerCanMove() || piece->Color() != _pieceColor || to >= kBoardSquares)
+    return Result<Done>::Fail(refused);
+  cgMovePtr found = LegalPlayerMove(from, to);
+  if (!found) return Result<Done>::Fail(refused);
+  if (_downPiece && _downPiece != piece) _downPiece->moveToSquare(_downPiece->Square(), true);
+  PlayPlayerMove(found);
+  return Result<Done>::Ok({});
+}
+
+cgMovePtr cgChessBoardScript::LegalPlayerMove(uint8_t from, uint8_t to) {
+  cgMovePtr found;
+  for (const cgMovePtr& candidate : _abstractBoard->findStrictLegalMoves(_whiteTurnToMove))
+    if (candidate->from == from && candidate->to == to) found = candidate;
+  return found && _abstractBoard->verifyLegality(found) ? found : nullptr;
+}
+
+void cgChessBoardScript::PlayPlayerMove(const cgMovePtr& move) {
+  MakeMove(move, true, false, false, false);
+  if ((_mode == BoardMode::PlayerVsEngine || _mode == BoardMode::EngineVsPlayer) &&
+      _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver)
+    MakeUciMove();
+  Unselect();
+}
+
+bool cgChessBoardScript::PickUp(uint8_t square) {
+  PutBack();
+  if (square >= kBoardSquares) return false;
+  cgChessPieceScript* piece = _getPieceOn(_abstractBoard->SquareNames[square]);
+  if (!piece || _isUiActive || _paused || _startGameOver || _isGameOver ||
+      MenuFlags().IsPreCustomization || !playerCanMove() || piece->Color() != _pieceColor)
+    return false;
+  RevertStartColorSquares(false);
+  FindAndHintMoves(piece);
+  _downPiece = piece;
+  // Raised by a quarter of a square: the held piece stands out and still on its own square.
+  cgSquareScript* a1 = _getSquareOnName("a1");
+  cgSquareScript* b1 = _getSquareOnName("b1");
+  const float squareSize =
+      a1 && b1 ? glm::distance(a1->Owner().Position(), b1->Owner().Position()) : 1.0f;
+  platform::Vec3 up =
+      piece->Square() ? piece->Square()->Owner().Position() : piece->Owner().Position();
+  up.y += 0.25f * squareSize;
+  // On the pieces' own tweens, as their moves (none: at once).
+  if (platform::Tweens* tweens = piece->tweens) {
+    tweens->KillTarget(&piece->Owner(), true);
+    tweens->Move(piece->Owner(), up, 0.12f);
+  } else {
+    piece->Owner().SetPosition(up);
+  }
+  return true;
+}
+
+void cgChessBoardScript::PutBack() {
+  if (!_downPiece) return;
+  _downPiece->moveToSquare(_downPiece->Square(), true);
+  Unselect();
+}
+
+std::optional<platform::Vec3> cgChessBoardScript::SquarePosition(uint8_t square) const {
+  if (square >= kBoardSquares) return std::nullopt;
+  const cgSquareScript* found = _getSquareOnName(_abstractBoard->SquareNames[square]);
+  if (!found) return std::nullopt;
+  return found->Owner().Position();
+}
+
+const platform::SceneObject* cgChessBoardScript::PieceObject(uint8_t square) const {
+  if (square >= kBoardSquares) return nullptr;
+  const cgChessPieceScript* piece = _getPieceOn(_abstractBoard->SquareNames[square]);
+  return piece ? &piece->Owner() : nullptr;
 }

@@ -8,12 +8,60 @@
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "rules/chess_utils.h"
+#include "session/played_game.h"
 #include "session/promotion_view.h"
 #include "session/review_board_view.h"
 #include "session/saver_board.h"
 #include "session/uci_provider.h"
 
 namespace {
+
+// The stand-ins for collaborators the composition root leaves out (tests of the bare
+// controller): no menu, no records, no sound. No tournament is session_hooks' NoTournament.
+class NoMenu : public IMenuHooks {
+ public:
+  void SetWhiteColorPlayer(bool, bool, bool) override {}
+  void SetBlackColorPlayer(bool, bool) override {}
+  void RevertLastMove() override {}
+  void RestartGame(bool) override {}
+  void ResetBoard(bool, bool) override {}
+  void ResetTournamentBoard(bool) override {}
+  void OpenMainPanel() override {}
+  void SetStateBackground(bool) override {}
+  void SetAlreadyPlayed(bool) override {}
+  void RestoreEngineOptions() override {}
+  const MenuState& Flags() const override { return _flags; }
+
+ private:
+  MenuState _flags;
+};
+
+class NoRecords : public ISessionRecords {
+ public:
+  void Count(Metric) override {}
+  void AddGameplayTime(double) override {}
+  OpponentSummary ActiveOpponent() const override { return {}; }
+  void RecordOpponentResult(GameOutcome) override {}
+  void GameComplete(bool, const std::string&) override {}
+};
+
+class NoSound : public ISoundPlayer {
+ public:
+  void PlaySound(SoundType) override {}
+};
+
+// `services` with the stand-ins where a collaborator is missing.
+SessionServices WithStandIns(SessionServices services) {
+  static NoMenu noMenu;
+  static NoRecords noRecords;
+  static NoSound noSound;
+  static NoTournament noTournament;
+  if (!services.menu) services.menu = &noMenu;
+  if (!services.records) services.records = &noRecords;
+  if (!services.musicManager) services.musicManager = &noSound;
+  if (!services.tournament) services.tournament = &noTournament;
+  return services;
+}
 
 // Where a square stands on the board: files along x, ranks along z (rank 8 at
 // -z); mirrored puts rank 1 at -z instead.
@@ -50,8 +98,9 @@ constexpr int kBlackMaterial = 2;
 
 // [SECTION] Construction and wiring
 
-cgChessBoardScript::cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot)
-    : _scene(scene) {
+cgChessBoardScript::cgChessBoardScript(PlatformContext& platform, platform::Scene& scene,
+                                       platform::SceneObject& boardRoot)
+    : _platform(platform), _scene(scene), _services(WithStandIns({})) {
   BuildScene(boardRoot);
   Init(false, nullptr, BoardMode::Undefined, PieceColor::White, true, false);
   Pause();
@@ -59,19 +108,15 @@ cgChessBoardScript::cgChessBoardScript(platform::Scene& scene, platform::SceneOb
 
 cgChessBoardScript::~cgChessBoardScript() {
   for (auto& s : _subscriptions) s.Dispose();
-  Disposable.Dispose();
+  _engineMoveTimers.Dispose();
   if (_abstractBoard) _abstractBoard->SetSceneHooks(nullptr);
-  if (_services.engine && _engineSubscription >= 0)
-    _services.engine->RemoveBestMoveListener(_engineSubscription);
-  if (_services.engine && _noMoveSubscription >= 0)
-    _services.engine->RemoveNoMoveListener(_noMoveSubscription);
   for (const char* name : {"wint", "drawt", "win", "draw", "ChangePromotedBotType"})
-    Console().Unregister(name);
+    _platform.Console().Unregister(name);
 }
 
 void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
-  chessSquareHolder = &boardRoot.CreateChild("chessSquareHolder");
-  chessPieceHolder = &boardRoot.CreateChild("chessPieceHolder");
+  _chessSquareHolder = &boardRoot.CreateChild("chessSquareHolder");
+  _chessPieceHolder = &boardRoot.CreateChild("chessPieceHolder");
   // Mirrors the piece models for the black look; the pieces and their colliders stay as they are.
   _modelsFigures = &boardRoot.CreateChild("modelsFigures");
   const cgBoard names;
@@ -79,7 +124,7 @@ void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
     const int row = index / 8;
     const int column = index % 8;
     auto& object =
-        _scene.CreateObject(names.SquareNames[static_cast<size_t>(index)], chessSquareHolder);
+        _scene.CreateObject(names.SquareNames[static_cast<size_t>(index)], _chessSquareHolder);
     object.SetLayer(kSquareLayer);
     object.SetLocalPosition(SquareLocalPosition(index, false));
     const bool light = (row + column) % 2 == 0;
@@ -98,7 +143,7 @@ void cgChessBoardScript::BuildScene(platform::SceneObject& boardRoot) {
 }
 
 cgChessPieceScript& cgChessBoardScript::CreatePiece() {
-  auto& object = _scene.CreateObject("Piece", chessPieceHolder);
+  auto& object = _scene.CreateObject("Piece", _chessPieceHolder);
   object.SetLayer(kPieceLayer);
   auto& collider = object.AddComponent<platform::SphereCollider>();
   collider.center = {0.0f, 0.35f, 0.0f};
@@ -127,8 +172,8 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
 
 std::vector<cgChessPieceScript*> cgChessBoardScript::AllPieces() const {
   std::vector<cgChessPieceScript*> out;
-  for (std::size_t i = 0; chessPieceHolder && i < chessPieceHolder->ChildCount(); ++i)
-    if (auto* piece = chessPieceHolder->Child(i)->GetComponent<cgChessPieceScript>())
+  for (std::size_t i = 0; _chessPieceHolder && i < _chessPieceHolder->ChildCount(); ++i)
+    if (auto* piece = _chessPieceHolder->Child(i)->GetComponent<cgChessPieceScript>())
       if (!piece->Owner().IsDestroyed() && piece->threeDPieceHolder) out.push_back(piece);
   return out;
 }
@@ -161,20 +206,20 @@ void cgChessBoardScript::CopyLooks(const platform::SceneObject& from, platform::
 }
 
 const MenuState& cgChessBoardScript::MenuFlags() const {
-  static const MenuState kNoMenu;
-  return _services.menu ? _services.menu->Flags() : kNoMenu;
+  return _services.menu->Flags();
 }
 
 void cgChessBoardScript::Inject(const SessionServices& services) {
-  _services = services;
+  _services = WithStandIns(services);
   for (auto& s : _subscriptions) s.Dispose();
   _subscriptions.clear();
   for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true))
     piece->tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
   if (_aIMode == AIMode::Engine && _services.engine) {
-    _engineSubscription = _services.engine->AddBestMoveListener(
-        [this](const Uci::Move& m) { OnBestMoveCalculated(m); });
-    _noMoveSubscription = _services.engine->AddNoMoveListener([this] { OnNoMoveCalculated(); });
+    _subscriptions.push_back(_services.engine->SubscribeBestMove(
+        [this](const Uci::Move& m) { OnBestMoveCalculated(m); }));
+    _subscriptions.push_back(
+        _services.engine->SubscribeNoMove([this] { OnNoMoveCalculated(); }));
   }
   if (_services.loop) {
     _subscriptions.push_back(_services.loop->OnUpdate([this] { Update(); }));
@@ -194,23 +239,23 @@ void cgChessBoardScript::Inject(const SessionServices& services) {
     }));
   }
   _startTime = Now();
-  timeInPause = Now();
+  _timeInPause = Now();
   RegisterConsoleCommands();
 }
 
 void cgChessBoardScript::RegisterConsoleCommands() {
   // The result cheats are test aids: they run only in debug mode.
   constexpr auto debugOnly = CommandAccess::DebugOnly;
-  Console().Register(
+  _platform.Console().Register(
       "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
-  Console().Register(
+  _platform.Console().Register(
       "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
   // In a tournament game these count as "wint" and "drawt": the result reaches the standings
   // and the record instead of only the banner.
   const auto tournamentGame = [this] {
-    return _services.tournament && _services.tournament->IsStarted();
+    return _services.tournament->IsStarted();
   };
-  Console().Register(
+  _platform.Console().Register(
       "win", "win",
       [this, tournamentGame](const ConsoleArgs&) {
         if (tournamentGame())
@@ -219,7 +264,7 @@ void cgChessBoardScript::RegisterConsoleCommands() {
           _gameOver(true, false, false);
       },
       debugOnly);
-  Console().Register(
+  _platform.Console().Register(
       "draw", "draw",
       [this, tournamentGame](const ConsoleArgs&) {
         if (tournamentGame())
@@ -229,7 +274,7 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       },
       debugOnly);
   // The engine's promotion piece outlives one board: it is applied to every new game.
-  Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
+  _platform.Console().Register("ChangePromotedBotType", "enter 1-5 for changing type",
                      [this](const ConsoleArgs& args) {
                        int type = 0;
                        try {
@@ -248,21 +293,20 @@ void cgChessBoardScript::RegisterConsoleCommands() {
 // [SECTION] Derived values and properties
 
 bool cgChessBoardScript::playerCanMove() const {
-  const bool pvp = Mode == BoardMode::PlayerVsPlayer;
-  return ((pvp || Mode == BoardMode::EngineVsPlayer) && !whiteTurnToMove) ||
-         ((pvp || Mode == BoardMode::PlayerVsEngine) && whiteTurnToMove);
+  const bool pvp = _mode == BoardMode::PlayerVsPlayer;
+  return ((pvp || _mode == BoardMode::EngineVsPlayer) && !_whiteTurnToMove) ||
+         ((pvp || _mode == BoardMode::PlayerVsEngine) && _whiteTurnToMove);
 }
 
 bool cgChessBoardScript::_humanPlayerIsWhite() const {
-  return Mode == BoardMode::PlayerVsPlayer || Mode == BoardMode::PlayerVsEngine;
+  return _mode == BoardMode::PlayerVsPlayer || _mode == BoardMode::PlayerVsEngine;
 }
 
 bool cgChessBoardScript::_humanPlayerIsBlack() const {
-  return Mode == BoardMode::PlayerVsPlayer || Mode == BoardMode::EngineVsPlayer;
+  return _mode == BoardMode::PlayerVsPlayer || _mode == BoardMode::EngineVsPlayer;
 }
 
 PieceColor cgChessBoardScript::FirstMoveInCurrentGame() const {
-  if (!_services.tournament) return PieceColor::None;
   return _services.tournament->IsStarted() ? _firstMoveTournament : _firstMoveGame;
 }
 
@@ -281,20 +325,20 @@ void cgChessBoardScript::SetPieceColor_(PieceColor color) {
   _pieceColor = color;
 }
 
-PieceColor cgChessBoardScript::CurrentColor() {
-  return ParseColor(Prefs().GetString("CurrentColor", "White"));
+PieceColor cgChessBoardScript::CurrentColor() const {
+  return ParseColor(_platform.Prefs().GetString("CurrentColor", "White"));
 }
 
 void cgChessBoardScript::SetCurrentColor(PieceColor color) {
-  Prefs().SetString("CurrentColor", ColorName(color));
+  _platform.Prefs().SetString("CurrentColor", ColorName(color));
 }
 
-PieceColor cgChessBoardScript::LastColor() {
-  return ParseColor(Prefs().GetString("LastColor", "None"));
+PieceColor cgChessBoardScript::LastColor() const {
+  return ParseColor(_platform.Prefs().GetString("LastColor", "None"));
 }
 
 void cgChessBoardScript::SetLastColor(PieceColor color) {
-  Prefs().SetString("LastColor", ColorName(color));
+  _platform.Prefs().SetString("LastColor", ColorName(color));
 }
 
 void cgChessBoardScript::SetDragAndDrop(bool dragAndDrop) {
@@ -321,44 +365,55 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   // gets them back.
   if (_services.ui) _services.ui->SetGameButtonsInteractable(true);
   _squares = getSquares();
-  if (mode != BoardMode::Undefined) Mode = mode;
+  if (mode != BoardMode::Undefined) _mode = mode;
   SetPieceColor_(color);
   spdlog::debug("{}", board->boardToNeatString());
   setBoardTo(board, nullptr, tryMoveBot);
-  if (swapColor && _services.menu) {
+  if (swapColor) {
     const PieceColor first = hasTournamentKey ? _firstMoveTournament : _firstMoveGame;
     if (first != PieceColor::White)
       _services.menu->SetWhiteColorPlayer(hasTournamentKey, true, true);
     else
       _services.menu->SetBlackColorPlayer(hasTournamentKey, true);
   }
-  const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
-  if (Mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
+  const bool tournamentStarted = _services.tournament->IsStarted();
+  if (_mode == BoardMode::PlayerVsEngine && _pieceColor == PieceColor::Black &&
       (!tournamentStarted || !hasTournamentKey))
     StartForBlackPlayer(tryMoveBot);
   // Two players with black first: black opens, and only black's pieces can be picked up (the
   // engine is not asked).
-  if (Mode == BoardMode::PlayerVsPlayer && _pieceColor == PieceColor::Black &&
+  if (_mode == BoardMode::PlayerVsPlayer && _pieceColor == PieceColor::Black &&
       _abstractBoard->moves.empty())
     StartForBlackPlayer(false);
-  if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::White) {
+  if (_movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::White) {
     ResetThreadMove();
-    ThinkingEffect.Stop();
+    _effects.thinking.Stop();
   }
 }
 
 void cgChessBoardScript::StartForBlackPlayer(bool tryMoveBot) {
   spdlog::debug("Init move 2");
-  whiteTurnToMove = false;
+  _whiteTurnToMove = false;
   _abstractBoard->setWhiteTurnToMove(false);
   SetPieceColor_(PieceColor::Black);
   if (tryMoveBot && _aIMode == AIMode::Engine && !_isGameOver) MakeUciMove();
 }
 
 void cgChessBoardScript::SetSideToMove(bool white) {
-  whiteTurnToMove = white;
+  _whiteTurnToMove = white;
   _abstractBoard->setWhiteTurnToMove(white);
   SetPieceColor_(white ? PieceColor::White : PieceColor::Black);
+}
+
+Result<Done> cgChessBoardScript::SetUpPlayedPosition(const std::string& fen) {
+  // The player's side is the abstract white one: the position is read as the board holds it.
+  auto start = cgBoard::FromFen(PlayedGame::Of(*this).AbstractFen(fen));
+  if (!start) return Result<Done>::Fail(start.error());
+  std::shared_ptr<cgBoard> board = std::move(start.value());
+  const bool whiteToMove = board->whiteTurnToMove();
+  setBoardTo(board, nullptr, false);
+  SetSideToMove(whiteToMove);
+  return Result<Done>::Ok({});
 }
 
 void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
@@ -370,11 +425,11 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
   _livePieces.clear();
   _deadPieces.clear();
   // Records of another game must not be replayed on this one.
-  if (reviewBoard) reviewBoard->ResetMoves();
+  if (_reviewBoard) _reviewBoard->ResetMoves();
   _startTime = Now();
   _loggedMoves = 0;
-  movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
-  whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+  _movesMade = static_cast<int32_t>(_abstractBoard->moves.size());
+  _whiteTurnToMove = _abstractBoard->whiteTurnToMove();
   _illegalReplies = 0;
   _awaitingReply = false;
   _lastSuggestion.reset();
@@ -386,8 +441,8 @@ void cgChessBoardScript::setBoardTo(std::shared_ptr<cgBoard> board,
 
 void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/) {
   std::vector<cgChessPieceScript*> pool;
-  for (std::size_t i = 0; i < chessPieceHolder->ChildCount(); ++i) {
-    platform::SceneObject* child = chessPieceHolder->Child(i);
+  for (std::size_t i = 0; i < _chessPieceHolder->ChildCount(); ++i) {
+    platform::SceneObject* child = _chessPieceHolder->Child(i);
     if (!child || !child->ActiveSelf()) continue;
     if (auto* piece = child->GetComponent<cgChessPieceScript>()) pool.push_back(piece);
   }
@@ -413,7 +468,7 @@ void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/)
   }
   // Leftover pieces of a larger previous game go at once.
   for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true)) {
-    if (!piece->Owner().ActiveSelf() || piece->Owner().Parent() != chessPieceHolder) continue;
+    if (!piece->Owner().ActiveSelf() || piece->Owner().Parent() != _chessPieceHolder) continue;
     if (!piece->dead && piece->PieceData.Square == nullptr)
       piece->Owner().Destroy();
     else if (std::find(placed.begin(), placed.end(), piece) == placed.end())
@@ -425,9 +480,9 @@ void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/)
 
 std::vector<cgSquareScript*> cgChessBoardScript::getSquares() const {
   std::vector<cgSquareScript*> out;
-  if (!chessSquareHolder) return out;
-  for (std::size_t i = 0; i < chessSquareHolder->ChildCount(); ++i)
-    if (auto* square = chessSquareHolder->Child(i)->GetComponent<cgSquareScript>())
+  if (!_chessSquareHolder) return out;
+  for (std::size_t i = 0; i < _chessSquareHolder->ChildCount(); ++i)
+    if (auto* square = _chessSquareHolder->Child(i)->GetComponent<cgSquareScript>())
       out.push_back(square);
   return out;
 }
@@ -435,8 +490,8 @@ std::vector<cgSquareScript*> cgChessBoardScript::getSquares() const {
 void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
   if (saveColor) SetCurrentColor(pieceColor);
   const float z = pieceColor == PieceColor::Black ? -3.0f : 3.0f;
-  whiteDeadPiecesLocation.z = z;
-  blackDeadPiecesLocation.z = z;
+  _whiteDeadPiecesLocation.z = z;
+  _blackDeadPiecesLocation.z = z;
   if (_modelsFigures)
     _modelsFigures->SetLocalScale(pieceColor != PieceColor::White ? platform::Vec3(1, -1, 1)
                                                                   : platform::Vec3(1, 1, 1));
@@ -463,10 +518,10 @@ void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
     }
     return -1;
   };
-  if (!IsMaterialSetted) {
+  if (!_isMaterialSetted) {
     _cashedBlack = materialOf(_livePieces.front(), "Black");
     _cashedWhite = materialOf(_livePieces.back(), "White");
-    IsMaterialSetted = true;
+    _isMaterialSetted = true;
   }
   const bool flip = pieceColor != PieceColor::White;
   // Every piece, captured and spare ones too: a piece that comes back into play later must
@@ -488,22 +543,23 @@ void cgChessBoardScript::TwistColorTo(PieceColor pieceColor, bool saveColor) {
 }
 
 void cgChessBoardScript::Pause() {
-  if (Paused) return;
+  if (_paused) return;
   for (cgChessPieceScript* piece : _livePieces) piece->Disable = true;
-  Paused = true;
-  _gameOverEffect.Stop();
+  _paused = true;
+  _effects.gameOver.Stop();
 }
 
 void cgChessBoardScript::Unpause() {
-  if (!Paused) return;
+  if (!_paused) return;
   for (cgChessPieceScript* piece : _livePieces) piece->Disable = false;
-  Paused = false;
-  if (!whiteTurnToMove && !(_services.ui && _services.ui->TutorialShowing())) ThinkingEffect.Play();
+  _paused = false;
+  if (!_whiteTurnToMove && !(_services.ui && _services.ui->TutorialShowing()))
+    _effects.thinking.Play();
 }
 
 void cgChessBoardScript::ResetThreadMove() {
-  Disposable.Dispose();
-  Disposable = platform::CompositeDisposable();
+  _engineMoveTimers.Dispose();
+  _engineMoveTimers = platform::CompositeDisposable();
 }
 
 std::string cgChessBoardScript::CurrentGame() {
@@ -519,32 +575,23 @@ void cgChessBoardScript::ShowLogs() const {
 
 void cgChessBoardScript::MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare) {
   if (!piece) return;
-  const bool allowed = (Mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
+  const bool allowed = (_mode == BoardMode::PlayerVsPlayer || playerCanMove()) && !piece->dead;
   cgMovePtr found;
-  if (allowed && _downPiece && _downPiece->Square() && closestSquare) {
-    const std::string& fromName = _downPiece->Square()->uniqueName;
-    for (const cgMovePtr& candidate : _abstractBoard->findStrictLegalMoves(whiteTurnToMove)) {
-      if (_abstractBoard->SquareNames[candidate->from] == fromName &&
-          _abstractBoard->SquareNames[candidate->to] == closestSquare->uniqueName)
-        found = candidate;
-    }
-  }
-  if (found && _abstractBoard->verifyLegality(found)) {
-    MakeMove(found, true, false, false, false);
-    if ((Mode == BoardMode::PlayerVsEngine || Mode == BoardMode::EngineVsPlayer) &&
-        _aIMode == AIMode::Engine && !_isGameOver && !_startGameOver)
-      MakeUciMove();
-    Unselect();
+  if (allowed && _downPiece && _downPiece->Square() && closestSquare)
+    found = LegalPlayerMove(_abstractBoard->IndexFromCellName(_downPiece->Square()->uniqueName),
+                            _abstractBoard->IndexFromCellName(closestSquare->uniqueName));
+  if (found) {
+    PlayPlayerMove(found);
     return;
   }
   piece->moveToSquare(piece->Square(), true);
-  trySelectPiece = nullptr;
+  _trySelectPiece = nullptr;
 }
 
 void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool isCheckingBoard,
                                   bool castling, bool review) {
   RevertStartColorSquares(false);
-  movesMade += 1;
+  _movesMade += 1;
   bool isPromotion = false;
   const std::string fromName = _abstractBoard->SquareNames[move->from];
   const std::string toName =
@@ -572,8 +619,8 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
     move->CastlingPiece = rook;
     move->CastlingFrom = castlingRecord->secondFrom;
     move->CastlingTo = castlingRecord->secondTo;
-    if (movesMade >= 1 && static_cast<std::size_t>(movesMade) <= _abstractBoard->moves.size())
-      _abstractBoard->moves[static_cast<std::size_t>(movesMade - 1)] = move;
+    if (_movesMade >= 1 && static_cast<std::size_t>(_movesMade) <= _abstractBoard->moves.size())
+      _abstractBoard->moves[static_cast<std::size_t>(_movesMade - 1)] = move;
     if (deadEffect) {
       PlaySound(SoundType::Castle);
       soundPlayed = true;
@@ -585,19 +632,19 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
       move->KilledPiece = captured;
       _setDeadPiece(captured, deadEffect);
     }
-    if (_services.records) _services.records->Count(ISessionRecords::Metric::EnPassant);
+    _services.records->Count(ISessionRecords::Metric::EnPassant);
   }
   if (moving && !toName.empty()) moving->moveToSquare(_getSquareOnName(toName), deadEffect);
   if (castling) {
     _abstractBoard->setWhiteTurnToMove(!_abstractBoard->whiteTurnToMove());
   } else {
     if (moving) _chessPiece = moving;
-    whiteTurnToMove = _abstractBoard->whiteTurnToMove();
-    SetPieceColor_(whiteTurnToMove ? PieceColor::White : PieceColor::Black);
+    _whiteTurnToMove = _abstractBoard->whiteTurnToMove();
+    SetPieceColor_(_whiteTurnToMove ? PieceColor::White : PieceColor::Black);
   }
   if (deadEffect && !soundPlayed)
-    PlaySound(whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
-  move->numberMove = movesMade;
+    PlaySound(_whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
+  move->numberMove = _movesMade;
   move->fen = _abstractBoard->GetFen();
   std::string rights;
   if (_abstractBoard->ShortCastlingRights(true)) rights += "K";
@@ -607,10 +654,10 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
   move->castling = rights;
   if (!_isGameOver && !_startGameOver && !isPromotion) _checkGameOver(deadEffect);
   // A pawn promoted in play (the player's waits for the popup; the engine's is made at once).
-  if (!review && !isCheckingBoard && (isPromotion || move->queened) && _services.records)
+  if (!review && !isCheckingBoard && (isPromotion || move->queened))
     _services.records->Count(ISessionRecords::Metric::Promotion);
   if (move->queened && review && moving) ApplyPromotedLook(moving, move->PromotedType);
-  if (highlightLastMove && !toName.empty()) {
+  if (_highlightLastMove && !toName.empty()) {
     cgSquareScript* to = _getSquareOnName(toName);
     cgSquareScript* from = _getSquareOnName(fromName);
     if (to) to->highlightTemporarily(to->recentMoveColor);
@@ -618,7 +665,7 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
   }
   // A promotion waiting for its piece is stored once the choice is made.
   if (!isCheckingBoard && !review && !isPromotion) SaveAfterMove();
-  if (Mode == BoardMode::EngineVsEngine && _aIMode == AIMode::Engine && !_isGameOver &&
+  if (_mode == BoardMode::EngineVsEngine && _aIMode == AIMode::Engine && !_isGameOver &&
       !_startGameOver)
     MakeUciMove();
 }
@@ -637,7 +684,7 @@ bool cgChessBoardScript::PromotionOpen() const {
 }
 
 void cgChessBoardScript::PlaySound(SoundType sound) {
-  if (_services.musicManager) _services.musicManager->PlaySound(sound);
+  _services.musicManager->PlaySound(sound);
 }
 
 // [SECTION] IBoardSceneHooks
@@ -671,27 +718,27 @@ std::chrono::duration<double> cgChessBoardScript::PlayingTime() const {
 }
 
 void cgChessBoardScript::OnBackground() {
-  if (_services.tournament) _services.tournament->PauseTimer();
+  _services.tournament->PauseTimer();
   SaveBoard();
-  timeInPause = Now();
+  _timeInPause = Now();
 }
 
 void cgChessBoardScript::OnForeground() {
-  if (_services.tournament) _services.tournament->ResumeTimer();
+  _services.tournament->ResumeTimer();
   // Real elapsed time in the background, whatever the calendar did meanwhile.
-  const double away = Now() - timeInPause;
+  const double away = Now() - _timeInPause;
   if (away > 0) _startTime += away;
 }
 
 void cgChessBoardScript::OnQuit() {
-  if (_services.tournament) _services.tournament->Save(false);
+  _services.tournament->Save(false);
   SaveBoard();
 }
 
 void cgChessBoardScript::SaveAfterMove() {
   // One store transaction per completed move; a game that just ended has deleted its key.
-  if (!saveAfterEveryMove || _startGameOver || _isGameOver) return;
-  SaverBoard::SaveBoard(*this, _services.tournament && _services.tournament->IsStarted());
+  if (!_saveAfterEveryMove || _startGameOver || _isGameOver) return;
+  SaverBoard::SaveBoard(*this, _services.tournament->IsStarted());
 }
 
 void cgChessBoardScript::SaveBoard() {
@@ -699,9 +746,9 @@ void cgChessBoardScript::SaveBoard() {
   const bool inGame =
       !ui || ui->IsScreenShown(SessionScreen::Gameplay) || ui->IsScreenShown(SessionScreen::Pause);
   if (!inGame) return;
-  const bool tournamentStarted = _services.tournament && _services.tournament->IsStarted();
+  const bool tournamentStarted = _services.tournament->IsStarted();
   if (!_startGameOver) {
-    if (_services.tournament) _services.tournament->Save(false);
+    _services.tournament->Save(false);
     if (!_isGameOver) {
       if (PromotionOpen()) {
         spdlog::info("Promotion is open");
@@ -710,15 +757,15 @@ void cgChessBoardScript::SaveBoard() {
           ui->ShowPopup(SessionPopup::None);
           ui->SetGameButtonsInteractable(true);
         }
-        if (_services.menu) _services.menu->RevertLastMove();
+        _services.menu->RevertLastMove();
       }
     }
     SaverBoard::SaveBoard(*this, tournamentStarted);
     return;
   }
-  const bool effectPlaying = _gameOverEffect.IsPlaying() || _drawEffect.IsPlaying();
+  const bool effectPlaying = _effects.gameOver.IsPlaying() || _effects.draw.IsPlaying();
   if (effectPlaying) {
-    if (_services.tournament) _services.tournament->Save(false);
+    _services.tournament->Save(false);
     if (tournamentStarted) DelayGameOverTournament();
   }
 }

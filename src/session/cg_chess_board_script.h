@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/math.h"
+#include "platform/platform_context.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/timers.h"
@@ -39,8 +41,9 @@ struct Move;
 constexpr int kSquareLayer = 1;
 constexpr int kPieceLayer = 2;
 
-// Everything the controller is handed by the composition root. Pointers may be null where a
-// collaborator is optional (engine: AIMode Natural; tournament: none bound).
+// Everything the controller is handed by the composition root. The engine may be null (AIMode
+// Natural); a missing menu, tournament, record keeper or sound player is replaced by one that
+// does nothing (no tournament: every game is a single game).
 struct SessionServices {
   platform::FrameLoop* loop = nullptr;
   platform::PointerInput* input = nullptr;
@@ -55,12 +58,26 @@ struct SessionServices {
   cgGameOverScript* gameOver = nullptr;
 };
 
+// The board's effects and indicators: the session starts and stops them, presentation draws
+// them.
+struct SessionEffects {
+  BoardEffect gameOver{"Checkmate", 2.0f};
+  BoardEffect check{"Check", 1.0f};
+  BoardEffect checkOpponent{"CheckOpponent", 1.0f};
+  BoardEffect thinking{"Thinking", 0.0f};
+  BoardEffect thinkingPlayer{"ThinkingPlayer", 0.0f};
+  BoardEffect draw{"Draw", 2.0f};
+  BoardEffect tieBreak{"TieBreak", 2.0f};
+  BoardEffect armageddon{"Armageddon", 2.0f};
+};
+
 class cgChessBoardScript : public IBoardSceneHooks {
  public:
   // Builds the board scene (64 squares with colliders, the piece holder, the captured-piece
   // rows) under `boardRoot`, then runs the creation steps: Init with the standard board and
-  // Pause. The scene must outlive the controller.
-  cgChessBoardScript(platform::Scene& scene, platform::SceneObject& boardRoot);
+  // Pause. The platform and the scene must outlive the controller.
+  cgChessBoardScript(PlatformContext& platform, platform::Scene& scene,
+                     platform::SceneObject& boardRoot);
   ~cgChessBoardScript() override;
   cgChessBoardScript(const cgChessBoardScript&) = delete;
   cgChessBoardScript& operator=(const cgChessBoardScript&) = delete;
@@ -70,6 +87,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // loop's update phase and lifecycle, and registers the debug console commands.
   void Inject(const SessionServices& services);
   const SessionServices& Services() const { return _services; }
+  // The preference store, console and notices the session uses.
+  PlatformContext& Platform() { return _platform; }
   // The menu's flags; all false while no menu is bound.
   const MenuState& MenuFlags() const;
 
@@ -84,10 +103,11 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetFirstMoveGame(PieceColor color);
   PieceColor PieceColor_() const { return _pieceColor; }
   void SetPieceColor_(PieceColor color);
-  static PieceColor CurrentColor();
-  static void SetCurrentColor(PieceColor color);
-  static PieceColor LastColor();
-  static void SetLastColor(PieceColor color);
+  // The colour the player last chose, and the one the camera was last set for (stored).
+  PieceColor CurrentColor() const;
+  void SetCurrentColor(PieceColor color);
+  PieceColor LastColor() const;
+  void SetLastColor(PieceColor color);
   bool DragAndDrop() const { return _dragAndDrop; }
   void SetDragAndDrop(bool dragAndDrop);
   const std::vector<cgChessPieceScript*>& LivePieces() const { return _livePieces; }
@@ -101,6 +121,67 @@ class cgChessBoardScript : public IBoardSceneHooks {
   cgChessPieceScript* GetLastPiece() const { return _chessPiece; }
   const std::optional<DrawResult>& CurrentDrawResult() const { return _drawResult; }
 
+  // [SECTION] State (the game's front reads it; the composition root and the menu set it up)
+  // Half-moves made in this game.
+  int32_t MovesMade() const { return _movesMade; }
+  // The abstract board's side to move (true: the player's side in a game against the engine).
+  bool WhiteTurnToMove() const { return _whiteTurnToMove; }
+  BoardMode Mode() const { return _mode; }
+  void SetMode(BoardMode mode) { _mode = mode; }
+  // The game has ended (the end screen may show), or its end effects are playing.
+  bool IsGameOver() const { return _isGameOver; }
+  bool GameOverStarted() const { return _startGameOver; }
+  bool IsPaused() const { return _paused; }
+  // A screen over the board (the brackets, the tournament) takes the input.
+  bool UiActive() const { return _isUiActive; }
+  void SetUiActive(bool active) { _isUiActive = active; }
+  // A held piece turns the camera with the pointer.
+  bool Rotation() const { return _rotation; }
+  void SetRotation(bool rotation) { _rotation = rotation; }
+  // A game was won since the menu last looked (the rate prompt).
+  bool WonOneGame() const { return _winOneGame; }
+  void SetWonOneGame(bool won) { _winOneGame = won; }
+  // The legal targets of a held piece light up; the last move's squares are marked.
+  bool HintMoves() const { return _hintMoves; }
+  void SetHintMoves(bool on) { _hintMoves = on; }
+  void SetHighlightLastMove(bool on) { _highlightLastMove = on; }
+  // The player's setting: the legal targets of a held piece lit or not, at once.
+  void ShowLegalMoves(bool on);
+  // The player's setting: the last move's squares marked or not, at once.
+  void ShowLastMove(bool on);
+  // The piece picked up by the player; null when none.
+  cgChessPieceScript* HeldPiece() const { return _downPiece; }
+  SessionEffects& Effects() { return _effects; }
+  const SessionEffects& Effects() const { return _effects; }
+  // Seconds an engine reply waits before it is played, drawn between the two.
+  void SetEngineMoveDelay(float min, float max) {
+    _moveTimeMin = min;
+    _moveTimeMax = max;
+  }
+  // Saves the game after every completed move (off for tests of the bare controller).
+  bool SavesAfterEveryMove() const { return _saveAfterEveryMove; }
+  void SetSaveAfterEveryMove(bool on) { _saveAfterEveryMove = on; }
+  // Engine replies waiting for their delay before they are played.
+  int QueuedEngineMoves() const { return _engineMoveTimers.ActiveCount(); }
+  // Where the captured pieces of each colour line up.
+  const platform::Vec3& WhiteCapturedRow() const { return _whiteDeadPiecesLocation; }
+  const platform::Vec3& BlackCapturedRow() const { return _blackDeadPiecesLocation; }
+  void SetCapturedRows(const platform::Vec3& white, const platform::Vec3& black) {
+    _whiteDeadPiecesLocation = white;
+    _blackDeadPiecesLocation = black;
+  }
+  platform::SceneObject* SquareHolder() const { return _chessSquareHolder; }
+  platform::SceneObject* ModelsFigures() const { return _modelsFigures; }
+  // The set's two materials are read again from the models at the next colour change.
+  void ForgetPieceMaterials() { _isMaterialSetted = false; }
+  std::shared_ptr<cgBoard> SharedBoard() const { return _abstractBoard; }
+  // The review screen (its redo list is reset with every new board).
+  ReviewBoardView* ReviewBoard() const { return _reviewBoard; }
+  void SetReviewBoard(ReviewBoardView* review) { _reviewBoard = review; }
+  // Playing time carried over from a saved game.
+  std::chrono::duration<double> PlayedBefore() const { return _durationGame; }
+  void SetPlayedBefore(std::chrono::duration<double> time) { _durationGame = time; }
+
   // [SECTION] Game set-up
   void Init(bool hasTournamentKey, std::shared_ptr<cgBoard> customBoard, BoardMode mode,
             PieceColor color, bool tryMoveBot, bool swapColor);
@@ -108,6 +189,9 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // The side of the abstract board to move before the game's first move (a game set up from a
   // position of its own).
   void SetSideToMove(bool white);
+  // Sets up a position given as a FEN of the game as played (after Init has settled the
+  // colours); the error says why it does not read.
+  Result<Done> SetUpPlayedPosition(const std::string& fen);
   void setBoardTo(std::shared_ptr<cgBoard> board, const std::vector<int>* deadPiecesType,
                   bool tryMove);
   void placePieces(const std::vector<int>* deadPiecesType);
@@ -127,6 +211,18 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void MovePiece(cgChessPieceScript* piece, cgSquareScript* closestSquare);
   void MakeMove(const cgMovePtr& move, bool deadEffect, bool isCheckingBoard, bool castling,
                 bool review);
+
+  // [SECTION] Commands (squares of the abstract board; the game's front is GameSession)
+  // The player's move, as a drag released over the target square plays it. The error says
+  // why it was refused ("the game is over", "no piece", "not accepted ...").
+  Result<Done> PlayerMove(uint8_t from, uint8_t to);
+  // Picks up the player's piece on `square`: it rises a little and its legal targets light
+  // up. False when it may not move now.
+  bool PickUp(uint8_t square);
+  // A picked-up piece back on its square, the targets unlit.
+  void PutBack();
+  std::optional<platform::Vec3> SquarePosition(uint8_t square) const;
+  const platform::SceneObject* PieceObject(uint8_t square) const;
 
   // [SECTION] Engine turns, hints, automatic move
   void TryMoveEngine();
@@ -232,33 +328,27 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void OnForeground();
   void OnQuit();
 
-  // [SECTION] Fields (public: the saved-game store, the menu and the screens read them)
-  int32_t movesMade = 0;
-  int32_t movesMadeInLastGame = 0;
-  platform::SceneObject* chessPieceHolder = nullptr;
-  platform::SceneObject* chessSquareHolder = nullptr;
-  bool highlightLegalMoves = true;
-  bool highlightLastMove = true;
-  bool whiteTurnToMove = true;
-  bool WinOneGame = false;
-  CastilngType castring = CastilngType::Soft;
-  BoardMode Mode = BoardMode::PlayerVsEngine;
+ private:
+  // [SECTION] State
+  SessionEffects _effects;
+  int32_t _movesMade = 0;
+  int32_t _movesMadeInLastGame = 0;
+  platform::SceneObject* _chessPieceHolder = nullptr;
+  platform::SceneObject* _chessSquareHolder = nullptr;
+  bool _highlightLegalMoves = true;
+  bool _highlightLastMove = true;
+  bool _whiteTurnToMove = true;
+  bool _winOneGame = false;
+  CastilngType _castring = CastilngType::Soft;
+  BoardMode _mode = BoardMode::PlayerVsEngine;
   platform::SceneObject* _modelsFigures = nullptr;
   bool _isGameOver = false;
   bool _startGameOver = false;
-  BoardEffect _gameOverEffect{"Checkmate", 2.0f};
-  BoardEffect _checkEffect{"Check", 1.0f};
-  BoardEffect _checkEffectOpponent{"CheckOpponent", 1.0f};
-  BoardEffect ThinkingEffect{"Thinking", 0.0f};
-  BoardEffect ThinkingEffectPlayer{"ThinkingPlayer", 0.0f};
-  BoardEffect _drawEffect{"Draw", 2.0f};
-  BoardEffect _tayBreak{"TieBreak", 2.0f};
-  BoardEffect _armageddonEffect{"Armageddon", 2.0f};
-  platform::Vec3 blackDeadPiecesLocation{4, -2, 0};
-  platform::Vec3 whiteDeadPiecesLocation{3, -2, 0};
-  int32_t MinimumDragDistance = 10;
-  bool HintMoves = true;
-  bool fastMove_DEBUG = false;
+  platform::Vec3 _blackDeadPiecesLocation{4, -2, 0};
+  platform::Vec3 _whiteDeadPiecesLocation{3, -2, 0};
+  int32_t _minimumDragDistance = 10;
+  bool _hintMoves = true;
+  bool _fastMoveDebug = false;
   std::shared_ptr<cgBoard> _abstractBoard;
   std::vector<cgChessPieceScript*> _deadPieces;
   std::vector<cgChessPieceScript*> _livePieces;
@@ -274,24 +364,27 @@ class cgChessBoardScript : public IBoardSceneHooks {
   cgChessPieceScript* _chessPiece = nullptr;
   bool _isHint = false;
   std::function<void()> _hintCallback;
-  bool IsUiActive = false;
+  bool _isUiActive = false;
   bool _dragAndDrop = true;
-  bool Rotation = false;
-  cgChessPieceScript* trySelectPiece = nullptr;
-  cgChessPieceScript* selectedPiece = nullptr;
-  platform::Vec2 touchPosition{0, 0};
+  bool _rotation = false;
+  cgChessPieceScript* _trySelectPiece = nullptr;
+  cgChessPieceScript* _selectedPiece = nullptr;
+  platform::Vec2 _touchPosition{0, 0};
   std::optional<DrawResult> _drawResult;
-  bool Paused = false;
-  bool IsMaterialSetted = false;
+  bool _paused = false;
+  bool _isMaterialSetted = false;
   // The pending engine-move timers.
-  platform::CompositeDisposable Disposable;
-  double timeInPause = 0;
+  platform::CompositeDisposable _engineMoveTimers;
+  double _timeInPause = 0;
   // The review screen (its redo list is reset by the menu).
-  ReviewBoardView* reviewBoard = nullptr;
+  ReviewBoardView* _reviewBoard = nullptr;
   // Saves the game after every completed move (off for tests of the bare controller).
-  bool saveAfterEveryMove = true;
+  bool _saveAfterEveryMove = true;
 
- private:
+  // The legal move of the side to move between two squares; null when there is none.
+  cgMovePtr LegalPlayerMove(uint8_t from, uint8_t to);
+  // Plays the player's move and hands the turn to the engine.
+  void PlayPlayerMove(const cgMovePtr& move);
   void BuildScene(platform::SceneObject& boardRoot);
   cgChessPieceScript& CreatePiece();
   const cgChessPieceScript* AnyPiece(const platform::SceneObject* besides) const;
@@ -315,11 +408,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetSquareColor(uint8_t index, const platform::Vec4& color);
   void ApplyPromotedLook(cgChessPieceScript* piece, int code);
 
+  PlatformContext& _platform;
   platform::Scene& _scene;
   SessionServices _services;
   std::vector<platform::Disposable> _subscriptions;
-  int _engineSubscription = -1;
-  int _noMoveSubscription = -1;
   AIMode _aIMode = AIMode::Engine;
   PieceColor _pieceColor = PieceColor::White;
   PieceColor _firstMoveTournament = PieceColor::None;

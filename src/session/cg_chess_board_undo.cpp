@@ -6,8 +6,8 @@
 
 void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*/, bool review) {
   ResetThreadMove();
-  ThinkingEffect.Stop();
-  movesMade -= 1;
+  _effects.thinking.Stop();
+  _movesMade -= 1;
   _abstractBoard->UndoMove(*move, false);
   // A placeholder record ("no legal move") moved nothing on the board or the scene.
   if (move->from >= kBoardSquares || move->to >= kBoardSquares) return;
@@ -34,26 +34,26 @@ void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*
     moved->moveToSquare(_getSquareOnName(toName), true);
     _chessPiece = moved;
   }
-  SetPieceColor_(whiteTurnToMove ? PieceColor::Black : PieceColor::White);
-  Disposable = platform::CompositeDisposable();
-  whiteTurnToMove = !whiteTurnToMove;
-  _abstractBoard->setWhiteTurnToMove(whiteTurnToMove);
+  SetPieceColor_(_whiteTurnToMove ? PieceColor::Black : PieceColor::White);
+  _engineMoveTimers = platform::CompositeDisposable();
+  _whiteTurnToMove = !_whiteTurnToMove;
+  _abstractBoard->setWhiteTurnToMove(_whiteTurnToMove);
   if (move->queened && moved) {
     const GameDimension dimension =
         _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
     moved->SetType(moved->Code() <= 0 ? -1 : 1, false, true, dimension);
     moved->PieceData.Promoted = false;
   }
-  PlaySound(whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
-  if (movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::Black && !review) TryMoveEngine();
+  PlaySound(_whiteTurnToMove ? SoundType::MoveSelf : SoundType::MoveOpponent);
+  if (_movesMade == 0 && FirstMoveInCurrentGame() == PieceColor::Black && !review) TryMoveEngine();
   // The marks show the move that led to the position now on the board, as after a move.
-  if (highlightLastMove) MarkLastMove();
+  if (_highlightLastMove) MarkLastMove();
   if (!review) SaveAfterMove();
 }
 
 void cgChessBoardScript::MarkLastMove() {
   RevertStartColorSquares(false);
-  if (!highlightLastMove || _abstractBoard->moves.empty()) return;
+  if (!_highlightLastMove || _abstractBoard->moves.empty()) return;
   const cgSimpleMove& last = *_abstractBoard->moves.back();
   if (last.from >= kBoardSquares || last.to >= kBoardSquares) return;
   cgSquareScript* to = _getSquareOnName(_abstractBoard->SquareNames[last.to]);
@@ -64,7 +64,7 @@ void cgChessBoardScript::MarkLastMove() {
 
 void cgChessBoardScript::ReviewGame() {
   if (_services.ui) _services.ui->ShowScreen(SessionScreen::ReviewBoard);
-  if (_services.menu) _services.menu->SetStateBackground(false);
+  _services.menu->SetStateBackground(false);
   Pause();
 }
 

@@ -338,7 +338,8 @@ GameLibrary::~GameLibrary() {
   sqlite3_close_v2(_db);
 }
 
-std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file) {
+std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file,
+                                               PlayerNotices* notices) {
   Opened opened = TryOpen(file);
   std::filesystem::path aside;
   if (!opened.db && IsDamage(opened.code)) {
@@ -347,9 +348,10 @@ std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file
     if (!aside.empty()) {
       spdlog::error("game library: {} is damaged ({}); moved it to {} and started a new one",
                     file.string(), opened.error, aside.string());
-      Notices().Post(NoticeKind::SavingFailed, "The game library " + file.string() +
-                                                   " was damaged; it was moved to " +
-                                                   aside.string() + " and a new one was made");
+      if (notices)
+        notices->Post(NoticeKind::SavingFailed, "The game library " + file.string() +
+                                                    " was damaged; it was moved to " +
+                                                    aside.string() + " and a new one was made");
       opened = TryOpen(file);
     }
   }
@@ -358,7 +360,7 @@ std::unique_ptr<GameLibrary> GameLibrary::Open(const std::filesystem::path& file
     const std::string why =
         "the game library " + file.string() + " cannot be used (" + opened.error + ")";
     spdlog::error("{}; finished games of this run are not kept", why);
-    Notices().PostOnce(NoticeKind::SavingFailed, "Your games cannot be kept: " + why);
+    if (notices) notices->PostOnce(NoticeKind::SavingFailed, "Your games cannot be kept: " + why);
     sqlite3* db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);

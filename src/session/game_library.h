@@ -19,6 +19,8 @@
 #include "rules/opening_names.h"
 #include "rules/parse_result.h"
 
+class PlayerNotices;
+
 struct sqlite3;
 
 // One stored game. `pgn` is the record; the other fields are read from it or from the session
@@ -123,8 +125,10 @@ class GameLibrary {
 
   // Opens or creates the library in `file`. A damaged file is moved aside (the player is told
   // where) and a fresh one made. When no file can be used, the player is told, and every
-  // operation that would store or read games fails with the reason (Unusable()).
-  static std::unique_ptr<GameLibrary> Open(const std::filesystem::path& file);
+  // operation that would store or read games fails with the reason (Unusable()). The player is
+  // told through `notices` (none: the log only).
+  static std::unique_ptr<GameLibrary> Open(const std::filesystem::path& file,
+                                           PlayerNotices* notices = nullptr);
   static std::unique_ptr<GameLibrary> InMemory();
   ~GameLibrary();
   GameLibrary(const GameLibrary&) = delete;

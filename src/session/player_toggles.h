@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+class PrefsStore;
+
 namespace toggles {
 
 inline constexpr std::string_view kAllowTakeBacks = "AllowTakeBacks";            // default on
@@ -14,20 +16,20 @@ inline constexpr std::string_view kMoveList = "MoveList";                       
 inline constexpr std::string_view kCoach = "Coach";
 
 // The stored state of a toggle, `defaultState` when none is stored.
-bool IsOn(std::string_view id, bool defaultState);
+bool IsOn(const PrefsStore& store, std::string_view id, bool defaultState);
 // Whether the player ever chose the toggle's state (through Set).
-bool IsSet(std::string_view id);
-void Set(std::string_view id, bool on);
+bool IsSet(const PrefsStore& store, std::string_view id);
+void Set(PrefsStore& store, std::string_view id, bool on);
 
-inline bool TakeBacksAllowed() {
-  return IsOn(kAllowTakeBacks, true);
+inline bool TakeBacksAllowed(const PrefsStore& store) {
+  return IsOn(store, kAllowTakeBacks, true);
 }
-inline bool NaturalThinkingTimeOn() {
-  return IsOn(kNaturalThinkingTime, true);
+inline bool NaturalThinkingTimeOn(const PrefsStore& store) {
+  return IsOn(store, kNaturalThinkingTime, true);
 }
 
-inline bool CoachOn() {
-  return IsOn(kCoach, false);
+inline bool CoachOn(const PrefsStore& store) {
+  return IsOn(store, kCoach, false);
 }
 
 }  // namespace toggles

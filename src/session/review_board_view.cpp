@@ -31,17 +31,17 @@ void ReviewBoardView::Close() {
 }
 
 void ReviewBoardView::StateButton() {
-  _previousEnabled = _board->movesMade > 0;
+  _previousEnabled = _board->MovesMade() > 0;
   _nextEnabled = !moves.empty();
 }
 
 void ReviewBoardView::UndoMove() {
   cgBoard& board = _board->AbstractBoard();
-  if (_board->movesMade <= 0 || board.moves.empty()) {
+  if (_board->MovesMade() <= 0 || board.moves.empty()) {
     StateButton();
     return;
   }
-  const cgMovePtr item = board.moves[static_cast<std::size_t>(_board->movesMade - 1)];
+  const cgMovePtr item = board.moves[static_cast<std::size_t>(_board->MovesMade() - 1)];
   if (!item->IsCastling()) {
     cgMovePtr copy = item->duplicate();
     // The replay needs what the first play found out (en passant, the promotion piece).

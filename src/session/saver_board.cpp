@@ -23,7 +23,7 @@ namespace {
 // Gives a replayed promotion its piece's look the way the game gave it when the move was made:
 // the player's choice through the promotion popup, the engine's pawn through the rules core.
 void ShowPromotion(cgChessBoardScript& board, const cgSimpleMove& move) {
-  cgChessPieceScript* piece = board._chessPiece;
+  cgChessPieceScript* piece = board.GetLastPiece();
   if (!piece) return;
   PieceColor first = board.FirstMoveInCurrentGame();
   int kind = KindOf(move.PromotedType == 0 ? kQueen : move.PromotedType);
@@ -51,6 +51,7 @@ void FinishCapturedPieceTweens(cgChessBoardScript& board) {
 }  // namespace
 
 void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
+  PlatformContext& platform = board.Platform();
   if ((board.MenuFlags().ActiveMenu && !board.MenuFlags().IsPaused) ||
       board.MenuFlags().IsCustomization || board.MenuFlags().IsPreCustomization) {
     return;
@@ -61,11 +62,11 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
   }
   std::string_view key = KeyFor(isTournament);
   spdlog::debug(isTournament ? "TOUR" : "BOARD");
-  if (board._isGameOver) {
-    Prefs().DeleteKey(key);
+  if (board.IsGameOver()) {
+    platform.Prefs().DeleteKey(key);
     return;
   }
-  if (!board._abstractBoard) return;
+  if (!board.SharedBoard()) return;
 
   std::vector<int> deadFigures;
   for (const cgChessPieceScript* dead : board.DeadPieces()) {
@@ -73,24 +74,25 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
   }
   // The whole playing time: what this sitting has run plus what a restored game brought along.
   auto played = std::chrono::duration_cast<TimeSpan>(board.PlayingTime());
-  SaveData data =
-      MakeSaveData(board.AbstractBoard().moves, static_cast<int>(board.Mode), board.whiteTurnToMove,
-                   deadFigures, board.FirstMoveInCurrentGame() == PieceColor::Black, played);
+  SaveData data = MakeSaveData(board.AbstractBoard().moves, static_cast<int>(board.Mode()),
+                               board.WhiteTurnToMove(), deadFigures,
+                               board.FirstMoveInCurrentGame() == PieceColor::Black, played);
   data.StartFen = NonStandardStartFen(board.AbstractBoard(), data.BlackFirstMove);
-  if (!StoreSavedGame(Prefs(), key, data)) {
-    const std::string& why = Prefs().LastWriteError();
-    Notices().PostOnce(NoticeKind::SavingFailed,
+  if (!StoreSavedGame(platform.Prefs(), key, data)) {
+    const std::string& why = platform.Prefs().LastWriteError();
+    platform.Notices().PostOnce(NoticeKind::SavingFailed,
                        "Your games cannot be saved: " +
                            (why.empty() ? std::string("the data folder cannot be written") : why));
   }
 }
 
 void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
-  const bool stored = Prefs().HasKey(KeyFor(isTournament));
-  SavedGameLoad load = LoadStoredGame(Prefs(), KeyFor(isTournament));
+  PlatformContext& platform = board.Platform();
+  const bool stored = platform.Prefs().HasKey(KeyFor(isTournament));
+  SavedGameLoad load = LoadStoredGame(platform.Prefs(), KeyFor(isTournament));
   const SessionServices& services = board.Services();
   if (stored && !load.ok()) {
-    Notices().Post(NoticeKind::SavedGameDamaged,
+    platform.Notices().Post(NoticeKind::SavedGameDamaged,
                    load.headerRead ? "The saved game was damaged; restored up to move " +
                                          std::to_string(load.replay.size())
                                    : std::string("The saved game was damaged and could not be "
@@ -106,7 +108,7 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
     // starts again from the empty list (MakeMove indexes the list by it) and the board gets the
     // controller's promotion hooks.
     board.setBoardTo(fresh, nullptr, false);
-    board.Mode = static_cast<BoardMode>(data.Mode);
+    board.SetMode(static_cast<BoardMode>(data.Mode));
     if (services.menu) {
       if (data.BlackFirstMove) {
         services.menu->SetBlackColorPlayer(isTournament, true);
@@ -114,18 +116,18 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
         services.menu->SetWhiteColorPlayer(isTournament, true, true);
       }
     }
-    board._durationGame = std::chrono::duration<double>(data.DurationGame());
+    board.SetPlayedBefore(std::chrono::duration<double>(data.DurationGame()));
     // A game from a position of its own has its side to move there.
     board.SetSideToMove(data.StartFen.empty() ? !data.BlackFirstMove : fresh->whiteTurnToMove());
 
     // Replayed moves are stored moves already; writing after each would only repeat them.
-    bool saveEachMove = board.saveAfterEveryMove;
-    board.saveAfterEveryMove = false;
+    bool saveEachMove = board.SavesAfterEveryMove();
+    board.SetSaveAfterEveryMove(false);
     for (const cgMovePtr& move : load.replay) {
       board.MakeMove(move, false, true, false, false);
       if (move->queened) ShowPromotion(board, *move);
     }
-    board.saveAfterEveryMove = saveEachMove;
+    board.SetSaveAfterEveryMove(saveEachMove);
 
     if (!load.replay.empty()) {
       FinishCapturedPieceTweens(board);
@@ -134,14 +136,15 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
     spdlog::info("Restored {} of {} stored moves", load.replay.size(), load.storedMoves);
   }
 
-  board.ThinkingEffect.Stop();
+  board.Effects().thinking.Stop();
   bool engineMayMove =
-      isTournament ? ChessUtils::GetBool("TutorialTournament", false) && !board.whiteTurnToMove
-                   : ChessUtils::GetBool("Tutorial", false);
+      isTournament ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
+                         !board.WhiteTurnToMove()
+                   : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
   if (engineMayMove) {
     board.TryMoveEngine();
   } else if (services.loop) {
     // The tutorial is up; the engine waits until it is closed.
-    services.loop->NextFrame([&board] { board.ThinkingEffect.Stop(); });
+    services.loop->NextFrame([&board] { board.Effects().thinking.Stop(); });
   }
 }

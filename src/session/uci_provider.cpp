@@ -25,20 +25,21 @@ constexpr const char* kSearchCommand = "go depth 20";
 
 // Hands a release setting to the library through its environment variable,
 // unless the environment already says otherwise.
-void ExportSetting(std::string_view key, const char* variable) {
+void ExportSetting(const Settings& settings, std::string_view key, const char* variable) {
   if (std::getenv(variable)) return;
-  if (std::optional<std::string> setting = ReleaseSettings().Get(key); setting && !setting->empty())
+  if (std::optional<std::string> setting = settings.Get(key); setting && !setting->empty())
     setenv(variable, setting->c_str(), 1);
 }
 
 // The library reads the engine program and its threads and hash from the
 // environment; the app's explicit choice wins.
-void ChooseEngine(const std::string& enginePath) {
+void ChooseEngine(const std::string& enginePath, const Settings* settings) {
   if (!enginePath.empty()) setenv("VELMORA_ENGINE", enginePath.c_str(), 1);
-  ExportSetting(SettingKeys::kEnginePath, "VELMORA_ENGINE");
-  ExportSetting("engine_args", "VELMORA_ENGINE_ARGS");
-  ExportSetting("engine_threads", "VELMORA_ENGINE_THREADS");
-  ExportSetting("engine_hash", "VELMORA_ENGINE_HASH");
+  if (!settings) return;
+  ExportSetting(*settings, SettingKeys::kEnginePath, "VELMORA_ENGINE");
+  ExportSetting(*settings, "engine_args", "VELMORA_ENGINE_ARGS");
+  ExportSetting(*settings, "engine_threads", "VELMORA_ENGINE_THREADS");
+  ExportSetting(*settings, "engine_hash", "VELMORA_ENGINE_HASH");
 }
 
 std::string DefaultBookDirectory() {
@@ -55,8 +56,9 @@ UciProvider::UciProvider(UciProviderOptions options)
 
 UciProvider::UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProviderOptions options)
     : _bookDirectory(options.bookDirectory.empty() ? DefaultBookDirectory()
-                                                   : options.bookDirectory) {
-  ChooseEngine(options.enginePath);
+                                                   : options.bookDirectory),
+      _notices(options.notices) {
+  ChooseEngine(options.enginePath, options.settings);
   if (const char* engine = std::getenv("VELMORA_ENGINE")) _enginePath = engine;
   _behavior = std::make_unique<Uci::UciBehavior>(std::move(transport));
   uciBehavior = _behavior.get();
@@ -185,9 +187,10 @@ void UciProvider::MessageReceived(const std::string& line) {
     const std::string what = line.substr(std::string_view(kt::kUnratedLine).size());
     _unratedWith = what.substr(0, what.find(": "));
     spdlog::warn("engine: unrated with {}", CutForLog(what));
-    Notices().PostOnce(NoticeKind::EngineUnrated,
-                       "The levels are unrated with " + _unratedWith + ": " +
-                           what.substr(std::min(what.size(), _unratedWith.size() + 2)));
+    if (_notices)
+      _notices->PostOnce(NoticeKind::EngineUnrated,
+                         "The levels are unrated with " + _unratedWith + ": " +
+                             what.substr(std::min(what.size(), _unratedWith.size() + 2)));
     OnUnrated.Raise(_unratedWith);
     return;
   }

@@ -5,9 +5,13 @@
 #include <string>
 
 #include "opponents/opponent_data.h"
+#include "platform/timers.h"
 #include "session/uci_behavior.h"
 #include "session/uci_move.h"
 #include "session/uci_transport.h"
+
+class PlayerNotices;
+class Settings;
 
 struct UciProviderOptions {
   // Folder of the opening books; empty: the "books" folder of the assets.
@@ -20,6 +24,10 @@ struct UciProviderOptions {
   std::string enginePath;
   // Called once with the callback to run when the application quits.
   std::function<void(std::function<void()>)> registerQuit;
+  // The release settings the engine is chosen from (above); none: the environment only.
+  const Settings* settings = nullptr;
+  // Where the player is told that the levels are unrated with this engine; none: the log only.
+  PlayerNotices* notices = nullptr;
 };
 
 // Builds the UCI commands, sets an opponent's engine options and turns the
@@ -51,16 +59,17 @@ class UciProvider {
   // Reply handling, subscribed to the behavior's OnMessageReceived.
   void MessageReceived(const std::string& line);
 
-  int AddBestMoveListener(std::function<void(const Uci::Move&)> callback) {
-    return OnBestMoveCalculated.Add(std::move(callback));
+  // The engine's replies; disposing the subscription stops them.
+  platform::Disposable SubscribeBestMove(std::function<void(const Uci::Move&)> callback) {
+    const int id = OnBestMoveCalculated.Add(std::move(callback));
+    return platform::Disposable::Create([this, id] { OnBestMoveCalculated.Remove(id); });
   }
-  void RemoveBestMoveListener(int id) { OnBestMoveCalculated.Remove(id); }
   // Called when a search this provider asked for ends without a move ("bestmove 0000"): the
   // engine refused its own reply, stopped, or there is none.
-  int AddNoMoveListener(std::function<void()> callback) {
-    return OnNoMoveCalculated.Add(std::move(callback));
+  platform::Disposable SubscribeNoMove(std::function<void()> callback) {
+    const int id = OnNoMoveCalculated.Add(std::move(callback));
+    return platform::Disposable::Create([this, id] { OnNoMoveCalculated.Remove(id); });
   }
-  void RemoveNoMoveListener(int id) { OnNoMoveCalculated.Remove(id); }
   // A search was asked for and has not been answered yet.
   bool SearchPending() const { return _searchPending; }
   // What the engine library last said went wrong since the last search was asked for, as a
@@ -89,6 +98,7 @@ class UciProvider {
   std::unique_ptr<Uci::UciBehavior> _behavior;
   std::string _bookDirectory;
   std::string _unratedWith;
+  PlayerNotices* _notices = nullptr;
   int _messageSubscription = -1;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;

@@ -16,8 +16,9 @@ constexpr std::array<std::string_view, 6> kSkillNames = {"Beginner", "Easy",   "
 constexpr std::array<std::string_view, 5> kTitles = {
     "LOCAL TOURNAMENT", "REGIONAL TOURNAMENT", "NATIONAL TOURNAMENT", "INTERNATIONAL TOURNAMENT",
     "WORLD TOURNAMENT"};
-constexpr std::array<std::string_view, 5> kRooms = {"Caffe", "SecondLibrary", "ClassRoom",
-                                                    "ConferenceHall", "ConcertHall"};
+constexpr std::array<TypeEnvironment, 5> kRooms = {
+    TypeEnvironment::Caffe, TypeEnvironment::SecondLibrary, TypeEnvironment::ClassRoom,
+    TypeEnvironment::ConferenceHall, TypeEnvironment::ConcertHall};
 constexpr std::array<int, 5> kFieldSizes = {3, 11, 19, 15, 1};
 constexpr std::array<int, 5> kRounds = {3, 6, 8, 4, 5};
 
@@ -94,8 +95,12 @@ std::string TournamentTitle(TournamentSize size) {
   return std::string(kTitles[Index(size)]);
 }
 
-std::string_view TournamentRoomName(TournamentSize size) {
+TypeEnvironment TournamentRoom(TournamentSize size) {
   return kRooms[Index(size)];
+}
+
+std::string_view TournamentRoomName(TournamentSize size) {
+  return TypeEnvironmentName(TournamentRoom(size));
 }
 
 int TournamentFieldSize(TournamentSize size) {

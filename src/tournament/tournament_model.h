@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/looks.h"
 #include "opponents/opponent_data.h"
 
 class PrefsStore;
@@ -39,7 +40,8 @@ std::optional<TournamentSkill> ParseTournamentSkill(std::string_view name);
 
 // "LOCAL TOURNAMENT" ... "WORLD TOURNAMENT": the result screens' titles.
 std::string TournamentTitle(TournamentSize size);
-// The room a level is played in, by the room's enumerator name ("Caffe" ...).
+// The room a level is played in, and its name ("Caffe" ...).
+TypeEnvironment TournamentRoom(TournamentSize size);
 std::string_view TournamentRoomName(TournamentSize size);
 // Computer players in a level's field: 3, 11, 19, 15 and 1.
 int TournamentFieldSize(TournamentSize size);

@@ -29,10 +29,6 @@ std::optional<std::vector<std::int64_t>> Numbers(std::string_view text, char sep
 
 }  // namespace
 
-PrefsStore& TournamentTotalGameTimer::Store() const {
-  return _store ? *_store : Prefs();
-}
-
 std::optional<std::int64_t> TournamentTotalGameTimer::Parse(std::string_view text) {
   if (auto n = Numbers(text, '.'); n && n->size() == 1) return (*n)[0];
   if (auto n = Numbers(text, '.'); n && n->size() == 6) {

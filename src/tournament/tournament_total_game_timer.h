@@ -15,8 +15,8 @@ class TournamentTotalGameTimer {
   // Where an unreadable stored clock is kept for a look by hand.
   static constexpr std::string_view UnreadableKey = "TournamentTotalGameTime.unreadable";
 
-  // The store used; null means the process-wide one.
-  explicit TournamentTotalGameTimer(PrefsStore* store = nullptr) : _store(store) {}
+  // The clock is kept in `store`.
+  explicit TournamentTotalGameTimer(PrefsStore& store) : _store(store) {}
 
   // Reads the stored clock: whole seconds, or the older date-and-time form
   // "yyyy.MM.dd.HH.mm.ss" whose time of day was the playing time (also "HH:mm:ss"). Text that is
@@ -43,9 +43,9 @@ class TournamentTotalGameTimer {
   static std::optional<std::int64_t> Parse(std::string_view text);
 
  private:
-  PrefsStore& Store() const;
+  PrefsStore& Store() const { return _store; }
 
-  PrefsStore* _store;
+  PrefsStore& _store;
   std::int64_t _seconds = 0;
   bool _isPaused = false;
 };

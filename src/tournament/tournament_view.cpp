@@ -8,7 +8,7 @@
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/prefs.h"
-#include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 #include "session/saver_board.h"
 #include "tournament/tournament_pairing.h"
 
@@ -30,11 +30,12 @@ std::string_view CompleteEvent(TournamentSize size) {
 
 // [SECTION] Creation
 
-TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentServices servicesIn,
-                               unsigned seed)
-    : GameTimer(servicesIn.store),
+TournamentView::TournamentView(PrefsStore& store, std::vector<OpponentData> catalogue,
+                               TournamentServices servicesIn, unsigned seed)
+    : GameTimer(store),
       Data(std::move(catalogue)),
       services(std::move(servicesIn)),
+      _store(store),
       _random(seed) {
   brackest.playerName = [this] { return PlayerLabel(); };
   tournament = Load();
@@ -47,26 +48,27 @@ TournamentView::TournamentView(std::vector<OpponentData> catalogue, TournamentSe
   BeginCareer();
   scroll.Init([this] { OpenBrackets(false); });
   Save(false);
-  if (services.persist) {
+  if (services.persist && services.console) {
+    ConsoleCommands& console = *services.console;
     // The level jumps are test aids: they run only in debug mode.
     constexpr auto debugOnly = CommandAccess::DebugOnly;
-    Console().Register(
+    console.Register(
         "national", "open national tournament", [this](const ConsoleArgs&) { OpenNational(); },
         debugOnly);
-    Console().Register(
+    console.Register(
         "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly);
-    Console().Register(
+    console.Register(
         "international", "open international tournament",
         [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly);
-    Console().Register("ClearPrefs", "delete every stored preference",
+    console.Register("ClearPrefs", "delete every stored preference",
                        [this](const ConsoleArgs&) { ClearPrefs(); });
   }
 }
 
 TournamentView::~TournamentView() {
-  if (services.persist)
+  if (services.persist && services.console)
     for (const char* name : {"national", "world", "international", "ClearPrefs"})
-      Console().Unregister(name);
+      services.console->Unregister(name);
 }
 
 // [SECTION] Screen
@@ -75,7 +77,7 @@ void TournamentView::Fire(std::function<void()> callback) {
   auto showScreen = [this] {
     _shown = true;
     _nameLabel = services.playerName ? services.playerName() : std::string();
-    if (services.board) services.board->IsUiActive = true;
+    if (services.session) services.session->SetScreenOverBoard(true);
     BeginCareer();
     _startInteractable = true;
     if (services.menu) services.menu->SetStateBackground(true);
@@ -114,7 +116,7 @@ void TournamentView::Fire(std::function<void()> callback) {
 
 void TournamentView::Close() {
   _shown = false;
-  if (services.board) services.board->IsUiActive = false;
+  if (services.session) services.session->SetScreenOverBoard(false);
 }
 
 void TournamentView::PressStart() {
@@ -181,8 +183,8 @@ void TournamentView::StartTournament() {
     if (services.menu) services.menu->ResetTournamentBoard(true);
     if (services.loadTournamentBoard)
       services.loadTournamentBoard();
-    else if (services.board)
-      SaverBoard::LoadBoard(*services.board, true);
+    else if (services.session)
+      services.session->LoadStoredGame(true);
     spdlog::info("Loaded");
   } else {
     if (services.menu) {
@@ -386,7 +388,7 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestView::BackButton::Continue
                                     : Tournament::Brackest::BrackestView::BackButton::Back);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
-  if (services.board) services.board->IsUiActive = true;
+  if (services.session) services.session->SetScreenOverBoard(true);
 }
 
 void TournamentView::OpenKnockOutBrackets(bool isContinue) {
@@ -405,14 +407,14 @@ void TournamentView::OpenKnockOutBrackets(bool isContinue) {
 }
 
 void TournamentView::BreakBrackets() {
-  if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.board)
-    services.board->IsUiActive = false;
+  if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.session)
+    services.session->SetScreenOverBoard(false);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::None);
 }
 
 void TournamentView::ContinueBrackets() {
   BreakBrackets();
-  if (services.board) services.board->LetMoveAfterBrackets();
+  if (services.session) services.session->LetMoveAfterBrackets();
 }
 
 OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
@@ -534,7 +536,7 @@ int TournamentView::TieBreakBanner() const {
 
 PieceColor TournamentView::PlayerColor() const {
   if (services.playerColor) return services.playerColor();
-  if (services.board) return services.board->FirstMoveTournament();
+  if (services.session) return services.session->TournamentColor();
   return PieceColor::White;
 }
 
@@ -597,6 +599,3 @@ void TournamentView::LogEvent(std::string_view event) {
   if (services.logEvent) services.logEvent(event);
 }
 
-PrefsStore& TournamentView::Store() const {
-  return services.store ? *services.store : Prefs();
-}

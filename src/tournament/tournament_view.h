@@ -20,7 +20,8 @@
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_total_game_timer.h"
 
-class cgChessBoardScript;
+class ConsoleCommands;
+class GameSession;
 class PrefsStore;
 
 // The menu controller's operations a career needs.
@@ -67,11 +68,12 @@ enum class TayBreakWinner { White = 0, Black = 1, None = 2 };
 // Who the controller talks to. Everything is optional: a controller with none of them runs the
 // career's rules alone (tests, simulations).
 struct TournamentServices {
-  cgChessBoardScript* board = nullptr;
+  // The game's front; null: no board (tests, simulations).
+  GameSession* session = nullptr;
   ITournamentMenu* menu = nullptr;
   ITournamentUi* ui = nullptr;
-  // The store of the career; null: the process-wide one.
-  PrefsStore* store = nullptr;
+  // Where the level jumps and ClearPrefs are registered (debug aids); null: nowhere.
+  ConsoleCommands* console = nullptr;
   // False keeps the career in memory only (simulations).
   bool persist = true;
   std::function<void(int level, AiPersonality, AiBook)> setEngineOptions;
@@ -95,8 +97,9 @@ class TournamentView : public ITournamentHooks {
  public:
   static constexpr std::string_view TournamentProgress = "TournamentKEY";
 
-  explicit TournamentView(std::vector<OpponentData> catalogue, TournamentServices services = {},
-                          unsigned seed = std::random_device{}());
+  // The career is kept in `store`.
+  TournamentView(PrefsStore& store, std::vector<OpponentData> catalogue,
+                 TournamentServices services = {}, unsigned seed = std::random_device{}());
   ~TournamentView() override;
 
   // [SECTION] Screen
@@ -217,6 +220,8 @@ class TournamentView : public ITournamentHooks {
 
   // The level the controller works on (for tests and simulations).
   std::optional<BaseTournament> tournament;
+  // The store the career is kept in.
+  PrefsStore& Store() const { return _store; }
 
  private:
   bool Is(TournamentSize size) const { return tournament && tournament->Location == size; }
@@ -224,7 +229,6 @@ class TournamentView : public ITournamentHooks {
   float PlayerTotal() const;
   float OpponentTotal() const;
   OpponentData* MutableOpponent();
-  PrefsStore& Store() const;
   void PutRoom(TournamentSize size);
   void NextLevel(TournamentSize size);
   void ShowResult(const Tournament::Logic::TournamentResult& result);
@@ -233,6 +237,7 @@ class TournamentView : public ITournamentHooks {
   PieceColor PlayerColor() const;
   void OpenLevel(TournamentSize size);
 
+  PrefsStore& _store;
   int _opponent = -1;
   TournamentSkill _skill = TournamentSkill::Beginner;
   bool _isStarted = false;

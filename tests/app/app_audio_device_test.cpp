@@ -29,15 +29,14 @@ class AudioDeviceTest : public ::testing::Test {
         fs::temp_directory_path() / ("velmora_disk_audio_" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetFloat("MusicVolume", musicSlider);
-    Prefs().SetFloat("SoundVolume", sfxSlider);
+    platform.Prefs().SetFloat("MusicVolume", musicSlider);
+    platform.Prefs().SetFloat("SoundVolume", sfxSlider);
     GameRootOptions options;
     options.startEngine = false;
     options.clock = platform::ClockMode::Real;
     options.audioDevice = true;
     options.audioDir = fs::path(VELMORA_BINARY_DIR) / "assets" / "audio";
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
   }
   void TearDown() override {
     root.reset();
@@ -69,6 +68,7 @@ class AudioDeviceTest : public ::testing::Test {
   float musicSlider = 9.5f;
   float sfxSlider = 9.5f;
   fs::path file;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 

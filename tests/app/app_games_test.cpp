@@ -27,7 +27,8 @@ bool RunUntil(GameRoot& root, const std::function<bool()>& done, double seconds)
   return done();
 }
 
-void DragMove(GameRoot& root, const cgSimpleMove& m) {
+// A move on the screen's squares, dragged as a hand does.
+void DragMove(GameRoot& root, const ShownMove& m) {
   const platform::Vec2 a = root.PieceScreenPoint(m.from);
   const platform::Vec2 b = root.SquareScreenPoint(m.to);
   root.Input().Press(a);
@@ -73,16 +74,14 @@ void ExpectLegalResult(cgChessBoardScript& board) {
 
 class AppEngineGame : public ::testing::TestWithParam<std::tuple<const char*, int>> {
  protected:
-  void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-  }
+  void SetUp() override { platform.Prefs().SetInt("Tutorial", 1); }
+  PlatformContext platform;
 };
 
 TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
   const bool black = std::string(std::get<0>(GetParam())) == "black";
   const int level = std::get<1>(GetParam());
-  GameRoot root;
+  GameRoot root(platform);
   cgMenuScript& menu = root.Menu();
   cgChessBoardScript& board = root.Board();
   OpponentData opponent;
@@ -95,8 +94,7 @@ TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
     menu.SetWhiteColorPlayer(false, false, true);
   menu.Play(false);
   board.TryMoveEngine();
-  board._moveTimeMin = 0.1f;
-  board._moveTimeMax = 0.3f;
+  board.SetEngineMoveDelay(0.1f, 0.3f);
   std::mt19937 random(1234u + static_cast<unsigned>(level) + (black ? 7u : 0u));
   for (int ply = 0; ply < 160 && !board.Outcome(); ++ply) {
     const bool settled = RunUntil(
@@ -104,22 +102,22 @@ TEST_P(AppEngineGame, ScriptedPlayerAgainstALowLevelEndsInALegalResult) {
         [&] {
           return board.Outcome() ||
                  (board.playerCanMove() && !board.EngineRequestPending() &&
-                  board.Disposable.ActiveCount() == 0 && root.Loop().GetTweens().Count() == 0);
+                  board.QueuedEngineMoves() == 0 && root.Loop().GetTweens().Count() == 0);
         },
         120);
     ASSERT_TRUE(settled) << "the engine did not answer in " << board.AbstractBoard().GetFullFen()
                          << " pending " << board.EngineRequestPending() << " timers "
-                         << board.Disposable.ActiveCount() << " tweens "
+                         << board.QueuedEngineMoves() << " tweens "
                          << root.Loop().GetTweens().Count();
     if (board.Outcome()) break;
-    auto legal = board.AbstractBoard().findStrictLegalMoves(board.whiteTurnToMove);
-    ASSERT_FALSE(legal.empty());
-    const cgMovePtr pick = legal[random() % legal.size()];
-    const int before = board.movesMade;
-    DragMove(root, *pick);
-    ASSERT_EQ(board.movesMade, before + 1)
-        << "the pointer path refused " << cgNotation::ToCoordinate(board.AbstractBoard(), *pick)
-        << " in " << board.AbstractBoard().GetFullFen();
+    const GameView view = root.Session().View();
+    ASSERT_FALSE(view.legal.empty());
+    const ShownMove pick = view.legal[random() % view.legal.size()];
+    const int before = board.MovesMade();
+    DragMove(root, pick);
+    ASSERT_EQ(board.MovesMade(), before + 1)
+        << "the pointer path refused " << NameOfSquare(pick.from) << NameOfSquare(pick.to) << " in "
+        << view.fen;
     if (root.Promotion().IsOpen()) root.Promotion().OnQueenPress();
   }
   if (!board.Outcome()) {
@@ -135,15 +133,14 @@ INSTANTIATE_TEST_SUITE_P(BothColours, AppEngineGame,
                                             ::testing::Values(0, 2)));
 
 TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  GameRoot root;
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
+  GameRoot root(platform);
   OpponentData opponent;
   opponent.Level = 0;
   root.Menu().SetActiveOpponent(opponent);
   cgChessBoardScript& board = root.Board();
-  board._moveTimeMin = 0;
-  board._moveTimeMax = 0.05f;
+  board.SetEngineMoveDelay(0, 0.05f);
   board.SetFirstMoveGame(PieceColor::White);
   root.Menu().flags.ActiveMenu = false;  // as Play leaves it
   root.Ui().ShowScreen(SessionScreen::Gameplay);
@@ -151,8 +148,8 @@ TEST(AppEngineVsEngine, FastLevelsPlayUntilAResultOrTheMoveCap) {
              false);
   board.Unpause();
   RunUntil(
-      root, [&] { return board.Outcome().has_value() || board.movesMade >= 80; }, 600);
-  EXPECT_GE(board.movesMade, 20) << "both sides kept moving";
+      root, [&] { return board.Outcome().has_value() || board.MovesMade() >= 80; }, 600);
+  EXPECT_GE(board.MovesMade(), 20) << "both sides kept moving";
   if (board.Outcome()) ExpectLegalResult(board);
   root.Shutdown();
 }
@@ -195,12 +192,12 @@ TEST(AppScriptParse, MalformedLinesAreNamedWithTheirNumber) {
 class AppScriptRun : public ::testing::Test {
  protected:
   static GameRootOptions NoEngine() {
-    InstallPrefs(PrefsStore::InMemory());
     GameRootOptions options;
     options.startEngine = false;
     return options;
   }
-  GameRoot root{NoEngine()};
+  PlatformContext platform;
+  GameRoot root{platform, NoEngine()};
   std::ostringstream out;
   ScriptRunner runner{root, nullptr, out};
 };

@@ -21,15 +21,10 @@ namespace {
 class AppProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataDir(dir.path());
-    InstallPrefs(PrefsStore::InMemory());
+    platform.UseDataDir(dir.path());
     GameRootOptions options;
     options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
-  }
-  void TearDown() override {
-    root.reset();
-    SetDataDir(DefaultDataDir());
+    root = std::make_unique<GameRoot>(platform, options);
   }
   PopupType CurrentPopup() {
     IPopup* p = root->PopupStateMachine().CurrentState();
@@ -45,6 +40,7 @@ class AppProfileTest : public ::testing::Test {
     return out.str();
   }
   CoreTempDir dir;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -59,7 +55,7 @@ TEST_F(AppProfileTest, PlayInTheLoginPopupStoresFirstOpenAndClosesAllPopups) {
   EXPECT_EQ(profile.LoginNameField().Text(), "rook5");
   ASSERT_TRUE(router.Press("Login/_play").ok());
   root->Loop().RunFrames(1);
-  EXPECT_EQ(Prefs().GetInt("FirstOpen"), 1);
+  EXPECT_EQ(platform.Prefs().GetInt("FirstOpen"), 1);
   EXPECT_EQ(CurrentPopup(), PopupType::None);
   EXPECT_EQ(profile.Names().Name(), "ROOK5");
 }

@@ -30,17 +30,17 @@ TEST_F(AppServicesTest, TheResultCheatsNeedDebugMode) {
   std::string out = RunScript(*root, "new-game white pvp\nconsole win\n", &status);
   EXPECT_EQ(status, ScriptRunner::kFailed);
   EXPECT_NE(out.find("line 2: error console win: the command failed"), std::string::npos) << out;
-  EXPECT_FALSE(root->Board()._startGameOver);
+  EXPECT_FALSE(root->Board().GameOverStarted());
   for (const char* cheat : {"win", "draw", "wint", "drawt", "crash"}) {
     bool listed = false;
-    for (const auto& c : Console().Available()) listed = listed || c.name == cheat;
+    for (const auto& c : platform.Console().Available()) listed = listed || c.name == cheat;
     EXPECT_FALSE(listed) << cheat;
   }
 
   out = RunScript(*root, "new-game white pvp\nconsole DebugEnable\nconsole win\nprint services\n",
                   &status);
   EXPECT_EQ(status, ScriptRunner::kOk) << out;
-  EXPECT_TRUE(root->Board()._startGameOver);
+  EXPECT_TRUE(root->Board().GameOverStarted());
   EXPECT_NE(out.find("| connectivity: not checked (connectivity_url not set)\n"
                      "| analytics: 0 queued (off: analytics_url or analytics_key not set)\n"
                      "| last crash report: none\n"
@@ -51,14 +51,14 @@ TEST_F(AppServicesTest, TheResultCheatsNeedDebugMode) {
 
 TEST_F(AppServicesTest, TheMainPanelAfterAWonGameAsksTheRatePrompt) {
   // First start: the menu scheduled the prompt.
-  EXPECT_EQ(Prefs().GetInt(kIsRatedKey, 0), 1);
+  EXPECT_EQ(platform.Prefs().GetInt(kIsRatedKey, 0), 1);
   LogOptions quiet;
   quiet.toStderr = false;
   InitLog(quiet);
-  root->Board().WinOneGame = true;
+  root->Board().SetWonOneGame(true);
   ClearConsoleLog();
   root->Menu().OpenMainPanel();
-  EXPECT_FALSE(root->Board().WinOneGame);
+  EXPECT_FALSE(root->Board().WonOneGame());
   // No address to check is set: the prompt does not wait for a verification that never comes.
   bool waited = false;
   for (const auto& line : ConsoleLogLines()) waited = waited || line.message == "await time";
@@ -86,37 +86,33 @@ class RecordingOpener final : public IUrlOpener {
 class AppServicesOnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
     server.SetAnswer("/generate_204", testing_http::NoContent());
     std::map<std::string, std::string> env = {
         {"VELMORA_CONNECTIVITY_URL", server.Url("/generate_204")},
         {"VELMORA_STORE_URL", "https://store.example/details?id="},
         {"VELMORA_PACKAGE_ID", "org.velmora.chess"}};
-    InstallSettings(Settings::Load({}, nullptr, [env](const std::string& name) {
+    platform.UseSettings(Settings::Load({}, nullptr, [env](const std::string& name) {
       auto it = env.find(name);
       return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
     }));
     GameRootOptions options;
     options.startEngine = false;
     options.urlOpener = &opener;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
     ASSERT_TRUE(testing_http::PumpUntil(
         root->Loop(), [this] { return root->Services().Reachability().NetVerified(); }));
-  }
-  void TearDown() override {
-    root.reset();
-    InstallSettings(Settings());
   }
 
   testing_http::LocalHttpServer server;
   RecordingOpener opener;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
 TEST_F(AppServicesOnlineTest, ADuePromptAfterAWinAsksThroughTheQuestionPopupAndRateOpensTheStore) {
-  Prefs().SetInt(kIsRatedKey, 1);
-  Prefs().SetString(kRateTimeKey, "2020.01.01.00.00.00");
-  root->Board().WinOneGame = true;
+  platform.Prefs().SetInt(kIsRatedKey, 1);
+  platform.Prefs().SetString(kRateTimeKey, "2020.01.01.00.00.00");
+  root->Board().SetWonOneGame(true);
   root->Menu().OpenMainPanel();
   int status = 0;
   const std::string out = RunScript(*root,
@@ -132,7 +128,7 @@ TEST_F(AppServicesOnlineTest, ADuePromptAfterAWinAsksThroughTheQuestionPopupAndR
   EXPECT_EQ(status, ScriptRunner::kOk) << out;
   EXPECT_EQ(opener.opened,
             std::vector<std::string>{"https://store.example/details?id=org.velmora.chess"});
-  EXPECT_EQ(Prefs().GetInt(kIsRatedKey, 0), 3);
+  EXPECT_EQ(platform.Prefs().GetInt(kIsRatedKey, 0), 3);
 }
 
 TEST_F(AppServicesOnlineTest, ThePortalPageTurnsShareIntoTheWarningAndTryAgainChecksAfresh) {
@@ -193,7 +189,7 @@ class ConsoleTableTest : public GameRootTest, public ::testing::WithParamInterfa
 
 TEST_P(ConsoleTableTest, IsRegisteredWithItsDescriptionAndAccess) {
   const CommandRow& row = GetParam();
-  const auto all = Console().List();
+  const auto all = platform.Console().List();
   auto it = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.name == row.name; });
   ASSERT_NE(it, all.end()) << row.name;
   EXPECT_EQ(it->description, row.description);

@@ -67,7 +67,7 @@ TEST_F(AppSoundTest, TheSettingsPopupsSlidersSetTheMixerLevels) {
   RunScript("press Menu/_settings\nset Settings/VolumeMuisc 1\nset Settings/VolumeFX 0.1\nquit\n");
   EXPECT_NEAR(*root->AudioMixer().GetFloat("musicVol"), 0.0f, 0.01);
   EXPECT_NEAR(*root->AudioMixer().GetFloat("fxVol"), -20.0f, 0.01);
-  EXPECT_FLOAT_EQ(Prefs().GetFloat("MusicVolume", -1), 1.0f);
+  EXPECT_FLOAT_EQ(platform.Prefs().GetFloat("MusicVolume", -1), 1.0f);
   EXPECT_EQ(std::count(recent.begin(), recent.end(), SoundType::Click), clicksBefore + 1)
       << "the settings button clicked";
 }
@@ -100,8 +100,8 @@ class VolumeSliderTest : public AppSoundTest, public ::testing::WithParamInterfa
 TEST_P(VolumeSliderTest, SliderSetsTheLevelAndStoresItsValue) {
   root->Menu().SetVolumeMusic(GetParam().moved);
   root->Menu().SetVolumeFX(GetParam().moved);
-  EXPECT_FLOAT_EQ(Prefs().GetFloat("MusicVolume", -1), GetParam().stored);
-  EXPECT_FLOAT_EQ(Prefs().GetFloat("SoundVolume", -1), GetParam().stored);
+  EXPECT_FLOAT_EQ(platform.Prefs().GetFloat("MusicVolume", -1), GetParam().stored);
+  EXPECT_FLOAT_EQ(platform.Prefs().GetFloat("SoundVolume", -1), GetParam().stored);
   EXPECT_NEAR(*root->AudioMixer().GetFloat("musicVol"), GetParam().dB, 0.01);
   EXPECT_NEAR(*root->AudioMixer().GetFloat("fxVol"), GetParam().dB, 0.01);
 }
@@ -114,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Sliders, VolumeSliderTest,
                                            SliderCase{12.0f, 10.0f, 20.0f}));
 
 TEST_F(AppSoundTest, TheStoredVolumesApplyAtStart) {
-  Prefs().SetFloat("MusicVolume", 2.0f);
-  Prefs().SetFloat("SoundVolume", 0.5f);
+  platform.Prefs().SetFloat("MusicVolume", 2.0f);
+  platform.Prefs().SetFloat("SoundVolume", 0.5f);
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot fresh(options);
+  GameRoot fresh(platform, options);
   fresh.Loop().RunFrames(3);
   EXPECT_NEAR(fresh.Sound().VolMusic, 6.02f, 0.01);
   EXPECT_NEAR(fresh.Sound().VolFX, -6.02f, 0.01);

@@ -137,14 +137,13 @@ const char* kAfterTheGame =
     "press Gameplay/_dimension2D\n";
 
 // A player past the first game's tutorial, on the virtual clock, without the engine.
-std::unique_ptr<GameRoot> NewRoot() {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("FirstOpen", 1);
+std::unique_ptr<GameRoot> NewRoot(PlatformContext& platform) {
+  platform.Prefs().SetInt("Tutorial", 1);
+  platform.Prefs().SetInt("FirstOpen", 1);
   GameRootOptions options;
   options.clock = platform::ClockMode::Virtual;
   options.startEngine = false;
-  return std::make_unique<GameRoot>(options);
+  return std::make_unique<GameRoot>(platform, options);
 }
 
 // Runs `script` in a window; `check` looks at the game after every command (false fails it).
@@ -175,7 +174,8 @@ struct Source {
 class BoardSceneGl : public testing::TestWithParam<Source> {};
 
 TEST_P(BoardSceneGl, TheSceneShowsTheRecordAfterEveryStep) {
-  std::unique_ptr<GameRoot> made = NewRoot();
+  PlatformContext platform;
+  std::unique_ptr<GameRoot> made = NewRoot(platform);
   GameRoot& root = *made;
   root.Library().ImportPgnText(kOperaGame, "Player");
   // The glass set (the set of the wrong looks seen); after every step the pieces get time to
@@ -258,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The top view is the game's: the pause screen and the menus stand over the 3D board in its
 // room, and the game comes back in 2D.
 TEST(BoardSceneGlMenus, MenusOverATwoDGameShowTheBoardIn3DInItsRoom) {
-  std::unique_ptr<GameRoot> made = NewRoot();
+  PlatformContext platform;
+  std::unique_ptr<GameRoot> made = NewRoot(platform);
   GameRoot& root = *made;
   // The line of each wait and whether the board is then seen from above.
   const std::map<int, bool> topView = {{4, true}, {6, false}, {8, true}, {12, false}};

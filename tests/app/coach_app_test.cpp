@@ -14,16 +14,17 @@
 
 namespace {
 
-int Square(const char* s) { return ('8' - s[1]) * 8 + (s[0] - 'a'); }
+int Square(const char* s) {
+  return ('8' - s[1]) * 8 + (s[0] - 'a');
+}
 
 class CoachTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-    Prefs().SetInt("FirstOpen", 1);
-    toggles::Set(toggles::kCoach, true);
-    root = std::make_unique<GameRoot>(GameRootOptions{});
+    platform.Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("FirstOpen", 1);
+    toggles::Set(platform.Prefs(), toggles::kCoach, true);
+    root = std::make_unique<GameRoot>(platform, GameRootOptions{});
     root->Loop().RunFrames(3);
   }
   // A game from a position where the player's knight can step into a pawn's capture.
@@ -56,6 +57,7 @@ class CoachTest : public ::testing::Test {
     runner.Run(*ScriptRunner::Parse("print coach\n"));
     return out.str();
   }
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -66,15 +68,15 @@ TEST_F(CoachTest, APieceLeftEnPriseIsExplainedBeforeTheReplyAndCanBeTakenBack) {
       << "last remark: " << root->Coach().LastRemark().text;
   EXPECT_EQ(root->Coach().LastRemark().kind, CoachKind::EnPrise);
   EXPECT_EQ(root->Router().Question().BodyLabel(), "Your knight on f4 can be taken for nothing.");
-  EXPECT_EQ(root->Board().movesMade, 1) << "the engine waits for the player's answer";
+  EXPECT_EQ(root->Board().MovesMade(), 1) << "the engine waits for the player's answer";
 
   Press("Warning/FirstAnswer");  // TAKE BACK
-  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().MovesMade(), 0);
   EXPECT_TRUE(root->Board().playerCanMove());
 
   // A move that keeps the knight is answered by the engine without a word.
   Play("d3", "c5");
-  ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 2; }));
+  ASSERT_TRUE(RunUntil([&] { return root->Board().MovesMade() == 2; }));
   EXPECT_FALSE(root->Router().QuestionShown());
   EXPECT_EQ(root->Coach().LastRemark().kind, CoachKind::None);
   EXPECT_EQ(PrintCoach(), "line 1: coach none\n");
@@ -85,12 +87,12 @@ TEST_F(CoachTest, PlayOnLetsTheEngineAnswerAndTheCoachIsSilentWhenOff) {
   Play("d3", "f4");
   ASSERT_TRUE(RunUntil([&] { return root->Router().QuestionShown(); }));
   Press("Warning/ThirdAnswer");  // PLAY ON
-  ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 2; }));
+  ASSERT_TRUE(RunUntil([&] { return root->Board().MovesMade() == 2; }));
 
-  toggles::Set(toggles::kCoach, false);
+  toggles::Set(root->Platform().Prefs(), toggles::kCoach, false);
   ASSERT_TRUE(root->Board().playerCanMove());
   Play("e1", "e2");
-  ASSERT_TRUE(RunUntil([&] { return root->Board().movesMade == 4; }));
+  ASSERT_TRUE(RunUntil([&] { return root->Board().MovesMade() == 4; }));
   EXPECT_FALSE(root->Router().QuestionShown());
   EXPECT_EQ(PrintCoach(), "line 1: coach en-prise\tYour knight on f4 can be taken for nothing.\n");
 }
@@ -98,27 +100,27 @@ TEST_F(CoachTest, PlayOnLetsTheEngineAnswerAndTheCoachIsSilentWhenOff) {
 // Off by default, but on for a new player's first game: one begun before the first-game
 // tutorial was done, with no game finished yet; the player's own choice wins.
 TEST(CoachSetting, OnForANewPlayersFirstGameOnly) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
   {
-    GameRoot newPlayer(options);
+    GameRoot newPlayer(platform, options);
     EXPECT_TRUE(newPlayer.Coach().Enabled());
     LibraryGame game;
     game.opponent = "Pip";
     ASSERT_TRUE(newPlayer.Library().Add(game));
     EXPECT_FALSE(newPlayer.Coach().Enabled()) << "after the first game";
   }
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  GameRoot returning(options);
+  PlatformContext returningPlayer;
+  returningPlayer.Prefs().SetInt("Tutorial", 1);
+  GameRoot returning(returningPlayer, options);
   EXPECT_FALSE(returning.Coach().Enabled());
-  toggles::Set(toggles::kCoach, true);
+  toggles::Set(returningPlayer.Prefs(), toggles::kCoach, true);
   EXPECT_TRUE(returning.Coach().Enabled());
 
-  InstallPrefs(PrefsStore::InMemory());
-  toggles::Set(toggles::kCoach, false);
-  GameRoot declined(options);
+  PlatformContext decliningPlayer;
+  toggles::Set(decliningPlayer.Prefs(), toggles::kCoach, false);
+  GameRoot declined(decliningPlayer, options);
   EXPECT_FALSE(declined.Coach().Enabled()) << "the player turned it off before the first game";
 }
 

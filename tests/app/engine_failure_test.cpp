@@ -53,19 +53,18 @@ class EnvGuard {
 class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngine, bool>> {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-    Prefs().SetInt("TutorialTournament", 1);
-    Prefs().SetInt("FirstOpen", 1);
+    platform.Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("TutorialTournament", 1);
+    platform.Prefs().SetInt("FirstOpen", 1);
     // No opening book in front of the engine: every request reaches it.
-    _assets = std::filesystem::temp_directory_path() /
-              ("velmora_no_books_" + std::to_string(::getpid()));
+    _assets =
+        std::filesystem::temp_directory_path() / ("velmora_no_books_" + std::to_string(::getpid()));
     std::filesystem::create_directories(_assets / "books");
     setenv("VELMORA_ASSETS", _assets.c_str(), 1);
     setenv("VELMORA_ENGINE_SEARCH_LIMIT", "5", 1);
     GameRootOptions options;
     options.enginePath = std::get<0>(GetParam()).engine;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
   }
   void TearDown() override {
     root.reset();
@@ -90,11 +89,8 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
   // The player's move by the squares on the screen, dragged as a hand does; true when played.
   bool PlayerMoves(const std::string& uci) {
     cgChessBoardScript& board = root->Board();
-    const int before = board.movesMade;
-    const std::string abstract = PlayedGame::Of(board).Move(uci);
-    auto square = [&](std::size_t at) {
-      return (8 - (abstract[at + 1] - '0')) * 8 + (abstract[at] - 'a');
-    };
+    const int before = board.MovesMade();
+    auto square = [&](std::size_t at) { return SquareOfName(uci.substr(at, 2)); };
     const platform::Vec2 a = root->PieceScreenPoint(square(0));
     const platform::Vec2 b = root->SquareScreenPoint(square(2));
     platform::PointerInput& input = root->Input();
@@ -106,13 +102,14 @@ class EngineFailureTest : public ::testing::TestWithParam<std::tuple<FailingEngi
     }
     input.Release(b);
     root->Loop().RunFrames(3);
-    return board.movesMade == before + 1;
+    return board.MovesMade() == before + 1;
   }
 
   EnvGuard _engineEnv{"VELMORA_ENGINE"};
   EnvGuard _assetsEnv{"VELMORA_ASSETS"};
   EnvGuard _limitEnv{"VELMORA_ENGINE_SEARCH_LIMIT"};
   std::filesystem::path _assets;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -127,17 +124,17 @@ TEST_P(EngineFailureTest, TheQuestionSaysWhatFailedAndThePlayerGoesOn) {
     play::StartGame(*root, {});
   }
   // The player's move is accepted when the player has the first move; the engine is asked.
-  if (board.whiteTurnToMove) {
+  if (board.WhiteTurnToMove()) {
     const bool black = board.FirstMoveInCurrentGame() == PieceColor::Black;
     ASSERT_TRUE(PlayerMoves(black ? "e7e5" : "e2e4"));
   }
-  const int played = board.movesMade;
+  const int played = board.MovesMade();
   ASSERT_TRUE(Until([&] { return router.QuestionShown(); })) << "no question";
   Warning& question = router.Question();
   EXPECT_EQ(question.Title, "Warning");
   EXPECT_NE(question.Text.find(engine.said), std::string::npos) << question.Text;
   EXPECT_EQ(question.AnswerButton(0).Label(), "Try again");
-  EXPECT_EQ(board.movesMade, played);
+  EXPECT_EQ(board.MovesMade(), played);
   EXPECT_FALSE(board.EngineRequestPending());
 
   // Trying again asks the engine once more; it fails again and the question is back.
@@ -151,11 +148,11 @@ TEST_P(EngineFailureTest, TheQuestionSaysWhatFailedAndThePlayerGoesOn) {
     ASSERT_TRUE(Press("Warning/SecondAnswer"));
     EXPECT_EQ(router.CurrentScreen(), UIViewState::Menu);
     EXPECT_FALSE(root->Tournament().IsStarted());
-    EXPECT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard)) << "kept to continue later";
+    EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard)) << "kept to continue later";
   } else if (played > 0) {
     EXPECT_EQ(second, "Take back");
     ASSERT_TRUE(Press("Warning/SecondAnswer"));
-    EXPECT_EQ(board.movesMade, played - 1);
+    EXPECT_EQ(board.MovesMade(), played - 1);
     // The player moves again, and that move is accepted.
     EXPECT_TRUE(PlayerMoves("d2d4"));
   } else {

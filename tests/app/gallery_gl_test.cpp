@@ -12,11 +12,11 @@
 namespace {
 
 TEST(GalleryGl, AClickOnACardShowsItsOpponent) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.clock = platform::ClockMode::Virtual;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   ASSERT_GE(root.Catalogue().Opponents.size(), 4u);
   const OpponentData& third = root.Catalogue().Opponents[2];
   const OpponentData& fourth = root.Catalogue().Opponents[3];

@@ -14,10 +14,10 @@
 namespace {
 
 TEST(AppGameLibrary, AFinishedGameIsStoredOnceWithItsResultAndReason) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   std::ostringstream out;
   ScriptRunner runner(root, nullptr, out);
   auto parsed = ScriptRunner::Parse(
@@ -38,10 +38,10 @@ TEST(AppGameLibrary, AFinishedGameIsStoredOnceWithItsResultAndReason) {
 
 // Played as black, the game is kept as it was played: the engine is White and moved first.
 TEST(AppGameLibrary, AGameAsBlackIsKeptAsPlayed) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   std::ostringstream out;
   ScriptRunner runner(root, nullptr, out);
   // Fool's mate for the player on black: white (the other side here) plays f3 and g4.
@@ -62,10 +62,10 @@ namespace {
 // A game against a catalogue opponent moves the player's rating, in the library's write of the
 // game; a game between two players does not.
 TEST(AppGameLibrary, ARatedGameMovesTheRatingAndTwoPlayersDoNot) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   std::string out = RunScriptOn(root, "print rating\nnew-game white pvp\nmove f2f3\nmove e7e5\n"
                               "move g2g4\nmove d8h4\nwait 3\nprint rating\n");
   EXPECT_NE(out.find("line 1: rating 1200\t350\t0.06\t0\n"), std::string::npos) << out;
@@ -88,10 +88,10 @@ TEST(AppGameLibrary, ARatedGameMovesTheRatingAndTwoPlayersDoNot) {
 }
 
 TEST(AppGameLibrary, TheGameOnTheBoardIsNamedAndStoredWithItsOpening) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   const std::string out =
       RunScriptOn(root, "new-game white pvp\nprint opening\nmove e2e4\nmove e7e5\nmove g1f3\n"
                 "move b8c6\nmove f1c4\nmove f8c5\nprint opening\nresign\nwait 3\n");

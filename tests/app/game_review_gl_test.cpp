@@ -19,13 +19,13 @@
 namespace {
 
 TEST(GameReviewGl, TheGraphAndItsMarksAreDrawn) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("FirstOpen", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
+  platform.Prefs().SetInt("FirstOpen", 1);
   GameRootOptions options;
   options.clock = platform::ClockMode::Virtual;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   WindowAppOptions windowOptions;
   windowOptions.width = 1600;
   windowOptions.height = 900;

@@ -16,13 +16,12 @@
 class GameRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
     // A player who has dismissed the first game's tutorial.
-    Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("Tutorial", 1);
     GameRootOptions options;
     options.startEngine = false;
     options.analytics = &analytics;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
   }
   void Play(const char* uci) {
     cgChessBoardScript& board = root->Board();
@@ -32,6 +31,7 @@ class GameRootTest : public ::testing::Test {
   }
   // What the game reported, in place of the real receiver.
   RecordingAnalytics analytics;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 

@@ -60,16 +60,16 @@ void ExpectShownIsCurrent(IWindowDriver& window, const std::string& name) {
 }
 
 TEST(IdleWindowGl, WithNoInputTheMenuComesUpAndQuestionsFadesAndTheClockAreDrawnWhole) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("FirstOpen", 1);
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("TutorialTournament", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("FirstOpen", 1);
+  platform.Prefs().SetInt("Tutorial", 1);
+  platform.Prefs().SetInt("TutorialTournament", 1);
   GameRootOptions options;
   options.startEngine = false;
   options.clock = platform::ClockMode::Real;
   options.viewportWidth = 960;
   options.viewportHeight = 600;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   StartupLoader loader(root.Loop(), root.Router());
   WindowAppOptions wo = GameWindowOptions(root);
   wo.width = 960;

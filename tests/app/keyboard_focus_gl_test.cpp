@@ -49,9 +49,9 @@ class KeyboardFocusGl : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyboardFocusGl, TheKeyGoesWhereItBelongs) {
   const KeyCase& c = GetParam();
-  InstallPrefs(PrefsStore::InMemory());
-  if (c.tutorialSeen) Prefs().SetInt("Tutorial", 1);
-  GameRoot root(TestRootOptions(1280, 720));
+  PlatformContext platform;
+  if (c.tutorialSeen) platform.Prefs().SetInt("Tutorial", 1);
+  GameRoot root(platform, TestRootOptions(1280, 720));
   const WindowAppOptions windowOptions = TestWindowOptions(root, 1280, 720);
   std::ostringstream out;
   const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {

@@ -10,23 +10,22 @@
 #include "app/script_runner.h"
 #include "app/ui/screens/move_list_panel.h"
 #include "game_root_fixture.h"
-#include "session/played_game.h"
 #include "session/player_toggles.h"
 
 namespace {
 
 class KeyboardPlayTest : public GameRootTest {
  protected:
-  void StartPvp() {
+  void StartPvp(const std::string& colour = "white") {
     std::ostringstream out;
     ScriptRunner runner(*root, nullptr, out);
-    auto parsed = ScriptRunner::Parse("new-game white pvp\n");
+    auto parsed = ScriptRunner::Parse("new-game " + colour + " pvp\n");
     ASSERT_TRUE(parsed);
     ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
   }
   // Walks the cursor to `square` with arrow presses only, from the player's side of the board.
   void WalkTo(KeyboardPlay& keys, int square) {
-    const bool black = !root->Board()._humanPlayerIsWhite();
+    const bool black = root->Session().View().bottom == PieceColor::Black;
     using A = SquareCursor::Arrow;
     for (int guard = 0; keys.Cursor().Square() != square && guard < 20; ++guard) {
       const int row = keys.Cursor().Square() / 8, col = keys.Cursor().Square() % 8;
@@ -43,18 +42,22 @@ class KeyboardPlayTest : public GameRootTest {
     WalkTo(keys, square(uci));
     keys.ActivateCursor();
     WalkTo(keys, square(uci + 2));
-    const int before = root->Board().movesMade;
+    const int before = root->Board().MovesMade();
     keys.ActivateCursor();
     for (int i = 0; i < 5; ++i) root->Loop().Step();
-    ASSERT_EQ(root->Board().movesMade, before + 1) << uci << ": " << keys.Field().Message();
+    ASSERT_EQ(root->Board().MovesMade(), before + 1) << uci << ": " << keys.Field().Message();
   }
 };
 
-TEST_F(KeyboardPlayTest, TheSquareCursorAlonePlaysAWholeGame) {
-  StartPvp();
+class KeyboardPlayColours : public KeyboardPlayTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// Whichever side is at the bottom, the game and its result are spoken as played.
+TEST_P(KeyboardPlayColours, TheSquareCursorAlonePlaysAWholeGame) {
+  StartPvp(GetParam());
   KeyboardPlay keys(*root);
   keys.UseSpeech(SpeechService::Recording());
-  toggles::Set(toggles::kSpeakMoves, true);
+  toggles::Set(root->Platform().Prefs(), toggles::kSpeakMoves, true);
   for (const char* m : {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}) {
     CursorMove(keys, m);
     keys.Update();
@@ -65,6 +68,8 @@ TEST_F(KeyboardPlayTest, TheSquareCursorAlonePlaysAWholeGame) {
   keys.SpeakLastMove();
   EXPECT_EQ(keys.LastSpoken(), "Last move: Queen takes f7, checkmate");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothColours, KeyboardPlayColours, ::testing::Values("white", "black"));
 
 // Space on the board does what a press of the mouse does: the piece rises and its legal
 // targets light up; Space on its square again, Escape, or a refused target put it back down.
@@ -109,8 +114,8 @@ TEST_F(KeyboardPlayTest, APieceHeldFromTheKeyboardRisesAndShowsItsTargets) {
     EXPECT_EQ(keys.Lifted(), std::nullopt);
     EXPECT_FLOAT_EQ(height("e2"), 0.0f);
     EXPECT_FALSE(lit("e3"));
-    EXPECT_EQ(board._downPiece, nullptr);
-    EXPECT_EQ(board.movesMade, 0);
+    EXPECT_EQ(board.HeldPiece(), nullptr);
+    EXPECT_EQ(board.MovesMade(), 0);
     keys.Key("Escape");  // the refusal's message
   }
   // A target taken: the piece glides from where it hung down onto it.
@@ -119,7 +124,7 @@ TEST_F(KeyboardPlayTest, APieceHeldFromTheKeyboardRisesAndShowsItsTargets) {
   WalkTo(keys, 36);  // e4
   keys.Key("Space");
   settle();
-  EXPECT_EQ(board.movesMade, 1);
+  EXPECT_EQ(board.MovesMade(), 1);
   EXPECT_FLOAT_EQ(height("e4"), 0.0f);
 }
 
@@ -139,7 +144,7 @@ TEST_F(KeyboardPlayTest, TypedMovesGoTheDragWayAndRefusalsPlayNothing) {
   EXPECT_EQ(keys.Field().Text(), "e4");  // kept for correcting
   EXPECT_TRUE(type("Nc6"));
   EXPECT_FALSE(type("Kxe8"));
-  EXPECT_EQ(root->Board().movesMade, 2);
+  EXPECT_EQ(root->Board().MovesMade(), 2);
   EXPECT_TRUE(type("e4e5"));
   EXPECT_TRUE(type("d5"));
   EXPECT_TRUE(type("exd6"));  // en passant, by SAN
@@ -177,11 +182,10 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   auto parsed = ScriptRunner::Parse("new-game black pvp\n");
   ASSERT_TRUE(parsed);
   ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
-  const PlayedGame played = PlayedGame::Of(root->Board());
-  ASSERT_TRUE(played.Mirrored());
+  ASSERT_EQ(root->Session().View().bottom, PieceColor::Black);
   KeyboardPlay keys(*root);
   keys.UseSpeech(SpeechService::Recording());
-  toggles::Set(toggles::kSpeakMoves, true);
+  toggles::Set(root->Platform().Prefs(), toggles::kSpeakMoves, true);
   const struct {
     const char* typed;
     const char* spoken;
@@ -198,17 +202,13 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   }
   keys.SpeakPieces(3);
   EXPECT_EQ(keys.LastSpoken(), "White knights: f3, b1. Black knights: f6");
-  const ui::MoveListRows list = ui::BuildMoveList(root->Board(), &root->Review());
+  const ui::MoveListRows list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Nf3 Nc6", "3. Bb5 Nf6",
                                                  "4. Bxc6 dxc6", "5. O-O"}));
 
   // Black to move, the player at the bottom seeing the board from black's side: the cursor
   // starts on e7; Up goes away from the player (to e6) and Right toward the a-file (to d6).
-  auto shown = [&] {
-    return root->Board()
-        .AbstractBoard()
-        .SquareNames[static_cast<size_t>(played.Square(keys.Cursor().Square()))];
-  };
+  auto shown = [&] { return NameOfSquare(keys.Cursor().Square()); };
   using A = SquareCursor::Arrow;
   keys.MoveCursor(A::Up);  // the first press shows the cursor
   EXPECT_EQ(shown(), "e7");
@@ -237,17 +237,17 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
   keys.MoveCursor(A::Down);
   keys.ActivateCursor();
   for (int i = 0; i < 5; ++i) root->Loop().Step();
-  EXPECT_EQ(ui::BuildMoveList(root->Board(), &root->Review()).rows.back(), "5. O-O b5");
+  EXPECT_EQ(ui::BuildMoveList(root->Session(), &root->Review()).rows.back(), "5. O-O b5");
 }
 
 TEST_F(KeyboardPlayTest, TakeBacksFollowTheirToggle) {
   StartPvp();
   Play("e2e4");
-  toggles::Set(toggles::kAllowTakeBacks, false);
+  toggles::Set(root->Platform().Prefs(), toggles::kAllowTakeBacks, false);
   EXPECT_FALSE(play::TakeBackAvailable(*root));
   EXPECT_FALSE(play::TakeBack(*root));
-  toggles::Set(toggles::kAllowTakeBacks, true);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  toggles::Set(root->Platform().Prefs(), toggles::kAllowTakeBacks, true);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 
 }  // namespace

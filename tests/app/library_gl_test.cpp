@@ -25,13 +25,12 @@ namespace {
 class LibraryGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-    Prefs().SetInt("FirstOpen", 1);
+    platform.Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("FirstOpen", 1);
     GameRootOptions options;
     options.clock = platform::ClockMode::Virtual;
     options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
     windowOptions.width = 1600;
     windowOptions.height = 900;
     windowOptions.drawUi = [this] { root->DrawScreens(); };
@@ -49,6 +48,7 @@ class LibraryGl : public ::testing::Test {
     EXPECT_EQ(status, 0) << out.str();
     return status;
   }
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
   WindowAppOptions windowOptions;
 };

@@ -31,12 +31,11 @@ namespace fs = std::filesystem;
 class LibraryScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("Tutorial", 1);
-    Prefs().SetInt("FirstOpen", 1);
+    platform.Prefs().SetInt("Tutorial", 1);
+    platform.Prefs().SetInt("FirstOpen", 1);
     GameRootOptions options;
     options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
     root->Loop().RunFrames(3);
   }
   // A game on one device, played by moves through the drag path (the script runner would end
@@ -75,13 +74,14 @@ class LibraryScreensTest : public ::testing::Test {
     }
     ASSERT_FALSE(Review().Analysing()) << Review().Error();
   }
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
 TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   NewGame();
   Moves({"e2e4", "e7e5", "d1h5"});
-  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  auto list = ui::BuildMoveList(root->Session(), &root->Review());
   ASSERT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Qh5"}));
   EXPECT_EQ(list.CurrentRow(), 1);
   auto widget = Find("Gameplay/MoveList");
@@ -93,7 +93,7 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
   ui::ReviewAtPly(root->UiServices(), 2);
   EXPECT_EQ(root->Router().CurrentScreen(), UIViewState::ReviewBoard);
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 2u);
-  list = ui::BuildMoveList(root->Board(), &root->Review());
+  list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.totalPlies, 7);
   EXPECT_EQ(list.CurrentRow(), 0);
   // Arrow keys step through the review.
@@ -116,13 +116,13 @@ TEST_F(LibraryScreensTest, TheMoveListFollowsTheGameAndOpensTheReviewAtAMove) {
     ASSERT_TRUE(set) << p.cell << ": " << set.error();
     root->Loop().RunFrames(2);
     EXPECT_EQ(root->Board().AbstractBoard().moves.size(), p.ply) << p.cell;
-    list = ui::BuildMoveList(root->Board(), &root->Review());
+    list = ui::BuildMoveList(root->Session(), &root->Review());
     EXPECT_EQ(list.PlyAt(list.CurrentRow(), list.CurrentCell()), static_cast<int>(p.ply));
   }
   EXPECT_FALSE(root->Router().Set("ReviewBoard/MoveList", "3,1")) << "no move there";
 
   // Hidden by its toggle.
-  toggles::Set(toggles::kMoveList, false);
+  toggles::Set(root->Platform().Prefs(), toggles::kMoveList, false);
   root->Router().Views().Fire(UIViewState::Menu);
   NewGame();
   EXPECT_FALSE(Find("Gameplay/MoveList"));
@@ -138,7 +138,7 @@ TEST_F(LibraryScreensTest, KeysOnTheGameplayScreenTypeAndPlayMoves) {
   EXPECT_EQ(typed->label, "Nf3");
   EXPECT_TRUE(root->Router().Key("Return"));
   root->Loop().RunFrames(3);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
   EXPECT_TRUE(root->Router().Key("Text Ke7"));
   EXPECT_TRUE(root->Router().Key("Return"));
   ASSERT_TRUE(Find("Gameplay/TypedMessage"));
@@ -285,18 +285,18 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   Press("PreGameCustomize/Play");
   ASSERT_EQ(root->Router().CurrentScreen(), UIViewState::Gameplay);
   // Its position is all the game holds yet: a crash before the first move must not lose it.
-  EXPECT_TRUE(play::HasStoredGame());
+  EXPECT_TRUE(play::HasStoredGame(*root));
   play::DismissTutorial(*root);
   EXPECT_EQ(shown(), fen);
   EXPECT_TRUE(root->Board().playerCanMove());
   EXPECT_TRUE(root->Router().Key("Text Nc6"));
   EXPECT_TRUE(root->Router().Key("Return"));
   root->Loop().RunFor(0.5);
-  ASSERT_EQ(root->Board().movesMade, 1);
+  ASSERT_EQ(root->Board().MovesMade(), 1);
   const std::string after = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   EXPECT_EQ(shown(), after);
   // The list of a game begun by black, written as the player on black sees it.
-  auto list = ui::BuildMoveList(root->Board(), &root->Review());
+  auto list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.rows, (std::vector<std::string>{"2... Nc6"}));
   ASSERT_EQ(list.cells.size(), 1u);
   EXPECT_EQ(list.cells[0].cells, (std::vector<std::string>{"", "Nc6"}));
@@ -308,7 +308,7 @@ TEST_F(LibraryScreensTest, AGameIsPlayedOnFromAPositionOfAnImportedGame) {
   ASSERT_TRUE(play::ContinueGame(*root));
   root->Loop().RunFor(0.5);
   EXPECT_EQ(shown(), after);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 
   ASSERT_TRUE(play::Resign(*root));
   root->Loop().RunFor(3);

@@ -23,19 +23,18 @@ class OpponentsApp : public ::testing::Test {
     dir = fs::temp_directory_path() / ("velmora_opponents_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    InstallPrefs(PrefsStore::Open(dir / "prefs.sqlite3"));
+    platform.UsePrefs(PrefsStore::Open(dir / "prefs.sqlite3"));
     Start();
   }
   void TearDown() override {
     root.reset();
-    InstallPrefs(PrefsStore::InMemory());
     fs::remove_all(dir);
   }
   void Start() {
     root.reset();
     GameRootOptions options;
     options.startEngine = false;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
   }
   void Play(const char* uci) {
     cgChessBoardScript& board = root->Board();
@@ -47,6 +46,7 @@ class OpponentsApp : public ::testing::Test {
   std::unique_ptr<PrefsStore> Reopened() { return PrefsStore::Open(dir / "prefs.sqlite3"); }
 
   fs::path dir;
+  PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
 
@@ -86,7 +86,7 @@ TEST_F(OpponentsApp, AResultSurvivesAKillAfterTheGamesEnd) {
   EXPECT_EQ(root->Menu().activeOpponent.Lose, 1);
   // A second game against the same opponent is not a new opponent met.
   play::StartGame(*root, choice);
-  EXPECT_EQ(StatisticData::Load()._bots, 1);
+  EXPECT_EQ(StatisticData::Load(platform.Prefs())._bots, 1);
 }
 
 // The player's promotion (through the popup) and the other side's (made at once) count one each.
@@ -98,7 +98,7 @@ TEST_F(OpponentsApp, EveryPromotionOnTheBoardIsCounted) {
       "move a6b7\nmove h3g2\nmove b7a8\npromote n\nmove g2h1\n");
   ASSERT_TRUE(script);
   ASSERT_EQ(runner.Run(*script), ScriptRunner::kOk) << out.str();
-  EXPECT_EQ(StatisticData::Load()._promotions, 2);
+  EXPECT_EQ(StatisticData::Load(platform.Prefs())._promotions, 2);
 }
 
 TEST_F(OpponentsApp, ScriptCommandsListAndPickOpponents) {

@@ -41,15 +41,15 @@ TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "colour " << static_cast<int>(c.colour) << " level "
                                     << c.level.value_or(-1) << " pvp " << c.pvp);
-    Prefs().SetString(SaverBoard::Board, "left from an earlier game");
+    platform.Prefs().SetString(SaverBoard::Board, "left from an earlier game");
     play::StartGame(*root, {c.colour, c.level, c.pvp});
-    EXPECT_EQ(root->Board().Mode, c.mode);
+    EXPECT_EQ(root->Board().Mode(), c.mode);
     EXPECT_EQ(root->Board().FirstMoveInCurrentGame(), c.colour);
     EXPECT_EQ(root->Menu().activeOpponent.Level, c.expectedLevel);
     EXPECT_FALSE(root->Menu().flags.ActiveMenu);
     EXPECT_TRUE(root->Ui().IsScreenShown(SessionScreen::Gameplay));
-    EXPECT_FALSE(play::HasStoredGame());
-    EXPECT_EQ(root->Board().movesMade, 0);
+    EXPECT_FALSE(play::HasStoredGame(*root));
+    EXPECT_EQ(root->Board().MovesMade(), 0);
   }
 }
 
@@ -62,10 +62,10 @@ TEST_F(PlayActionsTest, ContinueNeedsAStoredGameAndBringsItBackAfterTheMenu) {
   const std::string fen = root->Board().AbstractBoard().GetFullFen();
   play::OpenMainMenu(*root);
   EXPECT_TRUE(root->Menu().flags.ActiveMenu);
-  ASSERT_TRUE(play::HasStoredGame());
+  ASSERT_TRUE(play::HasStoredGame(*root));
   ASSERT_TRUE(play::ContinueGame(*root));
   EXPECT_FALSE(root->Menu().flags.ActiveMenu);
-  EXPECT_EQ(root->Board().movesMade, 3);
+  EXPECT_EQ(root->Board().MovesMade(), 3);
   EXPECT_EQ(root->Board().AbstractBoard().GetFullFen(), fen);
 }
 
@@ -82,12 +82,40 @@ TEST_F(PlayActionsTest, AContinuedGameKeepsTheLevelItWasBegunWith) {
     GameRootOptions options;
     options.startEngine = false;
     options.analytics = &analytics;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(platform, options);
     ASSERT_TRUE(play::ContinueGame(*root));
-    EXPECT_EQ(root->Board().movesMade, 2);
+    EXPECT_EQ(root->Board().MovesMade(), 2);
     EXPECT_EQ(root->Menu().activeOpponent.Level, level);
     play::OpenMainMenu(*root);
   }
+}
+
+// A take-back marks the game's rating row, also when the game is finished after a restart; the
+// next game starts unmarked.
+TEST_F(PlayActionsTest, ATakeBackBeforeARestartStillMarksTheRatedGame) {
+  StartWhite();
+  for (const char* m : {"e2e4", "e7e5"}) Play(m);
+  ASSERT_TRUE(play::TakeBack(*root));
+  for (const char* m : {"d2d4", "d7d5"}) Play(m);
+  play::OpenMainMenu(*root);
+  root.reset();
+  GameRootOptions options;
+  options.startEngine = false;
+  options.analytics = &analytics;
+  root = std::make_unique<GameRoot>(platform, options);
+  ASSERT_TRUE(play::ContinueGame(*root));
+  EXPECT_TRUE(root->Menu().assistedGame);
+  ASSERT_TRUE(play::Resign(*root));
+  root->Loop().RunFor(5);
+  ASSERT_EQ(root->Library().List().size(), 1u);
+  EXPECT_EQ(root->Library().AssistedRatedGames(), 1);
+
+  StartWhite();
+  for (const char* m : {"e2e4", "e7e5"}) Play(m);
+  ASSERT_TRUE(play::Resign(*root));
+  root->Loop().RunFor(5);
+  ASSERT_EQ(root->Library().List().size(), 2u);
+  EXPECT_EQ(root->Library().AssistedRatedGames(), 1) << "the second game had no help";
 }
 
 TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
@@ -96,7 +124,7 @@ TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
   for (const char* m : {"e2e4", "e7e5"}) Play(m);
   EXPECT_TRUE(play::TakeBackAvailable(*root));
   ASSERT_TRUE(play::TakeBack(*root));
-  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().MovesMade(), 0);
   Play("d2d4");
   EXPECT_FALSE(play::TakeBackAvailable(*root)) << "the lock of the last take-back";
   root->Loop().RunFor(0.6);
@@ -105,7 +133,7 @@ TEST_F(PlayActionsTest, TakeBackFollowsTheMenuLockAndEndsWithTheGame) {
   ASSERT_TRUE(play::Resign(*root));
   EXPECT_FALSE(play::TakeBackAvailable(*root));
   EXPECT_FALSE(play::TakeBack(*root));
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 
 TEST_F(PlayActionsTest, HintOnlyOnThePlayersTurnOfARunningGame) {
@@ -139,9 +167,9 @@ TEST_F(PlayActionsTest, ResignEndsOnceAndTheFinishedGameLeavesForAFreshMenu) {
 
   ASSERT_TRUE(play::LeaveFinishedGame(*root));
   EXPECT_TRUE(root->Menu().flags.ActiveMenu);
-  EXPECT_FALSE(play::HasStoredGame());
+  EXPECT_FALSE(play::HasStoredGame(*root));
   EXPECT_FALSE(play::CurrentResult(*root).outcome);
-  EXPECT_EQ(root->Board().movesMade, 0);
+  EXPECT_EQ(root->Board().MovesMade(), 0);
   EXPECT_STREQ(play::OutcomeWord(std::nullopt), "none");
 }
 
@@ -158,7 +186,7 @@ TEST_F(PlayActionsTest, AfterCheckmateTheMenuWaitsForTheEndScreenAndKeepsNothing
   root->Loop().RunFor(3.0);
   ASSERT_TRUE(play::LeaveFinishedGame(*root));
   EXPECT_TRUE(root->Menu().flags.ActiveMenu);
-  EXPECT_FALSE(play::HasStoredGame());
+  EXPECT_FALSE(play::HasStoredGame(*root));
   EXPECT_FALSE(play::ContinueGame(*root));
 }
 
@@ -229,7 +257,7 @@ TEST_F(PlayActionsTest, TakeBackWorksAgainInTheGameAfterAResignation) {
   root->Loop().RunFor(1.0);
   EXPECT_TRUE(play::TakeBackAvailable(*root));
   ASSERT_TRUE(play::TakeBack(*root));
-  EXPECT_EQ(root->Board().movesMade, 2);
+  EXPECT_EQ(root->Board().MovesMade(), 2);
 }
 
 TEST(PlayedResultTexts, FollowTheOutcomeReasonAndScore) {

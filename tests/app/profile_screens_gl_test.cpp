@@ -22,9 +22,9 @@ namespace {
 
 TEST(ProfileScreensGl, LoginShowsThePortraitAndTheChooserItsThumbnails) {
   CoreTempDir dir;
-  SetDataDir(dir.path());
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
+  PlatformContext platform;
+  platform.UseDataDir(dir.path());
+  platform.Prefs().SetInt("Tutorial", 1);
   std::filesystem::create_directories(dir / "pictures" / "holiday");
   for (const char* name : {"p0.png", "p1.png", "p2.png", "p3.png"})
     ASSERT_TRUE(SavePictureFile(PatternImage(320, 240, name[1] * 40), dir / "pictures" / name));
@@ -32,7 +32,7 @@ TEST(ProfileScreensGl, LoginShowsThePortraitAndTheChooserItsThumbnails) {
   options.startEngine = false;
   options.viewportWidth = 1280;
   options.viewportHeight = 720;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   WindowAppOptions wo;
   wo.width = 1280;
   wo.height = 720;
@@ -94,7 +94,6 @@ TEST(ProfileScreensGl, LoginShowsThePortraitAndTheChooserItsThumbnails) {
     if (!std::getenv("VELMORA_KEEP_SHOTS")) std::filesystem::remove(s);
   }
   root.Shutdown();
-  SetDataDir(DefaultDataDir());
 }
 
 }  // namespace

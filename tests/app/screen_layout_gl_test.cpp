@@ -43,14 +43,14 @@ const std::string kFinishedGame =
 
 TEST_P(ScreenLayoutGl, TheButtonsLieInsideTheWindow) {
   const auto& [c, size] = GetParam();
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
   // Exports land in a folder of the test's own.
   const std::filesystem::path documents =
       std::filesystem::temp_directory_path() / ("velmora-layout-" + std::to_string(::getpid()));
   std::filesystem::create_directories(documents);
   setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-  GameRoot root(TestRootOptions(size.width, size.height));
+  GameRoot root(platform, TestRootOptions(size.width, size.height));
   const WindowAppOptions windowOptions = TestWindowOptions(root, size.width, size.height);
   std::ostringstream out;
   const int status = RunWindowed(root, windowOptions, [&](IWindowDriver& window) {

@@ -36,10 +36,10 @@ double GoldShare(const platform::Image& image, int x0, int y0, int x1, int y1) {
 }
 
 TEST(ScreensGl, AGameFromTheMenuToItsEndByRealClicks) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.clock = platform::ClockMode::Virtual;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   WindowAppOptions windowOptions;
   windowOptions.width = 1600;
   windowOptions.height = 900;

@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallPrefs(PrefsStore::InMemory());
     Build();
   }
   void Build() {
@@ -34,7 +33,7 @@ class ScreensTest : public ::testing::Test {
     GameRootOptions options;
     options.startEngine = false;
     options.analytics = &analytics;
-    root = std::make_unique<GameRoot>(options);
+    root = std::make_unique<GameRoot>(*context, options);
     root->Loop().RunFrames(3);
   }
   // What the screens reported, in place of the real receiver.
@@ -50,6 +49,8 @@ class ScreensTest : public ::testing::Test {
       if (w.id == id) return true;
     return false;
   }
+  PlatformContext& Platform() { return *context; }
+  std::unique_ptr<PlatformContext> context = std::make_unique<PlatformContext>();
   std::unique_ptr<GameRoot> root;
 };
 
@@ -66,7 +67,7 @@ TEST_F(ScreensTest, AWholeTwoPlayerGameRunsOnPressesFromTheMenuBackToTheMenu) {
   EXPECT_TRUE(Visible("Gameplay/CloseTutorial")) << "the first game shows the tutorial";
   EXPECT_FALSE(root->Router().Press("Gameplay/Pause")) << "buttons wait for the tutorial";
   Press("Gameplay/CloseTutorial");
-  EXPECT_EQ(Prefs().GetInt("Tutorial", 0), 1);
+  EXPECT_EQ(Platform().Prefs().GetInt("Tutorial", 0), 1);
   Press("Gameplay/Pause");
   EXPECT_EQ(Screen(), UIViewState::Pause);
   Press("Pause/_resignButton");
@@ -93,12 +94,12 @@ TEST_F(ScreensTest, LeavingTheCustomisationStopsTheCameraTurnWithoutLockingTheCa
   EXPECT_EQ(Screen(), UIViewState::Menu);
   EXPECT_EQ(stops, 1);
   EXPECT_TRUE(lockSettings.empty()) << "the player's lock setting is the player's";
-  EXPECT_FALSE(Prefs().HasKey("EnableRotation"));
+  EXPECT_FALSE(Platform().Prefs().HasKey("EnableRotation"));
   scene = {};
 }
 
 TEST_F(ScreensTest, ANewGameWhileOneIsStoredAsksAndContinueResumesIt) {
-  Prefs().SetInt("Tutorial", 1);
+  Platform().Prefs().SetInt("Tutorial", 1);
   Press("Menu/OpenNewGamePanel");
   Press("NewGame/_continue");
   Press("PreGameCustomize/Play");
@@ -114,11 +115,11 @@ TEST_F(ScreensTest, ANewGameWhileOneIsStoredAsksAndContinueResumesIt) {
   EXPECT_EQ(root->Router().Question().TitleLabel(), "Warning");
   Press("Warning/SecondAnswer");  // "Continue last game"
   EXPECT_EQ(Screen(), UIViewState::Gameplay);
-  EXPECT_EQ(root->Board().movesMade, 1);
+  EXPECT_EQ(root->Board().MovesMade(), 1);
 }
 
 TEST_F(ScreensTest, EscapePausesAndResumesAndClosesPopupsReturnAnswersTheQuestion) {
-  Prefs().SetInt("Tutorial", 1);
+  Platform().Prefs().SetInt("Tutorial", 1);
   Press("Menu/_settings");
   EXPECT_EQ(root->Router().CurrentPopup(), PopupType::Settings);
   EXPECT_TRUE(root->Router().Key("Escape"));
@@ -139,7 +140,7 @@ TEST_F(ScreensTest, EscapePausesAndResumesAndClosesPopupsReturnAnswersTheQuestio
 }
 
 TEST_F(ScreensTest, SettingsBackReturnsToPauseDuringAPauseElseToTheMenu) {
-  Prefs().SetInt("Tutorial", 1);
+  Platform().Prefs().SetInt("Tutorial", 1);
   Press("Menu/_settings");
   Press("Settings/Back");
   EXPECT_EQ(Screen(), UIViewState::Menu);
@@ -161,14 +162,14 @@ TEST_F(ScreensTest, SettingsSurviveARestart) {
   Press("Settings/LowGraphicsMode");
   Build();
   EXPECT_FALSE(root->Menu().ShowLegalMoves.isOn());
-  EXPECT_FALSE(root->Board().HintMoves);
+  EXPECT_FALSE(root->Board().HintMoves());
   EXPECT_FLOAT_EQ(root->Menu().VolumeMuisc, 3.5f);
   EXPECT_FLOAT_EQ(root->Menu().VolumeFX, cgMenuScript::kDefaultVolume);
-  EXPECT_EQ(Prefs().GetInt("Switch_LowGraphics", 0), -1);
+  EXPECT_EQ(Platform().Prefs().GetInt("Switch_LowGraphics", 0), -1);
 }
 
 TEST_F(ScreensTest, PauseInfoNamesTheTurnAndTheOpponent) {
-  Prefs().SetInt("Tutorial", 1);
+  Platform().Prefs().SetInt("Tutorial", 1);
   OpponentData opponent;
   opponent.Name = "Mira";
   root->Menu().SetActiveOpponent(opponent);
@@ -182,9 +183,10 @@ TEST_F(ScreensTest, PauseInfoNamesTheTurnAndTheOpponent) {
 }
 
 TEST_F(ScreensTest, TheStatisticsPopupAddsGamesAndShowsTotalHours) {
-  StatisticData::Load().Update(StatisticMetrics::Win);
-  StatisticData::Load().Update(StatisticMetrics::Draw);
-  StatisticData::Load().Update(StatisticMetrics::GameplayTime, 25h + 10min);
+  PrefsStore& store = Platform().Prefs();
+  StatisticData::Load(store).Update(StatisticMetrics::Win, {}, store);
+  StatisticData::Load(store).Update(StatisticMetrics::Draw, {}, store);
+  StatisticData::Load(store).Update(StatisticMetrics::GameplayTime, 25h + 10min, store);
   Press("Menu/_stats");
   auto* stats = root->Router().PopupAs<ui::StatisticView>(PopupType::Profile);
   ASSERT_NE(stats, nullptr);
@@ -203,7 +205,7 @@ TEST_F(ScreensTest, TheFirstWhiteRequestIsNotSwallowed) {
 }
 
 TEST_F(ScreensTest, APlayerNoticeFromAnyLayerIsShownAsANotice) {
-  Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
+  Platform().Notices().Post(NoticeKind::EngineFailed, "The engine could not move; your turn");
   root->Loop().RunFrames(2);
   ASSERT_FALSE(root->Router().Notices().empty());
   EXPECT_EQ(root->Router().Notices().back(), "The engine could not move; your turn");
@@ -231,8 +233,10 @@ TEST_F(ScreensTest, TheTournamentButtonShowsTheNewCareerUntilOneHasBegun) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.career);
-    InstallPrefs(PrefsStore::InMemory());
-    Prefs().SetInt("FirstOpen", 1);
+    // A fresh install each.
+    root.reset();
+    context = std::make_unique<PlatformContext>();
+    Platform().Prefs().SetInt("FirstOpen", 1);
     Build();
     if (!row.script.empty()) {
       std::ostringstream out;
@@ -241,7 +245,7 @@ TEST_F(ScreensTest, TheTournamentButtonShowsTheNewCareerUntilOneHasBegun) {
       ASSERT_TRUE(parsed) << parsed.error();
       ASSERT_EQ(runner.Run(*parsed), 0) << out.str();
     }
-    if (row.gameLeftOnTheBoard) Prefs().SetString("Tourn1212ament Board", "{}");
+    if (row.gameLeftOnTheBoard) Platform().Prefs().SetString("Tourn1212ament Board", "{}");
     root->Router().Views().Fire(UIViewState::Menu);
     Press("Menu/_tournament");
     EXPECT_EQ(UIViewStateName(Screen()), UIViewStateName(row.shown));
@@ -260,26 +264,26 @@ TEST(GameplayClock, ShowsHoursThenTwoDigitMinutesAndSeconds) {
 
 class PersistedControls : public ::testing::Test {
  protected:
-  void SetUp() override { InstallPrefs(PrefsStore::InMemory()); }
   UI::Select Three(std::vector<int>& ran, bool save = true) {
-    UI::Select select("Test", "TEST", save);
+    UI::Select select(platform.Prefs(), "Test", "TEST", save);
     for (int i = 0; i < 3; ++i) {
       UI::SelectedContainer c([&ran, i] { ran.push_back(i); }, "option " + std::to_string(i));
       select.AddContainer(&c);
     }
     return select;
   }
+  PlatformContext platform;
 };
 
 TEST_F(PersistedControls, SelectorWrapsAndStores) {
   std::vector<int> ran;
-  Prefs().SetInt("Select_Test", 2);
+  platform.Prefs().SetInt("Select_Test", 2);
   UI::Select select = Three(ran);
   select.LoadData();
   EXPECT_EQ(ran, std::vector<int>{2}) << "the stored option runs once at start";
   select.Right();
   EXPECT_EQ(select.Index(), 0);
-  EXPECT_EQ(Prefs().GetInt("Select_Test", -1), 0);
+  EXPECT_EQ(platform.Prefs().GetInt("Select_Test", -1), 0);
   select.Left();
   EXPECT_EQ(select.Index(), 2);
 }
@@ -288,7 +292,7 @@ TEST_F(PersistedControls, ASelectorIndexPastTheOptionsFallsBackToTheFirstAndAppl
   for (int stored : {3, 7, -2}) {
     SCOPED_TRACE(stored);
     std::vector<int> ran;
-    Prefs().SetInt("Select_Test", stored);
+    platform.Prefs().SetInt("Select_Test", stored);
     UI::Select select = Three(ran);
     select.LoadData();
     EXPECT_EQ(select.Index(), 0);
@@ -299,13 +303,13 @@ TEST_F(PersistedControls, ASelectorIndexPastTheOptionsFallsBackToTheFirstAndAppl
 
 TEST_F(PersistedControls, ASelectorThatIsNotPersistedStartsAtZeroAndNeverWrites) {
   std::vector<int> ran;
-  Prefs().SetInt("Select_Test", 2);
-  Prefs().DeleteKey("Select_Test");
+  platform.Prefs().SetInt("Select_Test", 2);
+  platform.Prefs().DeleteKey("Select_Test");
   UI::Select select = Three(ran, false);
   select.LoadData();
   select.Right();
   EXPECT_EQ(select.Index(), 1);
-  EXPECT_FALSE(Prefs().HasKey("Select_Test"));
+  EXPECT_FALSE(platform.Prefs().HasKey("Select_Test"));
 }
 
 TEST_F(PersistedControls, RemovingAContainerNamesWhatIsWrong) {
@@ -338,15 +342,15 @@ class ToggleLoad : public PersistedControls, public ::testing::WithParamInterfac
 
 TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
   const ToggleCase c = GetParam();
-  if (c.stored) Prefs().SetString("HintsToggle", c.stored);
-  UI::ToggleSave toggle("Hints", c.defaultState);
+  if (c.stored) platform.Prefs().SetString("HintsToggle", c.stored);
+  UI::ToggleSave toggle(platform.Prefs(), "Hints", c.defaultState);
   std::vector<bool> heard;
   toggle.onValueChanged.push_back([&heard](bool v) { heard.push_back(v); });
   toggle.Load();
   EXPECT_EQ(toggle.isOn(), c.expected);
   EXPECT_EQ(heard, std::vector<bool>{c.expected}) << "listeners hear the loaded value";
-  EXPECT_EQ(Prefs().GetString("HintsToggle", ""), c.expected ? "True" : "False");
-  EXPECT_EQ(Prefs().GetString("HintsToggle.bad", "<none>"), c.damaged ? c.stored : "<none>");
+  EXPECT_EQ(platform.Prefs().GetString("HintsToggle", ""), c.expected ? "True" : "False");
+  EXPECT_EQ(platform.Prefs().GetString("HintsToggle.bad", "<none>"), c.damaged ? c.stored : "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,20 +369,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PersistedControls, TheGraphicsSwitchStartsFromItsStoreAndDrivesTheShadows) {
   std::vector<bool> shadows;
   {
-    UI::Switch s("LowGraphics", true);
+    UI::Switch s(platform.Prefs(), "LowGraphics", true);
     UI::LowGraphicsMode mode(s, [&](bool on) { shadows.push_back(on); });
     EXPECT_EQ(shadows, std::vector<bool>{true}) << "nothing stored: the default";
     s.Press();
-    EXPECT_EQ(Prefs().GetInt("Switch_LowGraphics", 0), -1);
+    EXPECT_EQ(platform.Prefs().GetInt("Switch_LowGraphics", 0), -1);
     EXPECT_FLOAT_EQ(s.SliderX(), -6);
   }
   shadows.clear();
-  UI::Switch again("LowGraphics", true);
+  UI::Switch again(platform.Prefs(), "LowGraphics", true);
   UI::LowGraphicsMode mode(again, [&](bool on) { shadows.push_back(on); });
   EXPECT_EQ(shadows, std::vector<bool>{false});
-  UI::Switch unsaved("Other", true, false);
+  UI::Switch unsaved(platform.Prefs(), "Other", true, false);
   unsaved.SetState(false);
-  EXPECT_FALSE(Prefs().HasKey("Switch_Other"));
+  EXPECT_FALSE(platform.Prefs().HasKey("Switch_Other"));
 }
 
 TEST(RichText, ColourRunsAndPlainText) {

@@ -10,8 +10,8 @@
 #include "app/tournament_wiring.h"
 #include "app/ui/popups/result_world_tournament_view.h"
 #include "app/ui/rich_text.h"
-#include "app/ui/screens/customize_view.h"
 #include "app/ui/router.h"
+#include "app/ui/screens/customize_view.h"
 #include "game_root_fixture.h"
 #include "presentation/board_effects.h"
 #include "session/saver_board.h"
@@ -57,9 +57,9 @@ TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
   EXPECT_TRUE(PopupShown(*root, PopupType::Brackest));
   EXPECT_TRUE(t.brackest.ContinueShown());
-  EXPECT_TRUE(root->Board().IsUiActive);
+  EXPECT_TRUE(root->Board().UiActive());
   t.BreakBrackets();
-  EXPECT_FALSE(root->Board().IsUiActive);
+  EXPECT_FALSE(root->Board().UiActive());
   EXPECT_EQ(analytics.Events().back().type, "Tournament Game - Complete");
 }
 
@@ -73,19 +73,23 @@ TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
   for (const Row& row :
        {Row{"win", 1.0f}, Row{"wint", 1.0f}, Row{"draw", 0.5f}, Row{"drawt", 0.5f}}) {
     SCOPED_TRACE(row.cheat);
-    root.reset();  // its console commands go before the next root registers its own
-    SetUp();
-    ASSERT_TRUE(Console().Run("DebugEnable"));
-    ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
+    // A fresh install each.
+    PlatformContext fresh;
+    fresh.Prefs().SetInt("Tutorial", 1);
+    GameRootOptions options;
+    options.startEngine = false;
+    GameRoot game(fresh, options);
+    ASSERT_TRUE(fresh.Console().Run("DebugEnable"));
+    ASSERT_TRUE(play::SetTournamentSkill(game, "Easy"));
     std::string error;
-    ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
-    ASSERT_TRUE(Console().Run(row.cheat));
-    root->Loop().RunFor(4.0);
-    TournamentView& t = root->Tournament();
+    ASSERT_TRUE(play::StartTournamentGame(game, error)) << error;
+    ASSERT_TRUE(fresh.Console().Run(row.cheat));
+    game.Loop().RunFor(4.0);
+    TournamentView& t = game.Tournament();
     ASSERT_TRUE(t.CurrentTournament());
     EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{row.point});
     EXPECT_EQ(t.CurrentTournament()->CurrentRound, 1);
-    EXPECT_TRUE(PopupShown(*root, PopupType::Brackest));
+    EXPECT_TRUE(PopupShown(game, PopupType::Brackest));
   }
 }
 
@@ -97,13 +101,13 @@ TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
   root->Menu().LeaveTournamentBoard();
   root->Menu().ResetTournamentBoard(true);
   EXPECT_FALSE(root->Tournament().IsStarted());
-  ASSERT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
-  const std::string career = Prefs().GetString("TournamentKEY");
+  ASSERT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
+  const std::string career = platform.Prefs().GetString("TournamentKEY");
 
   GameRootOptions options;
   options.startEngine = false;
   root.reset();
-  root = std::make_unique<GameRoot>(options);
+  root = std::make_unique<GameRoot>(platform, options);
   EXPECT_EQ(TournamentToText(root->Tournament().CurrentTournament()).size(), career.size());
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
   EXPECT_EQ(root->Board().FirstMoveTournament(), colour);
@@ -120,7 +124,7 @@ TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGam
   // Without the end animation the next game is set up at once; it is a tournament game that is
   // on, so its end is recorded for the career too.
   EXPECT_TRUE(t.IsStarted());
-  EXPECT_FALSE(root->Board()._isGameOver);
+  EXPECT_FALSE(root->Board().IsGameOver());
   root->Board().Win();
   root->Loop().RunFor(4.0);
   EXPECT_EQ(t.CurrentTournament()->Point, (std::vector<float>{0, 1}));
@@ -131,7 +135,7 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
   TournamentView& t = root->Tournament();
-  auto stored = [] { return Prefs().GetString("TournamentTotalGameTime", ""); };
+  auto stored = [this] { return platform.Prefs().GetString("TournamentTotalGameTime", ""); };
   const std::string atStart = stored();
   // The clock runs on the gameplay screen; nothing leaves the board, yet each lifecycle end
   // keeps what it counted.
@@ -150,7 +154,7 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
   GameRootOptions options;
   options.startEngine = false;
   root.reset();
-  root = std::make_unique<GameRoot>(options);
+  root = std::make_unique<GameRoot>(platform, options);
   root->ViewStateMachine().Fire(UIViewState::ChooseLocationTournament);
   EXPECT_EQ(root->Tournament().CareerLevel(), TournamentSkill::Easy);
   EXPECT_NE(root->TournamentScreens().chooseLocation->DifficultyLabel().find("EASY"),
@@ -263,7 +267,7 @@ TEST_F(GameRootTest, TheChampionsBackgroundTakesTheShapeOfTheWindow) {
 }
 
 TEST_F(GameRootTest, TheKnockOutTreesPlacesShowTheCataloguesPortraitsAndTheProfiles) {
-  Prefs().SetString("Name", "Hero");
+  platform.Prefs().SetString("Name", "Hero");
   TournamentView& t = root->Tournament();
   t.OpenInternational();
   t.OpenBrackets(false);

@@ -14,12 +14,12 @@
 namespace {
 
 TEST(AppTraining, AReviewedBlunderComesBackAsAPositionToSolve) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetInt("Tutorial", 1);
-  Prefs().SetInt("FirstOpen", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
+  platform.Prefs().SetInt("FirstOpen", 1);
   GameRootOptions options;
   options.startEngine = false;  // the review starts an engine of its own
-  GameRoot root(options);
+  GameRoot root(platform, options);
   root.Loop().RunFrames(3);
   // The player (black) allows mate in one with 3... Nf6.
   const PgnImportReport report = root.Library().ImportPgnText(
@@ -70,8 +70,13 @@ TEST(AppTraining, AnUnreviewedGameIsReviewedInTheBackground) {
   ASSERT_EQ(report.imported, 1);
   const std::int64_t id = library->List().front().id;
   std::int64_t now = 1'800'000'000;
+  int enginesMade = 0;
   Trainer training(
-      *library, TrainingDeck::InMemory(), [] { return MakeEngineEvaluator(); },
+      *library, TrainingDeck::InMemory(),
+      [&enginesMade] {
+        ++enginesMade;
+        return MakeEngineEvaluator();
+      },
       [&now] { return now; });
   training.GameStored(id);
   training.Update(false);  // still on the end screen: nothing starts
@@ -99,6 +104,17 @@ TEST(AppTraining, AnUnreviewedGameIsReviewedInTheBackground) {
   EXPECT_EQ(training.Deck().Get(due->id)->box, 1);
   EXPECT_EQ(training.Deck().Get(due->id)->due, now + 24 * 60 * 60);
   EXPECT_FALSE(training.AnswerNow(*due, "e1e3")) << "not a legal move";
+
+  // Other answers are judged by the engine, one engine for all of them.
+  const int madeForReview = enginesMade;
+  for (const char* answer : {"g2g4", "e1f2", "g2g4"}) {
+    verdict = training.AnswerNow(*due, answer);
+    ASSERT_TRUE(verdict) << answer;
+    if (std::string(answer) == "g2g4") {
+      EXPECT_FALSE(verdict->right) << verdict->text;
+    }
+  }
+  EXPECT_EQ(enginesMade, madeForReview + 1);
 }
 
 }  // namespace

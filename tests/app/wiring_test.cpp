@@ -18,22 +18,28 @@ struct Injection {
   std::function<bool(GameRoot&)> set;
 };
 
-void PrintTo(const Injection& i, std::ostream* os) { *os << i.consumer << "." << i.field; }
+void PrintTo(const Injection& i, std::ostream* os) {
+  *os << i.consumer << "." << i.field;
+}
 
 class Wiring : public ::testing::TestWithParam<Injection> {
  protected:
   static void SetUpTestSuite() {
-    InstallPrefs(PrefsStore::InMemory());
+    platform = new PlatformContext();
     GameRootOptions options;
     options.startEngine = false;
-    root = new GameRoot(options);
+    root = new GameRoot(*platform, options);
   }
   static void TearDownTestSuite() {
     delete root;
     root = nullptr;
+    delete platform;
+    platform = nullptr;
   }
+  static PlatformContext* platform;
   static GameRoot* root;
 };
+PlatformContext* Wiring::platform = nullptr;
 GameRoot* Wiring::root = nullptr;
 
 TEST_P(Wiring, TheFieldIsFilled) {
@@ -68,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         Injection{"cgChessBoardScript", "gameOver",
                   [](GameRoot& r) { return Board(r).gameOver == &r.GameOver(); }},
         Injection{"cgChessBoardScript", "reviewBoard",
-                  [](GameRoot& r) { return r.Board().reviewBoard == &r.Review(); }},
+                  [](GameRoot& r) { return r.Board().ReviewBoard() == &r.Review(); }},
         Injection{"cgGameOverScript", "_musicManager",
                   [](GameRoot& r) { return r.GameOver()._musicManager != nullptr; }},
         Injection{"cgGameOverScript", "warning",
@@ -80,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Injection{"PromotionView", "gameplayView",
                   [](GameRoot& r) { return r.Promotion().gameplayView == &r.Ui(); }},
         Injection{"screens", "menu", [](GameRoot& r) { return r.UiServices().menu == &r.Menu(); }},
-        Injection{"screens", "board",
-                  [](GameRoot& r) { return r.UiServices().board == &r.Board(); }},
+        Injection{"screens", "session",
+                  [](GameRoot& r) { return r.UiServices().session == &r.Session(); }},
         Injection{"screens", "sessionUi",
                   [](GameRoot& r) { return r.UiServices().sessionUi == &r.Ui(); }},
         Injection{"screens", "sound", [](GameRoot& r) { return r.UiServices().sound != nullptr; }},
@@ -110,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(WiringKinds, EveryScreenAndPopupKindHasItsElement) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   for (int v = 0; v < static_cast<int>(UIViewState::None); ++v)
     EXPECT_NE(root.Router().FindScreen(static_cast<UIViewState>(v)), nullptr)
         << UIViewStateName(static_cast<UIViewState>(v));

@@ -196,11 +196,4 @@ TEST_F(StatisticDataTest, CountsSurviveReopeningTheStoreFile) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(StatisticDataDefaultStore, UsesTheProcessWideStore) {
-  auto previous = InstallPrefs(PrefsStore::InMemory());
-  StatisticData::Load().Update(StatisticMetrics::Lose);
-  EXPECT_EQ(StatisticData::Load(Prefs())._loses, 1);
-  InstallPrefs(std::move(previous));
-}
-
 }  // namespace

@@ -82,15 +82,15 @@ TEST_F(ConsoleTest, ReRegisteringReplacesAndUnregisteringRemoves) {
   EXPECT_FALSE(_commands.Run("draw"));
 }
 
-TEST_F(ConsoleTest, TheSharedConsoleListsItsCommands) {
-  Console().Register("DebugEnable", "Will active debug mode", [](const ConsoleArgs&) {});
-  EXPECT_TRUE(Console().Run("help"));
+TEST_F(ConsoleTest, HelpListsTheCommands) {
+  _commands.RegisterHelp();
+  _commands.Register("DebugEnable", "Will active debug mode", [](const ConsoleArgs&) {});
+  EXPECT_TRUE(_commands.Run("help"));
   bool listed = false;
   for (const auto& line : ConsoleLogLines()) {
     listed = listed || line.message == "DebugEnable - Will active debug mode";
   }
   EXPECT_TRUE(listed);
-  Console().Unregister("DebugEnable");
 }
 
 }  // namespace

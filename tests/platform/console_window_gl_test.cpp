@@ -8,14 +8,14 @@ namespace {
 
 TEST(ConsoleWindowTest, TypedLinesRunTheirCommandWithItsArguments) {
   std::vector<std::string> seen;
-  Console().Register("velmora-test-echo", "repeats its words",
-                     [&](const ConsoleArgs& args) { seen = args; });
-  platform::ConsoleWindow window;
+  ConsoleCommands commands;
+  commands.Register("velmora-test-echo", "repeats its words",
+                    [&](const ConsoleArgs& args) { seen = args; });
+  platform::ConsoleWindow window(commands);
   window.Submit("velmora-test-echo one \"two words\"");
   window.Submit("");
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "two words"}));
   EXPECT_EQ(window.History(), std::vector<std::string>{"velmora-test-echo one \"two words\""});
-  Console().Unregister("velmora-test-echo");
 }
 
 }  // namespace

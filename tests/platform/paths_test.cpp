@@ -45,8 +45,6 @@ TEST(Paths, DataFolderFollowsXdgDataHomeElseHome) {
     ScopedEnv xdg("XDG_DATA_HOME", ignored);
     EXPECT_EQ(DefaultDataDir(), "/home/player/.local/share/velmora");
   }
-  SetDataDir("/somewhere/else");
-  EXPECT_EQ(DataDir(), "/somewhere/else");
 }
 
 TEST(Paths, CheckDataDirCreatesAPrivateWritableFolder) {

@@ -73,18 +73,18 @@ class PrefsDiskTest : public ::testing::TestWithParam<DiskCase> {
     LogOptions options;
     options.toStderr = false;
     InitLog(options);
-    Notices().Clear();
   }
   void TearDown() override { FaultyDisk::Heal(); }
   std::filesystem::path File() const { return _dir / std::string(kPrefsFileName); }
 
   CoreTempDir _dir;
+  PlayerNotices _notices;
 };
 
 TEST_P(PrefsDiskTest, TheStoreIsReadKeptAndWrittenAgainWhenTheDiskTakesWrites) {
   const DiskCase& c = GetParam();
   {
-    auto store = PrefsStore::Open(File());
+    auto store = PrefsStore::Open(File(), &_notices);
     ASSERT_TRUE(store->SetString("Boar 12d", "{\"moves\":[1,2,3]}"));
     ASSERT_TRUE(store->SetString("Name", "Nina"));
     ASSERT_TRUE(store->SetInt("gone later", 1));
@@ -92,8 +92,8 @@ TEST_P(PrefsDiskTest, TheStoreIsReadKeptAndWrittenAgainWhenTheDiskTakesWrites) {
   const std::string original = ReadFileText(File());
 
   FaultyDisk::Fail(c.code, c.failing);
-  const std::uint64_t cursor = Notices().LastId();
-  auto store = PrefsStore::Open(File());
+  const std::uint64_t cursor = _notices.LastId();
+  auto store = PrefsStore::Open(File(), &_notices);
 
   // Nothing is moved aside and what was saved is there to play on with.
   EXPECT_TRUE(store->MovedAside().empty());
@@ -113,7 +113,7 @@ TEST_P(PrefsDiskTest, TheStoreIsReadKeptAndWrittenAgainWhenTheDiskTakesWrites) {
   EXPECT_EQ(ReadFileText(File()), original);
   // The player is told, once.
   std::uint64_t seen = cursor;
-  const std::vector<PlayerNotice> notices = Notices().Since(seen);
+  const std::vector<PlayerNotice> notices = _notices.Since(seen);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].kind, NoticeKind::SavingFailed);
   EXPECT_NE(notices[0].text.find("nothing is saved until there is space"), std::string::npos)
@@ -125,7 +125,7 @@ TEST_P(PrefsDiskTest, TheStoreIsReadKeptAndWrittenAgainWhenTheDiskTakesWrites) {
   EXPECT_FALSE(store->WritesRefused());
   EXPECT_TRUE(store->SetInt("after", 2));
   store.reset();
-  auto reopened = PrefsStore::Open(File());
+  auto reopened = PrefsStore::Open(File(), &_notices);
   EXPECT_EQ(reopened->GetString("Boar 12d"), "{\"moves\":[1,2,3,4]}");
   EXPECT_EQ(reopened->GetString("Name"), "Nina");
   EXPECT_FALSE(reopened->HasKey("gone later"));

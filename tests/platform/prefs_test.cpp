@@ -122,12 +122,13 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndAFreshStoreUsed) {
   const std::string garbage(4096, 'x');
   WriteFileText(File(), "not a database at all " + garbage);
 
-  std::uint64_t cursor = Notices().LastId();
-  auto store = PrefsStore::Open(File());
+  PlayerNotices told;
+  std::uint64_t cursor = told.LastId();
+  auto store = PrefsStore::Open(File(), &told);
   ASSERT_TRUE(store->IsPersistent());
   ASSERT_FALSE(store->MovedAside().empty());
   // The player is told where the old file is.
-  const std::vector<PlayerNotice> notices = Notices().Since(cursor);
+  const std::vector<PlayerNotice> notices = told.Since(cursor);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].kind, NoticeKind::StoreMovedAside);
   EXPECT_NE(notices[0].text.find(store->MovedAside().string()), std::string::npos)
@@ -239,32 +240,32 @@ TEST_F(PrefsTest, NothingIsLostWhenTheProcessIsKilledRightAfterWrites) {
   }
 }
 
-TEST_F(PrefsTest, InstalledStoreServesTheBooleanHelpers) {
-  auto previous = InstallPrefs(PrefsStore::Open(File()));
+TEST_F(PrefsTest, TheBooleanHelpersReadAndWriteTheStore) {
+  auto store = PrefsStore::Open(File());
   struct Case {
     const char* what;
-    void (*stored)();
+    void (*stored)(PrefsStore&);
     bool defaultValue;
     bool expected;
   };
   const Case cases[] = {
-      {"missing, default true", [] {}, true, true},
-      {"missing, default false", [] {}, false, false},
-      {"stored 1", [] { Prefs().SetInt("flag", 1); }, false, true},
-      {"stored 0", [] { Prefs().SetInt("flag", 0); }, true, false},
-      {"stored 2 is not true", [] { Prefs().SetInt("flag", 2); }, true, false},
-      {"text is another type", [] { Prefs().SetString("flag", "1"); }, false, false},
-      {"SetBool true", [] { ChessUtils::SetBool("flag", true); }, false, true},
-      {"SetBool false", [] { ChessUtils::SetBool("flag", false); }, true, false},
+      {"missing, default true", [](PrefsStore&) {}, true, true},
+      {"missing, default false", [](PrefsStore&) {}, false, false},
+      {"stored 1", [](PrefsStore& s) { s.SetInt("flag", 1); }, false, true},
+      {"stored 0", [](PrefsStore& s) { s.SetInt("flag", 0); }, true, false},
+      {"stored 2 is not true", [](PrefsStore& s) { s.SetInt("flag", 2); }, true, false},
+      {"text is another type", [](PrefsStore& s) { s.SetString("flag", "1"); }, false, false},
+      {"SetBool true", [](PrefsStore& s) { ChessUtils::SetBool(s, "flag", true); }, false, true},
+      {"SetBool false", [](PrefsStore& s) { ChessUtils::SetBool(s, "flag", false); }, true, false},
   };
   for (const auto& c : cases) {
-    Prefs().DeleteAll();
-    c.stored();
-    EXPECT_EQ(ChessUtils::GetBool("flag", c.defaultValue), c.expected) << c.what;
+    store->DeleteAll();
+    c.stored(*store);
+    EXPECT_EQ(ChessUtils::GetBool(*store, "flag", c.defaultValue), c.expected) << c.what;
   }
-  ChessUtils::SetBool("EnableRotation", true);
-  EXPECT_EQ(Prefs().GetInt("EnableRotation", -1), 1);
-  InstallPrefs(std::move(previous));
+  ChessUtils::SetBool(*store, "EnableRotation", true);
+  EXPECT_EQ(store->GetInt("EnableRotation", -1), 1);
+  store.reset();
   EXPECT_EQ(PrefsStore::Open(File())->GetInt("EnableRotation", -1), 1);
 }
 

@@ -143,13 +143,4 @@ TEST(Settings, SecretsAreRedactedForPrinting) {
   EXPECT_EQ(Settings::EnvName("telegram_chat_id"), "VELMORA_TELEGRAM_CHAT_ID");
 }
 
-TEST(Settings, InstalledSettingsAreProcessWide) {
-  Settings settings;
-  settings.Set("engine_path", "/bin/true");
-  InstallSettings(settings);
-  EXPECT_EQ(ReleaseSettings().GetOr("engine_path"), "/bin/true");
-  InstallSettings(Settings{});
-  EXPECT_FALSE(ReleaseSettings().Has("engine_path"));
-}
-
 }  // namespace

@@ -15,15 +15,13 @@ namespace {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = InstallPrefs(PrefsStore::InMemory());
     CameraPresets::List().clear();
     Build();
   }
-  void TearDown() override { InstallPrefs(std::move(previous)); }
   void Build() {
     scene = std::make_unique<platform::Scene>();
     auto& object = scene->CreateObject("Camera");
-    camera = &object.AddComponent<CameraRotate>();
+    camera = &object.AddComponent<CameraRotate>(*store);
     camera->cameraTransform = &object;
     camera->_camera = &object.AddComponent<platform::Camera>();
     camera->tweens = &loop.GetTweens();
@@ -36,7 +34,7 @@ class CameraTest : public ::testing::Test {
   }
   void Run(double seconds) { loop.RunFor(seconds); }
 
-  std::unique_ptr<PrefsStore> previous;
+  std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
   platform::FrameLoop loop;
   std::unique_ptr<platform::Scene> scene;
   CameraRotate* camera = nullptr;
@@ -100,7 +98,7 @@ TEST_F(CameraTest, ZoomIsRefusedWhileTheCameraIsLocked) {
   camera->Zoom();
   EXPECT_LT(camera->scrollDistance, 12.5f);
   camera->SetDistance(12.5f);
-  ChessUtils::SetBool(kEnableRotationKey, false);
+  ChessUtils::SetBool(*store, kEnableRotationKey, false);
   camera->Zoom();
   camera->Unzoom();
   camera->Scroll(3);
@@ -119,15 +117,15 @@ TEST_F(CameraTest, LockingStoresThePoseAndUnlockingKeepsTheStoredTextForTheNextR
   Run(1.0);
   boardHeight = 2;
   camera->SetEnableRotation(false);
-  EXPECT_EQ(Prefs().GetInt(kEnableRotationKey, 1), 0);
+  EXPECT_EQ(store->GetInt(kEnableRotationKey, 1), 0);
   ASSERT_TRUE(camera->Presets().ActivePreset());
   const Vec3 stored = camera->Presets().ActivePreset()->position;
   EXPECT_NEAR(stored.y, camera->cameraTransform->Position().y - 2, 1e-4f);
   camera->SetEnableRotation(true);
   EXPECT_FALSE(camera->Presets().ActivePreset());
-  EXPECT_FALSE(Prefs().GetString(kCameraPresetsKey).empty());
+  EXPECT_FALSE(store->GetString(kCameraPresetsKey).empty());
   // A new run loads the stored pose again.
-  CameraPresets fresh;
+  CameraPresets fresh(*store);
   ASSERT_TRUE(fresh.ActivePreset());
   EXPECT_NEAR(glm::length(fresh.ActivePreset()->position - stored), 0, 1e-4f);
 }

@@ -41,14 +41,12 @@ TEST(BoardTypeTest, FindBoundsPicksCornersInVertexOrderAndPlacesThem) {
 class SceneFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = InstallPrefs(PrefsStore::InMemory());
     demo = BuildDemoBoard(scene);
     objects = BuildCustomizationObjects(assets, scene, *demo.root, demo.squares, demo.holders);
     PlaceDemoPieces(demo, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
   }
-  void TearDown() override { InstallPrefs(std::move(previous)); }
 
-  std::unique_ptr<PrefsStore> previous;
+  std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
   AssetCatalog catalog;
   StandardAssets assets{catalog};
   platform::Scene scene;
@@ -157,7 +155,7 @@ class CustomizationTest : public SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     SceneObject& cam = scene.CreateObject("Camera");
-    camera = &cam.AddComponent<CameraRotate>();
+    camera = &cam.AddComponent<CameraRotate>(*store);
     camera->cameraTransform = &cam;
     camera->_camera = &cam.AddComponent<platform::Camera>();
     PlaceDefaultViewpoints(*camera, scene, Vec3(0));

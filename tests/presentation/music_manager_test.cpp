@@ -19,11 +19,9 @@ using presentation::TypeEnvironment;
 class MusicManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = InstallPrefs(PrefsStore::InMemory());
     MusicManager::MutedMusic = false;
     MusicManager::MutedFX = false;
   }
-  void TearDown() override { InstallPrefs(std::move(previous)); }
 
   // The clips of the music requests, in order.
   std::vector<std::string> MusicStarts() const {
@@ -34,9 +32,9 @@ class MusicManagerTest : public ::testing::Test {
     return clips;
   }
 
-  std::unique_ptr<PrefsStore> previous;
+  std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
   platform::NullAudioMixer mixer;
-  MusicManager manager{mixer, "/audio"};
+  MusicManager manager{mixer, "/audio", *store};
 };
 
 struct RoomCase {
@@ -218,8 +216,8 @@ TEST_F(MusicManagerTest, MuteAndUnmuteEachLevel) {
 }
 
 TEST_F(MusicManagerTest, UnmuteRestoresTheStoredVolumesNotTheMaximum) {
-  Prefs().SetFloat("MusicVolume", 3.0f);
-  Prefs().SetFloat("SoundVolume", 0.5f);
+  store->SetFloat("MusicVolume", 3.0f);
+  store->SetFloat("SoundVolume", 0.5f);
   manager.SetMusicVolume(3.0f);
   manager.SetSFXVolume(0.5f);
   manager.Mute();
@@ -241,7 +239,7 @@ TEST_F(MusicManagerTest, UnmuteWithNothingStoredUsesTheDefaultSliderValue) {
 }
 
 TEST_F(MusicManagerTest, MutedFlagsOutliveTheManager) {
-  { MusicManager(mixer, "/audio").Mute(); }
+  { MusicManager(mixer, "/audio", *store).Mute(); }
   EXPECT_TRUE(manager.Muted());
 }
 

@@ -1,6 +1,8 @@
 // Every room draws in a real window with the board on its table, and no two rooms look alike.
 #include <gtest/gtest.h>
 
+#include "platform/prefs.h"
+
 #include <array>
 
 #include "platform/render/renderer.h"
@@ -38,7 +40,8 @@ TEST(RoomsGl, EveryRoomShowsTheBoardAndLooksItsOwn) {
   platform::SceneObject& cam = scene.CreateObject("Camera");
   auto& camera = cam.AddComponent<platform::Camera>();
   camera.SetViewport(320, 180);
-  auto& rig = cam.AddComponent<CameraRotate>();
+  std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
+  auto& rig = cam.AddComponent<CameraRotate>(*store);
   rig._camera = &camera;
   rig.cameraTransform = &cam;
   PlaceDefaultViewpoints(rig, scene, Vec3(0));

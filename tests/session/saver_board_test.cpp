@@ -111,9 +111,9 @@ class SaverBoardTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);
-    _previousPrefs = InstallPrefs(PrefsStore::Open(_dir / "prefs.sqlite3"));
+    platform.UsePrefs(PrefsStore::Open(_dir / "prefs.sqlite3"));
 
-    board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));
+    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
     board->SetAIMode(AIMode::Natural);
     menu.board = board.get();
     SessionServices services;
@@ -125,7 +125,6 @@ class SaverBoardTest : public ::testing::Test {
   }
   void TearDown() override {
     board.reset();
-    InstallPrefs(std::move(_previousPrefs));
     std::filesystem::remove_all(_dir);
   }
 
@@ -135,9 +134,7 @@ class SaverBoardTest : public ::testing::Test {
     board->Init(false, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, firstMove, false,
                 false);
     if (firstMove == PieceColor::Black) {
-      board->whiteTurnToMove = false;
-      board->AbstractBoard().setWhiteTurnToMove(false);
-      board->SetPieceColor_(PieceColor::Black);
+      board->SetSideToMove(false);
     }
     board->Unpause();
   }
@@ -149,7 +146,8 @@ class SaverBoardTest : public ::testing::Test {
       uint8_t from = g::SquareOf(text.substr(0, 2));
       uint8_t to = g::SquareOf(text.substr(2, 2));
       cgMovePtr record;
-      for (const cgMovePtr& m : board->AbstractBoard().findStrictLegalMoves(board->whiteTurnToMove))
+      for (const cgMovePtr& m :
+           board->AbstractBoard().findStrictLegalMoves(board->WhiteTurnToMove()))
         if (m->from == from && m->to == to) record = m;
       ASSERT_TRUE(record) << text;
       if (text.size() == 5) {
@@ -186,6 +184,7 @@ class SaverBoardTest : public ::testing::Test {
   }
 
   platform::FrameLoop loop;
+  PlatformContext platform;
   platform::Scene scene{"cgBoard"};
   FakeMenu menu;
   FakeUi ui;
@@ -194,7 +193,6 @@ class SaverBoardTest : public ::testing::Test {
 
  private:
   std::filesystem::path _dir;
-  std::unique_ptr<PrefsStore> _previousPrefs;
 };
 
 TEST_F(SaverBoardTest, ContinuedGameStandsWhereItWasLeft) {
@@ -216,24 +214,24 @@ TEST_F(SaverBoardTest, ContinuedGameStandsWhereItWasLeft) {
     SCOPED_TRACE(c.name);
     NewGame(c.firstMove);
     PlayMoves(c.moves);
-    ASSERT_TRUE(Prefs().HasKey("Boar 12d")) << "stored after every move";
+    ASSERT_TRUE(platform.Prefs().HasKey("Boar 12d")) << "stored after every move";
     const std::vector<int8_t> squares = *board->AbstractBoard().squares;
-    const bool whiteToMove = board->whiteTurnToMove;
+    const bool whiteToMove = board->WhiteTurnToMove();
     const size_t dead = board->DeadPieces().size();
     menu.colourCalls.clear();
 
     Continue();
     EXPECT_EQ(*board->AbstractBoard().squares, squares);
-    EXPECT_EQ(board->movesMade, static_cast<int32_t>(c.moves.size()));
+    EXPECT_EQ(board->MovesMade(), static_cast<int32_t>(c.moves.size()));
     EXPECT_EQ(board->AbstractBoard().moves.size(), c.moves.size());
-    EXPECT_EQ(board->whiteTurnToMove, whiteToMove);
+    EXPECT_EQ(board->WhiteTurnToMove(), whiteToMove);
     EXPECT_EQ(board->AbstractBoard().whiteTurnToMove(), whiteToMove);
     EXPECT_EQ(board->PieceColor_(), whiteToMove ? PieceColor::White : PieceColor::Black);
     EXPECT_EQ(board->DeadPieces().size(), dead);
     EXPECT_EQ(menu.colourCalls,
               std::vector<std::string>{c.firstMove == PieceColor::Black ? "black" : "white"});
     ExpectSceneMatchesBoard();
-    EXPECT_FALSE(Prefs().HasKey("Boar 12d.bad"));
+    EXPECT_FALSE(platform.Prefs().HasKey("Boar 12d.bad"));
   }
 }
 
@@ -252,19 +250,19 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
        SessionPopup::SwissTable, true},
   };
   NewGame(PieceColor::White);
-  board->saveAfterEveryMove = false;
+  board->SetSaveAfterEveryMove(false);
   PlayMoves({"e2e4", "e7e5"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs().DeleteKey(SaverBoard::Board);
-    Prefs().DeleteKey(SaverBoard::TournamentBoard);
+    platform.Prefs().DeleteKey(SaverBoard::Board);
+    platform.Prefs().DeleteKey(SaverBoard::TournamentBoard);
     menu.flags.ActiveMenu = c.activeMenu;
     menu.flags.IsPaused = c.paused;
     menu.flags.IsCustomization = c.customization;
     menu.flags.IsPreCustomization = c.preCustomization;
     ui.popup = c.popup;
     SaverBoard::SaveBoard(*board, c.tournament);
-    EXPECT_FALSE(Prefs().HasKey(SaverBoard::KeyFor(c.tournament)));
+    EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::KeyFor(c.tournament)));
   }
 
   // The paused menu (the pause screen's menu) does save.
@@ -272,25 +270,27 @@ TEST_F(SaverBoardTest, NothingIsWrittenOutsideTheGame) {
   menu.flags.IsCustomization = menu.flags.IsPreCustomization = false;
   ui.popup = SessionPopup::None;
   SaverBoard::SaveBoard(*board, true);
-  EXPECT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
+  EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
 
   // A finished game leaves no saved game behind.
-  board->_isGameOver = true;
+  board->Loose();
+  ASSERT_TRUE(loop.RunUntil([&] { return board->IsGameOver(); }, 10));
+  platform.Prefs().SetString(SaverBoard::TournamentBoard, "left from before");
   SaverBoard::SaveBoard(*board, true);
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::TournamentBoard));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
 }
 
 TEST_F(SaverBoardTest, PlayingTimeAddsUpOverSittings) {
   auto played = g::Play({"e2e4", "e7e5"});
-  StoreSavedGame(Prefs(), SaverBoard::Board,
+  StoreSavedGame(platform.Prefs(), SaverBoard::Board,
                  MakeSaveData(played->moves, 1, true, {}, false, 1h + 2min + 3s));
   Continue();
-  EXPECT_DOUBLE_EQ(board->_durationGame.count(), 3723.0);
+  EXPECT_DOUBLE_EQ(board->PlayedBefore().count(), 3723.0);
 
   loop.RunFor(10.0);
   SaverBoard::SaveBoard(*board, false);
-  SavedGameLoad stored = ReadSavedGame(Prefs().GetString(SaverBoard::Board));
+  SavedGameLoad stored = ReadSavedGame(platform.Prefs().GetString(SaverBoard::Board));
   ASSERT_TRUE(stored.ok()) << stored.error;
   EXPECT_GE(stored.data.DurationGame(), SaverBoard::TimeSpan(1h + 2min + 13s));
   EXPECT_LT(stored.data.DurationGame(), SaverBoard::TimeSpan(1h + 2min + 20s));
@@ -302,22 +302,22 @@ TEST_F(SaverBoardTest, DamagedGameContinuesFromItsSoundBeginning) {
   // Cut in the middle of the seventh move (white's castling).
   size_t seventh = 0;
   for (int i = 0; i < 7; ++i) seventh = text.find("{\"KilledPiece\"", seventh + 1);
-  Prefs().SetString(SaverBoard::Board, text.substr(0, seventh + 30));
+  platform.Prefs().SetString(SaverBoard::Board, text.substr(0, seventh + 30));
 
   Continue();
-  EXPECT_EQ(board->movesMade, 6);
+  EXPECT_EQ(board->MovesMade(), 6);
   EXPECT_EQ(*board->AbstractBoard().squares,
             *g::Play({g::kShortAndLong.begin(), g::kShortAndLong.begin() + 6})->squares);
   ExpectSceneMatchesBoard();
-  EXPECT_EQ(Prefs().GetString("Boar 12d.bad"), text.substr(0, seventh + 30));
+  EXPECT_EQ(platform.Prefs().GetString("Boar 12d.bad"), text.substr(0, seventh + 30));
 
   // Nothing readable: the fresh game from the menu stays, and the key is gone.
-  Prefs().SetString(SaverBoard::Board, "not a game");
+  platform.Prefs().SetString(SaverBoard::Board, "not a game");
   Continue();
-  EXPECT_EQ(board->movesMade, 0);
+  EXPECT_EQ(board->MovesMade(), 0);
   EXPECT_EQ(*board->AbstractBoard().squares, cgBoard::defaultStartPosition);
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
-  EXPECT_EQ(Prefs().GetString("Boar 12d.bad"), "not a game");
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
+  EXPECT_EQ(platform.Prefs().GetString("Boar 12d.bad"), "not a game");
 }
 
 TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
@@ -325,16 +325,15 @@ TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
   board->SetFirstMoveTournament(PieceColor::Black);
   board->Init(true, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, PieceColor::Black,
               false, false);
-  board->whiteTurnToMove = false;
-  board->AbstractBoard().setWhiteTurnToMove(false);
+  board->SetSideToMove(false);
   board->Unpause();
   PlayMoves({"e7e5", "e2e4", "g8f6"});
-  ASSERT_TRUE(Prefs().HasKey(SaverBoard::TournamentBoard));
-  EXPECT_FALSE(Prefs().HasKey(SaverBoard::Board));
+  ASSERT_TRUE(platform.Prefs().HasKey(SaverBoard::TournamentBoard));
+  EXPECT_FALSE(platform.Prefs().HasKey(SaverBoard::Board));
 
   Continue(true);
-  EXPECT_EQ(board->movesMade, 3);
-  EXPECT_TRUE(board->whiteTurnToMove);
+  EXPECT_EQ(board->MovesMade(), 3);
+  EXPECT_TRUE(board->WhiteTurnToMove());
   EXPECT_EQ(menu.colourCalls.back(), "black tournament");
 }
 
@@ -356,14 +355,14 @@ TEST_F(SaverBoardTest, EngineToMoveIsAskedOnceTheTutorialWasSeen) {
 
   for (bool tutorialSeen : {false, true}) {
     SCOPED_TRACE(tutorialSeen ? "tutorial seen" : "tutorial not seen yet");
-    ChessUtils::SetBool("Tutorial", tutorialSeen);
-    Prefs().SetString(SaverBoard::Board, stored);
+    ChessUtils::SetBool(platform.Prefs(), "Tutorial", tutorialSeen);
+    platform.Prefs().SetString(SaverBoard::Board, stored);
     board->ResetThreadMove();
     const auto before = positionsSent();
     Continue();
-    EXPECT_FALSE(board->whiteTurnToMove);
+    EXPECT_FALSE(board->WhiteTurnToMove());
     EXPECT_EQ(positionsSent() - before, tutorialSeen ? 1 : 0);
-    EXPECT_FALSE(board->ThinkingEffect.IsPlaying());
+    EXPECT_FALSE(board->Effects().thinking.IsPlaying());
   }
   board->Inject(SessionServices{});
 }

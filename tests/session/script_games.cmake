@@ -26,7 +26,7 @@ foreach(_case ${_velmora_script_cases})
            COMMAND ${CMAKE_COMMAND} ${_args} -P ${_velmora_scripts}/run_script.cmake)
   set_tests_properties(session_script_${_name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "VELMORA_TEST=1;SDL_AUDIODRIVER=dummy")
-  # The same script in a window: moves by real pointer events on the drawn board.
+  # The same script in a window, drawn frame by frame.
   find_program(XVFB_RUN xvfb-run REQUIRED)
   set(_window_args ${_args})
   list(TRANSFORM _window_args REPLACE "script_data/${_name}$" "script_data/window_${_name}")

@@ -12,7 +12,7 @@ TEST(SessionInit, UndefinedKeepsTheModeAndNoBoardGivesTheStartPosition) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.board->Init(false, nullptr, BoardMode::Undefined, PieceColor::White, false, false);
-  EXPECT_EQ(h.board->Mode, BoardMode::PlayerVsPlayer);
+  EXPECT_EQ(h.board->Mode(), BoardMode::PlayerVsPlayer);
   EXPECT_EQ(h.Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(h.board->LivePieces().size(), 32u);
 }
@@ -23,14 +23,14 @@ TEST(SessionInit, PlayerOnBlackLetsTheEngineMoveFirstOnlyWhenAsked) {
   // played, where it is White: its e2e4 is the abstract e7e5.
   h.engineLines->pick = [](const std::string&) { return "e2e4"; };
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black, nullptr, /*tryMoveBot=*/false);
-  EXPECT_FALSE(h.board->whiteTurnToMove);
+  EXPECT_FALSE(h.board->WhiteTurnToMove());
   EXPECT_EQ(h.engineLines->Requests(), 0u);
   h.board->TryMoveEngine();
   ASSERT_TRUE(h.WaitEngine());
   EXPECT_EQ(h.engineLines->Requests(), 1u);
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
   EXPECT_EQ(h.Placement(), "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR/");
-  EXPECT_TRUE(h.board->whiteTurnToMove);
+  EXPECT_TRUE(h.board->WhiteTurnToMove());
 
   SessionHarness k;
   k.engineLines->pick = [](const std::string&) { return "e2e4"; };
@@ -99,13 +99,13 @@ TEST(SessionMovePiece, IllegalTargetReturnsThePieceAndKeepsTheTurn) {
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.Drag("e2", "e5");
   h.Run(0.5);
-  EXPECT_EQ(h.board->movesMade, 0);
-  EXPECT_TRUE(h.board->whiteTurnToMove);
+  EXPECT_EQ(h.board->MovesMade(), 0);
+  EXPECT_TRUE(h.board->WhiteTurnToMove());
   cgChessPieceScript* pawn = h.board->_getPieceOn("e2");
   ASSERT_NE(pawn, nullptr);
   EXPECT_FLOAT_EQ(pawn->Owner().Position().z, pawn->Square()->Owner().Position().z);
   h.Drag("e2", "e4");
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
   EXPECT_EQ(h.board->_getPieceOn("e4"), pawn);
 }
 
@@ -126,7 +126,7 @@ TEST(SessionTwistColorTo, TwiceLooksLikeOnceAndMaterialsAreCapturedOnce) {
   h.board->TwistColorTo(PieceColor::Black, false);
   EXPECT_EQ(materials(), once);
   EXPECT_NE(once, white);
-  EXPECT_EQ(h.board->_modelsFigures->LocalScale().y, -1.0f);
+  EXPECT_EQ(h.board->ModelsFigures()->LocalScale().y, -1.0f);
   h.board->TwistColorTo(PieceColor::White, false);
   EXPECT_EQ(materials(), white);
 }

@@ -28,19 +28,19 @@ TEST(SessionBuildUciString, PlayerOnBlackSendsTheGameAsPlayedAndMapsTheRepliesBa
   h.engineLines->pick = [](const std::string& position) {
     return position.find(" moves ") == std::string::npos ? "d2d4" : "c2c4";
   };
-  h.board->_moveTimeMin = h.board->_moveTimeMax = 0.1f;
+  h.board->SetEngineMoveDelay(0.1f, 0.1f);
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
   ASSERT_EQ(h.engineLines->positions.size(), 1u);
   EXPECT_EQ(h.engineLines->positions[0],
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ");
   h.Run(0.5);
-  ASSERT_EQ(h.board->movesMade, 1);
+  ASSERT_EQ(h.board->MovesMade(), 1);
   // White's d2d4 is the abstract black pawn's d7d5.
   EXPECT_EQ(h.board->AbstractBoard().GetFullFen(),
             "rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2");
   // The player's knight (abstract g1) answers g8f6 as played.
   h.Drag("g1", "f3");
-  ASSERT_EQ(h.board->movesMade, 2);
+  ASSERT_EQ(h.board->MovesMade(), 2);
   ASSERT_EQ(h.engineLines->positions.size(), 2u);
   EXPECT_EQ(h.engineLines->positions[1],
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves d2d4 g8f6 ");
@@ -57,22 +57,21 @@ TEST(SessionBuildUciString, SetUpPositionsKeepTheirSideAndClocks) {
 TEST(SessionEngineTurn, ReplyIsPlayedAfterTheDelayAndTheTurnReturns) {
   SessionHarness h;
   h.engineLines->pick = [](const std::string&) { return "e7e5"; };
-  h.board->_moveTimeMin = 2.0f;
-  h.board->_moveTimeMax = 2.0f;
+  h.board->SetEngineMoveDelay(2.0f, 2.0f);
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   h.Drag("e2", "e4");
   ASSERT_EQ(h.engineLines->Requests(), 1u);
   EXPECT_EQ(h.engineLines->positions.back(),
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 ");
   h.Run(1.5);
-  EXPECT_EQ(h.board->movesMade, 1) << "the reply waits for its delay";
+  EXPECT_EQ(h.board->MovesMade(), 1) << "the reply waits for its delay";
   h.Drag("d2", "d4");
-  EXPECT_EQ(h.board->movesMade, 1) << "no input while the engine is to move";
+  EXPECT_EQ(h.board->MovesMade(), 1) << "no input while the engine is to move";
   h.Run(1.0);
-  EXPECT_EQ(h.board->movesMade, 2);
-  EXPECT_TRUE(h.board->whiteTurnToMove);
+  EXPECT_EQ(h.board->MovesMade(), 2);
+  EXPECT_TRUE(h.board->WhiteTurnToMove());
   EXPECT_EQ(h.board->PieceColor_(), PieceColor::White);
-  EXPECT_FALSE(h.board->ThinkingEffect.IsPlaying());
+  EXPECT_FALSE(h.board->Effects().thinking.IsPlaying());
 }
 
 TEST(SessionEngineTurn, ReplyAfterAResignationIsNotPlayed) {
@@ -84,7 +83,7 @@ TEST(SessionEngineTurn, ReplyAfterAResignationIsNotPlayed) {
   h.engineLines->Hold("e7e5");
   h.engineLines->Release();
   h.Run(6);
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
   EXPECT_FALSE(h.board->EngineRequestPending());
 }
 
@@ -92,12 +91,11 @@ TEST(SessionEngineTurn, ThinkingIndicatorOnlyForLongDelays) {
   for (float delay : {4.5f, 4.6f}) {
     SessionHarness h;
     h.engineLines->pick = [](const std::string&) { return "e7e5"; };
-    h.board->_moveTimeMin = delay;
-    h.board->_moveTimeMax = delay;
+    h.board->SetEngineMoveDelay(delay, delay);
     h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
     h.Drag("e2", "e4");
     h.Frames(3);
-    EXPECT_EQ(h.board->ThinkingEffect.IsPlaying(), delay > 4.5f) << delay;
+    EXPECT_EQ(h.board->Effects().thinking.IsPlaying(), delay > 4.5f) << delay;
   }
 }
 
@@ -112,11 +110,12 @@ TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerIsAsked) {
   h.Drag("d2", "d4");
   h.Run(5);
   EXPECT_EQ(replies, 3) << "one request and two more";
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
   EXPECT_EQ(h.Placement(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR/");
   EXPECT_FALSE(h.board->EngineRequestPending());
   ASSERT_EQ(h.ui.engineFailures.size(), 1u);
-  EXPECT_EQ(h.ui.engineFailures[0], "The engine answered \"e2e4\", which is not a legal move here.");
+  EXPECT_EQ(h.ui.engineFailures[0],
+            "The engine answered \"e2e4\", which is not a legal move here.");
   // Trying again asks once; a reply that is still refused brings the question straight back.
   h.ui.tryAgain();
   h.Run(2);
@@ -126,7 +125,7 @@ TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerIsAsked) {
   h.engineLines->pick = [](const std::string&) { return std::string("e7e5"); };
   h.ui.tryAgain();
   h.Run(2);
-  EXPECT_EQ(h.board->movesMade, 2);
+  EXPECT_EQ(h.board->MovesMade(), 2);
   EXPECT_EQ(h.ui.engineFailures.size(), 2u);
 
   // A reply that is no move at all, and one that is legal on the second try.
@@ -140,7 +139,7 @@ TEST(SessionEngineTurn, RefusedRepliesAreAskedAgainTwiceThenThePlayerIsAsked) {
   k.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   k.Drag("d2", "d4");
   k.Run(3);
-  EXPECT_EQ(k.board->movesMade, 2);
+  EXPECT_EQ(k.board->MovesMade(), 2);
   EXPECT_EQ(k.board->AbstractBoard().moves.back()->from, session_test::Sq("a7"));
 }
 
@@ -155,7 +154,7 @@ TEST(SessionEngineTurn, ALaterReplyReplacesOneStillWaitingForItsDelay) {
   h.engineLines->Hold("c7c5");
   h.engineLines->Release();
   h.Run(2);
-  ASSERT_EQ(h.board->movesMade, 2);
+  ASSERT_EQ(h.board->MovesMade(), 2);
   EXPECT_EQ(h.board->AbstractBoard().moves.back()->from, session_test::Sq("c7"));
 }
 
@@ -170,7 +169,7 @@ TEST(SessionEngineTurn, PromotionLetterIsHonouredUnlessTheDebugPieceIsSet) {
        {Case{"a2a1n", false, -3}, Case{"a2a1", false, -5}, Case{"a2a1n", true, -2}}) {
     SessionHarness h;
     h.engineLines->pick = [&](const std::string&) { return std::string(c.reply); };
-    if (c.overrideToRook) Console().Run("ChangePromotedBotType 2");
+    if (c.overrideToRook) h.platform.Console().Run("ChangePromotedBotType 2");
     h.NewGameFromFen(BoardMode::PlayerVsEngine, fen);
     h.Drag("f3", "f2");
     ASSERT_TRUE(h.WaitEngine()) << c.reply;
@@ -192,11 +191,11 @@ TEST(SessionEngineTurn, ReplyWhilePromotionPopupIsOpenIsDroppedAndAskedAgainAfte
   h.Drag("b7", "b8");
   ASSERT_TRUE(h.promotion->IsOpen());
   h.Run(2);
-  EXPECT_EQ(h.board->movesMade, 1) << "dropped while the popup waits";
+  EXPECT_EQ(h.board->MovesMade(), 1) << "dropped while the popup waits";
   h.promotion->OnKnightPress();
   EXPECT_FALSE(h.promotion->IsOpen());
   ASSERT_TRUE(h.WaitEngine());
-  EXPECT_EQ(h.board->movesMade, 2);
+  EXPECT_EQ(h.board->MovesMade(), 2);
   EXPECT_EQ(lines.back(), "7k/1P6/8/8/8/8/R7/K7 w - - 0 1 moves b7b8n ");
   EXPECT_EQ(h.board->AbstractBoard().At(session_test::Sq("b8")), 3);
 }
@@ -220,31 +219,31 @@ TEST_P(SessionHeldBackReply, TheEngineIsAskedAgainOnceNothingHoldsItsTurnBack) {
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::Black);
   h.Run(2);
   ASSERT_EQ(h.engineLines->Requests(), 1u);
-  EXPECT_EQ(h.board->movesMade, 0) << "the reply is dropped while it is up";
+  EXPECT_EQ(h.board->MovesMade(), 0) << "the reply is dropped while it is up";
   EXPECT_FALSE(h.board->EngineRequestPending());
   h.Run(2);
   EXPECT_EQ(h.engineLines->Requests(), 1u) << "not asked again while it stays up";
   GetParam().set(h, false);
   h.Run(2);
   EXPECT_EQ(h.engineLines->Requests(), 2u);
-  EXPECT_EQ(h.board->movesMade, 1) << "the engine's first move is played";
+  EXPECT_EQ(h.board->MovesMade(), 1) << "the engine's first move is played";
   h.Run(2);
   EXPECT_EQ(h.engineLines->Requests(), 2u) << "and asked once only";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, SessionHeldBackReply,
-    ::testing::Values(
-        HeldBack{"KnockOutTree",
-                 [](SessionHarness& h, bool up) {
-                   h.ui.popup = up ? SessionPopup::KnockOutTree : SessionPopup::None;
-                 }},
-        HeldBack{"SwissTable",
-                 [](SessionHarness& h, bool up) {
-                   h.ui.popup = up ? SessionPopup::SwissTable : SessionPopup::None;
-                 }},
-        HeldBack{"Tutorial", [](SessionHarness& h, bool up) { h.ui.tutorial = up; }},
-        HeldBack{"Menu", [](SessionHarness& h, bool up) { h.menu.flags.ActiveMenu = up; }}),
+    ::testing::Values(HeldBack{"KnockOutTree",
+                               [](SessionHarness& h, bool up) {
+                                 h.ui.popup = up ? SessionPopup::KnockOutTree : SessionPopup::None;
+                               }},
+                      HeldBack{"SwissTable",
+                               [](SessionHarness& h, bool up) {
+                                 h.ui.popup = up ? SessionPopup::SwissTable : SessionPopup::None;
+                               }},
+                      HeldBack{"Tutorial", [](SessionHarness& h, bool up) { h.ui.tutorial = up; }},
+                      HeldBack{"Menu",
+                               [](SessionHarness& h, bool up) { h.menu.flags.ActiveMenu = up; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionHint, ShowsTheSuggestionWithoutPlayingIt) {
@@ -259,8 +258,8 @@ TEST(SessionHint, ShowsTheSuggestionWithoutPlayingIt) {
   h.board->Hint([&] { called = true; });
   h.Run(0.5);
   EXPECT_TRUE(called);
-  EXPECT_EQ(h.board->movesMade, 0);
-  EXPECT_TRUE(h.board->whiteTurnToMove);
+  EXPECT_EQ(h.board->MovesMade(), 0);
+  EXPECT_TRUE(h.board->WhiteTurnToMove());
   ASSERT_TRUE(h.board->LastSuggestion());
   EXPECT_EQ(h.board->LastSuggestion()->first, session_test::Sq("g1"));
   const platform::Vec4 green{0.34f, 0.86f, 0.32f, 0.8f};
@@ -280,7 +279,7 @@ TEST(SessionEngineVsEngine, BothSidesMoveUntilTheGameEnds) {
   };
   h.NewGame(BoardMode::EngineVsEngine, PieceColor::White, nullptr, true);
   h.loop.RunUntil([&] { return h.board->Outcome().has_value(); }, 30);
-  EXPECT_EQ(h.board->movesMade, 4);
+  EXPECT_EQ(h.board->MovesMade(), 4);
   EXPECT_EQ(h.board->ResultText(), "0-1");
   EXPECT_EQ(h.board->EndReason(), "checkmate");
 }

@@ -56,49 +56,49 @@ TEST_P(SessionFakeEngineTest, TheEnginesTurnEndsInAMoveOrComesBackToThePlayer) {
   auto transport = std::make_unique<KtTransport>(settings);
   KtTransport* engine = transport.get();
   SessionHarness h(true, std::move(transport));
-  std::uint64_t cursor = Notices().LastId();
+  std::uint64_t cursor = h.platform.Notices().LastId();
 
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   h.Drag("e2", "e4");
-  ASSERT_EQ(h.board->movesMade, 1);
+  ASSERT_EQ(h.board->MovesMade(), 1);
   ASSERT_TRUE(h.board->EngineRequestPending());
 
   // Frames on the virtual clock while the engine works in real time; a generous limit.
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < deadline) {
     h.Frames(1);
-    const bool moved = h.board->movesMade == 2 && h.board->Disposable.ActiveCount() == 0;
+    const bool moved = h.board->MovesMade() == 2 && h.board->QueuedEngineMoves() == 0;
     if (moved || !h.ui.engineFailures.empty()) break;
     std::this_thread::sleep_for(2ms);
   }
 
   // Where a screen asks the player, nothing else is posted (a fake engine lacks what the levels
   // need; that notice is not about the turn).
-  for (const PlayerNotice& notice : Notices().Since(cursor))
+  for (const PlayerNotice& notice : h.platform.Notices().Since(cursor))
     EXPECT_EQ(notice.kind, NoticeKind::EngineUnrated) << notice.text;
   if (GetParam().engineMoves) {
-    EXPECT_EQ(h.board->movesMade, 2);
+    EXPECT_EQ(h.board->MovesMade(), 2);
     EXPECT_TRUE(h.ui.engineFailures.empty());
   } else {
     ASSERT_EQ(h.ui.engineFailures.size(), 1u);
     EXPECT_NE(h.ui.engineFailures[0].find(GetParam().said), std::string::npos)
         << h.ui.engineFailures[0];
-    EXPECT_EQ(h.board->movesMade, 1);
+    EXPECT_EQ(h.board->MovesMade(), 1);
     EXPECT_FALSE(h.board->EngineRequestPending());
-    EXPECT_EQ(h.board->Disposable.ActiveCount(), 0);
+    EXPECT_EQ(h.board->QueuedEngineMoves(), 0);
     // The first request and two more.
     EXPECT_EQ(engine->searches, 3);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fakes, SessionFakeEngineTest,
-                         ::testing::Values(
-                             FakeGame{"IllegalReply", "illegal_reply.sh", false, "not legal"},
-                             FakeGame{"ExitAtGo", "exit_at_go.sh", false, "stopped"},
-                             FakeGame{"Silent", "silent.sh", false, "is not working: no uciok"},
-                             FakeGame{"EndlessOutput", "endless_output.sh", false, "no move within 1 s"},
-                             FakeGame{"RefusesAnOption", "refuses_hash.sh", true, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fakes, SessionFakeEngineTest,
+    ::testing::Values(FakeGame{"IllegalReply", "illegal_reply.sh", false, "not legal"},
+                      FakeGame{"ExitAtGo", "exit_at_go.sh", false, "stopped"},
+                      FakeGame{"Silent", "silent.sh", false, "is not working: no uciok"},
+                      FakeGame{"EndlessOutput", "endless_output.sh", false, "no move within 1 s"},
+                      FakeGame{"RefusesAnOption", "refuses_hash.sh", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace session_test

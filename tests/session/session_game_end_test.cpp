@@ -123,7 +123,8 @@ TEST(SessionGameEnd, MateThatIsAlsoTheFiftiethQuietMoveIsAWin) {
     m->MovingPieceType = 3;
     moves.push_back(m);
   }
-  h.board->movesMade = 100;
+  // The board's move count follows its record.
+  h.board->setBoardTo(h.board->SharedBoard(), nullptr, false);
   h.Play("a1a8");
   EXPECT_EQ(OutcomeOf(*h.board), "win");
   EXPECT_EQ(h.records.events, std::vector<std::string>{"Regular:Win"});
@@ -136,12 +137,12 @@ TEST(SessionGameEnd, EndScreenAfterTheEffectsWithResultTimeAndDrawReason) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "k7/8/8/2Q5/8/8/8/7K w - - 0 1");
   h.Play("c5b6");
-  EXPECT_TRUE(h.board->_startGameOver);
-  EXPECT_FALSE(h.board->_isGameOver);
-  EXPECT_TRUE(h.board->_drawEffect.IsPlaying());
+  EXPECT_TRUE(h.board->GameOverStarted());
+  EXPECT_FALSE(h.board->IsGameOver());
+  EXPECT_TRUE(h.board->Effects().draw.IsPlaying());
   h.Run(2.6);
-  EXPECT_TRUE(h.board->_isGameOver);
-  EXPECT_FALSE(h.board->_startGameOver);
+  EXPECT_TRUE(h.board->IsGameOver());
+  EXPECT_FALSE(h.board->GameOverStarted());
   EXPECT_EQ(h.ui.screen, SessionScreen::GameOver);
   EXPECT_EQ(h.gameOver->displayText, "It's a draw!");
   EXPECT_TRUE(h.gameOver->buttonDraw);
@@ -162,10 +163,10 @@ TEST(SessionGameEnd, ResignationEndsAtOnceWithoutEffectOrSound) {
   h.NewGame(BoardMode::PlayerVsEngine, PieceColor::White);
   h.sound.played.clear();
   h.board->Loose();
-  EXPECT_TRUE(h.board->_isGameOver);
+  EXPECT_TRUE(h.board->IsGameOver());
   EXPECT_EQ(OutcomeOf(*h.board), "loss");
   EXPECT_EQ(h.board->EndReason(), "resignation");
-  EXPECT_FALSE(h.board->_gameOverEffect.IsPlaying());
+  EXPECT_FALSE(h.board->Effects().gameOver.IsPlaying());
   EXPECT_TRUE(h.sound.played.empty());
   EXPECT_EQ(h.ui.screen, SessionScreen::GameOver);
   EXPECT_EQ(h.gameOver->displayText, "You lost!");
@@ -184,12 +185,12 @@ TEST(SessionGameEnd, ANewGameDuringTheEndEffectsIsNotEndedByThem) {
   SessionHarness h(false);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   h.Play("a1a8");
-  ASSERT_TRUE(h.board->_startGameOver);
+  ASSERT_TRUE(h.board->GameOverStarted());
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.Run(3.0);
-  EXPECT_FALSE(h.board->_isGameOver);
+  EXPECT_FALSE(h.board->IsGameOver());
   EXPECT_TRUE(h.Play("e2e4"));
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
 }
 
 TEST(SessionGameEnd, ChecksAreCountedForTheSideInCheck) {
@@ -246,14 +247,14 @@ TEST(SessionGameEnd, TournamentGameGoesToTheTournamentAfterTheEffect) {
   h.board->Init(false, start, BoardMode::PlayerVsPlayer, PieceColor::White, false, false);
   h.Play("a1a8");
   EXPECT_EQ(tournament.calls, (std::vector<std::string>{"win", "leave"}));
-  EXPECT_TRUE(h.board->_isGameOver);
+  EXPECT_TRUE(h.board->IsGameOver());
   EXPECT_EQ(h.records.events, std::vector<std::string>{"Tournament:Win"});
-  EXPECT_TRUE(h.board->_armageddonEffect.IsPlaying());
+  EXPECT_TRUE(h.board->Effects().armageddon.IsPlaying());
   EXPECT_EQ(menu.resets, 0);
-  h.Run(h.board->_gameOverEffect.Duration() + 0.2);
+  h.Run(h.board->Effects().gameOver.Duration() + 0.2);
   EXPECT_EQ(menu.resets, 1);
   EXPECT_EQ(h.ui.screen, SessionScreen::Tournament);
-  EXPECT_FALSE(h.board->_startGameOver);
+  EXPECT_FALSE(h.board->GameOverStarted());
 }
 
 }  // namespace

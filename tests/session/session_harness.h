@@ -140,7 +140,7 @@ class FakeMenu : public IMenuHooks {
   }
   void SetBlackColorPlayer(bool, bool) override { board->SetFirstMoveGame(PieceColor::Black); }
   void RevertLastMove() override {
-    const int count = board->whiteTurnToMove ? 2 : 1;
+    const int count = board->WhiteTurnToMove() ? 2 : 1;
     for (int i = 0; i < count; ++i) LogicRevertMove();
   }
   void LogicRevertMove() {
@@ -173,7 +173,6 @@ class SessionHarness {
   // otherwise AIMode Natural.
   explicit SessionHarness(bool withEngine = true,
                           std::unique_ptr<Uci::IUciTransport> transport = nullptr) {
-    InstallPrefs(PrefsStore::InMemory());
     auto& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
     cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -193,10 +192,11 @@ class SessionHarness {
       UciProviderOptions options;
       // No opening book: every engine request reaches the engine.
       options.bookDirectory = "/nonexistent/velmora-books";
+      options.notices = &platform.Notices();
       provider = std::make_unique<UciProvider>(std::move(transport), options);
       engineSub = loop.OnUpdate([this] { provider->Update(); });
     }
-    board = std::make_unique<cgChessBoardScript>(scene, scene.CreateObject("Board"));
+    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
     if (!withEngine) board->SetAIMode(AIMode::Natural);
     promotion = std::make_unique<PromotionView>(scene.CreateObject("Promotion"), *board);
     gameOver = std::make_unique<cgGameOverScript>(scene.CreateObject("GameOver"));
@@ -217,9 +217,8 @@ class SessionHarness {
     s.promotion = promotion.get();
     s.gameOver = gameOver.get();
     board->Inject(s);
-    board->saveAfterEveryMove = false;
-    board->_moveTimeMin = 0.2f;
-    board->_moveTimeMax = 0.4f;
+    board->SetSaveAfterEveryMove(false);
+    board->SetEngineMoveDelay(0.2f, 0.4f);
   }
   ~SessionHarness() {
     board.reset();
@@ -287,13 +286,14 @@ class SessionHarness {
   std::string Placement() { return board->AbstractBoard().GetFen(); }
   // Runs until the engine's reply was played or `seconds` of game time passed.
   bool WaitEngine(double seconds = 10) {
-    const int before = board->movesMade;
+    const int before = board->MovesMade();
     return loop.RunUntil(
-        [&] { return board->movesMade != before && board->Disposable.ActiveCount() == 0; },
-        seconds);
+        [&] { return board->MovesMade() != before && board->QueuedEngineMoves() == 0; }, seconds);
   }
 
   platform::FrameLoop loop;
+  // The preference store, console and notices of this session alone.
+  PlatformContext platform;
   platform::Scene scene{"cgBoard"};
   platform::Camera* camera = nullptr;
   platform::PointerInput input;

@@ -16,13 +16,13 @@ TEST(SessionInput, ShortReleaseKeepsThePiecePickedUpAndATapOnATargetMovesIt) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.Tap("g1");
-  EXPECT_EQ(h.board->movesMade, 0);
-  ASSERT_NE(h.board->_downPiece, nullptr);
+  EXPECT_EQ(h.board->MovesMade(), 0);
+  ASSERT_NE(h.board->HeldPiece(), nullptr);
   EXPECT_EQ(h.board->_getSquareOnName("f3")->CurrentColor(), kMagenta);
   EXPECT_EQ(h.board->_getSquareOnName("h3")->CurrentColor(), kMagenta);
   EXPECT_EQ(h.board->_getSquareOnName("g1")->CurrentColor(), kMagenta) << "its own square too";
   h.Tap("f3");
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
   EXPECT_EQ(h.board->AbstractBoard().At(Sq("f3")), 3);
 }
 
@@ -33,11 +33,11 @@ TEST(SessionInput, PickingUpAnotherOwnPieceSwitchesAndTappingAnEnemyPieceCapture
   h.Run(0.5);
   h.Tap("g1");
   h.Tap("e4");  // own pawn: picked up instead
-  ASSERT_NE(h.board->_downPiece, nullptr);
-  EXPECT_EQ(h.board->_downPiece->Code(), 1);
+  ASSERT_NE(h.board->HeldPiece(), nullptr);
+  EXPECT_EQ(h.board->HeldPiece()->Code(), 1);
   EXPECT_EQ(h.board->_getSquareOnName("d5")->CurrentColor(), kMagenta);
   h.Tap("d5");  // the enemy pawn
-  EXPECT_EQ(h.board->movesMade, 3);
+  EXPECT_EQ(h.board->MovesMade(), 3);
   EXPECT_EQ(h.board->AbstractBoard().At(Sq("d5")), 1);
   EXPECT_EQ(h.board->DeadPieces().size(), 1u);
 }
@@ -45,7 +45,7 @@ TEST(SessionInput, PickingUpAnotherOwnPieceSwitchesAndTappingAnEnemyPieceCapture
 TEST(SessionInput, TargetsAreNotColouredWithHintMovesOff) {
   SessionHarness h(false);
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
-  h.board->HintMoves = false;
+  h.board->SetHintMoves(false);
   h.Tap("g1");
   EXPECT_NE(h.board->_getSquareOnName("f3")->CurrentColor(), kMagenta);
   EXPECT_EQ(h.board->_getSquareOnName("g1")->CurrentColor(), kMagenta);
@@ -62,12 +62,12 @@ TEST(SessionInput, DragOutsideTheBoardHoldsThePieceAtItsLastPointInside) {
   h.Frames(1);
   h.input.MoveTo(inside + platform::Vec2(400, 0));  // far right of the board
   h.Frames(1);
-  cgChessPieceScript* pawn = h.board->_downPiece;
+  cgChessPieceScript* pawn = h.board->HeldPiece();
   ASSERT_NE(pawn, nullptr);
   EXPECT_LT(pawn->Owner().Position().x, 4.0f);
   h.input.Release(inside + platform::Vec2(400, 0));
   h.Frames(1);
-  EXPECT_EQ(h.board->movesMade, 1) << "the release takes the square nearest the piece";
+  EXPECT_EQ(h.board->MovesMade(), 1) << "the release takes the square nearest the piece";
   EXPECT_EQ(h.board->AbstractBoard().At(Sq("h3")), 1);
 }
 
@@ -83,11 +83,11 @@ TEST(SessionInput, SecondFingerDuringADragReturnsThePiece) {
   h.input.TouchDown(2, {10, 10});
   h.input.TouchMove(1, b);
   h.Frames(2);
-  EXPECT_EQ(h.board->_downPiece, nullptr);
+  EXPECT_EQ(h.board->HeldPiece(), nullptr);
   h.input.TouchUp(2, {10, 10});
   h.input.TouchUp(1, b);
   h.Run(0.5);
-  EXPECT_EQ(h.board->movesMade, 0);
+  EXPECT_EQ(h.board->MovesMade(), 0);
   cgChessPieceScript* pawn = h.board->_getPieceOn("e2");
   ASSERT_NE(pawn, nullptr);
   EXPECT_NEAR(pawn->Owner().Position().z, pawn->Square()->Owner().Position().z, 1e-4);
@@ -98,11 +98,11 @@ TEST(SessionInput, PausedBoardAndTheEnginesTurnRefuseInput) {
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   h.board->Pause();
   h.Drag("e2", "e4");
-  EXPECT_EQ(h.board->movesMade, 0);
+  EXPECT_EQ(h.board->MovesMade(), 0);
   h.board->Unpause();
-  h.board->Mode = BoardMode::EngineVsPlayer;  // white is the engine's
+  h.board->SetMode(BoardMode::EngineVsPlayer);  // white is the engine's
   h.Drag("e2", "e4");
-  EXPECT_EQ(h.board->movesMade, 0);
+  EXPECT_EQ(h.board->MovesMade(), 0);
 }
 
 TEST(SessionCapturedPieces, SixToARowThenTheNextRow) {
@@ -119,7 +119,7 @@ TEST(SessionCapturedPieces, SixToARowThenTheNextRow) {
   for (const char* sq : {"a7", "b7", "c7", "d7", "e7", "f7", "g7"})
     pawns.push_back(h.board->_getPieceOn(sq));
   for (cgChessPieceScript* p : pawns) h.board->_setDeadPiece(p, false);
-  const platform::Vec3 base = h.board->blackDeadPiecesLocation;
+  const platform::Vec3 base = h.board->BlackCapturedRow();
   EXPECT_FLOAT_EQ(pawns[0]->Owner().Position().x, base.x);
   EXPECT_FLOAT_EQ(pawns[5]->Owner().Position().x, base.x);
   EXPECT_FLOAT_EQ(pawns[6]->Owner().Position().x, base.x + 1) << "second row";
@@ -153,12 +153,12 @@ TEST(SessionDisableFigures, HoldingTheOverlayBlocksPiecesAndTheReleaseRestoresTh
   h.Frames(1);
   EXPECT_EQ(h.board->PieceColor_(), PieceColor::None);
   h.Drag("a2", "a3");  // a second finger's try is refused while the control is held
-  EXPECT_EQ(h.board->movesMade, 0);
+  EXPECT_EQ(h.board->MovesMade(), 0);
   h.input.TouchUp(1, centre);
   h.Frames(1);
   EXPECT_EQ(h.board->PieceColor_(), PieceColor::White);
   h.Drag("a2", "a3");
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
 }
 
 }  // namespace

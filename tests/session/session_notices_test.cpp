@@ -30,8 +30,8 @@ class TempStore {
   std::filesystem::path dir;
 };
 
-std::vector<PlayerNotice> NoticesSince(std::uint64_t cursor) {
-  return Notices().Since(cursor);
+std::vector<PlayerNotice> NoticesSince(const PlayerNotices& notices, std::uint64_t cursor) {
+  return notices.Since(cursor);
 }
 
 TEST(PlayerNotices, EachReaderGetsEveryNoticeOnceAndOnceOnlyNoticesAreNotRepeated) {
@@ -52,24 +52,22 @@ TEST(PlayerNotices, EachReaderGetsEveryNoticeOnceAndOnceOnlyNoticesAreNotRepeate
 
 TEST(PlayerNotices, AStoreThatRefusesWritesSaysOnceThatGamesCannotBeSaved) {
   TempStore temp("locked");
-  std::unique_ptr<PrefsStore> previous = InstallPrefs(PrefsStore::Open(temp.File()));
   SessionHarness h(false);
-  InstallPrefs(PrefsStore::Open(temp.File()));
+  h.platform.UsePrefs(PrefsStore::Open(temp.File(), &h.platform.Notices()));
   h.NewGame(BoardMode::PlayerVsPlayer, PieceColor::White);
   // Another connection holds the file locked, as a store that cannot be written does.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(temp.File().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  const std::uint64_t cursor = Notices().LastId();
+  const std::uint64_t cursor = h.platform.Notices().LastId();
   SaverBoard::SaveBoard(*h.board, false);
   SaverBoard::SaveBoard(*h.board, false);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  std::vector<PlayerNotice> seen = NoticesSince(cursor);
+  std::vector<PlayerNotice> seen = NoticesSince(h.platform.Notices(), cursor);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, NoticeKind::SavingFailed);
   EXPECT_EQ(seen[0].text.rfind("Your games cannot be saved: ", 0), 0u) << seen[0].text;
-  InstallPrefs(std::move(previous));
 }
 
 TEST(PlayerNotices, ASecondGameOnTheSameDataFolderIsNoticed) {
@@ -87,22 +85,23 @@ TEST(PlayerNotices, ASecondGameOnTheSameDataFolderIsNoticed) {
   }
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  const std::uint64_t cursor = Notices().LastId();
-  std::unique_ptr<PrefsStore> second = PrefsStore::Open(temp.File());
+  PlayerNotices notices;
+  const std::uint64_t cursor = notices.LastId();
+  std::unique_ptr<PrefsStore> second = PrefsStore::Open(temp.File(), &notices);
   kill(first, SIGKILL);
   waitpid(first, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
-  std::vector<PlayerNotice> seen = NoticesSince(cursor);
+  std::vector<PlayerNotice> seen = NoticesSince(notices, cursor);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, NoticeKind::DataFolderInUse);
   EXPECT_EQ(seen[0].text, "Another Velmora is using this data folder");
 
   // Once the first game has ended, the folder is free again.
-  const std::uint64_t later = Notices().LastId();
+  const std::uint64_t later = notices.LastId();
   second.reset();
-  std::unique_ptr<PrefsStore> third = PrefsStore::Open(temp.File());
-  EXPECT_TRUE(NoticesSince(later).empty());
+  std::unique_ptr<PrefsStore> third = PrefsStore::Open(temp.File(), &notices);
+  EXPECT_TRUE(NoticesSince(notices, later).empty());
 }
 
 TEST(PlayerNotices, ASavedGameRestoredInPartSaysUpToWhichMove) {
@@ -114,20 +113,20 @@ TEST(PlayerNotices, ASavedGameRestoredInPartSaysUpToWhichMove) {
   // Cut inside the fourth move record: three moves are complete.
   size_t cut = 0;
   for (int i = 0; i < 4; ++i) cut = text.find("\"KilledPiece\"", cut + 1);
-  Prefs().SetString(SaverBoard::Board, text.substr(0, cut + 5));
-  const std::uint64_t cursor = Notices().LastId();
+  h.platform.Prefs().SetString(SaverBoard::Board, text.substr(0, cut + 5));
+  const std::uint64_t cursor = h.platform.Notices().LastId();
   SaverBoard::LoadBoard(*h.board, false);
-  std::vector<PlayerNotice> seen = NoticesSince(cursor);
+  std::vector<PlayerNotice> seen = NoticesSince(h.platform.Notices(), cursor);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, NoticeKind::SavedGameDamaged);
   EXPECT_EQ(seen[0].text, "The saved game was damaged; restored up to move 3");
-  EXPECT_EQ(h.board->movesMade, 3);
+  EXPECT_EQ(h.board->MovesMade(), 3);
 
   // A sound saved game says nothing.
-  Prefs().SetString(SaverBoard::Board, text);
-  const std::uint64_t later = Notices().LastId();
+  h.platform.Prefs().SetString(SaverBoard::Board, text);
+  const std::uint64_t later = h.platform.Notices().LastId();
   SaverBoard::LoadBoard(*h.board, false);
-  EXPECT_TRUE(NoticesSince(later).empty());
+  EXPECT_TRUE(NoticesSince(h.platform.Notices(), later).empty());
 }
 
 }  // namespace

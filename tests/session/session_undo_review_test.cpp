@@ -24,8 +24,8 @@ TEST(SessionUndo, AfterTheEnginesReplyBothMovesAndTheirCapturesComeBack) {
   h.menu.RevertLastMove();
   h.Run(0.5);
   EXPECT_EQ(h.Placement(), before);
-  EXPECT_EQ(h.board->movesMade, 0);
-  EXPECT_TRUE(h.board->whiteTurnToMove);
+  EXPECT_EQ(h.board->MovesMade(), 0);
+  EXPECT_TRUE(h.board->WhiteTurnToMove());
   EXPECT_EQ(h.board->PieceColor_(), PieceColor::White);
   EXPECT_TRUE(h.board->DeadPieces().empty());
   EXPECT_EQ(h.board->LivePieces().size(), 32u);
@@ -33,7 +33,7 @@ TEST(SessionUndo, AfterTheEnginesReplyBothMovesAndTheirCapturesComeBack) {
   ASSERT_NE(pawn, nullptr);
   EXPECT_NEAR(pawn->Owner().Position().z, pawn->Square()->Owner().Position().z, 1e-4);
   h.Drag("d2", "d4");
-  EXPECT_EQ(h.board->movesMade, 1) << "the player moves again";
+  EXPECT_EQ(h.board->MovesMade(), 1) << "the player moves again";
 }
 
 TEST(SessionUndo, WhileTheEngineThinksOnlyThePlayersMoveGoesAndTheReplyIsNotPlayed) {
@@ -46,7 +46,7 @@ TEST(SessionUndo, WhileTheEngineThinksOnlyThePlayersMoveGoesAndTheReplyIsNotPlay
   h.engineLines->Hold("e7e5");
   h.engineLines->Release();
   h.Run(6);
-  EXPECT_EQ(h.board->movesMade, 0);
+  EXPECT_EQ(h.board->MovesMade(), 0);
   EXPECT_EQ(h.Placement(), kStart);
 }
 
@@ -83,7 +83,7 @@ TEST(SessionUndo, PlayerOnBlackTakingBackTheEnginesFirstMoveLetsItMoveAgain) {
   EXPECT_EQ(h.Placement(), kStart);
   EXPECT_EQ(h.engineLines->Requests(), 2u) << "asked again at once";
   ASSERT_TRUE(h.WaitEngine());
-  EXPECT_EQ(h.board->movesMade, 1);
+  EXPECT_EQ(h.board->MovesMade(), 1);
 }
 
 TEST(SessionReview, PreviousThenNextRestoresEveryPositionWithCapturesAndCastlings) {
@@ -201,7 +201,7 @@ namespace {
 
 TEST(SessionPromotion, GoingToTheBackgroundWithThePopupOpenStoresTheGameWithoutThePromotion) {
   session_test::SessionHarness h(false);
-  h.board->saveAfterEveryMove = true;
+  h.board->SetSaveAfterEveryMove(true);
   h.NewGameFromFen(BoardMode::PlayerVsPlayer, "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
   h.Play("e1d1");
   h.Play("e8e7");
@@ -209,9 +209,9 @@ TEST(SessionPromotion, GoingToTheBackgroundWithThePopupOpenStoresTheGameWithoutT
   ASSERT_TRUE(h.promotion->IsOpen());
   h.loop.SendToBackground();
   EXPECT_FALSE(h.promotion->IsOpen());
-  EXPECT_EQ(h.board->movesMade, 2) << "the promoting move was taken back";
+  EXPECT_EQ(h.board->MovesMade(), 2) << "the promoting move was taken back";
   EXPECT_EQ(h.Placement(), "8/1P2k3/8/8/8/8/8/3K4/");
-  const std::string stored = Prefs().GetString("Boar 12d");
+  const std::string stored = h.platform.Prefs().GetString("Boar 12d");
   EXPECT_NE(stored.find("\"Moves\""), std::string::npos);
   EXPECT_EQ(stored.find("\"queened\":true"), std::string::npos) << stored;
 }

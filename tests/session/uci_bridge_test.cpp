@@ -37,6 +37,7 @@ struct ScriptedTransport : Uci::IUciTransport {
 class UciBridgeTest : public ::testing::Test {
  protected:
   std::vector<std::string> sent;
+  PlayerNotices notices;
   std::deque<std::string> script;
   int starts = 0;
   int stops = 0;
@@ -47,9 +48,10 @@ class UciBridgeTest : public ::testing::Test {
     UciProviderOptions options;
     options.bookDirectory = "/assets/books";
     options.registerQuit = [this](std::function<void()> f) { quit = std::move(f); };
+    options.notices = &notices;
     auto provider = std::make_unique<UciProvider>(
         std::make_unique<ScriptedTransport>(&sent, &script, &starts, &stops), options);
-    provider->AddBestMoveListener([this](const Uci::Move& m) { replies.push_back(m); });
+    provider->SubscribeBestMove([this](const Uci::Move& m) { replies.push_back(m); });
     return provider;
   }
 };
@@ -173,16 +175,16 @@ TEST_F(UciBridgeTest, EngineErrorsReachTheLogAsErrors) {
 // gallery's label.
 TEST_F(UciBridgeTest, AnUnratedEngineIsNoticedOnceAndNamed) {
   auto provider = Make();
-  std::uint64_t cursor = Notices().LastId();
+  std::uint64_t cursor = notices.LastId();
   const std::string line = std::string(kt::kUnratedLine) +
                            "GNU Chess 6.2.9: it has no MultiPV option, so the levels "
                            "cannot choose among its moves";
   provider->MessageReceived(line);
   provider->MessageReceived(line);
-  std::vector<PlayerNotice> notices = Notices().Since(cursor);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].kind, NoticeKind::EngineUnrated);
-  EXPECT_EQ(notices[0].text,
+  std::vector<PlayerNotice> told = notices.Since(cursor);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].kind, NoticeKind::EngineUnrated);
+  EXPECT_EQ(told[0].text,
             "The levels are unrated with GNU Chess 6.2.9: it has no MultiPV option, so the levels "
             "cannot choose among its moves");
   EXPECT_EQ(provider->UnratedWith(), "GNU Chess 6.2.9");
@@ -233,7 +235,7 @@ TEST(UciProviderLibraryTest, AReplyFromTheRealEngineArrivesAsAMoveEvent) {
   options.bookDirectory = std::string(VELMORA_BINARY_DIR) + "/assets/books";
   UciProvider provider(std::make_unique<Uci::KtLibraryTransport>(library), options);
   std::vector<Uci::Move> replies;
-  provider.AddBestMoveListener([&](const Uci::Move& m) { replies.push_back(m); });
+  provider.SubscribeBestMove([&](const Uci::Move& m) { replies.push_back(m); });
   provider.SetEngineOptions(4, true, AiPersonality::Human, AiBook::Indian);
   provider.FindNextMoveFromFen("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1 ");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

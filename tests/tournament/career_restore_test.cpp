@@ -60,7 +60,7 @@ TEST(CareerRestore, AKillAtAnyStepLosesNothing) {
     const TournamentSize level =
         f.view->tournament ? f.view->tournament->Location : TournamentSize::Local;
     f.view.reset();  // killed: nothing more is written
-    f.view = std::make_unique<TournamentView>(Catalogue(20), f.Services(), 43);
+    f.view = std::make_unique<TournamentView>(*f.store, Catalogue(20), f.Services(), 43);
     if (before.empty()) {
       // The career had ended: a new one begins at the local level.
       ASSERT_TRUE(f.view->tournament);

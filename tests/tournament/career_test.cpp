@@ -30,7 +30,7 @@ struct Career : CareerFixture {
     view.reset();
     auto s = Services();
     s.menu = &menu;
-    view = std::make_unique<TournamentView>(Catalogue(20), s, seed);
+    view = std::make_unique<TournamentView>(*store, Catalogue(20), s, seed);
     return *view;
   }
   // Puts the career at `size` with the player's and the opponent's match points.
@@ -319,18 +319,18 @@ TEST(Career, TheWorldCommandReplacesAnyLevelWithAChampionshipOfTheSameSkill) {
   c.Make();
   c.view->tournament->Skill = TournamentSkill::Expert;
   // A level jump runs only in debug mode.
-  EXPECT_FALSE(Console().Run("world"));
+  EXPECT_FALSE(c.console.Run("world"));
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
-  Console().SetDebugGate([] { return true; });
-  ASSERT_TRUE(Console().Run("world"));
-  Console().SetDebugGate({});
+  c.console.SetDebugGate([] { return true; });
+  ASSERT_TRUE(c.console.Run("world"));
+  c.console.SetDebugGate({});
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::WorldChampionship);
   EXPECT_EQ(c.view->tournament->Skill, TournamentSkill::Expert);
   EXPECT_EQ(c.view->tournament->Players.size(), 1u);
   EXPECT_EQ(c.view->tournament->Players[0].Level, 15);
   EXPECT_NE(c.store->GetString("TournamentKEY").find("\"Location\":4"), std::string::npos);
   bool described = false;
-  for (const auto& info : Console().List())
+  for (const auto& info : c.console.List())
     if (info.name == "international") {
       EXPECT_EQ(info.description, "open international tournament");
       described = true;
@@ -342,7 +342,7 @@ TEST(Career, UnreadableStoredCareerIsNoCareerAndIsKeptAside) {
   Career c;
   c.store->SetString("TournamentKEY", "{not json");
   c.view.reset();
-  c.view = std::make_unique<TournamentView>(Catalogue(20), c.Services());
+  c.view = std::make_unique<TournamentView>(*c.store, Catalogue(20), c.Services());
   ASSERT_TRUE(c.view->tournament);
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
   EXPECT_TRUE(c.view->tournament->Point.empty());
@@ -366,7 +366,7 @@ TEST(Career, OneBadMemberOfAStoredCareerCostsThatMemberOnly) {
   c.store->SetString("TournamentKEY", damaged);
 
   c.view.reset();
-  c.view = std::make_unique<TournamentView>(Catalogue(20), c.Services());
+  c.view = std::make_unique<TournamentView>(*c.store, Catalogue(20), c.Services());
   ASSERT_TRUE(c.view->tournament);
   const BaseTournament& t = *c.view->tournament;
   EXPECT_EQ(t.Location, TournamentSize::National);

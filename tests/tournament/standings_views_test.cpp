@@ -181,7 +181,7 @@ class ClockRead : public ::testing::TestWithParam<ClockCase> {};
 TEST_P(ClockRead, ReadsTotalSecondsAndTheOlderForms) {
   auto store = PrefsStore::InMemory();
   store->SetString(TournamentTotalGameTimer::Key, GetParam().stored);
-  TournamentTotalGameTimer timer(store.get());
+  TournamentTotalGameTimer timer(*store);
   EXPECT_EQ(timer.Load(), GetParam().seconds);
   if (GetParam().seconds == 0 && std::string(GetParam().stored) != "0") {
     EXPECT_EQ(store->GetString(TournamentTotalGameTimer::UnreadableKey), GetParam().stored);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockRead,
 
 TEST(CareerClock, RunsPastADayAndShowsHours) {
   auto store = PrefsStore::InMemory();
-  TournamentTotalGameTimer timer(store.get());
+  TournamentTotalGameTimer timer(*store);
   EXPECT_EQ(timer.Load(), 0);
   EXPECT_EQ(timer.GetTime(), "00:00:00");
   timer.SetSeconds(3600 + 2 * 60 + 2);
@@ -211,7 +211,7 @@ TEST(CareerClock, RunsPastADayAndShowsHours) {
   timer.Play();
   timer.SetSeconds(25 * 3600 + 5);
   timer.Save();
-  TournamentTotalGameTimer again(store.get());
+  TournamentTotalGameTimer again(*store);
   again.Load();
   EXPECT_EQ(again.GetTime(), "25:00:05");
   again.Clear();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "tournament/tournament_view.h"
@@ -31,6 +32,7 @@ inline OpponentData Member(std::string name, std::vector<float> points, bool met
 
 struct CareerFixture {
   std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
+  ConsoleCommands console;
   platform::Scene scene{"test"};
   PieceColor colour = PieceColor::White;
   std::vector<std::string> events;
@@ -38,7 +40,7 @@ struct CareerFixture {
 
   TournamentServices Services(bool persist = true) {
     TournamentServices s;
-    s.store = store.get();
+    s.console = &console;
     s.persist = persist;
     s.playerColor = [this] { return colour; };
     s.logEvent = [this](std::string_view e) { events.emplace_back(e); };
@@ -48,7 +50,7 @@ struct CareerFixture {
 
   TournamentView& Make(int catalogue = 20, unsigned seed = 1, bool persist = true) {
     view.reset();
-    view = std::make_unique<TournamentView>(Catalogue(catalogue), Services(persist), seed);
+    view = std::make_unique<TournamentView>(*store, Catalogue(catalogue), Services(persist), seed);
     return *view;
   }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/physics.h"
+#include "platform/prefs.h"
 #include "platform/render/gl.h"
 #include "platform/render/renderer.h"
 #include "platform/render/scene_draw.h"
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
   camera.SetViewport(static_cast<float>(window->DrawableWidth()),
                      static_cast<float>(window->DrawableHeight()));
   // The game's camera at its viewpoints.
-  auto& rig = cameraObject.AddComponent<CameraRotate>();
+  const std::unique_ptr<PrefsStore> prefs = PrefsStore::InMemory();
+  auto& rig = cameraObject.AddComponent<CameraRotate>(*prefs);
   rig._camera = &camera;
   rig.cameraTransform = &cameraObject;
   rig._chessBoard.firstMoveColor = [&] {

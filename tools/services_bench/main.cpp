@@ -53,7 +53,7 @@ int main() {
   quiet.toStderr = false;
   quiet.ringLines = 60000;
   InitLog(quiet);
-  InstallPrefs(PrefsStore::InMemory());
+  const std::unique_ptr<PrefsStore> prefs = PrefsStore::InMemory();
   namespace fs = std::filesystem;
   const fs::path data =
       fs::temp_directory_path() / ("velmora-services-bench-" + std::to_string(getpid()));
@@ -77,12 +77,11 @@ int main() {
   // [1] frames during a 5 MB log upload
   {
     Settings settings = SettingsFrom(all);
-    InstallSettings(settings);
     platform::FrameLoop loop(platform::ClockMode::Real);
     ConsoleCommands console;
     GameServicesOptions options;
     options.dataDir = data;
-    GameServices services(loop, settings, Prefs(), console, options);
+    GameServices services(loop, settings, *prefs, console, options);
     LongestFrame(loop, 0.5, {});  // start-up probes settle
     const double idle = LongestFrame(loop, 3, {});
     // 5 MB of log lines in the console's ring.
@@ -103,14 +102,13 @@ int main() {
   auto timeStartup = [&](const Settings& settings, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-      InstallSettings(settings);
       platform::FrameLoop loop;
       ConsoleCommands console;
       GameServicesOptions options;
       options.dataDir = data;
       const auto start = Clock::now();
       {
-        GameServices services(loop, settings, Prefs(), console, options);
+        GameServices services(loop, settings, *prefs, console, options);
         times.push_back(Ms(Clock::now() - start));
       }
     }

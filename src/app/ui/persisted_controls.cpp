@@ -13,16 +13,17 @@ namespace UI {
 
 // [SECTION] Select
 
-Select::Select(std::string saveId, std::string nameSelector, bool saveChoose)
-    : _saveChoose(saveChoose), _saveId(std::move(saveId)), _nameSelector(std::move(nameSelector)) {}
+Select::Select(PrefsStore& store, std::string saveId, std::string nameSelector, bool saveChoose)
+    : _store(store),
+      _saveChoose(saveChoose), _saveId(std::move(saveId)), _nameSelector(std::move(nameSelector)) {}
 
 void Select::LoadData() {
-  _indexActiveContainer = _saveChoose && Prefs().HasKey(Key()) ? Prefs().GetInt(Key(), 0) : 0;
+  _indexActiveContainer = _saveChoose && _store.HasKey(Key()) ? _store.GetInt(Key(), 0) : 0;
   UpdateActiveContainer();
 }
 
 void Select::SaveData() {
-  Prefs().SetInt(Key(), _indexActiveContainer);
+  _store.SetInt(Key(), _indexActiveContainer);
 }
 
 void Select::Left() {
@@ -86,9 +87,10 @@ std::vector<std::string> Select::Texts() const {
 
 // [SECTION] Switch
 
-Switch::Switch(std::string saveId, bool defaultValue, bool saved, std::string textOn,
-               std::string textOff)
-    : _saveId(std::move(saveId)),
+Switch::Switch(PrefsStore& store, std::string saveId, bool defaultValue, bool saved,
+               std::string textOn, std::string textOff)
+    : _store(store),
+      _saveId(std::move(saveId)),
       _defaultValue(defaultValue),
       _saved(saved),
       _textOn(std::move(textOn)),
@@ -102,13 +104,13 @@ void Switch::SetState(bool value) {
   for (const auto& listener : OnChangeState)
     if (listener) listener(value);
   if (_musicManager) _musicManager->PlaySound(SoundType::Click);
-  if (_saved) Prefs().SetInt(SaveId(), value ? 1 : -1);
+  if (_saved) _store.SetInt(SaveId(), value ? 1 : -1);
 }
 
 // [SECTION] ToggleSave
 
-ToggleSave::ToggleSave(std::string id, bool defaultState)
-    : ID(std::move(id)), DefaultState(defaultState), _value(defaultState) {}
+ToggleSave::ToggleSave(PrefsStore& store, std::string id, bool defaultState)
+    : ID(std::move(id)), DefaultState(defaultState), _store(store), _value(defaultState) {}
 
 void ToggleSave::SetIsOn(bool value) {
   _value = value;
@@ -119,8 +121,8 @@ void ToggleSave::SetIsOn(bool value) {
 
 void ToggleSave::Load() {
   bool value = DefaultState;
-  if (Prefs().HasKey(Key())) {
-    std::string text = Prefs().GetString(Key(), "");
+  if (_store.HasKey(Key())) {
+    std::string text = _store.GetString(Key(), "");
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (text == "true") {
@@ -129,7 +131,7 @@ void ToggleSave::Load() {
       value = false;
     } else {
       // Saved over below: the original is kept aside first.
-      KeepDamagedRecord(Prefs(), Key(), "toggle " + ID, Prefs().RawBytes(Key()).value_or(""),
+      KeepDamagedRecord(_store, Key(), "toggle " + ID, _store.RawBytes(Key()).value_or(""),
                         "not True or False", {}, "the default is used");
     }
   }
@@ -137,7 +139,7 @@ void ToggleSave::Load() {
 }
 
 void ToggleSave::Save() {
-  Prefs().SetString(Key(), _value ? "True" : "False");
+  _store.SetString(Key(), _value ? "True" : "False");
 }
 
 // [SECTION] LowGraphicsMode
@@ -150,7 +152,7 @@ LowGraphicsMode::LowGraphicsMode(Switch& s, std::function<void(bool)> light)
   if (!save.Saved()) {
     save.SetState(save.DefaultValue());
   } else {
-    const int stored = Prefs().GetInt(save.SaveId(), save.DefaultValue() ? 1 : -1);
+    const int stored = save.Store().GetInt(save.SaveId(), save.DefaultValue() ? 1 : -1);
     save.SetState(stored == 1);
   }
 }

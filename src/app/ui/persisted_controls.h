@@ -10,6 +10,7 @@
 #include <vector>
 
 class ISoundPlayer;
+class PrefsStore;
 
 namespace UI {
 
@@ -27,7 +28,8 @@ struct SelectedContainer {
 
 class Select {
  public:
-  Select(std::string saveId, std::string nameSelector, bool saveChoose = true);
+  // Kept in `store`, as are the switch and the toggle below.
+  Select(PrefsStore& store, std::string saveId, std::string nameSelector, bool saveChoose = true);
 
   // The stored index (0 when absent or not persisted), then UpdateActiveContainer. An index
   // past the options falls back to the first option, which is applied.
@@ -52,6 +54,7 @@ class Select {
   std::vector<std::function<void(const SelectedContainer&)>> OnChageContainer;
 
  private:
+  PrefsStore& _store;
   bool _saveChoose;
   std::string _saveId;
   std::string _nameSelector;
@@ -71,8 +74,8 @@ class SelectController {
 
 class Switch {
  public:
-  Switch(std::string saveId, bool defaultValue, bool saved = true, std::string textOn = "ON",
-         std::string textOff = "OFF");
+  Switch(PrefsStore& store, std::string saveId, bool defaultValue, bool saved = true,
+         std::string textOn = "ON", std::string textOff = "OFF");
 
   bool State() const { return _state; }
   // Stores the state, slides the knob, colours the labels, raises OnChangeState, clicks, saves.
@@ -89,11 +92,13 @@ class Switch {
   const std::string& TextOff() const { return _textOff; }
   bool DefaultValue() const { return _defaultValue; }
   bool Saved() const { return _saved; }
+  PrefsStore& Store() const { return _store; }
 
   std::vector<std::function<void(bool)>> OnChangeState;
   ISoundPlayer* _musicManager = nullptr;
 
  private:
+  PrefsStore& _store;
   std::string _saveId;
   bool _defaultValue;
   bool _saved;
@@ -105,7 +110,7 @@ class Switch {
 
 class ToggleSave {
  public:
-  ToggleSave(std::string id, bool defaultState);
+  ToggleSave(PrefsStore& store, std::string id, bool defaultState);
 
   bool isOn() const { return _value; }
   // Sets the value with its notification, then saves.
@@ -123,6 +128,7 @@ class ToggleSave {
   std::vector<std::function<void(bool)>> onValueChanged;
 
  private:
+  PrefsStore& _store;
   bool _value;
 };
 

@@ -5,7 +5,13 @@
 
 namespace ui {
 
-PlayerOptions::PlayerOptions() {
+PlayerOptions::PlayerOptions(PrefsStore& store)
+    : allowTakeBacks(store, std::string(toggles::kAllowTakeBacks), true),
+      naturalThinkingTime(store, std::string(toggles::kNaturalThinkingTime), true),
+      speakMoves(store, std::string(toggles::kSpeakMoves), false),
+      moveList(store, std::string(toggles::kMoveList), true),
+      coach(store, std::string(toggles::kCoach), false),
+      _store(store) {
   for (UI::ToggleSave* t :
        {&allowTakeBacks, &naturalThinkingTime, &speakMoves, &moveList, &coach})
     t->Load();
@@ -23,7 +29,7 @@ void PlayerOptions::Draw(UiFrame& ui, UiServices& services) {
   ui.Toggle("Coach", "Coach: a word before a bad move is answered", coachShown,
             [this](bool on) {
               coach.SetIsOn(on);
-              toggles::Set(toggles::kCoach, on);  // chosen: the first game's coach gives way
+              toggles::Set(_store, toggles::kCoach, on);  // chosen: the first game's coach gives way
             });
   KeyboardPlay* keyboard = services.keyboard;
   ui.Toggle("SpeakMoves", "Speak moves", speakMoves.isOn(), [this, keyboard](bool on) {

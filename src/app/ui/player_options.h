@@ -12,15 +12,19 @@ struct UiServices;
 
 class PlayerOptions {
  public:
-  PlayerOptions();
+  // The toggles are kept in `store`.
+  explicit PlayerOptions(PrefsStore& store);
   // The toggles, and the speech service's problem when moves cannot be spoken.
   void Draw(UiFrame& ui, UiServices& services);
 
-  UI::ToggleSave allowTakeBacks{std::string(toggles::kAllowTakeBacks), true};
-  UI::ToggleSave naturalThinkingTime{std::string(toggles::kNaturalThinkingTime), true};
-  UI::ToggleSave speakMoves{std::string(toggles::kSpeakMoves), false};
-  UI::ToggleSave moveList{std::string(toggles::kMoveList), true};
-  UI::ToggleSave coach{std::string(toggles::kCoach), false};
+  UI::ToggleSave allowTakeBacks;
+  UI::ToggleSave naturalThinkingTime;
+  UI::ToggleSave speakMoves;
+  UI::ToggleSave moveList;
+  UI::ToggleSave coach;
+
+ private:
+  PrefsStore& _store;
 };
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 
 #include "app/ui/ui_services.h"
 #include "platform/paths.h"
-#include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 
 namespace ui {
 
@@ -39,8 +39,7 @@ void Popup::Close() {
 }
 
 bool TournamentGameOn(const UiServices& services) {
-  const ITournamentHooks* t = services.board->Services().tournament;
-  return t && t->IsStarted();
+  return services.session && services.session->TournamentGame();
 }
 
 std::uintptr_t AssetTexture(const UiServices& services, const std::string& assetPath) {

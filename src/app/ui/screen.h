@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ui/ui_services.h"
 #include "app/ui/ui_state_machine.h"
 #include "app/ui/widgets.h"
+#include "platform/platform_context.h"
 #include "platform/scene.h"
 
 namespace ui {
 
-struct UiServices;
 
 // A screen (UIViewState).
 class Screen : public IView {

@@ -9,7 +9,7 @@
 #include <utility>
 
 class cgMenuScript;
-class cgChessBoardScript;
+class GameSession;
 class cgGameOverScript;
 class ReviewBoardView;
 class PromotionView;
@@ -24,6 +24,7 @@ class Trainer;
 struct TournamentParts;
 class PlayerProfile;
 class OpponentsScroller;
+class PlatformContext;
 
 namespace platform {
 class FrameLoop;
@@ -67,9 +68,12 @@ struct SceneHooks {
 };
 
 struct UiServices {
+  // The preference store, console, notices and data folder of the run (always set).
+  PlatformContext* platform = nullptr;
   platform::FrameLoop* loop = nullptr;
   cgMenuScript* menu = nullptr;
-  cgChessBoardScript* board = nullptr;
+  // The game's front (commands and the view in the squares on the screen).
+  GameSession* session = nullptr;
   cgGameOverScript* gameOver = nullptr;
   ReviewBoardView* review = nullptr;
   PromotionView* promotion = nullptr;
@@ -105,5 +109,10 @@ struct UiServices {
   // round the square; empty when the square is not in view.
   std::function<std::vector<std::pair<float, float>>(int)> squareScreenCorners;
 };
+
+// The run's platform context, which the composition root always sets.
+inline PlatformContext& Platform(const UiServices& services) {
+  return *services.platform;
+}
 
 }  // namespace ui

@@ -11,7 +11,7 @@ namespace platform {
 void ConsoleWindow::Submit(const std::string& line) {
   if (line.empty()) return;
   _history.push_back(line);
-  Console().Run(line);
+  _commands.Run(line);
   _scrollToBottom = true;
 }
 
@@ -57,7 +57,7 @@ void ConsoleWindow::Draw() {
     ImGui::TableNextColumn();
     ImGui::BeginChild("commands");
     ImGui::TextDisabled("Commands");
-    for (const ConsoleCommandInfo& c : Console().List()) {
+    for (const ConsoleCommandInfo& c : _commands.List()) {
       if (ImGui::Selectable(c.name.c_str())) {
         std::snprintf(_input, sizeof _input, "%s ", c.name.c_str());
         _focusInput = true;

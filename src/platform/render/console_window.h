@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+class ConsoleCommands;
+
 namespace platform {
 
 class ConsoleWindow {
  public:
+  explicit ConsoleWindow(ConsoleCommands& commands) : _commands(commands) {}
   bool open = false;
   // Opening puts the keyboard in the command line.
   void Toggle() {
@@ -22,6 +25,7 @@ class ConsoleWindow {
   const std::vector<std::string>& History() const { return _history; }
 
  private:
+  ConsoleCommands& _commands;
   char _input[512] = {};
   std::vector<std::string> _history;
   bool _scrollToBottom = true;

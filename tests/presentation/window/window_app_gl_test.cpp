@@ -28,12 +28,13 @@ platform::Vec4 PixelAt(const std::filesystem::path& png, float x, float y) {
 
 TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
   // A player who has dismissed the first game's tutorial: nothing lies over the board.
-  Prefs().SetInt("Tutorial", 1);
+  PlatformContext platform;
+  platform.Prefs().SetInt("Tutorial", 1);
   GameRootOptions options;
   options.startEngine = false;
   options.viewportWidth = 960;
   options.viewportHeight = 600;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   WindowAppOptions wo;
   wo.width = 960;
   wo.height = 600;
@@ -83,7 +84,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
       window.RenderFrame();
       root.Loop().Step();
       EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
-      EXPECT_NE(root.Board()._downPiece, nullptr);
+      EXPECT_NE(root.Board().HeldPiece(), nullptr);
       const platform::Vec4 target = PixelAt(shot, d6->x, d6->y);
       const platform::Vec4 plain = PixelAt(shot, b6->x, b6->y);
       EXPECT_GT(glm::length(platform::Vec3(target) - platform::Vec3(plain)), 0.1f);
@@ -124,7 +125,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     EXPECT_TRUE(window.Customize("dimension", "3d", error)) << error;
 
     // The session's draw effect slides the draw banner to the middle of the screen.
-    root.Board()._drawEffect.Play();
+    root.Board().Effects().draw.Play();
     for (int i = 0; i < 70; ++i) {
       root.Loop().Step();
       window.RenderFrame();

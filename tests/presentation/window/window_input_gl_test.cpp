@@ -48,8 +48,8 @@ void Frames(GameRoot& root, IWindowDriver& window, int n) {
 }
 
 TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRoot root(NoEngine());
+  PlatformContext platform;
+  GameRoot root(platform, NoEngine());
   WindowAppOptions wo = SmallWindow();
   std::vector<std::string> keys;
   int enterPresses = 0, clicks = 0, slider = 0, frames = 0;
@@ -128,7 +128,7 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
 
     // The console opens with its command line focused: typed text and Return run a command.
     bool ran = false;
-    Console().Register("probe", "test command", [&](const ConsoleArgs&) { ran = true; });
+    platform.Console().Register("probe", "test command", [&](const ConsoleArgs&) { ran = true; });
     EXPECT_TRUE(window.Key("F1", error)) << error;
     Frames(root, window, 2);
     EXPECT_TRUE(window.TypeText("probe", error)) << error;
@@ -136,7 +136,7 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     Frames(root, window, 2);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(window.Key("F1", error)) << error;
-    Console().Unregister("probe");
+    platform.Console().Unregister("probe");
 
     // Left alone, the window draws next to nothing; input brings frames back. (The screens
     // are built now and then to see whether they changed; only the frames shown count.)
@@ -156,8 +156,8 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
 }
 
 TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowShowsTheZoomAndHomeResetsIt) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRoot root(NoEngine());
+  PlatformContext platform;
+  GameRoot root(platform, NoEngine());
   const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
     root.Menu().OpenMainPanel();
     root.Menu().SetWhiteAndBlackColorPlayer();
@@ -213,8 +213,8 @@ TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowShowsTheZoomAndHome
     Frames(root, window, 5);
     root.Menu().OpenMainPanel();
     Frames(root, window, 5);
-    EXPECT_FALSE(Prefs().HasKey("EnableRotation"));
-    EXPECT_FALSE(Prefs().HasKey("CameraPresets"));
+    EXPECT_FALSE(platform.Prefs().HasKey("EnableRotation"));
+    EXPECT_FALSE(platform.Prefs().HasKey("CameraPresets"));
     EXPECT_TRUE(camera->EnableRotation());
     return 0;
   });
@@ -244,8 +244,8 @@ bool RoomShown(GameRoot& root) {
 }
 
 TEST(WindowInputGl, TheTopViewReadsFromThePlayersSideOverAPlainBackdrop) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRoot root(NoEngine());
+  PlatformContext platform;
+  GameRoot root(platform, NoEngine());
   const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
     root.Menu().OpenMainPanel();
     root.Menu().SetWhiteAndBlackColorPlayer();
@@ -275,8 +275,8 @@ TEST(WindowInputGl, TheTopViewReadsFromThePlayersSideOverAPlainBackdrop) {
 }
 
 TEST(WindowInputGl, AShownSuggestionDoesNotStayLitBehindTheMenu) {
-  InstallPrefs(PrefsStore::InMemory());
-  GameRoot root(NoEngine());
+  PlatformContext platform;
+  GameRoot root(platform, NoEngine());
   const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
     root.Menu().OpenMainPanel();
     root.Menu().SetWhiteAndBlackColorPlayer();
@@ -362,15 +362,15 @@ TEST(WindowInputGl, AGameAsBlackReadsTheSameInTheWindowHeadlessAndOnTheDrawnBoar
       "new-game black pvp\n"
       "move e2e4\nmove e7e5\nmove g1f3\nmove b8c6\nmove f1c4\nmove g8f6\nmove e1g1\n"
       "move f8c5\nmove d2d3\nmove e8g8\nprint pgn\nprint moves\nprint fen\n";
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   std::string headless;
   {
-    GameRoot root(NoEngine());
+    GameRoot root(platform, NoEngine());
     headless = RunScript(root, nullptr, script);
     root.Shutdown();
   }
-  InstallPrefs(PrefsStore::InMemory());
-  GameRoot root(NoEngine());
+  PlatformContext windowPlatform;
+  GameRoot root(windowPlatform, NoEngine());
   std::string windowed;
   std::map<std::string, const cgChessPieceScript*> drawn;
   const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {

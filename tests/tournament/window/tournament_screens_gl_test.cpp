@@ -69,13 +69,13 @@ WindowAppOptions Window(GameRoot& root) {
 }  // namespace
 
 TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
-  InstallPrefs(PrefsStore::InMemory());
-  Prefs().SetString("Name", "Hero");
+  PlatformContext platform;
+  platform.Prefs().SetString("Name", "Hero");
   GameRootOptions options;
   options.startEngine = false;
   options.viewportWidth = 1600;
   options.viewportHeight = 900;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   const int rc = RunWindowed(root, Window(root), [&](IWindowDriver& window) {
     TournamentView& career = root.Tournament();
     // A regional level after two games: the player on 1.5.
@@ -138,11 +138,11 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
 }
 
 TEST(TournamentScreensGl, TheLocationStripScrollsItsCardsByClickDragAndKeys) {
-  InstallPrefs(PrefsStore::InMemory());
+  PlatformContext platform;
   GameRootOptions options;
   options.clock = platform::ClockMode::Virtual;
   options.startEngine = false;
-  GameRoot root(options);
+  GameRoot root(platform, options);
   const int rc = RunWindowed(root, Window(root), [&](IWindowDriver& window) {
     TournamentView& career = root.Tournament();
     career.tournament = MakeTournament(TournamentSize::Local, TournamentSkill::Easy);

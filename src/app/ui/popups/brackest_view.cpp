@@ -4,13 +4,13 @@
 
 #include "app/tournament_wiring.h"
 #include "app/ui/ui_services.h"
-#include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 
 namespace ui {
 
 void BrackestView::OnFire() {
   // The board takes no input while the table is up.
-  if (_services.board) _services.board->IsUiActive = true;
+  if (_services.session) _services.session->SetScreenOverBoard(true);
 }
 
 void BrackestView::Draw(UiFrame& ui) {

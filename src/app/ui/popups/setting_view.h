@@ -20,8 +20,8 @@ class SettingView : public Popup {
 
  private:
   void OnFire() override;
-  UI::Switch _graphics{"LowGraphics", true};
-  PlayerOptions _playerOptions;
+  UI::Switch _graphics{Platform(_services).Prefs(), "LowGraphics", true};
+  PlayerOptions _playerOptions{Platform(_services).Prefs()};
   std::unique_ptr<UI::LowGraphicsMode> _lowGraphics;
 };
 

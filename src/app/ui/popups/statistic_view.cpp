@@ -36,7 +36,7 @@ void StatisticView::OnFire() {
 }
 
 void StatisticView::Fill() {
-  const StatisticData data = StatisticData::Load();
+  const StatisticData data = StatisticData::Load(Platform(_services).Prefs());
   wins = std::to_string(data._wins);
   draws = std::to_string(data._draws);
   loses = std::to_string(data._loses);
@@ -53,7 +53,7 @@ void StatisticView::Draw(UiFrame& ui) {
   ui.Label("Title", "STATISTICS", TextStyle::Title, Align::Center);
   ui.Image("_photo", portrait ? portrait() : 0, 128, 128);
   ui.SameLine();
-  ui.Label("_name", playerName ? playerName() : Prefs().GetString("Name", "PLAYER"),
+  ui.Label("_name", playerName ? playerName() : Platform(_services).Prefs().GetString("Name", "PLAYER"),
            TextStyle::Large);
   if (choosePhoto) {
     ButtonOptions quiet;

@@ -25,9 +25,9 @@ class CustomizeView : public Screen {
   void OnClose() override;
   void DrawSelect(UiFrame& ui, const std::string& name, UI::Select& select);
 
-  UI::Select _board{"Board", "BOARD"};
-  UI::Select _pieces{"Figures", "PIECES"};
-  UI::Select _room{"Environment", "ROOM"};
+  UI::Select _board{Platform(_services).Prefs(), "Board", "BOARD"};
+  UI::Select _pieces{Platform(_services).Prefs(), "Figures", "PIECES"};
+  UI::Select _room{Platform(_services).Prefs(), "Environment", "ROOM"};
   UI::SelectController _selects;
 };
 

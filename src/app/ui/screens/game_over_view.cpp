@@ -9,12 +9,10 @@
 
 #include "app/ui/ui_services.h"
 #include "platform/frame_loop.h"
-#include "session/cg_chess_board_script.h"
 #include "session/cg_game_over_script.h"
-#include "session/played_game.h"
+#include "session/game_session.h"
 
 namespace ui {
-
 
 void GameOverView::Fire(ActiveObjectCallback callback) {
   Screen::Fire({});
@@ -48,7 +46,7 @@ void GameOverView::Draw(UiFrame& ui) {
   }
   ui.Banner("displayText", g.displayText, titleColor);
   // How it ended and the score, as played on the screen ("Checkmate · 0-1").
-  const std::string detail = CurrentPlayedResult(*_services.board).Detail();
+  const std::string detail = _services.session->View().result.Detail();
   if (!detail.empty()) ui.Label("reason", detail, TextStyle::Dim, Align::Center);
   if (!g.drawResult.empty() && g.buttonDraw) {
     ui.Label("drawResult", g.drawResult, TextStyle::Large, Align::Center);
@@ -58,7 +56,7 @@ void GameOverView::Draw(UiFrame& ui) {
         "PressDrawButton", "What does this draw mean?", [&g] { g.PressDrawButton(); }, quiet);
   }
   if (_services.progress) {
-    const std::string opening = _services.progress->OpeningOf(*_services.board);
+    const std::string opening = _services.progress->OpeningOf(*_services.session);
     if (!opening.empty()) ui.Label("opening", opening, TextStyle::Dim, Align::Center);
   }
   ui.Label("timeGame", "TIME  <color=#D7BB75>" + g.timeGame + "</color>", TextStyle::Body,

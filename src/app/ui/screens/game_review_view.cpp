@@ -15,9 +15,8 @@
 #include "app/ui/ui_services.h"
 #include "platform/frame_loop.h"
 #include "rules/cg_notation.h"
-#include "session/cg_chess_board_script.h"
 #include "session/game_library.h"
-#include "session/played_game.h"
+#include "session/game_session.h"
 
 namespace ui {
 
@@ -87,21 +86,20 @@ bool GameReviewView::OpenLibraryGame(std::int64_t id, UIViewState back) {
   _review.reset();
   // The board follows when it holds this very game, finished; from the library the game is
   // set up on it (the board keeps the game it held, which comes back when the review closes).
-  cgChessBoardScript* board = _services.board;
+  GameSession* session = _services.session;
   RestoreBoard();
   _boardFollows = false;
-  std::unique_ptr<cgBoard> played =
-      board && board->_isGameOver ? PlayedGame::Of(*board).Board(board->AbstractBoard()) : nullptr;
+  std::unique_ptr<cgBoard> played = session && session->Over() ? session->PlayedBoard() : nullptr;
   if (played) {
     auto [boardFen, boardMoves] = ReviewAnalysis::GameOf(*played);
     _boardFollows = boardFen == fen && boardMoves.size() <= moves.size() &&
                     std::equal(boardMoves.begin(), boardMoves.end(), moves.begin());
   }
-  if (board && !_boardFollows && back == UIViewState::Library) {
-    _boardBefore = board->_abstractBoard;
+  if (session && !_boardFollows && back == UIViewState::Library) {
+    _boardBefore = session->KeepGame();
     // Seen from the player's side, as in a game.
     if (_services.scene.cameraPreset)
-      _services.scene.cameraPreset(PlayedGame::Of(*board).Mirrored() ? "black" : "white");
+      _services.scene.cameraPreset(session->BlackAtBottom() ? "black" : "white");
   }
   GoTo(static_cast<int>(_moves.size()));
   if (!game->analysis.empty()) {
@@ -157,9 +155,8 @@ void GameReviewView::UnframeBoard() {
   if (!_framed) return;
   _framed = false;
   // Back to the game's own view, at the distance of play.
-  if (_back == UIViewState::GameOver && _services.scene.cameraPreset && _services.board)
-    _services.scene.cameraPreset(
-        _services.board->FirstMoveInCurrentGame() == PieceColor::Black ? "black" : "white");
+  if (_back == UIViewState::GameOver && _services.scene.cameraPreset && _services.session)
+    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
 }
 
 void GameReviewView::NameBetterMoves() {
@@ -198,18 +195,13 @@ std::string GameReviewView::FenAt(int ply) const {
 }
 
 void GameReviewView::ShowOnBoard(int ply) {
-  cgChessBoardScript& board = *_services.board;
   std::unique_ptr<cgBoard> game = BoardAt(ply);
-  if (!game) return;
-  // The board shows its abstract game in the player's colours: a board turned for black shows
-  // the game mirrored.
-  std::unique_ptr<cgBoard> shown = PlayedGame::Of(board).Board(*game);
-  if (shown) board.setBoardTo(std::shared_ptr<cgBoard>(std::move(shown)), nullptr, false);
+  if (game) _services.session->ShowGame(*game);
 }
 
 void GameReviewView::RestoreBoard() {
-  if (!_boardBefore || !_services.board) return;
-  _services.board->setBoardTo(std::move(_boardBefore), nullptr, false);
+  if (!_boardBefore || !_services.session) return;
+  _services.session->RestoreGame(std::move(_boardBefore));
   _boardBefore.reset();
   if (_services.scene.cameraPreset) _services.scene.cameraPreset("precustom");
 }
@@ -311,13 +303,8 @@ void GameReviewView::DrawArrow(UiFrame& ui) {
   if (_ply >= static_cast<int>(_review->moves.size())) return;
   const ReviewedMove& next = _review->moves[static_cast<size_t>(_ply)];
   if (next.better.size() < 4) return;
-  // The squares of the game as shown; the board's own are mirrored for a player on black.
-  const PlayedGame played = PlayedGame::Of(*_services.board);
-  auto square = [&played](const std::string& s) {
-    return played.Square(('8' - s[1]) * 8 + (s[0] - 'a'));
-  };
-  const auto [ax, ay] = _services.squareScreenPoint(square(next.better.substr(0, 2)));
-  const auto [bx, by] = _services.squareScreenPoint(square(next.better.substr(2, 2)));
+  const auto [ax, ay] = _services.squareScreenPoint(SquareOfName(next.better.substr(0, 2)));
+  const auto [bx, by] = _services.squareScreenPoint(SquareOfName(next.better.substr(2, 2)));
   // Over the board and under every panel: a question popup covers it.
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   const ImU32 green = IM_COL32(80, 190, 110, 220);

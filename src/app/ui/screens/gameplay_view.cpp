@@ -9,6 +9,7 @@
 #include "platform/frame_loop.h"
 #include "platform/prefs.h"
 #include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 #include "session/player_toggles.h"
 
 namespace ui {
@@ -77,25 +78,25 @@ void GameplayView::OnEnable() {
       _timer = ClockText(port.tournamentClockSeconds ? port.tournamentClockSeconds() : 0);
     });
   }
-  if (Prefs().GetInt(_key, 0) == 1) return;
+  if (Platform(_services).Prefs().GetInt(_key, 0) == 1) return;
   _services.sessionUi->tutorialShowing = true;
   SetButtonState(false);
 }
 
 void GameplayView::CloseTutorial() {
-  Prefs().SetInt(_key, 1);
+  Platform(_services).Prefs().SetInt(_key, 1);
   _services.sessionUi->tutorialShowing = false;
   SetButtonState(true);
-  _services.board->TryMoveEngine();
+  _services.session->LetEngineMove();
 }
 
 void GameplayView::OnClose() {
-  _services.board->ThinkingEffect.Stop();
+  _services.session->StopThinkingMark();
   _clock.Dispose();
 }
 
 void GameplayView::LoadDimension() {
-  const std::string stored = Prefs().GetString(kDimensionKey, "ThreeD");
+  const std::string stored = Platform(_services).Prefs().GetString(kDimensionKey, "ThreeD");
   if (stored == "TwoD") {
     SwitchDimension2D(true);
     return;
@@ -109,7 +110,7 @@ void GameplayView::LoadDimension() {
 }
 
 void GameplayView::SwitchDimension2D(bool save) {
-  if (save) Prefs().SetString(kDimensionKey, "TwoD");
+  if (save) Platform(_services).Prefs().SetString(kDimensionKey, "TwoD");
   _services.sessionUi->dimension = GameDimension::TwoD;
   if (_services.scene.setDimension) _services.scene.setDimension(true);
   if (_services.scene.cameraPreset) _services.scene.cameraPreset("2d");
@@ -117,23 +118,22 @@ void GameplayView::SwitchDimension2D(bool save) {
 
 void GameplayView::SwitchDimension3D(bool save, bool ignore) {
   (void)ignore;
-  if (save) Prefs().SetString(kDimensionKey, "ThreeD");
+  if (save) Platform(_services).Prefs().SetString(kDimensionKey, "ThreeD");
   _services.sessionUi->dimension = GameDimension::ThreeD;
   if (_services.scene.setDimension) _services.scene.setDimension(false);
   const bool rotation = !_services.scene.rotationEnabled || _services.scene.rotationEnabled();
   if (!rotation) {
     SetCameraToCurrentColor();
   } else if (_services.scene.cameraPreset) {
-    _services.scene.cameraPreset(
-        _services.board->FirstMoveInCurrentGame() == PieceColor::Black ? "black" : "white");
+    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
   }
 }
 
 void GameplayView::SetCameraToCurrentColor() {
-  const PieceColor current = cgChessBoardScript::CurrentColor();
+  const PieceColor current = _services.session->CameraColor();
   if (_services.scene.cameraPreset)
     _services.scene.cameraPreset(current == PieceColor::White ? "white" : "black");
-  if (current != cgChessBoardScript::LastColor()) cgChessBoardScript::SetLastColor(current);
+  if (current != _services.session->LastCameraColor()) _services.session->SetLastCameraColor(current);
 }
 
 void GameplayView::Fade(float to, double seconds) {
@@ -208,7 +208,7 @@ void GameplayView::Draw(UiFrame& ui) {
   if (!tournament) {
     ButtonOptions undo = b;
     undo.enabled = buttons && port.undoInteractable;
-    if (toggles::TakeBacksAllowed())
+    if (toggles::TakeBacksAllowed(Platform(_services).Prefs()))
       ui.Button(
           "UndoMove", "TAKE BACK", [&menu] { menu.RevertLastMove(); }, undo);
     ButtonOptions hint = b;

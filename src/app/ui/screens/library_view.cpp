@@ -60,14 +60,15 @@ LibraryView::~LibraryView() {
   }
 }
 
-std::filesystem::path LibraryView::DocumentsFolder() {
+std::filesystem::path LibraryView::DocumentsFolder() const {
   if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg && xdg[0] == '/') return xdg;
   if (const char* home = std::getenv("HOME"); home && *home) {
     std::filesystem::path documents = std::filesystem::path(home) / "Documents";
     std::error_code ec;
     if (std::filesystem::is_directory(documents, ec)) return documents;
   }
-  return DataDir();
+  const std::filesystem::path& data = Platform(_services).DataDir();
+  return data.empty() ? DefaultDataDir() : data;
 }
 
 std::string LibraryView::RowText(const LibraryGame& g) {
@@ -236,7 +237,7 @@ std::string ImportStatus(const PgnImportReport& report) {
 void LibraryView::Import(const std::string& file) {
   if (!_services.library || file.empty() || _import) return;
   if (!_services.loop) {
-    _status = ImportStatus(_services.library->ImportPgnFile(file, LibraryPlayerName()));
+    _status = ImportStatus(_services.library->ImportPgnFile(file, LibraryPlayerName(Platform(_services).Prefs())));
     Refresh();
     return;
   }
@@ -245,7 +246,7 @@ void LibraryView::Import(const std::string& file) {
   job->name = std::filesystem::path(file).filename().string();
   _status = "Importing " + job->name + "...";
   GameLibrary* library = _services.library;
-  const std::string player = LibraryPlayerName();
+  const std::string player = LibraryPlayerName(Platform(_services).Prefs());
   job->worker = std::thread([job, library, file, player] {
     PgnImportOptions options;
     options.cancel = &job->cancel;

@@ -58,7 +58,7 @@ class LibraryView : public Screen {
   void ChooseImportFile();
   const std::string& Status() const { return _status; }
   // The user's Documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents, else the data folder).
-  static std::filesystem::path DocumentsFolder();
+  std::filesystem::path DocumentsFolder() const;
   // One row of the list.
   static std::string RowText(const LibraryGame& game);
   // The family of an opening label ("C50 Italian Game: Giuoco Piano" -> "Italian Game").

@@ -10,7 +10,7 @@ namespace ui {
 
 void MainScreenView::OpenTournament() {
   Router& router = *_services.router;
-  if (!Prefs().HasKey("FirstOpen")) router.Popups().Fire(PopupType::Login);
+  if (!Platform(_services).Prefs().HasKey("FirstOpen")) router.Popups().Fire(PopupType::Login);
   const bool saved = _services.menu->hasSavedTournament && _services.menu->hasSavedTournament();
   router.Views().Fire(saved ? UIViewState::ChooseLocationTournament : UIViewState::NewTournament);
 }

@@ -8,9 +8,9 @@
 
 #include "app/keyboard_play.h"
 #include "app/ui/ui_services.h"
+#include "platform/platform_context.h"
 #include "rules/cg_notation.h"
-#include "session/cg_chess_board_script.h"
-#include "session/played_game.h"
+#include "session/game_session.h"
 #include "session/player_toggles.h"
 #include "session/review_board_view.h"
 
@@ -30,24 +30,22 @@ int MoveListRows::PlyAt(int row, int cell) const {
   return row * 2 + cell + 1 - (blackFirst ? 1 : 0);
 }
 
-MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* review) {
+MoveListRows BuildMoveList(const GameSession& session, const ReviewBoardView* review) {
   MoveListRows out;
-  cgBoard& live = board.AbstractBoard();
-  // The game: the moves on the board, then those the review has taken back (last is next).
-  std::vector<cgMovePtr> game(live.moves.begin(), live.moves.end());
-  if (review)
-    for (auto it = review->moves.rbegin(); it != review->moves.rend(); ++it) game.push_back(*it);
-  out.currentPly = static_cast<int>(live.moves.size());
-  // Written as the game is seen on the screen (mirrored for a player on black).
-  const PlayedGame played = PlayedGame::Of(board);
-  for (cgMovePtr& m : game) {
-    cgMovePtr shown = m->duplicate();
-    shown->from = static_cast<uint8_t>(played.Square(m->from));
-    shown->to = static_cast<uint8_t>(played.Square(m->to));
-    m = shown;
-  }
-  std::unique_ptr<cgBoard> replay = played.Board(live);
+  // The game as played: the moves on the board, then those the review has taken back (last is
+  // next).
+  std::unique_ptr<cgBoard> replay = session.PlayedBoard();
   if (!replay) return out;
+  std::vector<cgMovePtr> game(replay->moves.begin(), replay->moves.end());
+  if (review)
+    for (auto it = review->moves.rbegin(); it != review->moves.rend(); ++it) {
+      cgMovePtr shown = (*it)->duplicate();
+      const ShownMove squares = session.Shown(**it);
+      shown->from = static_cast<uint8_t>(squares.from);
+      shown->to = static_cast<uint8_t>(squares.to);
+      game.push_back(shown);
+    }
+  out.currentPly = static_cast<int>(replay->moves.size());
   replay->revertToStart();
   const bool blackFirst = !replay->whiteTurnToMove();
   out.blackFirst = blackFirst;
@@ -80,19 +78,19 @@ MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* rev
 }
 
 void ReviewAtPly(UiServices& services, int ply) {
-  cgChessBoardScript& board = *services.board;
-  if (!board._isGameOver) return;
-  if (!services.review->IsShown()) board.ReviewGame();
+  GameSession& session = *services.session;
+  if (!session.Over()) return;
+  if (!services.review->IsShown()) session.StartReview();
   StepBoardToPly(services, ply);
 }
 
 void StepBoardToPly(UiServices& services, int ply) {
-  cgChessBoardScript& board = *services.board;
+  GameSession& session = *services.session;
   ReviewBoardView& review = *services.review;
-  if (!board._isGameOver) return;
+  if (!session.Over()) return;
   review.StateButton();
   for (int guard = 0; guard < 1000; ++guard) {
-    const int shown = static_cast<int>(board.AbstractBoard().moves.size());
+    const int shown = session.PliesOnBoard();
     if (shown > ply && review.PreviousEnabled()) {
       review.UndoMove();
     } else if (shown < ply && review.NextEnabled()) {
@@ -105,8 +103,9 @@ void StepBoardToPly(UiServices& services, int ply) {
 }
 
 void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
-  if (!services.board || !toggles::IsOn(toggles::kMoveList, true)) return;
-  const MoveListRows list = BuildMoveList(*services.board, services.review);
+  if (!services.session || !toggles::IsOn(Platform(services).Prefs(), toggles::kMoveList, true))
+    return;
+  const MoveListRows list = BuildMoveList(*services.session, services.review);
   PanelPlacement place;
   place.x = 0.985f;
   place.y = 0.55f;
@@ -116,7 +115,7 @@ void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
   ui.BeginPanel("moves", place);
   ui.Label("MoveListTitle", "MOVES", TextStyle::Dim);
   if (services.progress) {
-    const std::string opening = services.progress->OpeningOf(*services.board);
+    const std::string opening = services.progress->OpeningOf(*services.session);
     if (!opening.empty()) ui.Label("Opening", opening, TextStyle::Dim);
   }
   UiServices* s = &services;
@@ -130,7 +129,7 @@ void MoveListPanel::DrawList(UiFrame& ui, UiServices& services) {
 }
 
 void MoveListPanel::Draw(UiFrame& ui, UiServices& services) {
-  if (!services.board) return;
+  if (!services.session) return;
   DrawList(ui, services);
   KeyboardPlay* keyboard = services.keyboard;
   if (keyboard && (!keyboard->Field().Empty() || !keyboard->Field().Message().empty())) {

@@ -8,7 +8,7 @@
 
 #include "app/ui/widgets.h"
 
-class cgChessBoardScript;
+class GameSession;
 class ReviewBoardView;
 
 namespace ui {
@@ -31,7 +31,7 @@ struct MoveListRows {
   // The plies played once the move of a cell is on the board.
   int PlyAt(int row, int cell) const;
 };
-MoveListRows BuildMoveList(cgChessBoardScript& board, const ReviewBoardView* review);
+MoveListRows BuildMoveList(const GameSession& session, const ReviewBoardView* review);
 
 // Steps the review of the finished game to `ply` (after that many half-moves), entering it first
 // when the game is over and the review is not shown yet.

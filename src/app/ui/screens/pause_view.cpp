@@ -8,7 +8,7 @@
 #include "app/ui/router.h"
 #include "app/ui/warning.h"
 #include "platform/prefs.h"
-#include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 
 namespace ui {
 
@@ -23,8 +23,9 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void PauseView::SetInfo() {
-  const std::string name = playerName ? playerName() : Prefs().GetString("Name", "PLAYER");
-  const std::string turn = _services.board->playerCanMove() ? name : "ENEMY";
+  const std::string name =
+      playerName ? playerName() : Platform(_services).Prefs().GetString("Name", "PLAYER");
+  const std::string turn = _services.session->PlayersTurn() ? name : "ENEMY";
   std::string opponent = _services.menu->activeOpponent.Name;
   if (TournamentGameOn(_services) && currentTournamentOpponent)
     opponent = currentTournamentOpponent();
