@@ -21,7 +21,7 @@
 #include "app/window_app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/prefs.h"
+#include "platform/platform_context.h"
 #include "platform/settings.h"
 #include "session/cg_chess_board_script.h"
 #include "session/played_game.h"
@@ -99,16 +99,16 @@ int main() {
     EM_ASM({ Module.velmoraFailed(UTF8ToString($0)); }, problem->c_str());
     return 1;
   }
-  SetDataDir(data);
   LogOptions logOptions;
   logOptions.dataDir = data;
   logOptions.toStderr = true;
   if (std::string error = InitLog(logOptions); !error.empty())
     spdlog::error("log: {}", error);
   std::string settingsError;
-  InstallSettings(Settings::Load(DefaultConfigFile(), &settingsError));
+  Settings settings = Settings::Load(DefaultConfigFile(), &settingsError);
   if (!settingsError.empty()) spdlog::error("settings: {}", settingsError);
-  InstallPrefs(PrefsStore::Open(data / kPrefsFileName));
+  // The page lives as long as the tab: the game is never torn down.
+  auto* context = new PlatformContext(data, std::move(settings));
 
   GameRootOptions options;
   options.dataDir = data;
@@ -116,8 +116,7 @@ int main() {
   options.libraryFile = data / GameLibrary::kFileName;
   options.audioDevice = true;
   options.clock = platform::ClockMode::Real;
-  // The page lives as long as the tab: the game is never torn down.
-  auto* root = new GameRoot(options);
+  auto* root = new GameRoot(*context, options);
   gRoot = root;
   new StartupLoader(root->Loop(), root->Router());
   static platform::Disposable sync = root->Loop().OnUpdate([] {

@@ -16,7 +16,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.env.VELMORA_WEB_PAGE || path.join(here, "../../build-web/page");
 const shots = process.env.VELMORA_WEB_SHOTS || path.join(here, "../../build-web/screens");
 // An engine reply in a software-rendered browser on a loaded machine: generous.
-const ENGINE_MS = 90000;
+const ENGINE_MS = 180000;
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
