@@ -153,6 +153,8 @@ HttpClient::RequestId HttpClient::Enqueue(std::shared_ptr<Job> job) {
   return id;
 }
 
+#endif  // __EMSCRIPTEN__
+
 HttpClient::RequestId HttpClient::Get(std::string url, Callback done) {
   HttpRequest request;
   request.url = std::move(url);
@@ -177,6 +179,7 @@ HttpClient::RequestId HttpClient::PostForm(std::string url, std::vector<HttpForm
   return Send(std::move(request), std::move(done));
 }
 
+#ifndef __EMSCRIPTEN__
 void HttpClient::Cancel(RequestId id) {
   {
     std::lock_guard lock(_state->mutex);

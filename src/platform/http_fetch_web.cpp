@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -82,31 +83,21 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
   return Enqueue(std::move(job));
 }
 
+// The main thread delivers every answer: a wait there would wait for ever, so it gives up at
+// once; another thread waits as on the desktop.
 std::optional<HttpResponse> HttpClient::SendAndWait(HttpRequest request, double seconds) {
-  // The main thread delivers every answer: waiting there would wait for ever.
   if (emscripten_is_main_runtime_thread()) return std::nullopt;
-  struct Waiter {
-    std::mutex mutex;
-    std::condition_variable answered;
-    std::optional<HttpResponse> response;
-  };
-  auto waiter = std::make_shared<Waiter>();
+  auto answered = std::make_shared<std::promise<HttpResponse>>();
+  std::future<HttpResponse> answer = answered->get_future();
   auto job = std::make_shared<Job>();
   job->request = std::move(request);
-  job->direct = [waiter](HttpResponse response) {
-    std::lock_guard lock(waiter->mutex);
-    waiter->response = std::move(response);
-    waiter->answered.notify_all();
-  };
+  job->direct = [answered](HttpResponse response) { answered->set_value(std::move(response)); };
   const RequestId id = Enqueue(std::move(job));
-  std::unique_lock lock(waiter->mutex);
-  if (!waiter->answered.wait_for(lock, std::chrono::duration<double>(seconds),
-                                 [&] { return waiter->response.has_value(); })) {
-    lock.unlock();
+  if (answer.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
     Cancel(id);
     return std::nullopt;
   }
-  return waiter->response;
+  return answer.get();
 }
 
 HttpClient::RequestId HttpClient::Enqueue(std::shared_ptr<Job> job) {
@@ -197,30 +188,6 @@ HttpClient::RequestId HttpClient::Enqueue(std::shared_ptr<Job> job) {
     emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, static_cast<void (*)(void*)>(start),
                                                 held);
   return id;
-}
-
-HttpClient::RequestId HttpClient::Get(std::string url, Callback done) {
-  HttpRequest request;
-  request.url = std::move(url);
-  return Send(std::move(request), std::move(done));
-}
-
-HttpClient::RequestId HttpClient::PostJson(std::string url, std::string json, Callback done) {
-  HttpRequest request;
-  request.method = HttpRequest::Method::Post;
-  request.url = std::move(url);
-  request.body = std::move(json);
-  request.contentType = "application/json";
-  return Send(std::move(request), std::move(done));
-}
-
-HttpClient::RequestId HttpClient::PostForm(std::string url, std::vector<HttpFormPart> form,
-                                           Callback done) {
-  HttpRequest request;
-  request.method = HttpRequest::Method::Post;
-  request.url = std::move(url);
-  request.form = std::move(form);
-  return Send(std::move(request), std::move(done));
 }
 
 // A cancelled fetch runs to its end in the browser; its answer is dropped.

@@ -51,20 +51,23 @@ after(async () => {
   server?.close();
 });
 
-// One answer from the game (see velmora_query in src/main_web.cpp).
-function query(page, line) {
-  return page.evaluate((text) => {
+// One of the game's answers to the page's checks, by name (velmora_query, velmora_widget in
+// src/main_web.cpp); empty until the game runs.
+function ask(page, entry, text) {
+  return page.evaluate(([name, arg]) => {
     if (!window.Module || !Module.velmoraReady) return "";
-    const size = Module.lengthBytesUTF8(text) + 1;
-    const arg = Module._malloc(size);
-    Module.stringToUTF8(text, arg, size);
-    const answer = Module._velmora_query(arg);
-    Module._free(arg);
+    const size = Module.lengthBytesUTF8(arg) + 1;
+    const text = Module._malloc(size);
+    Module.stringToUTF8(arg, text, size);
+    const answer = Module[name](text);
+    Module._free(text);
     const out = Module.UTF8ToString(answer);
     Module._free(answer);
     return out;
-  }, line);
+  }, [entry, text]);
 }
+
+const query = (page, what) => ask(page, "_velmora_query", what);
 
 async function until(what, check, ms = 60000) {
   const end = Date.now() + ms;
@@ -85,17 +88,7 @@ const shows = (page, text, ms) =>
   until(`text "${text}"`, async () => (await query(page, `text:${text}`)) === "yes", ms);
 
 async function widgetCentre(page, id) {
-  const rect = await until(`widget ${id}`, () => page.evaluate((name) => {
-    if (!window.Module || !Module.velmoraReady) return "";
-    const size = Module.lengthBytesUTF8(name) + 1;
-    const arg = Module._malloc(size);
-    Module.stringToUTF8(name, arg, size);
-    const answer = Module._velmora_widget(arg);
-    Module._free(arg);
-    const out = Module.UTF8ToString(answer);
-    Module._free(answer);
-    return out;
-  }, id), 20000);
+  const rect = await until(`widget ${id}`, () => ask(page, "_velmora_widget", id), 20000);
   const [x0, y0, x1, y1] = rect.split(" ").map(Number);
   return {x: (x0 + x1) / 2, y: (y0 + y1) / 2};
 }
