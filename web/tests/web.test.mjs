@@ -180,7 +180,7 @@ test("a second tab is told the game is open elsewhere", async () => {
   }
 });
 
-test("a PGN file chosen in the file input is imported into the library", async () => {
+test("a PGN file chosen in the file input is imported into the library, and exported as a download", async () => {
   const context = await browser.newContext({viewport: {width: 1600, height: 900}});
   try {
     const {page, errors} = await openPage(context);
@@ -191,6 +191,15 @@ test("a PGN file chosen in the file input is imported into the library", async (
     await click(page, "Library/ChooseImport");
     await (await chooser).setFiles(path.join(here, "data/two-games.pgn"));
     await shows(page, "2 games imported", 30000);
+    // And out again: exporting the library is a download of its PGN.
+    const download = page.waitForEvent("download");
+    await click(page, "Library/ExportAll");
+    const file = path.join(os.tmpdir(), `velmora-export-${process.pid}.pgn`);
+    await (await download).saveAs(file);
+    const pgn = fs.readFileSync(file, "utf8");
+    fs.rmSync(file);
+    assert.match(pgn, /\[White "Ana Torres"\]/);
+    assert.match(pgn, /Qxf7#/);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
