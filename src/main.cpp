@@ -27,8 +27,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/platform_context.h"
-#include "rules/rules_log.h"
 #include "rules/opening_names.h"
+#include "rules/rules_log.h"
 #include "session/game_library.h"
 #include "velmora_version.h"
 
@@ -136,7 +136,8 @@ int RunLibraryCommand(PlatformContext& platform, const std::filesystem::path& li
       line.emplace(importFile);
       options.progress = [&line](const PgnImportProgress& p) { line->Show(p); };
     }
-    const PgnImportReport report = library->ImportPgnFile(importFile, LibraryPlayerName(platform.Prefs()), options);
+    const PgnImportReport report =
+        library->ImportPgnFile(importFile, LibraryPlayerName(platform.Prefs()), options);
     line.reset();
     for (const std::string& warning : report.warnings)
       std::cout << "warning: " << Escaped(warning) << "\n";

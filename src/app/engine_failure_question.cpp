@@ -22,7 +22,7 @@ void AskAfterEngineFailure(GameRoot& root, const std::string& reason,
                       menu.OpenMainPanel();
                     }),
                     "Leave the game");
-  } else if (root.Board().MovesMade() > 0 && toggles::TakeBacksAllowed(root.Platform().Prefs())) {
+  } else if (root.Session().MovesMade() > 0 && toggles::TakeBacksAllowed(root.Platform().Prefs())) {
     second = Answer(later([&menu] { menu.RevertLastMove(); }), "Take back");
   } else {
     // Nothing of the player's to take back: the game is stored as it stands.
@@ -48,6 +48,7 @@ void EngineMissingNotice::Update(GameRoot& root) {
       router.CurrentPopup() != PopupType::None || router.QuestionShown())
     return;
   _told = true;
-  root.Platform().Notices().Post(NoticeKind::EngineMissing,
-                 missing + " Games against the computer wait until one is installed or set.");
+  root.Platform().Notices().Post(
+      NoticeKind::EngineMissing,
+      missing + " Games against the computer wait until one is installed or set.");
 }

@@ -48,7 +48,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
       _scene(std::make_unique<platform::Scene>("cgBoard")),
       _mixer(OpenMixer(_options)),
       _music(std::make_unique<presentation::MusicManager>(*_mixer, AudioDir(_options),
-                                                           _platform.Prefs())),
+                                                          _platform.Prefs())),
       _sound(*_music) {
   platform::SceneObject& cameraObject = _scene->CreateObject("Main Camera");
   cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
@@ -67,9 +67,8 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   serviceOptions.stateDir = _options.stateDir;
   serviceOptions.urlOpener = _options.urlOpener;
   serviceOptions.fatalHandler = _options.fatalHandler;
-  _services =
-      std::make_unique<GameServices>(_loop, _platform.ReleaseSettings(), _platform.Prefs(),
-                                     _platform.Console(), serviceOptions);
+  _services = std::make_unique<GameServices>(_loop, _platform.ReleaseSettings(), _platform.Prefs(),
+                                             _platform.Console(), serviceOptions);
   _analytics = _options.analytics ? _options.analytics : &_services->Analytics();
   _subscriptions.push_back(_loop.OnUpdate([this] { _music->Update(); }));
 
@@ -121,7 +120,8 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   // What any layer posts for the player (the engine gave up its turn, games cannot be saved, a
   // damaged saved game, from start-up on) is shown as the router's notice.
   _subscriptions.push_back(_loop.OnUpdate([this] {
-    for (const PlayerNotice& notice : _platform.Notices().Since(_noticeCursor)) _router->Notify(notice.text);
+    for (const PlayerNotice& notice : _platform.Notices().Since(_noticeCursor))
+      _router->Notify(notice.text);
   }));
   _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
   _uiServices.sessionUi = _ui.get();
@@ -182,11 +182,11 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _flow = std::make_unique<play::MenuFlow>(*this);
   _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
   _uiServices.session = _session.get();
-  _records = std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent,
-                                              _platform.Prefs());
-  _library = _options.libraryFile.empty() ? GameLibrary::InMemory()
-                                          : GameLibrary::Open(_options.libraryFile,
-                                                                &_platform.Notices());
+  _records =
+      std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent, _platform.Prefs());
+  _library = _options.libraryFile.empty()
+                 ? GameLibrary::InMemory()
+                 : GameLibrary::Open(_options.libraryFile, &_platform.Notices());
   _progress = std::make_unique<PlayerProgress>(*_library);
   {
     std::unique_ptr<TrainingDeck> deck =
@@ -225,7 +225,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (_options.startEngine)
       coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _coach = std::make_unique<GameCoach>(std::move(coach));
-    _board->holdEngineTurn = [this] { return _coach->HoldsEngineTurn(); };
+    _board->SetEngineTurnHold([this] { return _coach->HoldsEngineTurn(); });
     _uiServices.coachEnabled = [this] { return _coach->Enabled(); };
   }
   _subscriptions.push_back(_loop.OnUpdate([this] {

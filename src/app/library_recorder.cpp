@@ -23,8 +23,9 @@ double PlayerScore(const std::string& result, bool playerIsWhite) {
 }  // namespace
 
 std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, const GameSession& session,
-                        const OpponentData& opponent, const std::string& playerName,
-                        bool tournament, PlayerProgress* progress, bool assisted) {
+                                               const OpponentData& opponent,
+                                               const std::string& playerName, bool tournament,
+                                               PlayerProgress* progress, bool assisted) {
   // The game as it was played on the screen.
   std::unique_ptr<cgBoard> game = session.PlayedBoard();
   if (!game) {

@@ -19,6 +19,7 @@ std::string LibraryPlayerName(const PrefsStore& store);
 // rating in the same write when the game is rated (`progress` given; `assisted`: take-backs or
 // hints were used). The stored game's id; nothing (and a log line) when it could not be stored.
 std::optional<std::int64_t> RecordFinishedGame(GameLibrary& library, const GameSession& session,
-                        const OpponentData& opponent, const std::string& playerName,
-                        bool tournament,
-                        PlayerProgress* progress = nullptr, bool assisted = false);
+                                               const OpponentData& opponent,
+                                               const std::string& playerName, bool tournament,
+                                               PlayerProgress* progress = nullptr,
+                                               bool assisted = false);

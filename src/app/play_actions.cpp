@@ -111,27 +111,7 @@ bool Resign(GameRoot& root) {
 }
 
 bool Promote(GameRoot& root, char piece) {
-  PromotionView& popup = root.Promotion();
-  if (!popup.IsOpen()) return false;
-  int code = 0;
-  switch (piece) {
-    case 'q':
-      code = 5;
-      break;
-    case 'r':
-      code = 2;
-      break;
-    case 'b':
-      code = 4;
-      break;
-    case 'n':
-      code = 3;
-      break;
-    default:
-      return false;
-  }
-  popup.SetFigure(code, popup.WhitePromotion);
-  return true;
+  return static_cast<bool>(root.Session().Promote(piece));
 }
 
 GameResult CurrentResult(GameRoot& root) {

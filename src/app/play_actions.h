@@ -88,9 +88,7 @@ class MenuFlow : public IGameFlow {
  public:
   explicit MenuFlow(GameRoot& root) : _root(root) {}
   bool TakeBack() override { return play::TakeBack(_root); }
-  bool TakeBackAvailable() const override { return play::TakeBackAvailable(_root); }
   void Hint(std::function<void()> onShown) override { AskHint(_root, std::move(onShown)); }
-  bool HintAvailable() const override { return play::HintAvailable(_root); }
   bool Resign() override { return play::Resign(_root); }
   void Pause() override;
   void Resume() override;

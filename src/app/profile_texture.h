@@ -6,16 +6,12 @@
 #include <map>
 #include <string>
 
+#include "platform/render/gl_handle.h"
 #include "profile/rgba_image.h"
 
 class ProfileTexture {
  public:
   ProfileTexture() = default;
-  ~ProfileTexture();
-  ProfileTexture(const ProfileTexture&) = delete;
-  ProfileTexture& operator=(const ProfileTexture&) = delete;
-  ProfileTexture(ProfileTexture&& other) noexcept;
-  ProfileTexture& operator=(ProfileTexture&& other) noexcept;
 
   // Uploads `image` when `version` differs from the one shown (needs the GL context).
   void Show(const RgbaImage& image, int version) {
@@ -23,14 +19,13 @@ class ProfileTexture {
   }
   void Show(const std::uint8_t* rgba, int width, int height, int version);
   // For ImGui::Image: the texture name as an ImTextureID-sized integer; 0 when empty.
-  std::uintptr_t Id() const { return _texture; }
+  std::uintptr_t Id() const { return _texture.Get(); }
   int Version() const { return _version; }
   int Width() const { return _width; }
   int Height() const { return _height; }
 
  private:
-  void Release();
-  unsigned int _texture = 0;
+  platform::GlTexture _texture;
   int _version = -1;
   int _width = 0;
   int _height = 0;

@@ -319,7 +319,6 @@ int ScriptRunner::RunFile(const std::filesystem::path& file) {
 // [SECTION] Running
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
-
   for (const ScriptCommand& c : commands) {
     if (c.name == "quit") {
       Quit();

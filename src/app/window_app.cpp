@@ -51,8 +51,6 @@ class WindowApp {
   ~WindowApp() {
     _root.Services().Share().SetSurface({});
     for (auto& s : _subscriptions) s.Dispose();
-    for (const char* name : {"shadows", "camera", "board", "pieces", "room"})
-      _root.Platform().Console().Unregister(name);
     _root.Input().SetBlocker({});
     _root.UiServices().scene = {};
     _root.onTournamentRoom = nullptr;
@@ -190,13 +188,16 @@ void WindowApp::RegisterCommands() {
     };
   };
   ConsoleCommands& console = _root.Platform().Console();
-  console.Register("shadows", "shadows on|off: the shadow map", reply("shadows"));
-  console.Register("camera", "camera white|black|custom|precustom|2d: fly the camera",
-                   reply("camera"));
-  console.Register("board", "board " + NameChoices(kTypeBoardNames), reply("board"));
-  console.Register("pieces", "pieces " + NameChoices(kTypeBoardNames), reply("pieces"));
-  console.Register("room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...",
-                   reply("room"));
+  _subscriptions.push_back(
+      console.Register("shadows", "shadows on|off: the shadow map", reply("shadows")));
+  _subscriptions.push_back(console.Register(
+      "camera", "camera white|black|custom|precustom|2d: fly the camera", reply("camera")));
+  _subscriptions.push_back(
+      console.Register("board", "board " + NameChoices(kTypeBoardNames), reply("board")));
+  _subscriptions.push_back(
+      console.Register("pieces", "pieces " + NameChoices(kTypeBoardNames), reply("pieces")));
+  _subscriptions.push_back(console.Register(
+      "room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...", reply("room")));
 }
 
 void WindowApp::BindUiScene() {
@@ -335,7 +336,7 @@ void WindowApp::Run(double seconds) {
       wait = kLongestIdleWait;
     } else if (!drewLast) {
       wait = std::min(loop.SecondsUntilWork(), kLongestIdleWait);
-      if (_root.Board().EngineRequestPending()) wait = std::min(wait, kEnginePollWait);
+      if (_root.Session().EngineThinking()) wait = std::min(wait, kEnginePollWait);
     }
     if (_events->Pump(wait) > 0) _framesOwed = std::max(_framesOwed, kFramesAfterInput);
     loop.Step();

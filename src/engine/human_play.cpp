@@ -21,6 +21,19 @@ constexpr int kMateCp = 100000;
 constexpr int kTacticLossCp = 150;
 // The engine's first choices are always considered, plausible or not.
 constexpr size_t kAlwaysConsidered = 3;
+// In the first moves of a game, with (nearly) every piece still on the board, a person picks
+// among the sound moves by taste more than by their small differences, and so varies from game
+// to game where the book has run out: its judgement is this much less even there.
+constexpr double kOpeningNoiseFactor = 3.0;
+constexpr int kOpeningPlies = 16;
+constexpr int kOpeningPieces = 28;
+
+bool InTheOpening(const ChessPosition& position) {
+  if (position.Ply() >= kOpeningPlies) return false;
+  const BoardState state = position.State();
+  return std::count_if(state.squares.begin(), state.squares.end(),
+                       [](int8_t code) { return code != 0; }) >= kOpeningPieces;
+}
 
 int PieceCp(int kind) {
   static constexpr int kValues[7] = {0, 100, 500, 320, 330, 900, 0};
@@ -258,7 +271,8 @@ size_t ChooseLikeHuman(const HumanVision& vision, const ChessPosition& position,
   if (candidates.size() < 2) return 0;
   const std::vector<double> values =
       PerceivedScores(vision, position, candidates, lastMoveTo, random);
-  std::normal_distribution<double> noise(0.0, std::max(vision.noiseCp, 1e-6));
+  const double spread = vision.noiseCp * (InTheOpening(position) ? kOpeningNoiseFactor : 1.0);
+  std::normal_distribution<double> noise(0.0, std::max(spread, 1e-6));
   size_t chosen = 0;
   double chosenValue = -1e18;
   for (size_t i = 0; i < candidates.size(); ++i) {

@@ -28,8 +28,10 @@ constexpr std::array<PersonalityStyle, 8> kPersonalityStyles = {{
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0, 0},
     // Defensive: castles, keeps pieces near its king, trades when it can.
     {30, 0.0, 0.0, 0.0, -0.2, 1.2, 1.0, 0.0, 0.3, -0.2, 0.0, 0.3, -0.3, 0.2, 1.06, 0},
-    // Positional: quiet development and the centre over tactics.
-    {30, -0.4, 0.0, -0.3, 0.0, 0.4, 0.0, 1.0, 0.8, 0.1, 0.0, 0.2, -0.3, 0.2, 1.0, 0},
+    // Positional: development, the centre and a safe king among moves of like worth. It does
+    // not shun captures and checks: passing over the tactics the search scores as equal cost it
+    // more than the centipawns show, so it also gives away a little less every move.
+    {30, 0.0, 0.0, 0.0, 0.0, 0.4, 0.0, 1.0, 0.8, 0.1, 0.0, 0.2, -0.3, 0.2, 1.0, -0.75},
     // Aggressive: captures, checks and moves toward the enemy king.
     {35, 0.8, 0.2, 1.2, 0.5, -0.3, -0.2, 0.2, 0.2, 0.3, 0.0, 0.0, 0.1, 0.2, 1.0, 0},
     // Active: pieces forward and into play, the centre, the initiative.

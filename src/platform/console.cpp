@@ -7,17 +7,23 @@
 
 #include "platform/chess_extensions.h"
 
-void ConsoleCommands::Register(std::string name, std::string description, ConsoleHandler handler,
-                               CommandAccess access) {
+platform::Disposable ConsoleCommands::Register(std::string name, std::string description,
+                                               ConsoleHandler handler, CommandAccess access) {
+  const std::uint64_t id = ++_lastId;
   auto it = std::find_if(_commands.begin(), _commands.end(),
                          [&name](const Entry& entry) { return entry.name == name; });
   if (it != _commands.end()) {
     it->description = std::move(description);
     it->handler = std::move(handler);
     it->access = access;
-    return;
+    it->id = id;
+  } else {
+    _commands.push_back({std::move(name), std::move(description), std::move(handler), access, id});
   }
-  _commands.push_back({std::move(name), std::move(description), std::move(handler), access});
+  // Removes this registration only: one that replaced it under the same name stays.
+  return platform::Disposable::Create([alive = std::weak_ptr<bool>(_alive), this, id] {
+    if (alive.lock()) std::erase_if(_commands, [id](const Entry& entry) { return entry.id == id; });
+  });
 }
 
 bool ConsoleCommands::Unregister(std::string_view name) {

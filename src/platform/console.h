@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/timers.h"
 
 // The arguments typed after a command's name, split at blanks ("quoted text"
 // stays one argument).
@@ -29,9 +33,10 @@ class ConsoleCommands {
   ConsoleCommands& operator=(const ConsoleCommands&) = delete;
 
   // Registers `name`; a second registration of the same name replaces the
-  // first (a controller that is created again brings its new handler).
-  void Register(std::string name, std::string description, ConsoleHandler handler,
-                CommandAccess access = CommandAccess::Everyone);
+  // first (a controller that is created again brings its new handler). Disposing the returned
+  // subscription removes the command, unless a later registration has replaced it.
+  platform::Disposable Register(std::string name, std::string description, ConsoleHandler handler,
+                                CommandAccess access = CommandAccess::Everyone);
   bool Unregister(std::string_view name);
   // Registers "help", which lists the commands that may run now.
   void RegisterHelp();
@@ -58,7 +63,11 @@ class ConsoleCommands {
     std::string description;
     ConsoleHandler handler;
     CommandAccess access = CommandAccess::Everyone;
+    std::uint64_t id = 0;
   };
   std::vector<Entry> _commands;
+  std::uint64_t _lastId = 0;
+  // Seen by the subscriptions, so that one disposed after the registry is gone does nothing.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   std::function<bool()> _debugActive;
 };

@@ -114,7 +114,6 @@ fs::path PicturesDir() {
   return HomeDir() / "Pictures";
 }
 
-
 std::optional<std::string> CheckDataDir(const fs::path& dir) {
   if (dir.empty()) return "The data folder is not set.";
   std::error_code ec;

@@ -570,5 +570,3 @@ bool PrefsStore::Exec(const char* sql) {
   }
   return true;
 }
-
-

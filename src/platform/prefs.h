@@ -43,8 +43,7 @@ class PrefsStore {
   // - when no file can be made at all, the store lives in memory only.
   // The player is told through `notices` (none: the log only).
   static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file,
-                                          PlayerNotices* notices = nullptr,
-                                          Sync sync = Sync::Full);
+                                          PlayerNotices* notices = nullptr, Sync sync = Sync::Full);
   // A store kept in memory only (tests, and the fallback before one is installed).
   static std::unique_ptr<PrefsStore> InMemory();
 

@@ -237,4 +237,3 @@ std::string Settings::EnvName(std::string_view key) {
 fs::path DefaultConfigFile() {
   return DefaultConfigDir() / "config.toml";
 }
-

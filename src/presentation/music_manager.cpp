@@ -108,9 +108,7 @@ void AudioSource::Stop() {
 // [SECTION] MusicManager
 MusicManager::MusicManager(platform::IAudioMixer& mixer, const std::filesystem::path& audioDir,
                            const PrefsStore& store)
-    : _mixer(mixer),
-      _store(store),
-      _backGroundMusicSource(mixer, platform::AudioBus::Music, true) {
+    : _mixer(mixer), _store(store), _backGroundMusicSource(mixer, platform::AudioBus::Music, true) {
   _sources.reserve(kSoundTypeCount);
   for (std::size_t i = 0; i < kSounds.size(); ++i) {
     _effectClips[i] = {std::string(kSounds[i].clip),

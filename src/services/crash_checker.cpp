@@ -38,7 +38,7 @@ CrashChecker::CrashChecker(platform::FrameLoop& loop, PrefsStore& prefs, Console
     }
   });
   // Ends the game at once, so it asks first; and it is no command for every player.
-  _console.Register(
+  _commands.Add(_console.Register(
       "crash", "crash",
       [crash = std::move(crash)](const ConsoleArgs& args) {
         if (args.size() != 1 || args[0] != "confirm") {
@@ -50,12 +50,12 @@ CrashChecker::CrashChecker(platform::FrameLoop& loop, PrefsStore& prefs, Console
         }
         if (crash) crash();
       },
-      CommandAccess::DebugOnly);
+      CommandAccess::DebugOnly));
 }
 
 CrashChecker::~CrashChecker() {
   _lifecycle.Dispose();
-  _console.Unregister("crash");
+  _commands.Dispose();
 }
 
 int CrashChecker::CountOpen() const {

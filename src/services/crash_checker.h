@@ -29,6 +29,8 @@ class CrashChecker {
  private:
   PrefsStore& _prefs;
   ConsoleCommands& _console;
+  // This object's console commands, removed with it.
+  platform::CompositeDisposable _commands;
   bool _openedAfterCrash = false;
   platform::Disposable _lifecycle;
 };

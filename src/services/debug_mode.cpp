@@ -4,16 +4,15 @@
 
 DebugMode::DebugMode(ConsoleCommands& console) : _console(console) {
   _console.SetDebugGate([this] { return _active; });
-  _console.Register("DebugEnable", "Will active debug mode",
-                    [this](const ConsoleArgs&) { Activate(); });
-  _console.Register("DebugDisable", "Will disable debug mode",
-                    [this](const ConsoleArgs&) { Disable(); });
+  _commands.Add(_console.Register("DebugEnable", "Will active debug mode",
+                                  [this](const ConsoleArgs&) { Activate(); }));
+  _commands.Add(_console.Register("DebugDisable", "Will disable debug mode",
+                                  [this](const ConsoleArgs&) { Disable(); }));
 }
 
 DebugMode::~DebugMode() {
   _console.SetDebugGate({});
-  _console.Unregister("DebugEnable");
-  _console.Unregister("DebugDisable");
+  _commands.Dispose();
 }
 
 void DebugMode::Activate() {

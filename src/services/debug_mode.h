@@ -29,5 +29,7 @@ class DebugMode {
 
  private:
   ConsoleCommands& _console;
+  // This object's console commands, removed with it.
+  platform::CompositeDisposable _commands;
   bool _active = false;
 };

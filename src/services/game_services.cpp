@@ -12,22 +12,22 @@ GameServices::GameServices(platform::FrameLoop& loop, const Settings& settings, 
   }
   _http = std::make_unique<platform::HttpClient>(loop);
 
-  _verifier =
-      std::make_unique<ConnectivityVerifier>(loop, _http.get(), VerifierOptionsFromSettings(settings));
+  _verifier = std::make_unique<ConnectivityVerifier>(loop, _http.get(),
+                                                     VerifierOptionsFromSettings(settings));
   _reachability = std::make_unique<InternetReachability>(*_verifier);
   _connection = std::make_unique<InternetConnection>(
       loop, _http.get(), settings.GetOr(SettingKeys::kConnectivityUrl), &_popup);
 
   _crashReporter = std::make_unique<CrashReporter>(
       loop, _http.get(),
-      CrashReporterOptionsFromSettings(settings, options.stateDir.empty() ? options.dataDir
-                                                                : options.stateDir));
+      CrashReporterOptionsFromSettings(
+          settings, options.stateDir.empty() ? options.dataDir : options.stateDir));
   if (options.fatalHandler) _crashReporter->InstallFatalHandler();
   _crashChecker =
       std::make_unique<CrashChecker>(loop, prefs, console, [] { CrashReporter::Crash(); });
 
-  _analytics = std::make_unique<::Analytics>(loop, _http.get(),
-                                             AnalyticsOptionsFromSettings(settings, options.dataDir));
+  _analytics = std::make_unique<::Analytics>(
+      loop, _http.get(), AnalyticsOptionsFromSettings(settings, options.dataDir));
   _debug = std::make_unique<::DebugMode>(console);
 
   RateUsServices rate;

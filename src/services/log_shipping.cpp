@@ -127,13 +127,14 @@ InGameConsole::InGameConsole(platform::FrameLoop& loop, platform::HttpClient* ht
   _telegram.SetInfo(
       settings.GetOr(SettingKeys::kTelegramChatId, TSend::Telegram::kPlaceholderChat),
       settings.GetOr(SettingKeys::kTelegramToken, TSend::Telegram::kPlaceholderToken));
-  _console.Register("sendlogs", "send log to telegram", [this](const ConsoleArgs&) { SendLog(); });
+  _commands.Add(_console.Register("sendlogs", "send log to telegram",
+                                  [this](const ConsoleArgs&) { SendLog(); }));
 }
 
 InGameConsole::~InGameConsole() {
   *_alive = false;
   if (_worker.joinable()) _worker.join();
-  _console.Unregister("sendlogs");
+  _commands.Dispose();
 }
 
 void InGameConsole::SendLog() {

@@ -85,6 +85,8 @@ class InGameConsole {
  private:
   platform::FrameLoop& _loop;
   ConsoleCommands& _console;
+  // This object's console commands, removed with it.
+  platform::CompositeDisposable _commands;
   const Settings& _settings;
   TSend::Telegram _telegram;
   std::function<std::vector<std::string>()> _privateWords;

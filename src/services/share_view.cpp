@@ -15,12 +15,12 @@ ShareView::ShareView(platform::FrameLoop& loop, InternetReachability* reachabili
       _popup(popup),
       _urlOpener(urlOpener),
       _console(console) {
-  _console.Register("share", "share", [this](const ConsoleArgs&) { Share(); });
+  _commands.Add(_console.Register("share", "share", [this](const ConsoleArgs&) { Share(); }));
 }
 
 ShareView::~ShareView() {
   *_alive = false;
-  _console.Unregister("share");
+  _commands.Dispose();
 }
 
 void ShareView::Share() {

@@ -54,6 +54,8 @@ class ShareView {
   IQuestionPopup* _popup;
   IUrlOpener* _urlOpener;
   ConsoleCommands& _console;
+  // This object's console commands, removed with it.
+  platform::CompositeDisposable _commands;
   ShareSurface _surface;
   std::filesystem::path _folder;
   std::optional<std::filesystem::path> _lastShared;

@@ -29,7 +29,7 @@ void cgChessBoardScript::TryMoveEngine() {
 void cgChessBoardScript::MakeUciMove() {
   spdlog::debug("MakeUciMove");
   if (!_services.engine) return;
-  if (holdEngineTurn && holdEngineTurn()) return;
+  if (_holdEngineTurn && _holdEngineTurn()) return;
   _awaitingReply = true;
   _services.engine->FindNextMoveFromFen(BuildUciString() + " ");
 }
@@ -157,8 +157,9 @@ void cgChessBoardScript::StartEngineDelay(const std::string& bestMove, bool from
   if (toggles::NaturalThinkingTimeOn(_platform.Prefs())) {
     auto reply = cgNotation::ParseCoordinateMove(*_abstractBoard, bestMove);
     if (reply)
-      delay = NaturalThinkingDelay(ReadThinkingFactors(*_abstractBoard, **reply, fromBook),
-                                   _moveTimeMin, _moveTimeMax, _random);
+      delay = NaturalThinkingDelay(
+          ReadThinkingFactors(*_abstractBoard, **reply, fromBook), _moveTimeMin, _moveTimeMax,
+          _random, _services.engine ? _services.engine->SkillLevel() : kStrongestThinkingLevel);
   }
   if (delay > 4.5f) _effects.thinking.Play();
   ResetThreadMove();

@@ -226,10 +226,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] Engine turns, hints, automatic move
   void TryMoveEngine();
-  // Asks the engine for its move, unless `holdEngineTurn` says to wait (the coach looks at the
+  // Asks the engine for its move, unless the hold says to wait (the coach looks at the
   // player's move first and asks again when it is done).
   void MakeUciMove();
-  std::function<bool()> holdEngineTurn;
+  void SetEngineTurnHold(std::function<bool()> hold) { _holdEngineTurn = std::move(hold); }
   void MakeEngineMove();
   void OnBestMoveCalculated();
   void OnBestMoveCalculated(const Uci::Move& obj);
@@ -329,7 +329,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void OnQuit();
 
  private:
-  // [SECTION] State
+  // [SECTION] Fields
   SessionEffects _effects;
   int32_t _movesMade = 0;
   int32_t _movesMadeInLastGame = 0;
@@ -411,6 +411,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   PlatformContext& _platform;
   platform::Scene& _scene;
   SessionServices _services;
+  std::function<bool()> _holdEngineTurn;
   std::vector<platform::Disposable> _subscriptions;
   AIMode _aIMode = AIMode::Engine;
   PieceColor _pieceColor = PieceColor::White;

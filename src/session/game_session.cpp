@@ -93,10 +93,6 @@ bool GameSession::Over() const {
   return _board.IsGameOver();
 }
 
-bool GameSession::Paused() const {
-  return _board.IsPaused();
-}
-
 bool GameSession::EngineBusy() const {
   return _board.EngineRequestPending() || _board.QueuedEngineMoves() > 0;
 }

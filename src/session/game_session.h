@@ -33,10 +33,8 @@ class IGameFlow {
   virtual ~IGameFlow() = default;
   // Takes back the player's last move and the reply to it; false when that is not allowed.
   virtual bool TakeBack() = 0;
-  virtual bool TakeBackAvailable() const = 0;
   // Asks the engine for a suggestion; `onShown` runs once it is on the board.
   virtual void Hint(std::function<void()> onShown) = 0;
-  virtual bool HintAvailable() const = 0;
   virtual bool Resign() = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
@@ -107,7 +105,6 @@ class GameSession {
   int MovesMade() const;
   bool Finished() const;
   bool Over() const;
-  bool Paused() const;
   // The engine has been asked, or its reply is about to be played.
   bool EngineBusy() const;
   // A game against the engine in which the engine is to move.
@@ -161,11 +158,9 @@ class GameSession {
   // Puts a picked-up piece back on its square.
   void PutBack();
   bool TakeBack();
-  bool TakeBackAvailable() const { return _flow.TakeBackAvailable(); }
   // Asks for a suggestion (nothing starts when the player may not ask now); `onShown` runs
   // once it is on the board.
   void Hint(std::function<void()> onShown = {});
-  bool HintAvailable() const { return _flow.HintAvailable(); }
   bool Resign();
   void Pause();
   void Resume();

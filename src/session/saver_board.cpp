@@ -80,9 +80,10 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
   data.StartFen = NonStandardStartFen(board.AbstractBoard(), data.BlackFirstMove);
   if (!StoreSavedGame(platform.Prefs(), key, data)) {
     const std::string& why = platform.Prefs().LastWriteError();
-    platform.Notices().PostOnce(NoticeKind::SavingFailed,
-                       "Your games cannot be saved: " +
-                           (why.empty() ? std::string("the data folder cannot be written") : why));
+    platform.Notices().PostOnce(
+        NoticeKind::SavingFailed,
+        "Your games cannot be saved: " +
+            (why.empty() ? std::string("the data folder cannot be written") : why));
   }
 }
 
@@ -93,10 +94,11 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
   const SessionServices& services = board.Services();
   if (stored && !load.ok()) {
     platform.Notices().Post(NoticeKind::SavedGameDamaged,
-                   load.headerRead ? "The saved game was damaged; restored up to move " +
-                                         std::to_string(load.replay.size())
-                                   : std::string("The saved game was damaged and could not be "
-                                                 "restored"));
+                            load.headerRead
+                                ? "The saved game was damaged; restored up to move " +
+                                      std::to_string(load.replay.size())
+                                : std::string("The saved game was damaged and could not be "
+                                              "restored"));
   }
 
   if (load.headerRead) {

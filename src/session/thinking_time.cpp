@@ -50,10 +50,17 @@ float ThinkingDifficulty(const ThinkingFactors& f) {
                     0.0f, 1.0f);
 }
 
+float LevelThinkingScale(int level) {
+  const float strength =
+      static_cast<float>(std::clamp(level, 0, kStrongestThinkingLevel)) / kStrongestThinkingLevel;
+  return 0.55f + 0.45f * strength;
+}
+
 float NaturalThinkingDelay(const ThinkingFactors& f, float minSeconds, float maxSeconds,
-                           std::mt19937& random) {
+                           std::mt19937& random, int level) {
   maxSeconds = std::max(minSeconds, maxSeconds);
   std::uniform_real_distribution<float> noise(0.8f, 1.2f);
-  const float share = std::clamp(ThinkingDifficulty(f) * noise(random), 0.0f, 1.0f);
+  const float share =
+      std::clamp(ThinkingDifficulty(f) * noise(random), 0.0f, 1.0f) * LevelThinkingScale(level);
   return minSeconds + share * (maxSeconds - minSeconds);
 }

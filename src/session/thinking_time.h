@@ -23,8 +23,15 @@ ThinkingFactors ReadThinkingFactors(cgBoard& board, const cgSimpleMove& reply, b
 // middlegame, a surprise to answer).
 float ThinkingDifficulty(const ThinkingFactors& factors);
 
+// The strongest level of the opponents' ladder (0 the weakest).
+constexpr int kStrongestThinkingLevel = 25;
+
+// How much of the delay's span a level uses: a weak player answers sooner than a strong one
+// in a like position, who looks deeper before it moves (0.55 at level 0, 1 at the strongest).
+float LevelThinkingScale(int level);
+
 // The delay in [minSeconds, maxSeconds]: it follows the difficulty, so book moves, forced
-// moves, recaptures and obvious captures come quickly and rich positions slowly, with a spread
-// of noise in proportion so that replies never look timed.
+// moves, recaptures and obvious captures come quickly and rich positions slowly, scaled by the
+// replying level, with a spread of noise in proportion so that replies never look timed.
 float NaturalThinkingDelay(const ThinkingFactors& factors, float minSeconds, float maxSeconds,
-                           std::mt19937& random);
+                           std::mt19937& random, int level = kStrongestThinkingLevel);

@@ -89,7 +89,8 @@ void UciProvider::Send(const std::string& command) {
 }
 
 void UciProvider::SetSkillLevel(int level) {
-  Send("setoption name Skill value " + std::to_string(std::clamp(level, 0, 25)));
+  _skillLevel = std::clamp(level, 0, 25);
+  Send("setoption name Skill value " + std::to_string(_skillLevel));
 }
 
 void UciProvider::SetOption(const std::string& name, const std::string& value) {

@@ -46,6 +46,8 @@ class UciProvider {
   void Update();
 
   void SetSkillLevel(int level);
+  // The level last set, for the reply's natural delay.
+  int SkillLevel() const { return _skillLevel; }
   void SetOption(const std::string& name, const std::string& value);
   void FindNextMoveFromFen(const std::string& fen);
   void FindNextMoveFromLastFen();
@@ -100,6 +102,7 @@ class UciProvider {
   std::string _unratedWith;
   PlayerNotices* _notices = nullptr;
   int _messageSubscription = -1;
+  int _skillLevel = 0;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;
   bool _searchPending = false;

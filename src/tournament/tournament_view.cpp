@@ -52,23 +52,21 @@ TournamentView::TournamentView(PrefsStore& store, std::vector<OpponentData> cata
     ConsoleCommands& console = *services.console;
     // The level jumps are test aids: they run only in debug mode.
     constexpr auto debugOnly = CommandAccess::DebugOnly;
-    console.Register(
+    _consoleCommands.Add(console.Register(
         "national", "open national tournament", [this](const ConsoleArgs&) { OpenNational(); },
-        debugOnly);
-    console.Register(
-        "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly);
-    console.Register(
+        debugOnly));
+    _consoleCommands.Add(console.Register(
+        "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly));
+    _consoleCommands.Add(console.Register(
         "international", "open international tournament",
-        [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly);
-    console.Register("ClearPrefs", "delete every stored preference",
-                       [this](const ConsoleArgs&) { ClearPrefs(); });
+        [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly));
+    _consoleCommands.Add(console.Register("ClearPrefs", "delete every stored preference",
+                                          [this](const ConsoleArgs&) { ClearPrefs(); }));
   }
 }
 
 TournamentView::~TournamentView() {
-  if (services.persist && services.console)
-    for (const char* name : {"national", "world", "international", "ClearPrefs"})
-      services.console->Unregister(name);
+  _consoleCommands.Dispose();
 }
 
 // [SECTION] Screen
@@ -598,4 +596,3 @@ void TournamentView::RefreshStrip() {
 void TournamentView::LogEvent(std::string_view event) {
   if (services.logEvent) services.logEvent(event);
 }
-

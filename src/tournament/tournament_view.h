@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "opponents/opponent_data.h"
+#include "platform/timers.h"
 #include "rules/piece_types.h"
 #include "session/session_hooks.h"
 #include "tournament/brackest.h"
@@ -238,6 +239,8 @@ class TournamentView : public ITournamentHooks {
   void OpenLevel(TournamentSize size);
 
   PrefsStore& _store;
+  // The debug commands registered with the console, removed with the controller.
+  platform::CompositeDisposable _consoleCommands;
   int _opponent = -1;
   TournamentSkill _skill = TournamentSkill::Beginner;
   bool _isStarted = false;

@@ -25,9 +25,7 @@ using namespace std::chrono_literals;
 
 class ScreensTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Build();
-  }
+  void SetUp() override { Build(); }
   void Build() {
     root.reset();
     GameRootOptions options;
@@ -350,7 +348,8 @@ TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
   EXPECT_EQ(toggle.isOn(), c.expected);
   EXPECT_EQ(heard, std::vector<bool>{c.expected}) << "listeners hear the loaded value";
   EXPECT_EQ(platform.Prefs().GetString("HintsToggle", ""), c.expected ? "True" : "False");
-  EXPECT_EQ(platform.Prefs().GetString("HintsToggle.bad", "<none>"), c.damaged ? c.stored : "<none>");
+  EXPECT_EQ(platform.Prefs().GetString("HintsToggle.bad", "<none>"),
+            c.damaged ? c.stored : "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,7 +75,8 @@ TEST(StrengthLadderTest, APersonalityGivesAwayWhatItsLevelGivesAwayOverAGame) {
   const std::vector<Case> cases = {{better, 1.0, 0},  {worse, 1.0, 0},      {better, 1.06, 0},
                                    {worse, 1.06, 0},  {better, 0.85, 0},    {better, 1.0, -0.75},
                                    {worse, 1.0, 1.5}, {better, 1.06, -0.75}};
-  for (int level : {10, 18}) {
+  // (Two of the levels that play by budgets.)
+  for (int level : {12, 18}) {
     const double own = MeanLoss(level, 11);
     for (const auto& [pick, share, offset] : cases) {
       std::mt19937 random(11);

@@ -82,6 +82,35 @@ TEST_F(ConsoleTest, ReRegisteringReplacesAndUnregisteringRemoves) {
   EXPECT_FALSE(_commands.Run("draw"));
 }
 
+TEST_F(ConsoleTest, DisposingARegistrationRemovesItsCommandOnly) {
+  int which = 0;
+  platform::Disposable first =
+      _commands.Register("win", "win", [&which](const ConsoleArgs&) { which = 1; });
+  platform::Disposable share = _commands.Register("share", "share", [](const ConsoleArgs&) {});
+  share.Dispose();
+  EXPECT_FALSE(_commands.Has("share"));
+  EXPECT_TRUE(_commands.Has("win"));
+
+  // A controller made again registers before the old one goes: the old one's disposal leaves
+  // the new command in place.
+  platform::Disposable second =
+      _commands.Register("win", "win", [&which](const ConsoleArgs&) { which = 2; });
+  first.Dispose();
+  ASSERT_TRUE(_commands.Run("win"));
+  EXPECT_EQ(which, 2);
+  second.Dispose();
+  EXPECT_FALSE(_commands.Has("win"));
+
+  // A registration that outlives its registry is disposed harmlessly.
+  platform::Disposable orphan;
+  {
+    ConsoleCommands gone;
+    orphan = gone.Register("draw", "draw", [](const ConsoleArgs&) {});
+  }
+  orphan.Dispose();
+  EXPECT_TRUE(orphan.IsDisposed());
+}
+
 TEST_F(ConsoleTest, HelpListsTheCommands) {
   _commands.RegisterHelp();
   _commands.Register("DebugEnable", "Will active debug mode", [](const ConsoleArgs&) {});

@@ -22,9 +22,7 @@ class FakeFlow : public IGameFlow {
     _h.menu.RevertLastMove();
     return true;
   }
-  bool TakeBackAvailable() const override { return _h.board->MovesMade() > 0; }
   void Hint(std::function<void()>) override {}
-  bool HintAvailable() const override { return false; }
   bool Resign() override { return false; }
   void Pause() override { _h.board->Pause(); }
   void Resume() override { _h.board->Unpause(); }

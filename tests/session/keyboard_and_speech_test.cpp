@@ -232,11 +232,12 @@ double Median(std::vector<double> v) {
 }
 
 // Over the positions of games by a mover that takes whenever it can half the time, mostly
-// taking back: the delay follows the position's difficulty, and recaptures and forced
-// replies come in the fastest tenth of all replies.
+// taking back: at every level the delay follows the position's difficulty, and recaptures and
+// forced replies come in the fastest tenth of all replies; a stronger level thinks longer on
+// the same positions, and as long as ever at the strongest.
 TEST(NaturalThinkingTime, FollowsTheDifficultyRecapturesAndForcedRepliesFastest) {
-  std::mt19937 random(11), play(5);
-  std::vector<double> delays, difficulty, recaptures, forced, ordinaryDelays, ordinaryMoves;
+  std::mt19937 play(5);
+  std::vector<ThinkingFactors> replies;
   for (int game = 0; game < 40; ++game) {
     auto board = Board(kStart);
     for (int ply = 0; ply < 80; ++ply) {
@@ -251,8 +252,19 @@ TEST(NaturalThinkingTime, FollowsTheDifficultyRecapturesAndForcedRepliesFastest)
       const std::string text = cgNotation::ToCoordinate(*board, *from[play() % from.size()]);
       auto reply = cgNotation::ParseCoordinateMove(*board, text);
       ASSERT_TRUE(reply.ok()) << text;
-      const ThinkingFactors f = ReadThinkingFactors(*board, **reply, false);
-      const double d = NaturalThinkingDelay(f, 1.0f, 5.0f, random);
+      replies.push_back(ReadThinkingFactors(*board, **reply, false));
+      board->move(*reply);
+    }
+  }
+  double previousMean = 0;
+  for (int level : {0, 10, kStrongestThinkingLevel}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    std::mt19937 random(11);
+    std::vector<double> delays, difficulty, recaptures, forced, ordinaryDelays, ordinaryMoves;
+    for (const ThinkingFactors& f : replies) {
+      const double d = NaturalThinkingDelay(f, 1.0f, 5.0f, random, level);
+      EXPECT_GE(d, 1.0);
+      EXPECT_LE(d, 5.0);
       delays.push_back(d);
       difficulty.push_back(ThinkingDifficulty(f));
       if (f.recapture) {
@@ -263,19 +275,29 @@ TEST(NaturalThinkingTime, FollowsTheDifficultyRecapturesAndForcedRepliesFastest)
         ordinaryDelays.push_back(d);
         ordinaryMoves.push_back(f.legalMoves);
       }
-      board->move(*reply);
     }
+    ASSERT_GT(recaptures.size(), 50u)
+        << delays.size() << " replies, " << forced.size() << " forced";
+    ASSERT_GT(forced.size(), 10u);
+    EXPECT_GE(Correlation(delays, difficulty), 0.6);
+    // Where nothing makes the reply quick, more candidates take longer.
+    EXPECT_GE(Correlation(ordinaryDelays, ordinaryMoves), 0.5);
+    std::vector<double> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    const double fastestTenth = sorted[sorted.size() / 10];
+    EXPECT_LE(Median(recaptures), fastestTenth);
+    EXPECT_LE(Median(forced), fastestTenth);
+    // The same replies, thought over longer by the stronger level: clearly so over the span.
+    double mean = 0;
+    for (double d : ordinaryDelays) mean += d / static_cast<double>(ordinaryDelays.size());
+    EXPECT_GT(mean, previousMean + (previousMean > 0 ? 0.3 : 0.0));
+    previousMean = mean;
   }
-  ASSERT_GT(recaptures.size(), 50u) << delays.size() << " replies, " << forced.size() << " forced";
-  ASSERT_GT(forced.size(), 10u);
-  EXPECT_GE(Correlation(delays, difficulty), 0.6);
-  // Where nothing makes the reply quick, more candidates take longer.
-  EXPECT_GE(Correlation(ordinaryDelays, ordinaryMoves), 0.5);
-  std::vector<double> sorted = delays;
-  std::sort(sorted.begin(), sorted.end());
-  const double fastestTenth = sorted[sorted.size() / 10];
-  EXPECT_LE(Median(recaptures), fastestTenth);
-  EXPECT_LE(Median(forced), fastestTenth);
+  // The scale runs from a little over half the span to all of it, whatever level is asked.
+  EXPECT_FLOAT_EQ(LevelThinkingScale(kStrongestThinkingLevel), 1.0f);
+  EXPECT_FLOAT_EQ(LevelThinkingScale(99), 1.0f);
+  EXPECT_FLOAT_EQ(LevelThinkingScale(-4), LevelThinkingScale(0));
+  EXPECT_LT(LevelThinkingScale(0), 0.6f);
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ struct Options {
   // The error profile: games a level against anchors judged move by move, and the judge's depth.
   int profileGames = 40;
   int judgeDepth = 13;
+  // The mate-in-one probe: each profiled level asked this many times in each probe position.
+  int mateAsks = 20;
   int jobs = 2;
   int openingPlies = 8;
   int maxPlies = 300;
@@ -788,26 +790,141 @@ Profile ProfileOf(const std::vector<Record>& records, int level,
   return p;
 }
 
+// The mate-in-one probe: positions with a mate in one for the side to move (from short real
+// games and composed), each put to a level `--mate-asks` times through the level's own code
+// with a fresh seed each time; a reply that mates counts as found.
+constexpr const char* kMateProbes[] = {
+    // The four-move mate, the fool's mate and the queen on f2 against an early a3, b3.
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+    "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2",
+    "rnb1k1nr/pppp1ppp/5q2/2b1p3/4P3/PP6/1BPP1PPP/RN1QKBNR b KQkq - 2 4",
+    // The queen sacrifice on d1 answered by the knight mate on d5.
+    "rn1q1bnr/ppp1kB1p/3p2p1/4N3/4P3/2N5/PPPP1PPP/R1BbK2R w KQ - 1 7",
+    // Back ranks, either side.
+    "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
+    "r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1",
+    // The queen on h7 held by the bishop.
+    "rnbq1rk1/ppp2pp1/3p4/4p2Q/8/3B4/PPP2PPP/RN2K1NR w KQ - 0 1",
+    // A smothered mate, a queen with the king's help, a rook on the edge.
+    "6rk/6pp/8/6N1/8/8/8/6K1 w - - 0 1",
+    "k7/8/1K6/8/8/8/8/6Q1 w - - 0 1",
+    "4k3/R7/4K3/8/8/8/8/8 w - - 0 1",
+};
+
+std::string MatesPath() {
+  return gOptions.results + ".mates";
+}
+
+// "level<TAB>probe<TAB>asks<TAB>found" lines, appended as each probe ends.
+struct MateCount {
+  int asks = 0, found = 0;
+};
+std::map<std::pair<int, int>, MateCount> ReadMateProbes() {
+  std::map<std::pair<int, int>, MateCount> counts;
+  std::ifstream in(MatesPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> t = kt::SplitTokens(line);
+    if (t.size() < 4 || t[0].empty() || t[0][0] == '#') continue;
+    MateCount c{std::atoi(t[2].c_str()), std::atoi(t[3].c_str())};
+    counts[{std::atoi(t[0].c_str()), std::atoi(t[1].c_str())}] = c;
+  }
+  return counts;
+}
+
+// Asks every profiled level every probe not asked `--mate-asks` times yet, `jobs` at a time.
+void ProbeMates() {
+  const std::map<std::pair<int, int>, MateCount> done = ReadMateProbes();
+  std::vector<std::pair<int, int>> todo;
+  for (int level : gOptions.profileLevels)
+    for (int probe = 0; probe < static_cast<int>(std::size(kMateProbes)); ++probe) {
+      auto it = done.find({level, probe});
+      if (it == done.end() || it->second.asks < gOptions.mateAsks) todo.emplace_back(level, probe);
+    }
+  if (todo.empty()) return;
+  std::fprintf(stderr, "velmora-ladder: %zu mate-in-one probes to ask\n", todo.size());
+  std::ofstream out(MatesPath(), std::ios::app);
+  std::mutex mutex;
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int j = 0; j < gOptions.jobs; ++j)
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < todo.size();) {
+        const auto [level, probe] = todo[i];
+        std::string error;
+        const std::optional<kt::ChessPosition> position =
+            kt::ChessPosition::FromFen(kMateProbes[probe], error);
+        if (!position) {
+          std::fprintf(stderr, "velmora-ladder: probe %d: %s\n", probe, error.c_str());
+          continue;
+        }
+        MateCount count;
+        for (int ask = 0; ask < gOptions.mateAsks; ++ask) {
+          kt::KtEngine engine;
+          kt::KtEngine::Settings settings = kt::KtEngine::SettingsFromEnvironment();
+          settings.seed =
+              gOptions.seed * 7919 + static_cast<unsigned>(level * 1000 + probe * 50 + ask);
+          settings.threads = gOptions.threads;
+          engine.Start(settings);
+          engine.Push("setoption name Skill value " + std::to_string(level));
+          engine.Push(std::string("position fen ") + kMateProbes[probe]);
+          engine.Push("go depth 20");
+          std::optional<int> score;
+          const std::string move = ReadBestMove([&] { return engine.PullFor(100ms); }, score);
+          engine.Stop();
+          kt::ChessPosition after = *position;
+          ++count.asks;
+          if (!move.empty() && after.Play(move) && after.InCheck() && after.LegalMoves().empty())
+            ++count.found;
+        }
+        std::lock_guard lock(mutex);
+        out << level << '\t' << probe << '\t' << count.asks << '\t' << count.found << '\n'
+            << std::flush;
+      }
+    });
+  for (std::thread& w : workers) w.join();
+}
+
 void WriteProfile(std::ostream& out, const std::vector<Record>& records) {
   const std::map<std::string, std::vector<Verdict>> judged = ReadJudged();
-  if (judged.empty()) return;
+  const std::map<std::pair<int, int>, MateCount> probes = ReadMateProbes();
+  if (judged.empty() && probes.empty()) return;
   out << "\n## Error profile\n\nEach level's games against the anchors (up to "
       << gOptions.profileGames << " a level), judged by the engine at full strength to depth "
       << gOptions.judgeDepth
       << " on every position; its moves in positions the judge scores within 500 centipawns "
          "either way. A quiet error takes and checks nothing, loses 100 centipawns or more and "
          "is refuted by a move that takes nothing; a piece left en prise loses 200 or more to "
-         "a reply that takes a piece; the mates in one are counted in every position.\n\n"
+         "a reply that takes a piece; the mates in one of the games are counted in every "
+         "position. The probe puts "
+      << std::size(kMateProbes)
+      << " positions with a mate in one (from short real games and composed: the four-move "
+         "mate, the fool's mate, back ranks, a smothered mate and others) to each level "
+      << gOptions.mateAsks
+      << " times each, every time a new game of the level's own code with a seed of its own, "
+         "and counts the replies that mate.\n\n"
          "| level | games | moves | quiet errors | cp lost in moves losing 200+ | pieces en "
-         "prise per 100 moves | mate in one found |\n|---|---|---|---|---|---|---|\n";
-  char row[256];
+         "prise per 100 moves | mate in one found | mate-in-one probe |\n"
+         "|---|---|---|---|---|---|---|---|\n";
+  char row[320];
   for (int level : gOptions.profileLevels) {
     Profile p = ProfileOf(records, level, judged);
-    if (!p.moves) continue;
-    std::snprintf(row, sizeof row, "| %d | %d | %d | %.1f%% | %.0f%% | %.1f | %d of %d |\n", level,
-                  p.games, p.moves, 100.0 * p.quietErrors / p.moves,
-                  p.lost > 0 ? 100.0 * p.lostInBlunders / p.lost : 0.0, 100.0 * p.enPrise / p.moves,
-                  p.matesFound, p.mateChances);
+    MateCount probe;
+    for (const auto& [key, count] : probes)
+      if (key.first == level) probe.asks += count.asks, probe.found += count.found;
+    if (!p.moves && !probe.asks) continue;
+    std::string probed = "-";
+    if (probe.asks) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%d of %d (%.1f%%)", probe.found, probe.asks,
+                    100.0 * probe.found / probe.asks);
+      probed = text;
+    }
+    std::snprintf(row, sizeof row, "| %d | %d | %d | %.1f%% | %.0f%% | %.1f | %d of %d | %s |\n",
+                  level, p.games, p.moves, p.moves ? 100.0 * p.quietErrors / p.moves : 0.0,
+                  p.lost > 0 ? 100.0 * p.lostInBlunders / p.lost : 0.0,
+                  p.moves ? 100.0 * p.enPrise / p.moves : 0.0, p.matesFound, p.mateChances,
+                  probed.c_str());
     out << row;
   }
 }
@@ -1143,6 +1260,7 @@ void Measure(const kt::PolyglotBook& book, const std::string& ratingsPath) {
   }
   PlayTasks(profiled, records);
   JudgeGames(records);
+  ProbeMates();
   report();
   // The styles, the strongest level first.
   std::vector<Task> styles;
@@ -1201,7 +1319,7 @@ std::vector<std::string> SplitList(const std::string& text) {
          "           [--anchor-ms MS] [--anchor-clock BASE+INC] [--anchor-high ELO] "
          "[--anchor-games N]\n"
          "           [--style-games N] [--floor-games N] [--threads N] [--profile-games N]\n"
-         "           [--profile-levels L,L...] [--judge-depth N]\n"
+         "           [--profile-levels L,L...] [--judge-depth N] [--mate-asks N]\n"
          "           [--results FILE] [--out FILE.md] [--ratings FILE] [--book FILE] [--seed N]\n"
          "           [--lines BOOK[,BOOK...]]\n"
          "           anchors play at --anchor-ms MS a move (100 or more, 300 by default) or on a\n"
@@ -1279,6 +1397,8 @@ void ParseArguments(const std::vector<std::string>& args, std::string& ratings) 
       o.threads = std::max(1, number());
     else if (a == "--profile-games")
       o.profileGames = number();
+    else if (a == "--mate-asks")
+      o.mateAsks = std::max(1, number());
     else if (a == "--judge-depth")
       o.judgeDepth = std::max(1, number());
     else if (a == "--profile-levels") {
@@ -1340,7 +1460,10 @@ int main(int argc, char** argv) {
   if (o.reportOnly) {
     for (const std::string& path : o.lineBooks) CountLines(path);
     std::vector<Record> records = ReadResults(o.results);
-    if (o.judge) JudgeGames(records);
+    if (o.judge) {
+      JudgeGames(records);
+      ProbeMates();
+    }
     WriteReport(records);
     if (!ratings.empty()) WriteRatings(records, ratings);
     return 0;

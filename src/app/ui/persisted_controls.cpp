@@ -15,7 +15,9 @@ namespace UI {
 
 Select::Select(PrefsStore& store, std::string saveId, std::string nameSelector, bool saveChoose)
     : _store(store),
-      _saveChoose(saveChoose), _saveId(std::move(saveId)), _nameSelector(std::move(nameSelector)) {}
+      _saveChoose(saveChoose),
+      _saveId(std::move(saveId)),
+      _nameSelector(std::move(nameSelector)) {}
 
 void Select::LoadData() {
   _indexActiveContainer = _saveChoose && _store.HasKey(Key()) ? _store.GetInt(Key(), 0) : 0;

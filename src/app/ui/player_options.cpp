@@ -29,7 +29,8 @@ void PlayerOptions::Draw(UiFrame& ui, UiServices& services) {
   ui.Toggle("Coach", "Coach: a word before a bad move is answered", coachShown,
             [this](bool on) {
               coach.SetIsOn(on);
-              toggles::Set(_store, toggles::kCoach, on);  // chosen: the first game's coach gives way
+              toggles::Set(_store, toggles::kCoach,
+                           on);  // chosen: the first game's coach gives way
             });
   KeyboardPlay* keyboard = services.keyboard;
   ui.Toggle("SpeakMoves", "Speak moves", speakMoves.isOn(), [this, keyboard](bool on) {

@@ -14,6 +14,7 @@
 #include "app/ui/screens/gameplay_view.h"
 #include "app/ui/warning.h"
 #include "platform/frame_loop.h"
+#include "session/game_session.h"
 #include "session/review_board_view.h"
 #include "session/session_hooks.h"
 
@@ -301,10 +302,10 @@ bool Router::Dispatch(const std::string& name) {
       case UIViewState::Gameplay:
         // Only when PAUSE may be pressed (not while a banner holds the game's buttons).
         if (_services.sessionUi && !_services.sessionUi->buttonsInteractable) return true;
-        _services.menu->Pause();
+        if (_services.session) _services.session->Pause();
         return true;
       case UIViewState::Pause:
-        _services.menu->Continue();
+        if (_services.session) _services.session->Resume();
         return true;
       default:
         return false;

@@ -27,6 +27,8 @@ namespace ui {
 
 // One row of the registry: a screen or a popup and how it is made.
 struct ScreenRow {
+  // The name is the screen's widget scope ("Gameplay/...") and what scripts expect.
+  std::string_view name;
   UIViewState screen = UIViewState::None;
   PopupType popup = PopupType::None;
   bool isPopup = false;

@@ -14,7 +14,6 @@
 
 namespace ui {
 
-
 // A screen (UIViewState).
 class Screen : public IView {
  public:

@@ -34,9 +34,10 @@ namespace ui {
 namespace {
 
 template <class T>
-ScreenRow ScreenOf(UIViewState state) {
+ScreenRow ScreenOf(UIViewState state, std::string_view name) {
   ScreenRow row;
   row.screen = state;
+  row.name = name;
   row.makeScreen = [](platform::SceneObject& o, UiServices& s) {
     return std::make_unique<T>(o, s);
   };
@@ -44,9 +45,10 @@ ScreenRow ScreenOf(UIViewState state) {
 }
 
 template <class T>
-ScreenRow PopupOf(PopupType type) {
+ScreenRow PopupOf(PopupType type, std::string_view name) {
   ScreenRow row;
   row.popup = type;
+  row.name = name;
   row.isPopup = true;
   row.makePopup = [](platform::SceneObject& o, UiServices& s) { return std::make_unique<T>(o, s); };
   return row;
@@ -56,36 +58,51 @@ ScreenRow PopupOf(PopupType type) {
 
 const std::vector<ScreenRow>& ScreenRegistry() {
   static const std::vector<ScreenRow> rows = {
-      ScreenOf<MainScreenView>(UIViewState::Menu),
-      ScreenOf<TournamentView>(UIViewState::Tournament),
-      ScreenOf<ResultTournamentView>(UIViewState::ResultTournament),
-      ScreenOf<NewTournamentView>(UIViewState::NewTournament),
-      ScreenOf<ChooseLocationTournamentView>(UIViewState::ChooseLocationTournament),
-      ScreenOf<GameplayView>(UIViewState::Gameplay),
-      ScreenOf<PauseView>(UIViewState::Pause),
-      ScreenOf<GameOverView>(UIViewState::GameOver),
-      ScreenOf<ReviewBoardScreen>(UIViewState::ReviewBoard),
-      ScreenOf<NewGameView>(UIViewState::NewGame),
-      ScreenOf<PreGameCustomizeView>(UIViewState::PreGameCustomize),
-      ScreenOf<CustomizeView>(UIViewState::Customize),
-      ScreenOf<LibraryView>(UIViewState::Library),
-      ScreenOf<GameReviewView>(UIViewState::GameReview),
-      ScreenOf<TrainingView>(UIViewState::Training),
+      ScreenOf<MainScreenView>(UIViewState::Menu, "Menu"),
+      ScreenOf<TournamentView>(UIViewState::Tournament, "Tournament"),
+      ScreenOf<ResultTournamentView>(UIViewState::ResultTournament, "ResultTournament"),
+      ScreenOf<NewTournamentView>(UIViewState::NewTournament, "NewTournament"),
+      ScreenOf<ChooseLocationTournamentView>(UIViewState::ChooseLocationTournament,
+                                             "ChooseLocationTournament"),
+      ScreenOf<GameplayView>(UIViewState::Gameplay, "Gameplay"),
+      ScreenOf<PauseView>(UIViewState::Pause, "Pause"),
+      ScreenOf<GameOverView>(UIViewState::GameOver, "GameOver"),
+      ScreenOf<ReviewBoardScreen>(UIViewState::ReviewBoard, "ReviewBoard"),
+      ScreenOf<NewGameView>(UIViewState::NewGame, "NewGame"),
+      ScreenOf<PreGameCustomizeView>(UIViewState::PreGameCustomize, "PreGameCustomize"),
+      ScreenOf<CustomizeView>(UIViewState::Customize, "Customize"),
+      ScreenOf<LibraryView>(UIViewState::Library, "Library"),
+      ScreenOf<GameReviewView>(UIViewState::GameReview, "GameReview"),
+      ScreenOf<TrainingView>(UIViewState::Training, "Training"),
 
-      PopupOf<LoginView>(PopupType::Login),
-      PopupOf<StatisticView>(PopupType::Profile),
-      PopupOf<PromotionPopup>(PopupType::Promotion),
-      PopupOf<SettingView>(PopupType::Settings),
-      PopupOf<AboutView>(PopupType::About),
-      PopupOf<LoaderView>(PopupType::Loader),
-      PopupOf<BrackestView>(PopupType::Brackest),
-      PopupOf<VisualBrackestView>(PopupType::VisualBrackest),
-      PopupOf<ResultWorldTournamentView>(PopupType::ResultWorldTournament),
-      PopupOf<PhotoSceneView>(PopupType::PhotoScene),
-      PopupOf<FileChooserView>(PopupType::FileChooser),
-      PopupOf<NonePoopupView>(PopupType::None),
+      PopupOf<LoginView>(PopupType::Login, "Login"),
+      PopupOf<StatisticView>(PopupType::Profile, "Profile"),
+      PopupOf<PromotionPopup>(PopupType::Promotion, "Promotion"),
+      PopupOf<SettingView>(PopupType::Settings, "Settings"),
+      PopupOf<AboutView>(PopupType::About, "About"),
+      PopupOf<LoaderView>(PopupType::Loader, "Loader"),
+      PopupOf<BrackestView>(PopupType::Brackest, "Brackest"),
+      PopupOf<VisualBrackestView>(PopupType::VisualBrackest, "VisualBrackest"),
+      PopupOf<ResultWorldTournamentView>(PopupType::ResultWorldTournament, "ResultWorldTournament"),
+      PopupOf<PhotoSceneView>(PopupType::PhotoScene, "PhotoScene"),
+      PopupOf<FileChooserView>(PopupType::FileChooser, "FileChooser"),
+      PopupOf<NonePoopupView>(PopupType::None, "None"),
   };
   return rows;
 }
 
 }  // namespace ui
+
+// The names come from the registry's rows.
+std::string UIViewStateName(UIViewState state) {
+  if (state == UIViewState::None) return "None";
+  for (const ui::ScreenRow& row : ui::ScreenRegistry())
+    if (!row.isPopup && row.screen == state) return std::string(row.name);
+  return std::to_string(static_cast<int>(state));
+}
+
+std::string PopupTypeName(PopupType type) {
+  for (const ui::ScreenRow& row : ui::ScreenRegistry())
+    if (row.isPopup && row.popup == type) return std::string(row.name);
+  return std::to_string(static_cast<int>(type));
+}

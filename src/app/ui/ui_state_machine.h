@@ -50,7 +50,8 @@ enum class PopupType : int {
   FileChooser = 13,
 };
 
-// Enumerator name ("GameOver"), or the decimal value when no enumerator matches.
+// The name of the screen's or popup's row in the registry ("GameOver"; screen_registry.cpp), or
+// the decimal value when no row has it.
 std::string UIViewStateName(UIViewState state);
 std::string PopupTypeName(PopupType type);
 

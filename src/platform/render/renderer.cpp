@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/render/gl.h"
+#include "platform/render/gl_handle.h"
 
 namespace platform {
 
@@ -236,32 +237,25 @@ GLuint Compile(GLenum type, const char* defines, const char* body, std::string& 
 }  // namespace
 
 struct Renderer::Program {
-  GLuint id = 0;
+  GlProgram id;
   std::map<std::string, GLint, std::less<>> locations;
 
-  ~Program() {
-    if (id) glDeleteProgram(id);
-  }
   bool Build(const char* vertex, const char* fragment, std::string& error,
              const char* defines = "") {
-    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertex, error);
+    // The shaders go with their handles once linked (or when one fails).
+    const GlShader vs(Compile(GL_VERTEX_SHADER, defines, vertex, error));
     if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragment, error);
-    if (!fs) {
-      glDeleteShader(vs);
-      return false;
-    }
-    id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    const GlShader fs(Compile(GL_FRAGMENT_SHADER, defines, fragment, error));
+    if (!fs) return false;
+    id.Reset(glCreateProgram());
+    glAttachShader(id.Get(), vs.Get());
+    glAttachShader(id.Get(), fs.Get());
+    glLinkProgram(id.Get());
     GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    glGetProgramiv(id.Get(), GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[2048] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
+      glGetProgramInfoLog(id.Get(), sizeof log, nullptr, log);
       error = std::string("shader link failed: ") + log;
       return false;
     }
@@ -270,7 +264,7 @@ struct Renderer::Program {
   GLint Loc(std::string_view name) {
     auto it = locations.find(name);
     if (it != locations.end()) return it->second;
-    GLint loc = glGetUniformLocation(id, std::string(name).c_str());
+    GLint loc = glGetUniformLocation(id.Get(), std::string(name).c_str());
     locations.emplace(std::string(name), loc);
     return loc;
   }
@@ -286,16 +280,11 @@ struct Renderer::Program {
 
 struct Renderer::GpuMesh {
   struct Buffers {
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    GlVertexArray vao;
+    GlBuffer vbo, ibo;
     GLsizei indexCount = 0;
 
     void Upload(const MeshData& mesh);
-    void Free() {
-      if (ibo) glDeleteBuffers(1, &ibo);
-      if (vbo) glDeleteBuffers(1, &vbo);
-      if (vao) glDeleteVertexArrays(1, &vao);
-      vao = vbo = ibo = 0;
-    }
   };
   Buffers full;
   // A lighter copy for coarse frames, where a dense mesh's triangles shrink below a pixel and
@@ -306,22 +295,18 @@ struct Renderer::GpuMesh {
   Vec3 boundsMin{0}, boundsMax{0};
 
   const Buffers& For(bool coarseFrame) const { return coarseFrame && coarse.vao ? coarse : full; }
-  ~GpuMesh() {
-    full.Free();
-    coarse.Free();
-  }
 };
 
 void Renderer::GpuMesh::Buffers::Upload(const MeshData& mesh) {
   indexCount = static_cast<GLsizei>(mesh.indices.size());
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  vao = MakeGlVertexArray();
+  glBindVertexArray(vao.Get());
+  vbo = MakeGlBuffer();
+  glBindBuffer(GL_ARRAY_BUFFER, vbo.Get());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
                mesh.vertices.data(), GL_STATIC_DRAW);
-  glGenBuffers(1, &ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  ibo = MakeGlBuffer();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Get());
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
@@ -627,7 +612,7 @@ void Renderer::DrawShadowPass(const std::vector<const DrawItem*>& casters) {
   // Front faces cull away most self-shadowing acne on closed meshes.
   glEnable(GL_CULL_FACE);
   glCullFace(GL_FRONT);
-  glUseProgram(_depth->id);
+  glUseProgram(_depth->id.Get());
   _depth->Set("uLightViewProj", _lightViewProj);
   for (std::size_t i = 0; i < casters.size(); ++i) {
     const Rect& r = now[i].rect;
@@ -636,7 +621,7 @@ void Renderer::DrawShadowPass(const std::vector<const DrawItem*>& casters) {
     const GpuMesh& mesh = *_meshes[item->mesh];
     _depth->Set("uModel", item->model);
     glFrontFace(glm::determinant(glm::mat3(item->model)) < 0 ? GL_CW : GL_CCW);
-    glBindVertexArray(mesh.full.vao);
+    glBindVertexArray(mesh.full.vao.Get());
     glDrawElements(GL_TRIANGLES, mesh.full.indexCount, GL_UNSIGNED_INT, nullptr);
     ++_stats.drawCalls;
   }
@@ -676,7 +661,7 @@ Renderer::Rect Renderer::ChangedArea(const std::vector<Drawn>& before,
 }
 
 void Renderer::DrawSky(const CameraView& camera) {
-  glUseProgram(_sky->id);
+  glUseProgram(_sky->id.Get());
   _sky->Set("uInvViewProj", glm::inverse(camera.projection * camera.view));
   _sky->Set("uTop", _lighting.skyTop);
   _sky->Set("uHorizon", _lighting.skyHorizon);
@@ -740,7 +725,7 @@ void Renderer::DrawItems(Program& p, const std::vector<const DrawItem*>& items, 
     // A mirrored object turns its triangles around.
     glFrontFace(glm::determinant(glm::mat3(item->model)) < 0 ? GL_CW : GL_CCW);
     const GpuMesh::Buffers& buffers = mesh.For(coarse);
-    glBindVertexArray(buffers.vao);
+    glBindVertexArray(buffers.vao.Get());
     glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
     ++_stats.drawCalls;
     _stats.triangles += buffers.indexCount / 3;
@@ -1076,7 +1061,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
   // The frame of a moving camera is drawn coarse: lighter meshes and two shadow taps.
   const bool coarse = _drawTarget != 0;
   Program& p = coarse ? *_litCoarse : *_lit;
-  glUseProgram(p.id);
+  glUseProgram(p.id.Get());
   p.Set("uViewProj", camera.projection * camera.view);
   p.Set("uLightViewProj", _lightViewProj);
   p.Set("uCameraPos", camera.position);
@@ -1110,7 +1095,7 @@ void Renderer::DrawScene(const CameraView& fullCamera, const std::vector<const D
 
   DrawItems(p, opaque, shadowsOn, coarse);
   DrawSky(camera);
-  glUseProgram(p.id);
+  glUseProgram(p.id.Get());
   DrawItems(p, transparent, shadowsOn, coarse);
 
   glDisable(GL_BLEND);

@@ -1,5 +1,7 @@
 #include "platform/render/ui_textures.h"
 
+#include <utility>
+
 #include <spdlog/spdlog.h>
 
 #include "platform/render/gl.h"
@@ -7,20 +9,15 @@
 
 namespace platform {
 
-UiTextures::~UiTextures() {
-  for (auto& [path, id] : _textures)
-    if (id) glDeleteTextures(1, &id);
-}
-
 std::uintptr_t UiTextures::Get(const std::string& path) {
   auto it = _textures.find(path);
-  if (it != _textures.end()) return it->second;
+  if (it != _textures.end()) return it->second.Get();
   std::string error;
   Image image = LoadImage(path, error);
-  unsigned id = 0;
+  GlTexture texture;
   if (!image.Empty()) {
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
+    texture = MakeGlTexture();
+    glBindTexture(GL_TEXTURE_2D, texture.Get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -31,15 +28,11 @@ std::uintptr_t UiTextures::Get(const std::string& path) {
   } else {
     spdlog::warn("picture {} cannot be shown: {}", path, error);
   }
-  _textures[path] = id;
-  return id;
+  return (_textures[path] = std::move(texture)).Get();
 }
 
 void UiTextures::Forget(const std::string& path) {
-  auto it = _textures.find(path);
-  if (it == _textures.end()) return;
-  if (it->second) glDeleteTextures(1, &it->second);
-  _textures.erase(it);
+  _textures.erase(path);
 }
 
 }  // namespace platform

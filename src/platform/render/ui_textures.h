@@ -6,12 +6,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/render/gl_handle.h"
+
 namespace platform {
 
 class UiTextures {
  public:
   UiTextures() = default;
-  ~UiTextures();
   UiTextures(const UiTextures&) = delete;
   UiTextures& operator=(const UiTextures&) = delete;
 
@@ -21,7 +22,8 @@ class UiTextures {
   void Forget(const std::string& path);
 
  private:
-  std::unordered_map<std::string, unsigned> _textures;
+  // An empty handle for a file that cannot be read.
+  std::unordered_map<std::string, GlTexture> _textures;
 };
 
 }  // namespace platform

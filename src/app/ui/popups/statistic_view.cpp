@@ -53,7 +53,8 @@ void StatisticView::Draw(UiFrame& ui) {
   ui.Label("Title", "STATISTICS", TextStyle::Title, Align::Center);
   ui.Image("_photo", portrait ? portrait() : 0, 128, 128);
   ui.SameLine();
-  ui.Label("_name", playerName ? playerName() : Platform(_services).Prefs().GetString("Name", "PLAYER"),
+  ui.Label("_name",
+           playerName ? playerName() : Platform(_services).Prefs().GetString("Name", "PLAYER"),
            TextStyle::Large);
   if (choosePhoto) {
     ButtonOptions quiet;

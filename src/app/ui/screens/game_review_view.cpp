@@ -207,11 +207,11 @@ void GameReviewView::RestoreBoard() {
 }
 
 bool GameReviewView::PlayFromHere() {
-  if (!_playable || !_services.menu) return false;
+  if (!_playable || !_services.session) return false;
   const std::string fen = FenAt(_ply);
   Cancel();
   _error.clear();
-  return _services.menu->PlayFromPosition(fen);
+  return _services.session->PlayFromPosition(fen);
 }
 
 void GameReviewView::Update() {

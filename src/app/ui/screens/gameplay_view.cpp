@@ -204,17 +204,17 @@ void GameplayView::Draw(UiFrame& ui) {
   b.enabled = buttons;
   b.height = 46;
   ui.Button(
-      "Pause", "PAUSE", [&menu] { menu.Pause(); }, b);
+      "Pause", "PAUSE", [this] { _services.session->Pause(); }, b);
   if (!tournament) {
     ButtonOptions undo = b;
     undo.enabled = buttons && port.undoInteractable;
     if (toggles::TakeBacksAllowed(Platform(_services).Prefs()))
       ui.Button(
-          "UndoMove", "TAKE BACK", [&menu] { menu.RevertLastMove(); }, undo);
+          "UndoMove", "TAKE BACK", [this] { _services.session->TakeBack(); }, undo);
     ButtonOptions hint = b;
     hint.enabled = buttons && menu.HintButtonInteractable && menu.StateHintButton;
     ui.Button(
-        "BestMove", "HINT", [&menu] { menu.SuggestMove(); }, hint);
+        "BestMove", "HINT", [this] { _services.session->Hint(); }, hint);
   }
   const bool twoD = CurrentDimension() == GameDimension::TwoD;
   if (twoD)

@@ -237,7 +237,8 @@ std::string ImportStatus(const PgnImportReport& report) {
 void LibraryView::Import(const std::string& file) {
   if (!_services.library || file.empty() || _import) return;
   if (!_services.loop) {
-    _status = ImportStatus(_services.library->ImportPgnFile(file, LibraryPlayerName(Platform(_services).Prefs())));
+    _status = ImportStatus(
+        _services.library->ImportPgnFile(file, LibraryPlayerName(Platform(_services).Prefs())));
     Refresh();
     return;
   }
