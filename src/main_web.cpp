@@ -24,8 +24,8 @@
 #include "platform/platform_context.h"
 #include "platform/settings.h"
 #include "session/cg_chess_board_script.h"
-#include "session/played_game.h"
 #include "session/game_library.h"
+#include "session/played_game.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ int main() {
   LogOptions logOptions;
   logOptions.dataDir = data;
   logOptions.toStderr = true;
-  if (std::string error = InitLog(logOptions); !error.empty())
-    spdlog::error("log: {}", error);
+  if (std::string error = InitLog(logOptions); !error.empty()) spdlog::error("log: {}", error);
   std::string settingsError;
   Settings settings = Settings::Load(DefaultConfigFile(), &settingsError);
   if (!settingsError.empty()) spdlog::error("settings: {}", settingsError);
