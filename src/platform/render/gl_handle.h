@@ -66,31 +66,27 @@ using GlRenderbuffer = GlHandle<GlRenderbufferDeleter>;
 using GlProgram = GlHandle<GlProgramDeleter>;
 using GlShader = GlHandle<GlShaderDeleter>;
 
-// A new texture, buffer, vertex array, framebuffer or render buffer.
-inline GlTexture MakeGlTexture() {
+// A new object from one of the glGen* calls.
+template <class Handle, class Gen>
+Handle MakeGl(Gen gen) {
   GLuint id = 0;
-  glGenTextures(1, &id);
-  return GlTexture(id);
+  gen(1, &id);
+  return Handle(id);
+}
+inline GlTexture MakeGlTexture() {
+  return MakeGl<GlTexture>(glGenTextures);
 }
 inline GlBuffer MakeGlBuffer() {
-  GLuint id = 0;
-  glGenBuffers(1, &id);
-  return GlBuffer(id);
+  return MakeGl<GlBuffer>(glGenBuffers);
 }
 inline GlVertexArray MakeGlVertexArray() {
-  GLuint id = 0;
-  glGenVertexArrays(1, &id);
-  return GlVertexArray(id);
+  return MakeGl<GlVertexArray>(glGenVertexArrays);
 }
 inline GlFramebuffer MakeGlFramebuffer() {
-  GLuint id = 0;
-  glGenFramebuffers(1, &id);
-  return GlFramebuffer(id);
+  return MakeGl<GlFramebuffer>(glGenFramebuffers);
 }
 inline GlRenderbuffer MakeGlRenderbuffer() {
-  GLuint id = 0;
-  glGenRenderbuffers(1, &id);
-  return GlRenderbuffer(id);
+  return MakeGl<GlRenderbuffer>(glGenRenderbuffers);
 }
 
 }  // namespace platform
