@@ -106,7 +106,7 @@ class GameRoot {
   ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
-  ::TournamentView& Tournament() { return *_tournament.view; }
+  ::TournamentCareerModel& Tournament() { return *_tournament.view; }
   TournamentParts& TournamentScreens() { return _tournament; }
   // Puts a tournament level's room on the board (the window sets it; headless it is logged).
   std::function<void(TournamentSize)> onTournamentRoom;
