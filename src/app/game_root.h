@@ -114,7 +114,6 @@ class GameRoot {
   PlayerProfile& Profile() { return *_profile; }
   // The opponent catalogue (restored from the store), its persistence and the gallery.
   AiDatas& Catalogue() { return _catalogue; }
-  ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
   OpponentsScroller& Gallery() { return *_gallery; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider);

@@ -139,7 +139,6 @@ class VisualBrackestModel {
   // Every place, top first, row by row (0 the final; 1-2; 3-6; 7-14; 15-30 the first round).
   PlayerBrackestTree& Place(int i) { return *_places[static_cast<std::size_t>(i)]; }
   int Round() const { return _round; }
-  bool HasPlayers() const { return _hasPlayers; }
 
   OpponentPicture _defaultImage;
 
