@@ -235,7 +235,9 @@ void BoardView::FollowSession() {
     seen = effect.Plays();
     return fresh;
   };
-  if (played(board.Effects().check) | played(board.Effects().checkOpponent)) _effects.check->Play();
+  // Both effects are looked at, so that each one's plays are counted.
+  const bool check = played(board.Effects().check);
+  if (played(board.Effects().checkOpponent) || check) _effects.check->Play();
   if (played(board.Effects().gameOver)) _effects.mate->Play();
   if (!board.Effects().gameOver.IsPlaying() && _effects.mate->IsPlayed()) _effects.mate->Stop();
   if (played(board.Effects().draw)) _effects.draw->Play();

@@ -18,6 +18,7 @@
 #include "app/play_actions.h"
 #include "app/tournament_actions.h"
 #include "app/window_app.h"
+#include "core/decimal_text.h"
 #include "core/looks.h"
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
@@ -109,10 +110,7 @@ bool IsUciMove(std::string_view s) {
 }
 
 std::optional<double> ParseNumber(const std::string& s) {
-  double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
+  return ParseDecimal<double>(s);
 }
 
 std::optional<int> ParseInt(const std::string& s) {

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/banner_overlay.h"
 #include "app/board_view.h"
 #include "app/game_root.h"
@@ -58,6 +62,10 @@ class WindowApp {
   // until quit or for `seconds` of real time.
   void Run(double seconds = -1);
   IWindowDriver& Driver() { return *_driver; }
+#ifdef __EMSCRIPTEN__
+  // One turn of the loop, run by the browser for each of its animation frames.
+  void Tick();
+#endif
 
  private:
   void RegisterCommands();
@@ -338,6 +346,28 @@ void WindowApp::Run(double seconds) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser calls at its display's rate; a window with nothing to draw for a while is asked
+// only every kIdleTickMs, which is still soon enough for the first input.
+constexpr int kIdleTicks = 30;
+constexpr int kIdleTickMs = 50;
+
+void WindowApp::Tick() {
+  static int idle = 0;
+  platform::FrameLoop& loop = _root.Loop();
+  if (_events->Pump(0) > 0) _framesOwed = std::max(_framesOwed, kFramesAfterInput);
+  loop.Step();
+  const bool draw = !_events->Minimized() && WantsFrame();
+  if (draw) Frame(nullptr);
+  if (draw || _root.Board().EngineRequestPending()) {
+    if (idle >= kIdleTicks) emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    idle = 0;
+  } else if (++idle == kIdleTicks) {
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kIdleTickMs);
+  }
+}
+#endif
+
 }  // namespace
 
 WindowAppOptions GameWindowOptions(GameRoot& root) {
@@ -373,6 +403,18 @@ bool ShowStartupError(const std::string& text) {
 
 int RunWindowed(GameRoot& root, const WindowAppOptions& options,
                 const std::function<int(IWindowDriver&)>& script) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: the window lives as long as the page, and this returns at once.
+  (void)script;
+  auto* page = new WindowApp(root, options);
+  std::string pageError;
+  if (!page->Open(pageError)) {
+    spdlog::error("cannot open the window: {}", pageError);
+    return 1;
+  }
+  emscripten_set_main_loop_arg([](void* app) { static_cast<WindowApp*>(app)->Tick(); }, page, 0, 0);
+  return 0;
+#else
   WindowApp app(root, options);
   std::string error;
   if (!app.Open(error)) {
@@ -382,4 +424,5 @@ int RunWindowed(GameRoot& root, const WindowAppOptions& options,
   if (script) return script(app.Driver());
   app.Run();
   return 0;
+#endif
 }

@@ -116,6 +116,7 @@ bool ShowStartupError(const std::string& text);
 // closed or the process gets SIGTERM. While nothing moves it waits for events and draws
 // nothing. With `script` the window is opened and handed to it, and its result is returned
 // (the script steps the loop and calls RenderFrame itself). Returns 1 when no window can be
-// opened (no display, no GL 3.3).
+// opened (no display, no GL 3.3). In a browser the page's frames run the game after this
+// returns.
 int RunWindowed(GameRoot& root, const WindowAppOptions& options,
                 const std::function<int(IWindowDriver&)>& script = {});

@@ -21,6 +21,7 @@ namespace kt {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -69,6 +70,7 @@ EngineLookup FindProgram(const std::string& program, std::vector<std::string> ar
   found.command = EngineCommand{path, std::move(args)};
   return found;
 }
+#endif  // __EMSCRIPTEN__
 
 }  // namespace
 
@@ -126,6 +128,8 @@ std::optional<std::vector<std::string>> SplitCommandLine(const std::string& text
   return words;
 }
 
+// The browser build runs its engine in a Web Worker (engine_process_web.cpp).
+#ifndef __EMSCRIPTEN__
 EngineLookup FindEngine(const std::string& setting, const std::vector<std::string>& args) {
   if (setting.empty()) {
     EngineLookup found = FindProgram("stockfish", args);
@@ -356,5 +360,7 @@ void EngineProcess::Kill() {
   if (_pid > 0) kill(-_pid, SIGKILL);
   Reap(std::chrono::milliseconds(0));
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace kt

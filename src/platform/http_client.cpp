@@ -7,12 +7,16 @@
 #include <map>
 #include <mutex>
 
+// The browser build sends its requests with the page's fetch (http_fetch_web.cpp).
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include "platform/frame_loop.h"
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 std::once_flag gCurlInit;
@@ -63,6 +67,8 @@ struct WriteTarget {
 
 }  // namespace
 
+#endif  // __EMSCRIPTEN__
+
 std::string_view HttpOutcomeName(HttpOutcome outcome) {
   switch (outcome) {
     case HttpOutcome::Answered:
@@ -81,6 +87,7 @@ std::string_view HttpOutcomeName(HttpOutcome outcome) {
   return "failed";
 }
 
+#ifndef __EMSCRIPTEN__
 HttpClient::HttpClient(FrameLoop& loop) : _loop(loop), _state(std::make_shared<State>()) {
   std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   _state->multi = curl_multi_init();
@@ -146,6 +153,8 @@ HttpClient::RequestId HttpClient::Enqueue(std::shared_ptr<Job> job) {
   return id;
 }
 
+#endif  // __EMSCRIPTEN__
+
 HttpClient::RequestId HttpClient::Get(std::string url, Callback done) {
   HttpRequest request;
   request.url = std::move(url);
@@ -170,6 +179,7 @@ HttpClient::RequestId HttpClient::PostForm(std::string url, std::vector<HttpForm
   return Send(std::move(request), std::move(done));
 }
 
+#ifndef __EMSCRIPTEN__
 void HttpClient::Cancel(RequestId id) {
   {
     std::lock_guard lock(_state->mutex);
@@ -396,5 +406,7 @@ void HttpClient::Run(std::shared_ptr<State> state) {
   running.clear();
   state->idle.notify_all();
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 #ifdef VELMORA_HAVE_SPEECHD
 #include <libspeechd.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 std::unique_ptr<SpeechService> SpeechService::Connect() {
   std::unique_ptr<SpeechService> service(new SpeechService());
@@ -22,6 +25,13 @@ std::unique_ptr<SpeechService> SpeechService::Connect() {
     spdlog::warn("speech: {}", error ? error : "cannot connect to speech-dispatcher");
   }
   std::free(error);
+#elif defined(__EMSCRIPTEN__)
+  // The browser's own voices (Web Speech API).
+  static int browserVoice = 0;
+  if (EM_ASM_INT({ return (typeof speechSynthesis !== "undefined") ? 1 : 0; }))
+    service->_connection = &browserVoice;
+  else
+    service->_problem = "This browser cannot speak (it has no speech synthesis)";
 #else
   service->_problem = "This build has no speech support (built without libspeechd)";
 #endif
@@ -47,6 +57,15 @@ void SpeechService::Say(const std::string& text) {
   if (auto* connection = static_cast<SPDConnection*>(_connection)) {
     spd_cancel(connection);
     spd_say(connection, SPD_MESSAGE, text.c_str());
+  }
+#elif defined(__EMSCRIPTEN__)
+  if (_connection) {
+    EM_ASM(
+        {
+          speechSynthesis.cancel();
+          speechSynthesis.speak(new SpeechSynthesisUtterance(UTF8ToString($0)));
+        },
+        text.c_str());
   }
 #endif
 }

@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <spdlog/spdlog.h>
 
@@ -28,6 +32,11 @@ bool DesktopUrlOpener::Open(const std::string& url) {
     spdlog::info("url opener: not opened under the test runner");
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // A new tab that cannot reach back into the game's page.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  return true;
+#else
   pid_t pid = 0;
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -42,4 +51,5 @@ bool DesktopUrlOpener::Open(const std::string& url) {
     return false;
   }
   return true;
+#endif
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+// The browser reaches the webcam through the page (webcam_web.cpp).
+#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
@@ -67,6 +69,7 @@ class V4l2Camera final : public ICamera {
 };
 
 }  // namespace
+#endif  // __EMSCRIPTEN__
 
 RgbaImage RgbToRgba(const std::uint8_t* rgb, int width, int height, std::size_t stride) {
   RgbaImage out(width, height);
@@ -85,6 +88,7 @@ RgbaImage RgbToRgba(const std::uint8_t* rgb, int width, int height, std::size_t 
   return out;
 }
 
+#ifndef __EMSCRIPTEN__
 Result<std::unique_ptr<ICamera>> OpenV4l2Camera(const std::filesystem::path& device, int width,
                                                 int height) {
   using R = Result<std::unique_ptr<ICamera>>;
@@ -152,3 +156,4 @@ Result<std::unique_ptr<ICamera>> V4l2CameraProvider::Open() {
   }
   return Result<std::unique_ptr<ICamera>>::Fail(errors.empty() ? "no camera was found" : errors);
 }
+#endif  // __EMSCRIPTEN__

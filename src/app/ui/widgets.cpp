@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/ui/rich_text.h"
+#include "core/decimal_text.h"
 
 namespace ui {
 
@@ -25,11 +26,8 @@ ImU32 ToU32(std::uint32_t rgba) {
 }
 
 std::optional<float> ParseFloat(const std::string& text) {
-  float value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  const std::optional<float> value = ParseDecimal<float>(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

@@ -80,7 +80,11 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
   io.IniFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   if (!ImGui_ImplSDL2_InitForOpenGL(window.Handle(), window.GLContext()) ||
+#ifdef __EMSCRIPTEN__
+      !ImGui_ImplOpenGL3_Init("#version 300 es")) {
+#else
       !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+#endif
     error = "cannot start the user interface";
     ImGui::DestroyContext();
     return false;

@@ -15,7 +15,11 @@ namespace platform {
 namespace {
 
 // Every shader is written once in GLSL ES 3.00 terms; desktop GL gets the 3.30 header.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kDesktopHeader = "#version 300 es\n";
+#else
 constexpr const char* kDesktopHeader = "#version 330 core\n";
+#endif
 
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;

@@ -16,11 +16,24 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   }
   // SIGTERM and SIGINT arrive as SDL_QUIT, so the game can save before leaving.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+#ifdef __EMSCRIPTEN__
+  // A phone's taps also reach the screens as a mouse (the board takes the fingers themselves,
+  // and skips these).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+#else
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#endif
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+  // WebGL 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);

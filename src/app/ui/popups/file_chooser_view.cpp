@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#ifdef __EMSCRIPTEN__
+#include "app/browser_files.h"
+#endif
 #include "app/player_profile.h"
 #include "app/ui/router.h"
 #include "app/ui/ui_services.h"
@@ -16,6 +19,18 @@ FileChooserView::FileChooserView(platform::SceneObject& object, UiServices& serv
 FileChooserView::~FileChooserView() = default;
 
 void FileChooserView::Ask(Request request) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file input brings a file in; what is saved into a folder is downloaded.
+  if (request.chooseFolder) {
+    request.done(DownloadsFolder());
+    OfferDownloads();
+    return;
+  }
+  if (_services.loop) {
+    PickBrowserFile(request.extension, *_services.loop, std::move(request.done));
+    return;
+  }
+#endif
   if (!_files) _files = std::make_unique<FileChooser>();
   std::string extension = request.extension;
   _files->SetFileFilter([extension](const std::filesystem::path& file) {

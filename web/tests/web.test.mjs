@@ -1,0 +1,227 @@
+// The browser build in headless Chromium: served from 127.0.0.1 as a host must serve it, played
+// with real clicks, keys and taps, its storage kept across a reload.
+//   VELMORA_WEB_PAGE   the built page (default ../../build-web/page)
+//   VELMORA_WEB_SHOTS  where the screenshots go (default ../../build-web/screens)
+//   CHROMIUM           the browser (default: chromium on PATH)
+import {test, before, after} from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+import {chromium} from "playwright-core";
+import {servePage} from "../serve.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = process.env.VELMORA_WEB_PAGE || path.join(here, "../../build-web/page");
+const shots = process.env.VELMORA_WEB_SHOTS || path.join(here, "../../build-web/screens");
+// An engine reply in a software-rendered browser on a loaded machine: generous.
+const ENGINE_MS = 180000;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error("no chromium on PATH (set CHROMIUM)");
+}
+
+let server, browser, origin;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(pageDir, "velmora.wasm")), `no page built in ${pageDir}`);
+  fs.mkdirSync(shots, {recursive: true});
+  server = await servePage(pageDir);
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // This machine's network reaches nothing beyond the page: the browser's own calls home
+    // stay off.
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--no-first-run", "--disable-quic"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// One of the game's answers to the page's checks, by name (velmora_query, velmora_widget in
+// src/main_web.cpp); empty until the game runs.
+function ask(page, entry, text) {
+  return page.evaluate(([name, arg]) => {
+    if (!window.Module || !Module.velmoraReady) return "";
+    const size = Module.lengthBytesUTF8(arg) + 1;
+    const text = Module._malloc(size);
+    Module.stringToUTF8(arg, text, size);
+    const answer = Module[name](text);
+    Module._free(text);
+    const out = Module.UTF8ToString(answer);
+    Module._free(answer);
+    return out;
+  }, [entry, text]);
+}
+
+const query = (page, what) => ask(page, "_velmora_query", what);
+
+async function until(what, check, ms = 60000) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    last = await check();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`${what}: not within ${ms / 1000} s (last: ${last})`);
+}
+
+// The screen shown, with no popup over it (the loading bar at start is one).
+const screen = (page, name, ms) =>
+  until(`screen ${name}`, async () =>
+    (await query(page, "screen")) === name && (await query(page, "popup")) === "None", ms);
+const shows = (page, text, ms) =>
+  until(`text "${text}"`, async () => (await query(page, `text:${text}`)) === "yes", ms);
+
+async function widgetCentre(page, id) {
+  const rect = await until(`widget ${id}`, () => ask(page, "_velmora_widget", id), 20000);
+  const [x0, y0, x1, y1] = rect.split(" ").map(Number);
+  return {x: (x0 + x1) / 2, y: (y0 + y1) / 2};
+}
+
+async function click(page, id) {
+  const {x, y} = await widgetCentre(page, id);
+  await page.mouse.click(x, y);
+}
+
+async function moves(page) {
+  return (await query(page, "moves")).trim().split(/\s+/).filter(Boolean);
+}
+
+const syncs = (page) => page.evaluate(() => (window.Module && Module.velmoraSyncs) || 0);
+
+// Every move Black has in the starting position after 1.e4.
+const BLACK_REPLIES = new Set([
+  ..."abcdefgh".split("").flatMap((f) => [`${f}7${f}6`, `${f}7${f}5`]),
+  "b8a6", "b8c6", "g8f6", "g8h6",
+]);
+
+async function openPage(context) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(origin);
+  return {page, errors};
+}
+
+test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload continues the saved game", async () => {
+  const context = await browser.newContext({viewport: {width: 1600, height: 900}});
+  try {
+    const {page, errors} = await openPage(context);
+    await screen(page, "Menu");
+    await page.screenshot({path: path.join(shots, "web-menu.png")});
+
+    await click(page, "Menu/OpenNewGamePanel");
+    await screen(page, "NewGame");
+    await page.waitForTimeout(500);
+    await page.screenshot({path: path.join(shots, "web-gallery.png")});
+    await click(page, "NewGame/_continue");
+    await screen(page, "PreGameCustomize");
+    await click(page, "PreGameCustomize/Play");
+    await screen(page, "Gameplay");
+    // The tutorial card of a first game, when it shows.
+    try {
+      const {x, y} = await widgetCentre(page, "Gameplay/CloseTutorial");
+      await page.mouse.click(x, y);
+    } catch { /* no tutorial */ }
+
+    // A typed move, as a player types it.
+    const before = await syncs(page);
+    await page.keyboard.type("e4");
+    await page.keyboard.press("Enter");
+    const played = await until("the engine's reply", async () => {
+      const m = await moves(page);
+      return m.length >= 2 ? m : null;
+    }, ENGINE_MS);
+    assert.equal(played[0], "e2e4");
+    assert.ok(BLACK_REPLIES.has(played[1]), `Black's reply ${played[1]} is not a legal move`);
+    // The saved game reaches the browser's storage.
+    await until("the game written to storage", async () => (await syncs(page)) > before, 20000);
+    await page.waitForTimeout(1500);
+    await page.screenshot({path: path.join(shots, "web-game.png")});
+
+    await page.reload();
+    await screen(page, "Menu");
+    await click(page, "Menu/ContinueButton");
+    await screen(page, "Gameplay");
+    assert.deepEqual((await moves(page)).slice(0, 2), played.slice(0, 2));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a second tab is told the game is open elsewhere", async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  try {
+    const {page: first} = await openPage(context);
+    await screen(first, "Menu");
+    const second = await context.newPage();
+    await second.goto(origin);
+    await until("the second tab's message", async () =>
+      (await second.textContent("#status")).includes("open in another tab"), 20000);
+    assert.equal(await second.evaluate(() => !!window.Module), false);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a PGN file chosen in the file input is imported into the library, and exported as a download", async () => {
+  const context = await browser.newContext({viewport: {width: 1600, height: 900}});
+  try {
+    const {page, errors} = await openPage(context);
+    await screen(page, "Menu");
+    await click(page, "Menu/_library");
+    await screen(page, "Library");
+    const chooser = page.waitForEvent("filechooser");
+    await click(page, "Library/ChooseImport");
+    await (await chooser).setFiles(path.join(here, "data/two-games.pgn"));
+    await shows(page, "2 games imported", 30000);
+    // And out again: exporting the library is a download of its PGN.
+    const download = page.waitForEvent("download");
+    await click(page, "Library/ExportAll");
+    const file = path.join(os.tmpdir(), `velmora-export-${process.pid}.pgn`);
+    await (await download).saveAs(file);
+    const pgn = fs.readFileSync(file, "utf8");
+    fs.rmSync(file);
+    assert.match(pgn, /\[White "Ana Torres"\]/);
+    assert.match(pgn, /Qxf7#/);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("on a phone the screens fit and answer taps", async () => {
+  for (const [name, width, height] of [["landscape", 915, 412], ["portrait", 412, 915]]) {
+    // 2400x1080 and 1080x2400 device pixels.
+    const context = await browser.newContext({viewport: {width, height}, deviceScaleFactor: 2.625,
+      isMobile: true, hasTouch: true});
+    try {
+      const {page} = await openPage(context);
+      await screen(page, "Menu");
+      await page.screenshot({path: path.join(shots, `web-phone-${name}-menu.png`)});
+      const {x, y} = await widgetCentre(page, "Menu/OpenNewGamePanel");
+      await page.touchscreen.tap(x, y);
+      await screen(page, "NewGame", 20000);
+      await page.waitForTimeout(500);
+      await page.screenshot({path: path.join(shots, `web-phone-${name}-gallery.png`)});
+    } finally {
+      await context.close();
+    }
+  }
+});
