@@ -19,6 +19,16 @@ class PlayActionsTest : public GameRootTest {
     choice.level = 2;
     play::StartGame(*root, choice);
   }
+  // A restart on the same store, continuing the stored game.
+  void RestartAndContinue() {
+    play::OpenMainMenu(*root);
+    root.reset();
+    GameRootOptions options;
+    options.startEngine = false;
+    options.analytics = &analytics;
+    root = std::make_unique<GameRoot>(platform, options);
+    ASSERT_TRUE(play::ContinueGame(*root));
+  }
 };
 
 TEST_F(PlayActionsTest, StartGameSetsSideModeAndLevelAndDropsTheStoredGame) {
@@ -76,14 +86,8 @@ TEST_F(PlayActionsTest, AContinuedGameKeepsTheLevelItWasBegunWith) {
     SCOPED_TRACE(level);
     play::StartGame(*root, {PieceColor::White, level, false});
     for (const char* m : {"e2e4", "e7e5"}) Play(m);
-    play::OpenMainMenu(*root);
-    // A restart on the same store: the gallery picks its last opponent again.
-    root.reset();
-    GameRootOptions options;
-    options.startEngine = false;
-    options.analytics = &analytics;
-    root = std::make_unique<GameRoot>(platform, options);
-    ASSERT_TRUE(play::ContinueGame(*root));
+    // The gallery picks its last opponent again after the restart.
+    ASSERT_NO_FATAL_FAILURE(RestartAndContinue());
     EXPECT_EQ(root->Board().MovesMade(), 2);
     EXPECT_EQ(root->Menu().activeOpponent.Level, level);
     play::OpenMainMenu(*root);
@@ -97,13 +101,7 @@ TEST_F(PlayActionsTest, ATakeBackBeforeARestartStillMarksTheRatedGame) {
   for (const char* m : {"e2e4", "e7e5"}) Play(m);
   ASSERT_TRUE(play::TakeBack(*root));
   for (const char* m : {"d2d4", "d7d5"}) Play(m);
-  play::OpenMainMenu(*root);
-  root.reset();
-  GameRootOptions options;
-  options.startEngine = false;
-  options.analytics = &analytics;
-  root = std::make_unique<GameRoot>(platform, options);
-  ASSERT_TRUE(play::ContinueGame(*root));
+  ASSERT_NO_FATAL_FAILURE(RestartAndContinue());
   EXPECT_TRUE(root->Menu().assistedGame);
   ASSERT_TRUE(play::Resign(*root));
   root->Loop().RunFor(5);
