@@ -8,7 +8,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "tournament/tournament_pairing.h"
-#include "tournament/tournament_view.h"
+#include "tournament/tournament_career_model.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void BM_CareerThroughController(benchmark::State& state) {
   for (auto _ : state) {
     TournamentServices s;
     s.persist = persist;
-    TournamentView view(*store, catalogue, s, 7);
+    TournamentCareerModel view(*store, catalogue, s, 7);
     view.LoseTournament();
     view.BeginCareer();
     while (view.tournament) {

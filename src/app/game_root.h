@@ -106,7 +106,7 @@ class GameRoot {
   ui::IClickSound& ClickSound() { return _clickSound; }
   IStateMachine<IView, UIViewState>& ViewStateMachine() { return _router->Views(); }
   IStateMachine<IPopup, PopupType>& PopupStateMachine() { return _router->Popups(); }
-  ::TournamentView& Tournament() { return *_tournament.view; }
+  ::TournamentCareerModel& Tournament() { return *_tournament.view; }
   TournamentParts& TournamentScreens() { return _tournament; }
   // Puts a tournament level's room on the board (the window sets it; headless it is logged).
   std::function<void(TournamentSize)> onTournamentRoom;
@@ -114,7 +114,6 @@ class GameRoot {
   PlayerProfile& Profile() { return *_profile; }
   // The opponent catalogue (restored from the store), its persistence and the gallery.
   AiDatas& Catalogue() { return _catalogue; }
-  ScriptbleObjectSaver& CatalogueSaver() { return *_catalogueSaver; }
   OpponentsScroller& Gallery() { return *_gallery; }
 
   // The screen position of a square's centre, and of the piece standing on it (its collider);

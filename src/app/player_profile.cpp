@@ -54,21 +54,10 @@ int PlayerProfile::TypeInto(TextField& field, std::string_view utf8) {
   return accepted;
 }
 
-void PlayerProfile::ShowLogin() {
-  _popups.Fire(PopupType::Login);
-}
-
 void PlayerProfile::Play() {
   _loginName.EndEdit();
   _names.SetFirstOpen();
   _popups.Fire(PopupType::None);
-}
-
-void PlayerProfile::AnswerQuestion(std::size_t index) {
-  if (!_question || index >= _question->answers.size()) return;
-  auto action = _question->answers[index].action;
-  _question.reset();
-  if (action) action();
 }
 
 void PlayerProfile::AskQuestion(const std::string& title, const std::string& text, Choice first,

@@ -67,15 +67,11 @@ class PlayerProfile final : public IPhotoHost, public IPhotoSceneHost {
   int TypeInto(TextField& field, std::string_view utf8);
 
   // [Login popup] The popup's buttons.
-  void ShowLogin();
   void Play();
 
-  // [Question and alert] What the popups show; the screens draw them and answer here.
+  // [Question and alert] What the popups show.
   const std::optional<ProfileQuestion>& Question() const { return _question; }
-  void AnswerQuestion(std::size_t index);
-  void DismissQuestion() { _question.reset(); }
   const std::optional<AlertMessage>& Alert() const { return _alert; }
-  void DismissAlert() { _alert.reset(); }
   // Every alert shown, oldest first (the script's replies and tests read them).
   const std::vector<AlertMessage>& AlertHistory() const { return _alertHistory; }
   // When set, questions go to the game's question popup instead of Question(), and alerts

@@ -23,8 +23,6 @@ class StartupLoader {
   StartupLoader& operator=(const StartupLoader&) = delete;
 
   bool Done() const { return _done; }
-  // What the check found missing or unreadable (logged as warnings).
-  const std::vector<std::string>& Problems() const { return _problems; }
 
  private:
   void Check();

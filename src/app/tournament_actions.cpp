@@ -22,7 +22,7 @@ std::string Marks(const std::vector<float>& points) {
 }
 
 std::string State(GameRoot& root) {
-  TournamentView& t = root.Tournament();
+  TournamentCareerModel& t = root.Tournament();
   if (t.IsStarted()) return "playing";
   const IView* shown = root.ViewStateMachine().CurrentState();
   const bool resultShown = shown && shown->Type() == UIViewState::ResultTournament &&
@@ -49,7 +49,7 @@ bool SetTournamentSkill(GameRoot& root, const std::string& name) {
 }
 
 bool StartTournamentGame(GameRoot& root, std::string& error) {
-  TournamentView& t = root.Tournament();
+  TournamentCareerModel& t = root.Tournament();
   ui::Router& router = root.Router();
   if (t.IsStarted()) {
     error = "a tournament game is on the board";
@@ -87,7 +87,7 @@ bool StartTournamentGame(GameRoot& root, std::string& error) {
 }
 
 std::vector<std::string> DescribeTournament(GameRoot& root) {
-  TournamentView& view = root.Tournament();
+  TournamentCareerModel& view = root.Tournament();
   std::vector<std::string> lines;
   const auto& t = view.CurrentTournament();
   if (!t) {

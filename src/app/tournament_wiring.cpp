@@ -142,16 +142,16 @@ std::vector<OpponentData> TournamentCatalogue(PrefsStore& store) {
 void TournamentParts::Create(PlatformContext& platform) {
   TournamentServices services;
   services.console = &platform.Console();
-  viewOwned = std::make_unique<TournamentView>(
+  viewOwned = std::make_unique<TournamentCareerModel>(
       platform.Prefs(), TournamentCatalogue(platform.Prefs()), std::move(services));
   view = viewOwned.get();
   resultOwned = std::make_unique<ResultTournamentScreen>(*view, resultModel);
   result = resultOwned.get();
-  newTournamentOwned = std::make_unique<NewTournamentView>(*view);
+  newTournamentOwned = std::make_unique<NewTournamentModel>(*view);
   newTournament = newTournamentOwned.get();
-  chooseLocationOwned = std::make_unique<ChooseLocationTournamentView>(*view);
+  chooseLocationOwned = std::make_unique<ChooseLocationTournamentModel>(*view);
   chooseLocation = chooseLocationOwned.get();
-  worldOwned = std::make_unique<ResultWorldTournamentView>(*view);
+  worldOwned = std::make_unique<ResultWorldTournamentModel>(*view);
   world = worldOwned.get();
 }
 

@@ -12,7 +12,7 @@
 #include "platform/platform_context.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_screens.h"
-#include "tournament/tournament_view.h"
+#include "tournament/tournament_career_model.h"
 
 class cgMenuScript;
 class GameSession;
@@ -64,18 +64,18 @@ std::vector<OpponentData> TournamentCatalogue(PrefsStore& store);
 
 // The career's controller and the models of its screens; the router's screens draw them.
 struct TournamentParts {
-  TournamentView* view = nullptr;
-  NewTournamentView* newTournament = nullptr;
-  ChooseLocationTournamentView* chooseLocation = nullptr;
+  TournamentCareerModel* view = nullptr;
+  NewTournamentModel* newTournament = nullptr;
+  ChooseLocationTournamentModel* chooseLocation = nullptr;
   ResultTournamentScreen* result = nullptr;
-  ResultWorldTournamentView* world = nullptr;
+  ResultWorldTournamentModel* world = nullptr;
   Warning* warning = nullptr;
-  Tournament::Logic::ResultTournamentView resultModel;
-  std::unique_ptr<TournamentView> viewOwned;
-  std::unique_ptr<NewTournamentView> newTournamentOwned;
-  std::unique_ptr<ChooseLocationTournamentView> chooseLocationOwned;
+  Tournament::Logic::ResultTournamentModel resultModel;
+  std::unique_ptr<TournamentCareerModel> viewOwned;
+  std::unique_ptr<NewTournamentModel> newTournamentOwned;
+  std::unique_ptr<ChooseLocationTournamentModel> chooseLocationOwned;
   std::unique_ptr<ResultTournamentScreen> resultOwned;
-  std::unique_ptr<ResultWorldTournamentView> worldOwned;
+  std::unique_ptr<ResultWorldTournamentModel> worldOwned;
   std::unique_ptr<TournamentMenuPort> menuPort;
   std::unique_ptr<TournamentUiPort> uiPort;
 

@@ -14,7 +14,6 @@ struct LogColor {
   static constexpr LogColor Red() { return {1.0f, 0.0f, 0.0f, 1.0f}; }
   static constexpr LogColor Yellow() { return {1.0f, 0.92f, 0.016f, 1.0f}; }
   static constexpr LogColor Green() { return {0.0f, 1.0f, 0.0f, 1.0f}; }
-  static constexpr LogColor Cyan() { return {0.0f, 1.0f, 1.0f, 1.0f}; }
   static constexpr LogColor White() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
 };
 

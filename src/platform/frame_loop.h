@@ -119,7 +119,6 @@ class FrameLoop {
   void SendToBackground();
   void BringToForeground();
   bool InBackground() const { return _inBackground; }
-  bool InFrame() const { return _inFrame; }
 
  private:
   template <class Fn>

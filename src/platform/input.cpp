@@ -87,26 +87,8 @@ Pointer* PointerInput::Find(int id) {
   return it == _pointers.end() ? nullptr : &*it;
 }
 
-const Pointer* PointerInput::FindPointer(int id) const {
-  auto it = std::find_if(_pointers.begin(), _pointers.end(),
-                         [id](const Pointer& p) { return p.id == id; });
-  return it == _pointers.end() ? nullptr : &*it;
-}
-
 const Pointer* PointerInput::GetPointer(int index) const {
   return index >= 0 && index < TouchCount() ? &_pointers[static_cast<std::size_t>(index)] : nullptr;
-}
-
-bool PointerInput::IsHeld(MouseButton button) const {
-  switch (button) {
-    case MouseButton::Left:
-      return FindPointer(kMousePointerId) != nullptr;
-    case MouseButton::Right:
-      return _rightHeld;
-    case MouseButton::Middle:
-      return _middleHeld;
-  }
-  return false;
 }
 
 std::optional<RaycastHit> PointerInput::Cast(const Vec2& position) const {

@@ -89,8 +89,6 @@ class PointerInput {
   // pointer state and gestures still work).
   void SetScene(Scene* scene) { _scene = scene; }
   void SetCamera(Camera* camera) { _camera = camera; }
-  Scene* GetScene() const { return _scene; }
-  Camera* GetCamera() const { return _camera; }
   // Press rays reach this far (world units) and test these layers.
   void SetRaycast(float maxDistance, std::uint32_t layerMask = kAllLayers);
   // A press for which `blocks(position)` is true is taken by the user interface above the
@@ -120,10 +118,8 @@ class PointerInput {
   int TouchCount() const { return static_cast<int>(_pointers.size()); }
   // The i-th held pointer in press order, or null.
   const Pointer* GetPointer(int index) const;
-  const Pointer* FindPointer(int id) const;
   // The last known mouse position, held or not.
   Vec2 MousePosition() const { return _mousePosition; }
-  bool IsHeld(MouseButton button) const;
 
   // [Gestures] accumulated over the current frame and cleared at its end.
   // Pixels moved by a right/middle mouse drag or by the centre of two touches.

@@ -113,8 +113,6 @@ struct LenientRead {
   std::vector<std::string> badMembers;
   // Not empty when the text is no JSON object at all (then `value` is all defaults).
   std::string error;
-
-  bool Clean() const { return error.empty() && badMembers.empty(); }
 };
 
 // The JSON object of a stored record for a member-by-member read; nothing, with `error` saying

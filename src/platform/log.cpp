@@ -222,24 +222,6 @@ void RemoveLogListener(int id) {
   Ring()->RemoveListener(id);
 }
 
-std::string_view LogLevelName(LogLevel level) {
-  switch (level) {
-    case LogLevel::Trace:
-      return "trace";
-    case LogLevel::Debug:
-      return "debug";
-    case LogLevel::Info:
-      return "info";
-    case LogLevel::Warn:
-      return "warning";
-    case LogLevel::Error:
-      return "error";
-    case LogLevel::Critical:
-      return "critical";
-  }
-  return "info";
-}
-
 std::string CutForLog(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return std::string(text);
   std::size_t cut = limit;

@@ -56,8 +56,6 @@ using LogListener = std::function<void(const LogLine&)>;
 int AddLogListener(LogListener listener);
 void RemoveLogListener(int id);
 
-std::string_view LogLevelName(LogLevel level);
-
 // Stored or engine text quoted in a log line: at most `limit` characters, and when cut, the
 // full length is stated ("... (52428800 characters)"), so one value never floods the log.
 inline constexpr std::size_t kLogQuoteLimit = 200;

@@ -49,10 +49,6 @@ void SceneObject::NotifyActive(bool wasActive) {
   walk(*this);
 }
 
-void SceneObject::SetLocalRotation(const Quat& rotation) {
-  _localRotation = glm::normalize(rotation);
-}
-
 Vec3 SceneObject::LocalEulerAngles() const {
   return EulerFromQuat(_localRotation);
 }
@@ -105,10 +101,6 @@ Vec3 SceneObject::TransformPoint(const Vec3& local) const {
 
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
   return Vec3(glm::inverse(WorldMatrix()) * Vec4(world, 1));
-}
-
-Vec3 SceneObject::TransformDirection(const Vec3& local) const {
-  return Rotation() * local;
 }
 
 Vec3 SceneObject::Forward() const {
@@ -175,13 +167,6 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
 SceneObject* SceneObject::Child(std::size_t index) const {
   return index < _children.size() ? _children[index].get() : nullptr;
-}
-
-std::size_t SceneObject::SiblingIndex() const {
-  const auto& siblings = _parent ? _parent->_children : _scene->_roots;
-  for (std::size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == this) return i;
-  return 0;
 }
 
 SceneObject& SceneObject::CreateChild(std::string name) {

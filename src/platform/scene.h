@@ -75,7 +75,6 @@ class SceneObject {
 
   const std::string& Name() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }
-  Scene& GetScene() const { return *_scene; }
   // A ray-cast layer 0..31 (see the layer masks of platform/physics.h).
   int Layer() const { return _layer; }
   void SetLayer(int layer);
@@ -90,7 +89,6 @@ class SceneObject {
   const Vec3& LocalPosition() const { return _localPosition; }
   void SetLocalPosition(const Vec3& position) { _localPosition = position; }
   const Quat& LocalRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quat& rotation);
   Vec3 LocalEulerAngles() const;
   void SetLocalEulerAngles(const Vec3& degrees);
   const Vec3& LocalScale() const { return _localScale; }
@@ -109,7 +107,6 @@ class SceneObject {
   Mat4 WorldMatrix() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
-  Vec3 TransformDirection(const Vec3& local) const;
   // World directions of local -Z, +X and +Y.
   Vec3 Forward() const;
   Vec3 Right() const;
@@ -125,8 +122,6 @@ class SceneObject {
   bool SetParent(SceneObject* parent, bool keepWorld = true);
   std::size_t ChildCount() const { return _children.size(); }
   SceneObject* Child(std::size_t index) const;
-  // Index among the parent's children (or the scene's roots).
-  std::size_t SiblingIndex() const;
   SceneObject& CreateChild(std::string name);
   // A direct child by name, or a path of names "a/b/c" one level each; inactive objects
   // included. Null when not found.

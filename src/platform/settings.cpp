@@ -142,11 +142,6 @@ void Settings::Set(std::string_view key, std::string value) {
   _values[std::string(key)] = std::move(value);
 }
 
-void Settings::Erase(std::string_view key) {
-  auto it = _values.find(key);
-  if (it != _values.end()) _values.erase(it);
-}
-
 std::vector<std::string> Settings::Keys() const {
   std::vector<std::string> keys;
   for (const auto& [key, value] : _values) keys.push_back(key);

@@ -36,7 +36,6 @@ class Settings {
   bool Has(std::string_view key) const { return Get(key).has_value(); }
   // Sets the file's value; an environment override still wins in Get.
   void Set(std::string_view key, std::string value);
-  void Erase(std::string_view key);
   // The file's keys and the known keys that the environment sets, sorted.
   std::vector<std::string> Keys() const;
 

@@ -20,7 +20,6 @@ class SpeechService {
   const std::string& Problem() const { return _problem; }
   // Says `text`, cutting off what is still being said; nothing without a service.
   void Say(const std::string& text);
-  const std::string& LastSaid() const { return _lastSaid; }
 
  private:
   SpeechService() = default;

@@ -208,16 +208,6 @@ Tween Tweens::Rotate(SceneObject& object, const Quat& to, float duration) {
   return t;
 }
 
-Tween Tweens::LocalRotate(SceneObject& object, const Quat& to, float duration) {
-  SceneObject* o = &object;
-  auto [capture, apply] =
-      Interpolate<Quat>([o] { return o->LocalRotation(); },
-                        [o](const Quat& q) { o->SetLocalRotation(q); }, to, MixQuat);
-  Tween t = Add(o, o->AliveToken(), capture, apply);
-  t._state->duration = duration;
-  return t;
-}
-
 Tween Tweens::LocalRotateEuler(SceneObject& object, const Vec3& toDegrees, float duration) {
   SceneObject* o = &object;
   auto [capture, apply] =

@@ -91,7 +91,6 @@ class Tweens {
   Tween Rotate(SceneObject& object, const Quat& to, float duration);
   // Local Euler angles in degrees, interpolated per axis (so 0 -> 360 turns a full circle).
   Tween LocalRotateEuler(SceneObject& object, const Vec3& toDegrees, float duration);
-  Tween LocalRotate(SceneObject& object, const Quat& to, float duration);
   Tween Scale(SceneObject& object, const Vec3& to, float duration);
   // Alpha of the object's drawn colour.
   Tween Fade(Renderable& renderable, float toAlpha, float duration);

@@ -61,14 +61,6 @@ void NameController::AddInputField(TextField& field) {
   field.SetText(Name());
 }
 
-void NameController::RemoveLabel(TextLabel& label) {
-  std::erase(_textsName, &label);
-}
-
-void NameController::RemoveInputField(TextField& field) {
-  std::erase(_textsInputName, &field);
-}
-
 void NameController::Refresh() {
   const std::string shown = Name();
   for (TextLabel* label : _textsName) label->text = shown;

@@ -37,8 +37,6 @@ class NameController {
   // The labels and fields that show the name; they must outlive the controller or be removed.
   void AddLabel(TextLabel& label);
   void AddInputField(TextField& field);
-  void RemoveLabel(TextLabel& label);
-  void RemoveInputField(TextField& field);
   void Refresh();
 
   // Listeners receive the new name as written.

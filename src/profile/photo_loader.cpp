@@ -75,10 +75,6 @@ void PhotoLoader::AddIcon(Icon& icon) {
   if (_userSprite) icon.SetIcon(_userSprite);
 }
 
-void PhotoLoader::RemoveIcon(Icon& icon) {
-  std::erase(_icons, &icon);
-}
-
 void PhotoLoader::ChooseVartiantPhoto() {
   _host.AskQuestion("CHOOSE", "Choose source photo!",
                     {"UPLOAD IMAGE", [this] { LoadFromGallery(); }},

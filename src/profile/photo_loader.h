@@ -110,7 +110,6 @@ class PhotoLoader {
   void Start() { SetPlayerIcons(); }
 
   void AddIcon(Icon& icon);
-  void RemoveIcon(Icon& icon);
 
   // The question popup: "UPLOAD IMAGE" or "TAKE A PHOTO".
   void ChooseVartiantPhoto();
@@ -122,7 +121,6 @@ class PhotoLoader {
 
   // What the photo scene is to do; set by LoadScene.
   SourcePhoto sourcePhoto = SourcePhoto::Gallery;
-  const std::filesystem::path& PortraitPath() const { return _portraitFile; }
 
  private:
   std::filesystem::path _portraitFile;

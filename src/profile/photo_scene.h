@@ -62,8 +62,6 @@ class PhotoScene {
   void OnPicked(PickResult result);
 
   State GetState() const { return _state; }
-  // The alert the scene showed last (for the script and tests), empty when none.
-  const std::string& LastAlert() const { return _lastAlert; }
   // Whether the last trip stored a new portrait.
   bool Saved() const { return _saved; }
 

@@ -30,7 +30,6 @@ class TextField {
   // The player enters the field: its whole text is selected, so the first character typed
   // replaces it (as touch keyboards do).
   void Focus();
-  bool AllSelected() const { return _allSelected; }
   // A character typed by the player at the caret (or over the selection), through the
   // validator; true when inserted.
   bool Type(char32_t ch);
@@ -43,7 +42,6 @@ class TextField {
   }
 
   // Shown on screen; Enable raises Enabled (components refresh themselves then).
-  bool IsEnabled() const { return _enabled; }
   void Enable();
   void Disable() { _enabled = false; }
 

@@ -66,7 +66,6 @@ class RecordingAnalytics final : public IAnalytics {
   void LogEvent(std::string_view type, std::string_view key = {},
                 std::string_view data = {}) override;
 
-  bool IsInitialized() const { return _initialized; }
   const std::vector<AnalyticsEventRecord>& Events() const { return _events; }
   // The events named `type`, in order.
   std::vector<AnalyticsEventRecord> EventsNamed(std::string_view type) const;
@@ -82,7 +81,6 @@ class RecordingAnalytics final : public IAnalytics {
 class BaseAnalytics : public IAnalytics {
  public:
   void LogEvent(std::string_view type, std::string_view key = {}, std::string_view data = {}) final;
-  bool IsInitialized() const { return _initialized; }
 
  protected:
   // Delivers one event; called after Init().

@@ -145,8 +145,6 @@ class InternetConnection {
   // RateUs: does nothing. Any other value throws std::out_of_range ("target").
   void CheckInternetConnection(Target target, std::string data, std::function<void()> onConnect);
 
-  void SetWarning(IQuestionPopup* warning) { _warning = warning; }
-
  private:
   platform::FrameLoop& _loop;
   platform::HttpClient* _http;

@@ -301,13 +301,6 @@ void CrashReporter::InstallFatalHandler() {
   gFatalInstalled = true;
 }
 
-void CrashReporter::UninstallFatalHandler() {
-  if (!gFatalInstalled) return;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
-  gFatalInstalled = false;
-}
-
 void CrashReporter::Crash() {
   spdlog::critical("forced crash");
   FlushLog();

@@ -47,7 +47,6 @@ class CrashReporter {
   // Makes SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT write "fatal-<time>-<pid>.txt" in the
   // report folder (signal, stack) and then end the process as the signal would.
   void InstallFatalHandler();
-  static void UninstallFatalHandler();
 
   // Ends the process with a fatal error, to exercise the reporting.
   [[noreturn]] static void Crash();
@@ -57,7 +56,6 @@ class CrashReporter {
   // This run's report file (exists once an entry was written).
   const std::filesystem::path& RunReport() const { return _runReport; }
   std::size_t EntriesCollected() const { return _collected; }
-  std::size_t UploadsQueued() const { return _uploads.size() + (_uploading ? 1 : 0); }
 
  private:
   struct Entry {

@@ -50,15 +50,11 @@ class GameServices {
   platform::HttpClient& Http() { return *_http; }
   ConnectivityVerifier& Verifier() { return *_verifier; }
   InternetReachability& Reachability() { return *_reachability; }
-  InternetConnection& Connection() { return *_connection; }
-  CrashReporter& Crashes() { return *_crashReporter; }
-  CrashChecker& CrashCheck() { return *_crashChecker; }
   ::Analytics& Analytics() { return *_analytics; }
   ::DebugMode& Debug() { return *_debug; }
   RateUs& Rate() { return *_rateUs; }
   ShareView& Share() { return *_share; }
   InGameConsole& LogShipping() { return *_console; }
-  IUrlOpener& UrlOpener() { return *_urlOpener; }
 
   // "connectivity: ...", "analytics: N queued", "last crash report: ...", "debug mode: on|off".
   std::vector<std::string> DescribeLines() const;

@@ -23,5 +23,3 @@ enum class CastilngType : int32_t { Hard = 0, Soft = 1 };
 
 // Which look the pieces are drawn in.
 enum class GameDimension : int32_t { TwoD = 0, ThreeD = 1, None = 2 };
-
-const char* BoardModeName(BoardMode mode);

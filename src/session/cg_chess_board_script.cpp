@@ -345,12 +345,6 @@ void cgChessBoardScript::SetLastColor(PieceColor color) {
   _platform.Prefs().SetString("LastColor", ColorName(color));
 }
 
-void cgChessBoardScript::SetDragAndDrop(bool dragAndDrop) {
-  RemoveCallBacks();
-  _dragAndDrop = dragAndDrop;
-  SetCallBacks();
-}
-
 // [SECTION] Game set-up
 
 void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> customBoard,

@@ -109,12 +109,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
   PieceColor LastColor() const;
   void SetLastColor(PieceColor color);
   bool DragAndDrop() const { return _dragAndDrop; }
-  void SetDragAndDrop(bool dragAndDrop);
   const std::vector<cgChessPieceScript*>& LivePieces() const { return _livePieces; }
   const std::vector<cgChessPieceScript*>& DeadPieces() const { return _deadPieces; }
   // Every scene piece under the piece holder: on the board, captured, or spare.
   std::vector<cgChessPieceScript*> AllPieces() const;
-  AIMode GetAIMode() const { return _aIMode; }
   void SetAIMode(AIMode mode) { _aIMode = mode; }
   cgBoard& AbstractBoard() { return *_abstractBoard; }
   cgChessPieceScript* _chessPieceLast() const { return _chessPiece; }
@@ -144,7 +142,6 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // The legal targets of a held piece light up; the last move's squares are marked.
   bool HintMoves() const { return _hintMoves; }
   void SetHintMoves(bool on) { _hintMoves = on; }
-  void SetHighlightLastMove(bool on) { _highlightLastMove = on; }
   // The player's setting: the legal targets of a held piece lit or not, at once.
   void ShowLegalMoves(bool on);
   // The player's setting: the last move's squares marked or not, at once.

@@ -42,8 +42,6 @@ class cgChessPieceScript : public platform::Component,
   void SetCallbacks(const void* owner, Handler onDown, Handler onUp);
   void SetCallback(const void* owner, Handler onUp);
   void RemoveCallbacks(const void* owner);
-  std::size_t DownCallbackCount() const { return _onDown.size(); }
-  std::size_t UpCallbackCount() const { return _onUp.size(); }
 
   void SetType(int toType, bool promoted, bool white, GameDimension dimension);
   void SetType(int toType) { SetType(toType, false, true, GameDimension::ThreeD); }

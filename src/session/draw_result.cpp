@@ -25,19 +25,3 @@ DrawResult DrawResult::ByInsufficientMaterial() {
           "Draw by \u201cInsufficient Material\u201d \u2013 meaning there are no longer enough "
           "pieces for a checkmate."};
 }
-
-const char* BoardModeName(BoardMode mode) {
-  switch (mode) {
-    case BoardMode::Undefined:
-      return "Undefined";
-    case BoardMode::PlayerVsPlayer:
-      return "PlayerVsPlayer";
-    case BoardMode::PlayerVsEngine:
-      return "PlayerVsEngine";
-    case BoardMode::EngineVsPlayer:
-      return "EngineVsPlayer";
-    case BoardMode::EngineVsEngine:
-      return "EngineVsEngine";
-  }
-  return "Undefined";
-}

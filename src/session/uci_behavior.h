@@ -53,8 +53,6 @@ class UciBehavior {
   // Stops the engine; later calls do nothing.
   void Stop();
 
-  IUciTransport& Transport() { return *_transport; }
-
   std::string uciStringBuilder;
   void* memObj = nullptr;
   UciEvent<const std::string&> OnMessageReceived;

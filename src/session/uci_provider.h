@@ -72,8 +72,6 @@ class UciProvider {
     const int id = OnNoMoveCalculated.Add(std::move(callback));
     return platform::Disposable::Create([this, id] { OnNoMoveCalculated.Remove(id); });
   }
-  // A search was asked for and has not been answered yet.
-  bool SearchPending() const { return _searchPending; }
   // What the engine library last said went wrong since the last search was asked for, as a
   // sentence for the player ("The engine stopped ..."); empty when it said nothing.
   std::string FailureReason() const;

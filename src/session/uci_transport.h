@@ -40,7 +40,6 @@ class KtLibraryTransport : public IUciTransport {
 
   // False when the library could not be loaded; the reason is logged.
   bool Loaded();
-  const std::string& LibraryPath() const { return _libraryPath; }
 
  private:
   void* Symbol(const char* name, void*& cache);

@@ -42,7 +42,7 @@ void BrackestPlayerView::SetData(const BrackestPlayerData& data, int columns,
   FlagShown = !data.Country.empty();
 }
 
-void BrackestView::Init(const std::vector<BrackestPlayerData>& players, int rounds) {
+void BrackestModel::Init(const std::vector<BrackestPlayerData>& players, int rounds) {
   // Equal totals come in the reverse of the input order: sort the reversed input stably.
   std::vector<BrackestPlayerData> sorted(players.rbegin(), players.rend());
   std::stable_sort(sorted.begin(), sorted.end(),
@@ -60,7 +60,7 @@ void BrackestView::Init(const std::vector<BrackestPlayerData>& players, int roun
   }
 }
 
-void BrackestView::SetButtonBack(BackButton type) {
+void BrackestModel::SetButtonBack(BackButton type) {
   _backShown = false;
   _continueShown = false;
   switch (type) {
@@ -104,7 +104,7 @@ void PlayerBrackestTree::SelectPlayer(TypeSelect typeSelect) {
   _selected = typeSelect;
 }
 
-VisualBrackestView::VisualBrackestView() {
+VisualBrackestModel::VisualBrackestModel() {
   for (auto& p : _places) p = std::make_unique<PlayerBrackestTree>();
   for (int i = 0; i < 31; ++i) {
     PlayerBrackestTree* place = _places[static_cast<std::size_t>(i)].get();
@@ -117,12 +117,12 @@ VisualBrackestView::VisualBrackestView() {
   for (int b = 0; b < 16; ++b) _all[static_cast<std::size_t>(b)] = _places[15u + b].get();
 }
 
-PlayerBrackestTree* VisualBrackestView::Above(PlayerBrackestTree* place, int levels) {
+PlayerBrackestTree* VisualBrackestModel::Above(PlayerBrackestTree* place, int levels) {
   for (int i = 0; i < levels && place && place->Root(); ++i) place = place->Root();
   return place;
 }
 
-void VisualBrackestView::Init(const std::vector<BrackestEntry>& points, int round) {
+void VisualBrackestModel::Init(const std::vector<BrackestEntry>& points, int round) {
   _players = points;
   _hasPlayers = true;
   UnselectAll(RootPlace());
@@ -143,7 +143,7 @@ void VisualBrackestView::Init(const std::vector<BrackestEntry>& points, int roun
   }
 }
 
-bool VisualBrackestView::FindPath(PlayerBrackestTree* root, std::vector<PlayerBrackestTree*>& arr,
+bool VisualBrackestModel::FindPath(PlayerBrackestTree* root, std::vector<PlayerBrackestTree*>& arr,
                                   PlayerBrackestTree* x) {
   if (!root) return false;
   arr.push_back(root);
@@ -154,7 +154,7 @@ bool VisualBrackestView::FindPath(PlayerBrackestTree* root, std::vector<PlayerBr
   return false;
 }
 
-void VisualBrackestView::FindAndDrawPath(PlayerBrackestTree* root, PlayerBrackestTree* goal,
+void VisualBrackestModel::FindAndDrawPath(PlayerBrackestTree* root, PlayerBrackestTree* goal,
                                          TypeSelect typeDraw, const OpponentPicture& face,
                                          const OpponentPicture& flag) {
   std::vector<PlayerBrackestTree*> path;
@@ -165,7 +165,7 @@ void VisualBrackestView::FindAndDrawPath(PlayerBrackestTree* root, PlayerBrackes
   }
 }
 
-void VisualBrackestView::UnselectFindAndDrawPath(PlayerBrackestTree* root, PlayerBrackestTree* goal,
+void VisualBrackestModel::UnselectFindAndDrawPath(PlayerBrackestTree* root, PlayerBrackestTree* goal,
                                                  TypeSelect typeDraw, const OpponentPicture& face,
                                                  const OpponentPicture& flag) {
   std::vector<PlayerBrackestTree*> path;
@@ -176,13 +176,13 @@ void VisualBrackestView::UnselectFindAndDrawPath(PlayerBrackestTree* root, Playe
   }
 }
 
-void VisualBrackestView::UnselectAll(PlayerBrackestTree* root) {
+void VisualBrackestModel::UnselectAll(PlayerBrackestTree* root) {
   if (!root) return;
   root->SelectPlayer(TypeSelect::None);
   for (PlayerBrackestTree* c : root->Childs()) UnselectAll(c);
 }
 
-void VisualBrackestView::Unselect() {
+void VisualBrackestModel::Unselect() {
   if (!_hasPlayers) {
     spdlog::info("NONE RESET VIEW");
     return;

@@ -42,7 +42,7 @@ struct BrackestPlayerView {
   void SetData(const BrackestPlayerData& data, int columns, const std::string& playerName);
 };
 
-class BrackestView {
+class BrackestModel {
  public:
   enum class BackButton { Continue = 0, Back = 1 };
 
@@ -98,7 +98,7 @@ class PlayerBrackestTree {
   Rgba Color() const { return SelectColor(_selected); }
 
  private:
-  friend class VisualBrackestView;
+  friend class VisualBrackestModel;
   OpponentPicture _icon;
   OpponentPicture _flag;
   bool _flagShown = false;
@@ -117,9 +117,9 @@ struct BrackestEntry {
 // The tree of sixteen: 31 places, the final at the top. All[0] is the player's place; the two
 // places under every place are neighbours in All, so the tree shows who met whom when All is
 // filled in pairing order.
-class VisualBrackestView {
+class VisualBrackestModel {
  public:
-  VisualBrackestView();
+  VisualBrackestModel();
 
   void Init(const std::vector<BrackestEntry>& points, int round);
   static bool FindPath(PlayerBrackestTree* root, std::vector<PlayerBrackestTree*>& arr,
@@ -139,7 +139,6 @@ class VisualBrackestView {
   // Every place, top first, row by row (0 the final; 1-2; 3-6; 7-14; 15-30 the first round).
   PlayerBrackestTree& Place(int i) { return *_places[static_cast<std::size_t>(i)]; }
   int Round() const { return _round; }
-  bool HasPlayers() const { return _hasPlayers; }
 
   OpponentPicture _defaultImage;
 

@@ -32,7 +32,6 @@ class LocationView {
   }
 
   StateLocationView State() const { return _state; }
-  bool ActiveShown() const { return _state == StateLocationView::Active; }
   bool LockShown() const { return _state == StateLocationView::Locked; }
   bool CompleteShown() const { return _state == StateLocationView::Complete; }
   const std::string& ProgressText() const { return _progress; }

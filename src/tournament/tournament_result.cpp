@@ -50,7 +50,7 @@ namespace {
 constexpr double kMusicDelaySeconds = 0.2;
 }  // namespace
 
-void ResultTournamentView::Manage(const std::optional<TournamentResult>& type) {
+void ResultTournamentModel::Manage(const std::optional<TournamentResult>& type) {
   _music.Dispose();
   if (loop)
     _music = loop->After(kMusicDelaySeconds, [this] {

@@ -36,7 +36,7 @@ std::string NameLabel(const std::string& name);
 std::string DifficultyLabel(const std::string& level);
 
 // What the result screen shows and what its buttons do.
-class ResultTournamentView {
+class ResultTournamentModel {
  public:
   // Fills the screen from a result; none changes nothing but the music and the home button.
   // The room's music starts 0.2 s later on `loop` (at once without a loop).

@@ -1,55 +1,55 @@
 #include "tournament/tournament_screens.h"
 
 namespace {
-std::string PlayerName(const TournamentView& t) {
+std::string PlayerName(const TournamentCareerModel& t) {
   return t.services.playerName ? t.services.playerName() : std::string();
 }
 }  // namespace
 
-// [SECTION] NewTournamentView
+// [SECTION] NewTournamentModel
 
-NewTournamentView::NewTournamentView(TournamentView& tournament) : _tournament(tournament) {}
+NewTournamentModel::NewTournamentModel(TournamentCareerModel& tournament) : _tournament(tournament) {}
 
-void NewTournamentView::Fire() {
+void NewTournamentModel::Fire() {
   _shown = true;
   RefreshName();
 }
 
-void NewTournamentView::Close() {}
+void NewTournamentModel::Close() {}
 
-void NewTournamentView::RefreshName() {
+void NewTournamentModel::RefreshName() {
   _nameLabel = Tournament::Logic::NameLabel(PlayerName(_tournament));
 }
 
-void NewTournamentView::PressContinue() {
+void NewTournamentModel::PressContinue() {
   if (_tournament.services.ui)
     _tournament.services.ui->ShowScreen(TournamentScreen::ChooseLocationTournament);
 }
 
-// [SECTION] ChooseLocationTournamentView
+// [SECTION] ChooseLocationTournamentModel
 
-ChooseLocationTournamentView::ChooseLocationTournamentView(TournamentView& tournament)
+ChooseLocationTournamentModel::ChooseLocationTournamentModel(TournamentCareerModel& tournament)
     : _tournament(tournament) {
   SetDifficultText(TournamentSkillName(_tournament.CareerLevel()));
 }
 
-void ChooseLocationTournamentView::Fire() {
+void ChooseLocationTournamentModel::Fire() {
   _shown = true;
   RefreshName();
   SetDifficultText(TournamentSkillName(_tournament.CareerLevel()));
 }
 
-void ChooseLocationTournamentView::Close() {}
+void ChooseLocationTournamentModel::Close() {}
 
-void ChooseLocationTournamentView::RefreshName() {
+void ChooseLocationTournamentModel::RefreshName() {
   _nameLabel = Tournament::Logic::NameLabel(PlayerName(_tournament));
 }
 
-void ChooseLocationTournamentView::PressContinue() {
+void ChooseLocationTournamentModel::PressContinue() {
   if (_tournament.services.ui) _tournament.services.ui->ShowScreen(TournamentScreen::Tournament);
 }
 
-void ChooseLocationTournamentView::OnBack() {
+void ChooseLocationTournamentModel::OnBack() {
   if (_tournament.CurrentTournament()) {
     if (_tournament.services.menu) _tournament.services.menu->OpenMainPanel();
   } else if (_tournament.services.ui) {
@@ -57,19 +57,19 @@ void ChooseLocationTournamentView::OnBack() {
   }
 }
 
-void ChooseLocationTournamentView::SetDifficultText(const std::string& message) {
+void ChooseLocationTournamentModel::SetDifficultText(const std::string& message) {
   _difficultyLabel = Tournament::Logic::DifficultyLabel(message);
 }
 
-void ChooseLocationTournamentView::ChooseSkill(TournamentSkill skill) {
+void ChooseLocationTournamentModel::ChooseSkill(TournamentSkill skill) {
   _tournament.SetLevel(skill);
   SetDifficultText(TournamentSkillName(skill));
 }
 
 // [SECTION] ResultTournamentScreen
 
-ResultTournamentScreen::ResultTournamentScreen(TournamentView& tournament,
-                                               Tournament::Logic::ResultTournamentView& view)
+ResultTournamentScreen::ResultTournamentScreen(TournamentCareerModel& tournament,
+                                               Tournament::Logic::ResultTournamentModel& view)
     : _tournament(tournament), _view(view) {}
 
 void ResultTournamentScreen::Fire() {
@@ -100,12 +100,12 @@ void ResultTournamentScreen::PressNextTournament() {
   if (_view.winButtons && _view.onNextTournament) _view.onNextTournament();
 }
 
-// [SECTION] ResultWorldTournamentView
+// [SECTION] ResultWorldTournamentModel
 
-ResultWorldTournamentView::ResultWorldTournamentView(TournamentView& tournament)
+ResultWorldTournamentModel::ResultWorldTournamentModel(TournamentCareerModel& tournament)
     : _tournament(tournament) {}
 
-void ResultWorldTournamentView::Fire() {
+void ResultWorldTournamentModel::Fire() {
   if (_tournament.services.menu) _tournament.services.menu->SetActiveMenu();
   // The career has not been cleared yet: these are the finished career's texts.
   if (_tournament.champion) {
@@ -117,17 +117,17 @@ void ResultWorldTournamentView::Fire() {
   _shown = true;
 }
 
-void ResultWorldTournamentView::Close() {
+void ResultWorldTournamentModel::Close() {
   if (_shown && stopWorldChampion) stopWorldChampion();
   _shown = false;
 }
 
-void ResultWorldTournamentView::PressHome() {
+void ResultWorldTournamentModel::PressHome() {
   if (_tournament.services.menu) _tournament.services.menu->OpenMainPanel();
   if (_tournament.services.ui) _tournament.services.ui->ShowPopup(TournamentPopup::None);
 }
 
-ResultWorldTournamentView::Rect ResultWorldTournamentView::FitBackground(float width,
+ResultWorldTournamentModel::Rect ResultWorldTournamentModel::FitBackground(float width,
                                                                          float height) const {
   const bool tablet = height > 0 && width / height <= ScreenRatioForTablet;
   Rect r = tablet ? _backForTablet : _backForPhones;

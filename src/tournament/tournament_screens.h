@@ -7,12 +7,12 @@
 #include <string>
 
 #include "tournament/tournament_result.h"
-#include "tournament/tournament_view.h"
+#include "tournament/tournament_career_model.h"
 
 // Screen NewTournament: the player's name and photo, then on to the location choice.
-class NewTournamentView {
+class NewTournamentModel {
  public:
-  NewTournamentView(TournamentView& tournament);
+  NewTournamentModel(TournamentCareerModel& tournament);
   void Fire();
   void Close();
   void PressContinue();
@@ -25,14 +25,14 @@ class NewTournamentView {
 
  private:
   bool _shown = false;
-  TournamentView& _tournament;
+  TournamentCareerModel& _tournament;
   std::string _nameLabel;
 };
 
 // Screen ChooseLocationTournament: name, difficulty and the way on to the tournament screen.
-class ChooseLocationTournamentView {
+class ChooseLocationTournamentModel {
  public:
-  ChooseLocationTournamentView(TournamentView& tournament);
+  ChooseLocationTournamentModel(TournamentCareerModel& tournament);
   void Fire();
   void Close();
   void PressContinue();
@@ -47,7 +47,7 @@ class ChooseLocationTournamentView {
 
  private:
   bool _shown = false;
-  TournamentView& _tournament;
+  TournamentCareerModel& _tournament;
   std::string _nameLabel;
   std::string _difficultyLabel;
 };
@@ -55,27 +55,27 @@ class ChooseLocationTournamentView {
 // Screen ResultTournament over the result record the career fills.
 class ResultTournamentScreen {
  public:
-  ResultTournamentScreen(TournamentView& tournament, Tournament::Logic::ResultTournamentView& view);
+  ResultTournamentScreen(TournamentCareerModel& tournament, Tournament::Logic::ResultTournamentModel& view);
   void Fire();
   void Close();
   void Continue();
   void PressHome();
   void PressNextTournament();
   bool IsShown() const { return _shown; }
-  Tournament::Logic::ResultTournamentView& View() { return _view; }
+  Tournament::Logic::ResultTournamentModel& View() { return _view; }
 
  private:
   bool _shown = false;
-  TournamentView& _tournament;
-  Tournament::Logic::ResultTournamentView& _view;
+  TournamentCareerModel& _tournament;
+  Tournament::Logic::ResultTournamentModel& _view;
 };
 
 // Popup ResultWorldTournament: the champion's name, difficulty and total time.
-class ResultWorldTournamentView {
+class ResultWorldTournamentModel {
  public:
   static constexpr float ScreenRatioForTablet = 1.4f;
 
-  ResultWorldTournamentView(TournamentView& tournament);
+  ResultWorldTournamentModel(TournamentCareerModel& tournament);
   void Fire();
   // Hides the popup; the champion's sound stops with it.
   void Close();
@@ -102,6 +102,6 @@ class ResultWorldTournamentView {
 
  private:
   bool _shown = false;
-  TournamentView& _tournament;
+  TournamentCareerModel& _tournament;
   Rect _background = FitBackground(1600, 900);
 };

@@ -34,7 +34,7 @@ TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
-  TournamentView& t = root->Tournament();
+  TournamentCareerModel& t = root->Tournament();
   EXPECT_TRUE(t.IsStarted());
   EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
   EXPECT_EQ(t.CurrentTournament()->Skill, TournamentSkill::Easy);
@@ -85,7 +85,7 @@ TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
     ASSERT_TRUE(play::StartTournamentGame(game, error)) << error;
     ASSERT_TRUE(fresh.Console().Run(row.cheat));
     game.Loop().RunFor(4.0);
-    TournamentView& t = game.Tournament();
+    TournamentCareerModel& t = game.Tournament();
     ASSERT_TRUE(t.CurrentTournament());
     EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{row.point});
     EXPECT_EQ(t.CurrentTournament()->CurrentRound, 1);
@@ -118,7 +118,7 @@ TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGam
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
   ASSERT_TRUE(play::Resign(*root));
-  TournamentView& t = root->Tournament();
+  TournamentCareerModel& t = root->Tournament();
   ASSERT_TRUE(t.CurrentTournament());
   EXPECT_EQ(t.CurrentTournament()->Point, std::vector<float>{0});
   // Without the end animation the next game is set up at once; it is a tournament game that is
@@ -134,7 +134,7 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
   ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
-  TournamentView& t = root->Tournament();
+  TournamentCareerModel& t = root->Tournament();
   auto stored = [this] { return platform.Prefs().GetString("TournamentTotalGameTime", ""); };
   const std::string atStart = stored();
   // The clock runs on the gameplay screen; nothing leaves the board, yet each lifecycle end
@@ -200,7 +200,7 @@ TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayer
 TEST_F(GameRootTest, TheKnockOutTreesButtonAfterAGameLetsTheGameGoOnAndOtherwiseOnlyCloses) {
   std::string error;
   ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
-  TournamentView& t = root->Tournament();
+  TournamentCareerModel& t = root->Tournament();
   for (const bool afterGame : {true, false}) {
     t.OpenKnockOutBrackets(afterGame);
     ASSERT_TRUE(PopupShown(*root, PopupType::VisualBrackest));
@@ -253,7 +253,7 @@ TEST_F(GameRootTest, TheChampionsPopupPlaysItsWinBannerAndClosingItStopsTheChamp
 }
 
 TEST_F(GameRootTest, TheChampionsBackgroundTakesTheShapeOfTheWindow) {
-  ::ResultWorldTournamentView& model = *root->Router().Services().tournament->world;
+  ::ResultWorldTournamentModel& model = *root->Router().Services().tournament->world;
   ui::Theme& theme = root->Router().GetTheme();
   theme.SetWindowSize(2400, 1080);
   root->PopupStateMachine().Fire(PopupType::ResultWorldTournament);
@@ -268,7 +268,7 @@ TEST_F(GameRootTest, TheChampionsBackgroundTakesTheShapeOfTheWindow) {
 
 TEST_F(GameRootTest, TheKnockOutTreesPlacesShowTheCataloguesPortraitsAndTheProfiles) {
   platform.Prefs().SetString("Name", "Hero");
-  TournamentView& t = root->Tournament();
+  TournamentCareerModel& t = root->Tournament();
   t.OpenInternational();
   t.OpenBrackets(false);
   const auto& all = t.visualBrackest.All();

@@ -11,8 +11,8 @@
 namespace {
 
 struct Checker {
-  explicit Checker(TournamentView& v) : view(v) {}
-  TournamentView& view;
+  explicit Checker(TournamentCareerModel& v) : view(v) {}
+  TournamentCareerModel& view;
   std::set<int> met;
   TournamentSize level = TournamentSize::Local;
 
@@ -75,7 +75,7 @@ TEST_P(CareerProperty, EveryCareerKeepsTheRulesAndEnds) {
     CareerFixture f;
     // Catalogues from larger than any field down to a handful of characters.
     const int catalogue = std::array{20, 24, 19, 7, 3}[career % 5];
-    TournamentView& view = f.Make(catalogue, static_cast<unsigned>(career * 6 + skill), false);
+    TournamentCareerModel& view = f.Make(catalogue, static_cast<unsigned>(career * 6 + skill), false);
     view.LoseTournament();
     view.SetLevel(static_cast<TournamentSkill>(skill));
     view.BeginCareer();

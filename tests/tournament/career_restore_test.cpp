@@ -8,7 +8,7 @@ namespace {
 
 // One step of a game: start, record, leave, return. `step` counts them over the whole career.
 bool Step(CareerFixture& f, int& phase, std::mt19937& results) {
-  TournamentView& v = *f.view;
+  TournamentCareerModel& v = *f.view;
   if (!v.tournament) return false;
   switch (phase) {
     case 0:
@@ -60,7 +60,7 @@ TEST(CareerRestore, AKillAtAnyStepLosesNothing) {
     const TournamentSize level =
         f.view->tournament ? f.view->tournament->Location : TournamentSize::Local;
     f.view.reset();  // killed: nothing more is written
-    f.view = std::make_unique<TournamentView>(*f.store, Catalogue(20), f.Services(), 43);
+    f.view = std::make_unique<TournamentCareerModel>(*f.store, Catalogue(20), f.Services(), 43);
     if (before.empty()) {
       // The career had ended: a new one begins at the local level.
       ASSERT_TRUE(f.view->tournament);

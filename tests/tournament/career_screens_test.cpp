@@ -36,7 +36,7 @@ TEST(ChooseLocation, BackGoesToTheMenuWithACareerAndToANewCareerWithout) {
   Menu menu;
   f.view->services.ui = &ui;
   f.view->services.menu = &menu;
-  ChooseLocationTournamentView choose(*f.view);
+  ChooseLocationTournamentModel choose(*f.view);
   choose.Fire();
   EXPECT_EQ(choose.NameLabel(), "NAME: <color=#D7BB75>Hero</color>");
   choose.OnBack();
@@ -51,7 +51,7 @@ TEST(ChooseLocation, BackGoesToTheMenuWithACareerAndToANewCareerWithout) {
   EXPECT_EQ(f.view->Level(), TournamentSkill::Expert);
   choose.PressContinue();
   EXPECT_EQ(ui.shown.back(), TournamentScreen::Tournament);
-  NewTournamentView fresh(*f.view);
+  NewTournamentModel fresh(*f.view);
   fresh.Fire();
   EXPECT_EQ(fresh.NameLabel(), "NAME: <color=#D7BB75>Hero</color>");
   fresh.PressContinue();
@@ -86,7 +86,7 @@ class ChampionBackground : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(ChampionBackground, PhonesAndTabletsTakeTheirRectangle) {
   CareerFixture f;
   f.Make();
-  ResultWorldTournamentView popup(*f.view);
+  ResultWorldTournamentModel popup(*f.view);
   const auto r = popup.FitBackground(GetParam().width, GetParam().height);
   const auto& expected = GetParam().tablet ? popup._backForTablet : popup._backForPhones;
   EXPECT_EQ(r.w, expected.w);
@@ -107,7 +107,7 @@ TEST(ChampionPopup, ShowsTheFinishedCareersTime) {
   f.view->GameTimer.SetSeconds(3723);
   for (int i = 0; i < 3; ++i) f.view->UpdateTournament(1);
   f.view->CheckResults();
-  ResultWorldTournamentView popup(*f.view);
+  ResultWorldTournamentModel popup(*f.view);
   popup.Fire();
   EXPECT_EQ(popup.time, "TOTAL TIME: <COLOR=#D7BB75>01:02:03</COLOR>");
   EXPECT_EQ(popup.level, "DIFFICULTY: <COLOR=#D7BB75>BEGINNER</COLOR>");

@@ -25,12 +25,12 @@ struct FakeMenu : ITournamentMenu {
 
 struct Career : CareerFixture {
   FakeMenu menu;
-  TournamentView& MakeWithMenu(unsigned seed = 1) {
+  TournamentCareerModel& MakeWithMenu(unsigned seed = 1) {
     menu.colour = &colour;
     view.reset();
     auto s = Services();
     s.menu = &menu;
-    view = std::make_unique<TournamentView>(*store, Catalogue(20), s, seed);
+    view = std::make_unique<TournamentCareerModel>(*store, Catalogue(20), s, seed);
     return *view;
   }
   // Puts the career at `size` with the player's and the opponent's match points.
@@ -342,7 +342,7 @@ TEST(Career, UnreadableStoredCareerIsNoCareerAndIsKeptAside) {
   Career c;
   c.store->SetString("TournamentKEY", "{not json");
   c.view.reset();
-  c.view = std::make_unique<TournamentView>(*c.store, Catalogue(20), c.Services());
+  c.view = std::make_unique<TournamentCareerModel>(*c.store, Catalogue(20), c.Services());
   ASSERT_TRUE(c.view->tournament);
   EXPECT_EQ(c.view->tournament->Location, TournamentSize::Local);
   EXPECT_TRUE(c.view->tournament->Point.empty());
@@ -366,7 +366,7 @@ TEST(Career, OneBadMemberOfAStoredCareerCostsThatMemberOnly) {
   c.store->SetString("TournamentKEY", damaged);
 
   c.view.reset();
-  c.view = std::make_unique<TournamentView>(*c.store, Catalogue(20), c.Services());
+  c.view = std::make_unique<TournamentCareerModel>(*c.store, Catalogue(20), c.Services());
   ASSERT_TRUE(c.view->tournament);
   const BaseTournament& t = *c.view->tournament;
   EXPECT_EQ(t.Location, TournamentSize::National);

@@ -9,7 +9,7 @@ using namespace Tournament::Brackest;
 using namespace Scripts::Locations;
 
 TEST(SwissTable, RegionalAfterTwoRoundsShowsSixColumnsAndDashes) {
-  BrackestView view;
+  BrackestModel view;
   view.playerName = [] { return std::string("Hero"); };
   view.Init({{"Hero", {1, 0.5f}, {}}, {"Anna", {0, 1}, {}}, {"Bo", {}, {}}}, 6);
   EXPECT_EQ(view.Headers(), (std::vector<std::string>{"I", "II", "III", "IV", "V", "VI"}));
@@ -24,7 +24,7 @@ TEST(SwissTable, RegionalAfterTwoRoundsShowsSixColumnsAndDashes) {
 }
 
 TEST(SwissTable, EqualTotalsPutTheLaterInputHigherSoThePlayerStandsBelow) {
-  BrackestView view;
+  BrackestModel view;
   view.Init({{"Hero", {1}, {}}, {"A", {1}, {}}, {"B", {0}, {}}, {"C", {1}, {}}}, 3);
   std::vector<std::string> order;
   for (const auto& r : view.Rows()) order.push_back(r.NameLabel);
@@ -32,7 +32,7 @@ TEST(SwissTable, EqualTotalsPutTheLaterInputHigherSoThePlayerStandsBelow) {
 }
 
 TEST(SwissTable, ShowsEveryGameOfAMatchLongerThanTheRounds) {
-  BrackestView view;
+  BrackestModel view;
   view.Init({{"Hero", {1, 0, 1, 0, 0.5f, 0.5f, 1}, {}}, {"Bot", {0, 1, 0, 1, 0.5f, 0.5f, 0}, {}}},
             5);
   EXPECT_EQ(view.Headers().size(), 7u);
@@ -40,8 +40,8 @@ TEST(SwissTable, ShowsEveryGameOfAMatchLongerThanTheRounds) {
   EXPECT_EQ(view.Rows()[0].MarkCells.size(), 7u);
   EXPECT_EQ(view.Rows()[0].TotalLabel, "4");
   EXPECT_EQ(view.Rows()[1].TotalLabel, "3");
-  EXPECT_THROW(view.SetButtonBack(static_cast<BrackestView::BackButton>(5)), std::out_of_range);
-  view.SetButtonBack(BrackestView::BackButton::Continue);
+  EXPECT_THROW(view.SetButtonBack(static_cast<BrackestModel::BackButton>(5)), std::out_of_range);
+  view.SetButtonBack(BrackestModel::BackButton::Continue);
   EXPECT_TRUE(view.ContinueShown());
   EXPECT_FALSE(view.BackShown());
 }
@@ -61,7 +61,7 @@ TEST(SwissTable, ChampionshipRowsCarryFlagsSwissRowsNone) {
 }
 
 TEST(KnockOutTree, ThirdRoundDrawsThePlayerAndTheWinnersUpTheirPaths) {
-  Visual::VisualBrackestView tree;
+  Visual::VisualBrackestModel tree;
   std::vector<Visual::BrackestEntry> list(16);
   list[0] = {1, "me", "myflag"};
   for (int i = 1; i < 16; ++i) list[static_cast<std::size_t>(i)] = {0, fmt::format("p{}", i), "f"};
@@ -147,7 +147,7 @@ TEST(Locations, SelectLocationRejectsAnIndexOutsideTheCards) {
 
 TEST(ResultScreen, WinLoseAndTitleTexts) {
   using namespace Tournament::Logic;
-  ResultTournamentView view;
+  ResultTournamentModel view;
   int tournamentShown = 0, champion = 0;
   view.showTournament = [&] { ++tournamentShown; };
   view.playWorldChampion = [&] { ++champion; };

@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
-#include "tournament/tournament_view.h"
+#include "tournament/tournament_career_model.h"
 
 inline std::vector<OpponentData> Catalogue(int count) {
   std::vector<OpponentData> c;
@@ -36,7 +36,7 @@ struct CareerFixture {
   platform::Scene scene{"test"};
   PieceColor colour = PieceColor::White;
   std::vector<std::string> events;
-  std::unique_ptr<TournamentView> view;
+  std::unique_ptr<TournamentCareerModel> view;
 
   TournamentServices Services(bool persist = true) {
     TournamentServices s;
@@ -48,9 +48,9 @@ struct CareerFixture {
     return s;
   }
 
-  TournamentView& Make(int catalogue = 20, unsigned seed = 1, bool persist = true) {
+  TournamentCareerModel& Make(int catalogue = 20, unsigned seed = 1, bool persist = true) {
     view.reset();
-    view = std::make_unique<TournamentView>(*store, Catalogue(catalogue), Services(persist), seed);
+    view = std::make_unique<TournamentCareerModel>(*store, Catalogue(catalogue), Services(persist), seed);
     return *view;
   }
 

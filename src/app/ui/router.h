@@ -89,7 +89,6 @@ class Router {
 
   // The black-out fade: a black veil from half opacity to nothing over half a second.
   void PlayBlackOut();
-  float BlackOutAlpha() const { return _blackOut; }
 
   // A short notice shown over the game for a few seconds.
   void Notify(const std::string& text);

@@ -48,7 +48,6 @@ class Theme {
   ImFont* GetFont(Font font) const;
   // The tallest a screen's touch targets go: at least 48 px on a phone layout.
   float ButtonHeight() const;
-  bool Narrow() const { return _width < _height * 1.2f; }
 
  private:
   float _width = 1600;

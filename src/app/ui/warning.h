@@ -83,8 +83,6 @@ class Warning : public platform::Component {
   // The dimmed area around the box.
   WarningButton& BackgroundButton() { return _backgroundButton; }
   float SpaceInLayoutGroup() const { return _spacing; }
-  // Bumped whenever the buttons must be laid out again (the UI re-measures them).
-  int LayoutVersion() const { return _layoutVersion; }
 
  protected:
   // The first update refreshes the fields.

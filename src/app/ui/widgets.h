@@ -182,8 +182,6 @@ class UiFrame {
   std::vector<Widget>& Widgets() { return _widgets; }
   // Actions clicked during this drawing frame, to run after it.
   std::vector<std::function<void()>> TakeActions();
-  // True when the mouse is over one of this frame's panels or widgets.
-  bool Hovered() const { return _hovered; }
   // Gives the keyboard to the frontmost panel with a widget to press (drawing only).
   void FocusTopPanel();
 

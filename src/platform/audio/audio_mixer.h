@@ -93,7 +93,6 @@ class NullAudioMixer : public IAudioMixer {
   std::string Name() const override { return "null"; }
 
   const std::vector<AudioRequest>& Requests() const { return _requests; }
-  void ClearRequests() { _requests.clear(); }
 
  private:
   MixerLevels _levels;

@@ -77,7 +77,7 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
   options.viewportHeight = 900;
   GameRoot root(platform, options);
   const int rc = RunWindowed(root, Window(root), [&](IWindowDriver& window) {
-    TournamentView& career = root.Tournament();
+    TournamentCareerModel& career = root.Tournament();
     // A regional level after two games: the player on 1.5.
     career.tournament = MakeTournament(TournamentSize::Regional, TournamentSkill::Easy);
     career.SetPlayers(5, 11);
@@ -144,7 +144,7 @@ TEST(TournamentScreensGl, TheLocationStripScrollsItsCardsByClickDragAndKeys) {
   options.startEngine = false;
   GameRoot root(platform, options);
   const int rc = RunWindowed(root, Window(root), [&](IWindowDriver& window) {
-    TournamentView& career = root.Tournament();
+    TournamentCareerModel& career = root.Tournament();
     career.tournament = MakeTournament(TournamentSize::Local, TournamentSkill::Easy);
     career.SetPlayers(5, 3);
     career.OpenNational();

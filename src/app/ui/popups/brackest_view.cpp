@@ -14,7 +14,7 @@ void BrackestView::OnFire() {
 }
 
 void BrackestView::Draw(UiFrame& ui) {
-  ::TournamentView& career = *_services.tournament->view;
+  ::TournamentCareerModel& career = *_services.tournament->view;
   const auto& table = career.brackest;
   ui.Backdrop();
   PanelPlacement placement;

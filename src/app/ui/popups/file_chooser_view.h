@@ -37,7 +37,6 @@ class FileChooserView : public Popup {
   void Draw(UiFrame& ui) override;
   // Thumbnails arrive while the chooser is open.
   bool Animating() const override { return IsShown(); }
-  int Page() const { return _page; }
   // Shows the chooser for `request`.
   void Ask(Request request);
 

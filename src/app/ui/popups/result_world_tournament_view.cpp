@@ -92,7 +92,7 @@ bool ResultWorldTournamentView::Animating() const {
 }
 
 void ResultWorldTournamentView::Draw(UiFrame& ui) {
-  ::ResultWorldTournamentView& v = *_services.tournament->world;
+  ::ResultWorldTournamentModel& v = *_services.tournament->world;
   const Theme& theme = ui.GetTheme();
   ui.Backdrop();
   // The fitted rectangle: its centre from the window's centre, y up.

@@ -16,7 +16,6 @@ class SettingView : public Popup {
   void Draw(UiFrame& ui) override;
   // Back to the pause screen during a pause, else to the main menu.
   void Back();
-  UI::Switch& Graphics() { return _graphics; }
 
  private:
   void OnFire() override;

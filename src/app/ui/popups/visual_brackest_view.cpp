@@ -34,7 +34,7 @@ bool Occupied(const PlayerBrackestTree& p) {
 }
 
 // The participants' names by the portrait their places show.
-std::map<std::string, std::string> NamesByPortrait(const ::TournamentView& career) {
+std::map<std::string, std::string> NamesByPortrait(const ::TournamentCareerModel& career) {
   std::map<std::string, std::string> names;
   names[career.services.playerPhoto.empty() ? career.PlayerLabel() : career.services.playerPhoto] =
       career.PlayerLabel();
@@ -55,7 +55,7 @@ void DrawDefaultImage(ImDrawList* dl, ImVec2 a, float side) {
 }  // namespace
 
 void VisualBrackestView::Draw(UiFrame& ui) {
-  ::TournamentView& career = *_services.tournament->view;
+  ::TournamentCareerModel& career = *_services.tournament->view;
   auto& tree = career.visualBrackest;
   const std::map<std::string, std::string> names = NamesByPortrait(career);
   auto nameOf = [&names](const PlayerBrackestTree& p) {

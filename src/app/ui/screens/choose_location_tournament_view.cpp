@@ -75,7 +75,7 @@ void ChooseLocationTournamentView::OnClose() {
 
 void ChooseLocationTournamentView::Draw(UiFrame& ui) {
   TournamentParts& t = *_services.tournament;
-  ::ChooseLocationTournamentView& model = *t.chooseLocation;
+  ::ChooseLocationTournamentModel& model = *t.chooseLocation;
   model.RefreshName();
   ui.Backdrop();
   PanelPlacement placement;

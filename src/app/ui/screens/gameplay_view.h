@@ -39,8 +39,6 @@ class GameplayView : public Screen {
   // The zoom group's alpha (0..1) and whether it takes presses.
   float ZoomAlpha() const { return _zoomAlpha; }
   bool ZoomInteractable() const { return _zoomInteractable; }
-  // The tournament clock's text, "0:00:02".
-  const std::string& Timer() const { return _timer; }
   static std::string ClockText(long long totalSeconds);
 
   std::string _key = "Tutorial";

@@ -31,7 +31,7 @@ void NewTournamentView::OnClose() {
 }
 
 void NewTournamentView::Draw(UiFrame& ui) {
-  ::NewTournamentView& model = *_services.tournament->newTournament;
+  ::NewTournamentModel& model = *_services.tournament->newTournament;
   model.RefreshName();
   ui.Backdrop();
   PanelPlacement placement;

@@ -15,7 +15,7 @@ void ResultTournamentView::OnClose() {
 
 void ResultTournamentView::Draw(UiFrame& ui) {
   ResultTournamentScreen& screen = *_services.tournament->result;
-  const Tournament::Logic::ResultTournamentView& v = screen.View();
+  const Tournament::Logic::ResultTournamentModel& v = screen.View();
   ui.Backdrop();
   PanelPlacement placement;
   placement.width = 760;

@@ -145,7 +145,7 @@ TournamentView::TournamentView(platform::SceneObject& object, UiServices& servic
     : Screen(object, UIViewState::Tournament, services),
       _strip(LocationScroller::WightOneView, kRowH) {}
 
-::TournamentView& TournamentView::Career() const {
+::TournamentCareerModel& TournamentView::Career() const {
   return *_services.tournament->view;
 }
 
@@ -193,7 +193,7 @@ void TournamentView::Close() {
 }
 
 void TournamentView::Draw(UiFrame& ui) {
-  ::TournamentView& career = Career();
+  ::TournamentCareerModel& career = Career();
   const auto& t = career.CurrentTournament();
   const bool drawing = ui.Drawing();
   const Theme& theme = ui.GetTheme();

@@ -7,7 +7,7 @@
 #include "app/ui/card_strip.h"
 #include "app/ui/screen.h"
 
-class TournamentView;
+class TournamentCareerModel;
 
 namespace ui {
 
@@ -26,7 +26,7 @@ class TournamentView : public Screen {
   void Select(int index);
 
  private:
-  ::TournamentView& Career() const;
+  ::TournamentCareerModel& Career() const;
   // The card the strip stands on: the selected one, else the current level's.
   int StripCard() const;
   double Now() const;

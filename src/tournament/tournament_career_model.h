@@ -89,19 +89,19 @@ struct TournamentServices {
   // Restores the stored tournament game on the board; default: the saved-game store's.
   std::function<void()> loadTournamentBoard;
   // The result screen to fill and the champion's popup to show.
-  Tournament::Logic::ResultTournamentView* result = nullptr;
+  Tournament::Logic::ResultTournamentModel* result = nullptr;
   OpponentPicture playerPhoto;
   OpponentPicture playerFlag;
 };
 
-class TournamentView : public ITournamentHooks {
+class TournamentCareerModel : public ITournamentHooks {
  public:
   static constexpr std::string_view TournamentProgress = "TournamentKEY";
 
   // The career is kept in `store`.
-  TournamentView(PrefsStore& store, std::vector<OpponentData> catalogue,
+  TournamentCareerModel(PrefsStore& store, std::vector<OpponentData> catalogue,
                  TournamentServices services = {}, unsigned seed = std::random_device{}());
-  ~TournamentView() override;
+  ~TournamentCareerModel() override;
 
   // [SECTION] Screen
   // Without a callback: shown from a menu. With one: the return from a finished tournament game.
@@ -201,8 +201,8 @@ class TournamentView : public ITournamentHooks {
   TournamentTotalGameTimer GameTimer;
   Scripts::Locations::LocationScroller scroll;
   Scripts::Locations::LocationLight light;
-  Tournament::Brackest::BrackestView brackest;
-  Tournament::Brackest::Visual::VisualBrackestView visualBrackest;
+  Tournament::Brackest::BrackestModel brackest;
+  Tournament::Brackest::Visual::VisualBrackestModel visualBrackest;
   // The knock-out tree was opened after a game: closing it resumes the game.
   bool knockOutContinue = false;
   std::vector<OpponentData> Data;

@@ -1,4 +1,4 @@
-#include "tournament/tournament_view.h"
+#include "tournament/tournament_career_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ std::string_view CompleteEvent(TournamentSize size) {
 
 // [SECTION] Creation
 
-TournamentView::TournamentView(PrefsStore& store, std::vector<OpponentData> catalogue,
+TournamentCareerModel::TournamentCareerModel(PrefsStore& store, std::vector<OpponentData> catalogue,
                                TournamentServices servicesIn, unsigned seed)
     : GameTimer(store),
       Data(std::move(catalogue)),
@@ -65,13 +65,13 @@ TournamentView::TournamentView(PrefsStore& store, std::vector<OpponentData> cata
   }
 }
 
-TournamentView::~TournamentView() {
+TournamentCareerModel::~TournamentCareerModel() {
   _consoleCommands.Dispose();
 }
 
 // [SECTION] Screen
 
-void TournamentView::Fire(std::function<void()> callback) {
+void TournamentCareerModel::Fire(std::function<void()> callback) {
   auto showScreen = [this] {
     _shown = true;
     _nameLabel = services.playerName ? services.playerName() : std::string();
@@ -112,24 +112,24 @@ void TournamentView::Fire(std::function<void()> callback) {
   showScreen();
 }
 
-void TournamentView::Close() {
+void TournamentCareerModel::Close() {
   _shown = false;
   if (services.session) services.session->SetScreenOverBoard(false);
 }
 
-void TournamentView::PressStart() {
+void TournamentCareerModel::PressStart() {
   if (_startInteractable) StartTournament();
 }
 
-void TournamentView::PressLeave() {
+void TournamentCareerModel::PressLeave() {
   AskRestart();
 }
 
-void TournamentView::PressBack() {
+void TournamentCareerModel::PressBack() {
   if (services.ui) services.ui->ShowScreen(TournamentScreen::ChooseLocationTournament);
 }
 
-void TournamentView::AskRestart() {
+void TournamentCareerModel::AskRestart() {
   if (!services.ui) return;
   services.ui->Ask(
       "Warning", "Are you sure you want to restart the tournament?", "Yes",
@@ -142,7 +142,7 @@ void TournamentView::AskRestart() {
 
 // [SECTION] Career
 
-void TournamentView::SetLevel(TournamentSkill level) {
+void TournamentCareerModel::SetLevel(TournamentSkill level) {
   _skill = level;
   if (!tournament || tournament->Location != TournamentSize::Local ||
       tournament->CurrentRound != 0 || !tournament->Point.empty() || tournament->Skill == level)
@@ -153,7 +153,7 @@ void TournamentView::SetLevel(TournamentSkill level) {
   Save(false);
 }
 
-void TournamentView::BeginCareer() {
+void TournamentCareerModel::BeginCareer() {
   if (tournament) return;
   LocalTournament local;
   local.Skill = _skill;
@@ -164,7 +164,7 @@ void TournamentView::BeginCareer() {
   RefreshStrip();
 }
 
-void TournamentView::StartTournament() {
+void TournamentCareerModel::StartTournament() {
   if (!tournament) BeginCareer();
   if (IsInternational() && tournament->IsMatchEnded) {
     CheckResults();
@@ -210,7 +210,7 @@ void TournamentView::StartTournament() {
   if (services.menu) services.menu->SetStateBackground(false);
 }
 
-void TournamentView::UpdateTournament(float points) {
+void TournamentCareerModel::UpdateTournament(float points) {
   OpponentData* opponent = MutableOpponent();
   if (!tournament || !opponent) {
     spdlog::error("Tournament: a result ({}) came with no tournament game under way", points);
@@ -228,12 +228,12 @@ void TournamentView::UpdateTournament(float points) {
   Save(false);
 }
 
-void TournamentView::LeaveBoard() {
+void TournamentCareerModel::LeaveBoard() {
   _isStarted = false;
   GameTimer.Save();
 }
 
-void TournamentView::CheckResults() {
+void TournamentCareerModel::CheckResults() {
   if (!tournament) return;
   BaseTournament& t = *tournament;
   const std::string skill = TournamentSkillName(t.Skill);
@@ -323,7 +323,7 @@ void TournamentView::CheckResults() {
   RefreshStrip();
 }
 
-bool TournamentView::LoseTournament() {
+bool TournamentCareerModel::LoseTournament() {
   visualBrackest.Unselect();
   spdlog::info("{}", ChessExtensions::Color("TOURNAMENT ENDED!", LogColor::Red()));
   tournament.reset();
@@ -337,12 +337,12 @@ bool TournamentView::LoseTournament() {
   return true;
 }
 
-void TournamentView::Save(bool letReset) {
+void TournamentCareerModel::Save(bool letReset) {
   if (!services.persist) return;
   if (tournament || letReset) Store().SetString(TournamentProgress, TournamentToText(tournament));
 }
 
-std::optional<BaseTournament> TournamentView::Load() {
+std::optional<BaseTournament> TournamentCareerModel::Load() {
   if (!services.persist) return tournament;
   TournamentLoad loaded = LoadStoredTournament(Store(), TournamentProgress, Data);
   if (loaded.tournament) {
@@ -361,19 +361,19 @@ std::optional<BaseTournament> TournamentView::Load() {
   return std::move(loaded.tournament);
 }
 
-TournamentSize TournamentView::GetLocation() {
+TournamentSize TournamentCareerModel::GetLocation() {
   const auto stored = Load();
   return stored ? stored->Location : TournamentSize::Local;
 }
 
-void TournamentView::OpenBrackets(bool isContinue) {
+void TournamentCareerModel::OpenBrackets(bool isContinue) {
   if (IsInternational())
     OpenKnockOutBrackets(isContinue);
   else
     OpenSwissBrackets(isContinue);
 }
 
-void TournamentView::OpenSwissBrackets(bool isContinue) {
+void TournamentCareerModel::OpenSwissBrackets(bool isContinue) {
   if (!tournament) return;
   // The table is filled before the popup shows it.
   const bool world = IsWorldWideChampionship();
@@ -383,13 +383,13 @@ void TournamentView::OpenSwissBrackets(bool isContinue) {
   for (const OpponentData& p : tournament->Players)
     rows.emplace_back(p.Name, p.TournamentPoints, world ? p.Country : OpponentPicture());
   brackest.Init(rows, tournament->Rounds);
-  brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestView::BackButton::Continue
-                                    : Tournament::Brackest::BrackestView::BackButton::Back);
+  brackest.SetButtonBack(isContinue ? Tournament::Brackest::BrackestModel::BackButton::Continue
+                                    : Tournament::Brackest::BrackestModel::BackButton::Back);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::Brackest);
   if (services.session) services.session->SetScreenOverBoard(true);
 }
 
-void TournamentView::OpenKnockOutBrackets(bool isContinue) {
+void TournamentCareerModel::OpenKnockOutBrackets(bool isContinue) {
   if (!tournament) return;
   knockOutContinue = isContinue;
   std::vector<Tournament::Brackest::Visual::BrackestEntry> list;
@@ -404,18 +404,18 @@ void TournamentView::OpenKnockOutBrackets(bool isContinue) {
   if (services.ui) services.ui->ShowPopup(TournamentPopup::VisualBrackest);
 }
 
-void TournamentView::BreakBrackets() {
+void TournamentCareerModel::BreakBrackets() {
   if (services.ui && services.ui->IsScreenShown(TournamentScreen::Gameplay) && services.session)
     services.session->SetScreenOverBoard(false);
   if (services.ui) services.ui->ShowPopup(TournamentPopup::None);
 }
 
-void TournamentView::ContinueBrackets() {
+void TournamentCareerModel::ContinueBrackets() {
   BreakBrackets();
   if (services.session) services.session->LetMoveAfterBrackets();
 }
 
-OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
+OpponentPicture TournamentCareerModel::PortraitOf(const OpponentData& member) const {
   if (!member.Icon.empty()) return member.Icon;
   // A career stored before its characters had portraits takes them from the catalogue.
   for (const OpponentData& c : Data)
@@ -423,62 +423,62 @@ OpponentPicture TournamentView::PortraitOf(const OpponentData& member) const {
   return member.Name;
 }
 
-std::string TournamentView::PlayerLabel() const {
+std::string TournamentCareerModel::PlayerLabel() const {
   const std::string name = services.playerName ? services.playerName() : std::string();
   return name.empty() ? std::string("YOU") : name;
 }
 
 // [SECTION] Pairing
 
-void TournamentView::SetPlayers(int level, int count) {
+void TournamentCareerModel::SetPlayers(int level, int count) {
   if (tournament) pairing::SetPlayers(*tournament, Data, level, count, _random);
 }
 
-void TournamentView::PickOppenent() {
+void TournamentCareerModel::PickOppenent() {
   _opponent = tournament ? pairing::PickOppenent(*tournament) : -1;
 }
 
-int TournamentView::FindPotentialOpponent() const {
+int TournamentCareerModel::FindPotentialOpponent() const {
   return tournament ? pairing::FindPotentialOpponent(*tournament) : -1;
 }
 
-void TournamentView::SetOpponentPoints() {
+void TournamentCareerModel::SetOpponentPoints() {
   if (tournament) pairing::SetOpponentPoints(*tournament, _opponent, _random);
 }
 
-void TournamentView::SetInternationalOpponentPoints() {
+void TournamentCareerModel::SetInternationalOpponentPoints() {
   if (tournament) pairing::SetInternationalOpponentPoints(*tournament, _opponent, _random);
 }
 
 // [SECTION] Queries
 
-const OpponentData* TournamentView::Opponent() const {
+const OpponentData* TournamentCareerModel::Opponent() const {
   if (!tournament || _opponent < 0 || _opponent >= static_cast<int>(tournament->Players.size()))
     return nullptr;
   return &tournament->Players[static_cast<std::size_t>(_opponent)];
 }
 
-OpponentData* TournamentView::MutableOpponent() {
+OpponentData* TournamentCareerModel::MutableOpponent() {
   return const_cast<OpponentData*>(std::as_const(*this).Opponent());
 }
 
-float TournamentView::PlayerTotal() const {
+float TournamentCareerModel::PlayerTotal() const {
   return tournament ? Total(tournament->Point) : 0.0f;
 }
 
-float TournamentView::OpponentTotal() const {
+float TournamentCareerModel::OpponentTotal() const {
   const OpponentData* o = Opponent();
   return o ? Total(o->TournamentPoints) : 0.0f;
 }
 
-bool TournamentView::CheckNextRound() const {
+bool TournamentCareerModel::CheckNextRound() const {
   if (!tournament) return false;
   if (tournament->Location == TournamentSize::WorldChampionship) return true;
   if (tournament->Location == TournamentSize::International) return false;
   return tournament->CurrentRound < tournament->Rounds;
 }
 
-bool TournamentView::CheckPoints() const {
+bool TournamentCareerModel::CheckPoints() const {
   if (!tournament) return false;
   std::vector<float> totals;
   for (const OpponentData& p : tournament->Players) totals.push_back(Total(p.TournamentPoints));
@@ -488,39 +488,39 @@ bool TournamentView::CheckPoints() const {
   return PlayerTotal() >= totals[totals.size() - 2];
 }
 
-bool TournamentView::WinInternationalCondition() const {
+bool TournamentCareerModel::WinInternationalCondition() const {
   return Opponent() && PlayerTotal() > OpponentTotal() && PlayerTotal() >= 2.0f;
 }
 
-bool TournamentView::LooseInternationalCondition() const {
+bool TournamentCareerModel::LooseInternationalCondition() const {
   return Opponent() && OpponentTotal() > PlayerTotal() && OpponentTotal() >= 2.0f;
 }
 
-TayBreakWinner TournamentView::IsTayBreakBlackWin() const {
+TayBreakWinner TournamentCareerModel::IsTayBreakBlackWin() const {
   if (Opponent() && OpponentTotal() >= 4.0f && PlayerTotal() == OpponentTotal())
     return PlayerColor() == PieceColor::Black ? TayBreakWinner::Black : TayBreakWinner::White;
   return TayBreakWinner::None;
 }
 
-bool TournamentView::WorldWideConditionPlayer() const {
+bool TournamentCareerModel::WorldWideConditionPlayer() const {
   return Opponent() && tournament && PlayerTotal() > OpponentTotal() && PlayerTotal() >= 3.0f;
 }
 
-bool TournamentView::WorldWideConditionBot() const {
+bool TournamentCareerModel::WorldWideConditionBot() const {
   return Opponent() && tournament && OpponentTotal() > PlayerTotal() && OpponentTotal() >= 3.0f;
 }
 
-TayBreakWinner TournamentView::IsWorldTayBreakBlackWin() const {
+TayBreakWinner TournamentCareerModel::IsWorldTayBreakBlackWin() const {
   if (Opponent() && OpponentTotal() >= 5.0f && PlayerTotal() == OpponentTotal())
     return PlayerColor() == PieceColor::Black ? TayBreakWinner::Black : TayBreakWinner::White;
   return TayBreakWinner::None;
 }
 
-bool TournamentView::LevelScore(float value) const {
+bool TournamentCareerModel::LevelScore(float value) const {
   return Opponent() && PlayerTotal() == value && OpponentTotal() == value;
 }
 
-int TournamentView::TieBreakBanner() const {
+int TournamentCareerModel::TieBreakBanner() const {
   if (IsInternational()) {
     if (IsTayBreak()) return 1;
     if (IsAemageddon()) return 2;
@@ -532,7 +532,7 @@ int TournamentView::TieBreakBanner() const {
   return 0;
 }
 
-PieceColor TournamentView::PlayerColor() const {
+PieceColor TournamentCareerModel::PlayerColor() const {
   if (services.playerColor) return services.playerColor();
   if (services.session) return services.session->TournamentColor();
   return PieceColor::White;
@@ -540,28 +540,28 @@ PieceColor TournamentView::PlayerColor() const {
 
 // [SECTION] Results and helpers
 
-void TournamentView::OpenWin() {
+void TournamentCareerModel::OpenWin() {
   ShowResult(Tournament::Logic::Win(TournamentTitle(TournamentSize::International),
                                     TournamentSkillName(tournament ? tournament->Skill : _skill)));
 }
 
-void TournamentView::OpenLose() {
+void TournamentCareerModel::OpenLose() {
   ShowResult(Tournament::Logic::Lose(TournamentTitle(TournamentSize::WorldChampionship),
                                      TournamentSkillName(tournament ? tournament->Skill : _skill)));
 }
 
-void TournamentView::TotalWin() {
+void TournamentCareerModel::TotalWin() {
   ShowResult(
       Tournament::Logic::WinAll(TournamentSkillName(tournament ? tournament->Skill : _skill)));
 }
 
-void TournamentView::ShowResult(const TournamentResult& result) {
+void TournamentCareerModel::ShowResult(const TournamentResult& result) {
   lastResult = result;
   if (services.ui) services.ui->ShowScreen(TournamentScreen::ResultTournament);
   if (services.result) services.result->Manage(result);
 }
 
-void TournamentView::NextLevel(TournamentSize size) {
+void TournamentCareerModel::NextLevel(TournamentSize size) {
   const TournamentSkill skill = tournament->Skill;
   tournament = MakeTournament(size, skill);
   _opponent = -1;
@@ -569,23 +569,23 @@ void TournamentView::NextLevel(TournamentSize size) {
   SetPlayers(SkillMatrix::GetLevel(size, skill, _random), TournamentFieldSize(size));
 }
 
-void TournamentView::OpenLevel(TournamentSize size) {
+void TournamentCareerModel::OpenLevel(TournamentSize size) {
   if (!tournament) return;
   NextLevel(size);
   RefreshStrip();
   Save(false);
 }
 
-void TournamentView::ClearPrefs() {
+void TournamentCareerModel::ClearPrefs() {
   Store().DeleteAll();
   spdlog::info("DELETED ALL PREFS");
 }
 
-void TournamentView::PutRoom(TournamentSize size) {
+void TournamentCareerModel::PutRoom(TournamentSize size) {
   if (services.putRoom) services.putRoom(size);
 }
 
-void TournamentView::RefreshStrip() {
+void TournamentCareerModel::RefreshStrip() {
   if (!tournament) return;
   const int index = static_cast<int>(tournament->Location);
   scroll.SelectLocation(
@@ -593,6 +593,6 @@ void TournamentView::RefreshStrip() {
   light.SelectIcon(index);
 }
 
-void TournamentView::LogEvent(std::string_view event) {
+void TournamentCareerModel::LogEvent(std::string_view event) {
   if (services.logEvent) services.logEvent(event);
 }
