@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "rules/piece_types.h"
+
 namespace kt {
 
 namespace {
-
-constexpr int kPawn = 1, kRook = 2, kKnight = 3, kBishop = 4, kQueen = 5, kKing = 6;
 
 // Scores beyond this count as a won (or lost) game; mates lie beyond them, a pawn and more a move
 // nearer the nearest, so a winning player plays the mate it sees rather than a longer one.
