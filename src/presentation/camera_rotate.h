@@ -61,8 +61,7 @@ inline constexpr const char* kEnableRotationKey = "EnableRotation";
 // the original stays under "CameraPresets.bad" (see KeepDamagedRecord).
 std::vector<DataTransform> LoadCameraPresets(PrefsStore& store);
 
-// The remembered poses, one list for every instance, stored under "CameraPresets" on every add
-// or remove.
+// The remembered poses, stored under "CameraPresets" on every add or remove.
 class CameraPresets {
  public:
   // Loads the list from `store`, which keeps it.
@@ -74,11 +73,12 @@ class CameraPresets {
   void RemovePreset(const DataTransform& data);
   // Clears the list in memory only.
   void RemoveAllPreset();
-  static std::vector<DataTransform>& List();
+  const std::vector<DataTransform>& List() const { return _list; }
 
  private:
   void Save();
   PrefsStore& _store;
+  std::vector<DataTransform> _list;
 };
 
 class CameraRotate;

@@ -84,8 +84,8 @@ class UciProvider {
   // "unrated with <name>"); empty otherwise.
   const std::string& UnratedWith() const { return _unratedWith; }
 
-  // The one behavior of the run (the provider owns it).
-  static Uci::UciBehavior* uciBehavior;
+  // The provider's own behavior: the line pump to the engine library.
+  Uci::UciBehavior& Behavior() { return *_behavior; }
   std::string messageString;
   Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
   Uci::UciEvent<> OnNoMoveCalculated;

@@ -14,10 +14,7 @@ namespace {
 
 class CameraTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CameraPresets::List().clear();
-    Build();
-  }
+  void SetUp() override { Build(); }
   void Build() {
     scene = std::make_unique<platform::Scene>();
     auto& object = scene->CreateObject("Camera");
@@ -130,6 +127,18 @@ TEST_F(CameraTest, LockingStoresThePoseAndUnlockingKeepsTheStoredTextForTheNextR
   EXPECT_NEAR(glm::length(fresh.ActivePreset()->position - stored), 0, 1e-4f);
 }
 
+// Each camera keeps the poses of its own store: a second game's camera sees none of the first's.
+TEST_F(CameraTest, TwoCamerasShareNoPresets) {
+  auto otherStore = PrefsStore::InMemory();
+  CameraPresets other(*otherStore);
+  camera->Presets().AddPreset(DataTransform(Vec3(1, 2, 3), platform::Quat(1, 0, 0, 0), Vec3(1)));
+  EXPECT_TRUE(camera->Presets().ActivePreset());
+  EXPECT_FALSE(other.ActivePreset());
+  other.AddPreset(DataTransform(Vec3(4, 5, 6), platform::Quat(1, 0, 0, 0), Vec3(1)));
+  EXPECT_EQ(camera->Presets().List().size(), 1u);
+  EXPECT_EQ(camera->Presets().ActivePreset()->position, Vec3(1, 2, 3));
+}
+
 TEST_F(CameraTest, PresetsRoundTripThroughJsonAndBadTextGivesNone) {
   DataTransformList list;
   list.DataTransforms.push_back(
@@ -203,8 +212,8 @@ TEST_F(CameraTest, ColourChangeWhileLockedTurnsHalfwayAndStoresTheNewPoseNextFra
   loop.Step();
   loop.Step();
   EXPECT_FALSE(camera->_enableRotation);
-  ASSERT_EQ(CameraPresets::List().size(), 1u);
-  EXPECT_LT(CameraPresets::List()[0].position.z, 0);
+  ASSERT_EQ(camera->Presets().List().size(), 1u);
+  EXPECT_LT(camera->Presets().List()[0].position.z, 0);
 }
 
 TEST_F(CameraTest, PinchOfTwoTouchesScrolls) {
