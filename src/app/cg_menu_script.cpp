@@ -32,8 +32,10 @@ float ClampVolume(float v) {
 }  // namespace
 
 cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
-                           UciProvider* engineProvider, ReviewBoardView* reviewBoard)
-    : ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
+                           UciProvider* engineProvider, ReviewBoardView* reviewBoard,
+                           OpponentData& activeOpponent)
+    : activeOpponent(activeOpponent),
+      ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
       EnabledHints(board.Platform().Prefs(), "EnabledHints", true),
       ShowLastMoves(board.Platform().Prefs(), "ShowLastMoves", true),
       _board(board),
@@ -239,7 +241,8 @@ void cgMenuScript::Play(bool continueGame) {
                   false, false);
     SaverBoard::LoadBoard(_board, false);
     assistedGame = Store().GetInt(AssistedKey(false)) != 0;
-    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store()))
+      SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
@@ -357,10 +360,9 @@ void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
 
 void cgMenuScript::LeaveTournamentBoard() {
   SaverBoard::SaveBoard(_board, true);
-  if (ITournamentHooks* t = _board.Services().tournament) {
-    t->Save(false);
-    t->LeaveBoard();
-  }
+  ITournamentHooks& tournament = *_board.Services().tournament;
+  tournament.Save(false);
+  tournament.LeaveBoard();
 }
 
 void cgMenuScript::OpenNewTournament() {

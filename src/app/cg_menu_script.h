@@ -33,8 +33,10 @@ class cgMenuScript : public IMenuHooks {
   static constexpr float kVolumeMin = 0.0001f;
   static constexpr float kVolumeMax = 10.0f;
 
+  // `activeOpponent` is the opponent of single games; the composition owns it.
   cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
-               UciProvider* engineProvider, ReviewBoardView* reviewBoard);
+               UciProvider* engineProvider, ReviewBoardView* reviewBoard,
+               OpponentData& activeOpponent);
 
   // The screens, once the router is built; before that the menu runs on the session's port.
   void AttachUi(ui::Router* router) { _router = router; }
@@ -122,7 +124,7 @@ class cgMenuScript : public IMenuHooks {
   std::function<void(bool)> tryShowRatePrompt;
 
   MenuState flags;
-  OpponentData activeOpponent;
+  OpponentData& activeOpponent;
   BoardMode currentBoardMode = BoardMode::Undefined;
   bool AlreadyPlayed = false;
   bool _canRevert = true;

@@ -87,21 +87,18 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   }
 
   platform::SceneObject& boardRoot = _scene->CreateObject("Board");
-  _board = std::make_unique<cgChessBoardScript>(_platform, *_scene, boardRoot);
-  if (!_engine) _board->SetAIMode(AIMode::Natural);
 
   // The session's own models of the end screen, the review and the promotion choice; the
   // screens of the router show them.
   platform::SceneObject& ui = _scene->CreateObject("UI");
   platform::SceneObject& models = ui.CreateChild("Models");
   _gameOver = std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"));
-  _review = std::make_unique<ReviewBoardView>(models.CreateChild("ReviewBoard"), *_board);
-  _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
+  platform::SceneObject& reviewObject = models.CreateChild("ReviewBoard");
+  _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"));
 
   _uiServices.platform = &_platform;
   _uiServices.loop = &_loop;
   _uiServices.gameOver = _gameOver.get();
-  _uiServices.review = _review.get();
   _uiServices.promotion = _promotion.get();
   _uiServices.sound = &_sound;
   _uiServices.analytics = _analytics;
@@ -142,7 +139,28 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   };
   _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
-  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
+  // The board and the menu need each other: the board comes first, with a link to the menu.
+  _records = std::make_unique<SessionRecords>(*_analytics, _activeOpponent, _platform.Prefs());
+  _menuLink = std::make_unique<play::MenuLink>(*this);
+  SessionServices services;
+  services.input = &_input;
+  services.camera = _camera;
+  services.engine = _engine.get();
+  services.menu = _menuLink.get();
+  services.tournament = _tournament.view;
+  services.ui = _ui.get();
+  services.records = _records.get();
+  services.musicManager = &_sound;
+  services.promotion = _promotion.get();
+  services.gameOver = _gameOver.get();
+  _board = std::make_unique<cgChessBoardScript>(_platform, _loop, *_scene, boardRoot, services);
+  if (!_engine) _board->SetAIMode(AIMode::Natural);
+  _review = std::make_unique<ReviewBoardView>(reviewObject, *_board);
+  _uiServices.review = _review.get();
+  _board->SetReviewBoard(_review.get());
+
+  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get(),
+                                         _activeOpponent);
   _menu->AttachUi(_router.get());
   _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
   _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
@@ -182,8 +200,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _flow = std::make_unique<play::MenuFlow>(*this);
   _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
   _uiServices.session = _session.get();
-  _records =
-      std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent, _platform.Prefs());
   _library = _options.libraryFile.empty()
                  ? GameLibrary::InMemory()
                  : GameLibrary::Open(_options.libraryFile, &_platform.Notices());
@@ -197,15 +213,14 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (_options.startEngine)
       engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
-                                             [this] { return _platform.Now(); });
+                                          [this] { return _platform.Now(); });
   }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   _records->onGameComplete = [this](bool tournament) {
     const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
-    const std::optional<std::int64_t> id =
-        RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
-                           LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
-                           _menu->assistedGame);
+    const std::optional<std::int64_t> id = RecordFinishedGame(
+        *_library, *_session, member ? *member : _menu->activeOpponent,
+        LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(), _menu->assistedGame);
     _menu->GameRecorded(tournament);
     if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
   };
@@ -277,20 +292,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();
 
-  SessionServices services;
-  services.loop = &_loop;
-  services.input = &_input;
-  services.camera = _camera;
-  services.engine = _engine.get();
-  services.menu = _menu.get();
-  services.tournament = _tournament.view;
-  services.ui = _ui.get();
-  services.records = _records.get();
-  services.musicManager = &_sound;
-  services.promotion = _promotion.get();
-  services.gameOver = _gameOver.get();
-  _board->Inject(services);
-  _board->SetReviewBoard(_review.get());
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();
