@@ -31,9 +31,10 @@ float ClampVolume(float v) {
 
 }  // namespace
 
-cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
-                           UciProvider* engineProvider, ReviewBoardView* reviewBoard,
-                           OpponentData& activeOpponent)
+cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, ui::Router& router,
+                           platform::FrameLoop& loop, UciProvider* engineProvider,
+                           ReviewBoardView& reviewBoard, OpponentData& activeOpponent,
+                           IMenuSurroundings& surroundings)
     : activeOpponent(activeOpponent),
       ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
       EnabledHints(board.Platform().Prefs(), "EnabledHints", true),
@@ -41,8 +42,10 @@ cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::F
       _board(board),
       _ui(ui),
       _loop(loop),
+      _router(router),
       _engine(engineProvider),
-      _reviewBoard(reviewBoard) {}
+      _reviewBoard(reviewBoard),
+      _around(surroundings) {}
 
 PrefsStore& cgMenuScript::Store() const {
   return _board.Platform().Prefs();
@@ -59,8 +62,8 @@ void cgMenuScript::Init() {
   FireScreen(StartOptionState);
   const bool returning =
       StartOptionPopup != PopupType::None || StartOptionState != UIViewState::Menu;
-  if (returning && playBlackOut) playBlackOut();
-  if (rateFirstRun) rateFirstRun();
+  if (returning) _around.PlayBlackOut();
+  _around.RateFirstRun();
   // The toggles apply their stored values at the end of the first frame; the volumes and the
   // start sound two frames later.
   _loop.NextFrame([this] {
@@ -73,11 +76,10 @@ void cgMenuScript::Init() {
       LoadVolume();
       const bool back =
           StartOptionPopup != PopupType::None || StartOptionState != UIViewState::Menu;
-      if (back) {
-        if (playBlackOut) playBlackOut();
-      } else if (playSound) {
-        playSound(SoundType::GameStart);
-      }
+      if (back)
+        _around.PlayBlackOut();
+      else
+        _around.PlaySound(SoundType::GameStart);
       StartOptionPopup = PopupType::None;
       StartOptionState = UIViewState::Menu;
     });
@@ -85,33 +87,11 @@ void cgMenuScript::Init() {
 }
 
 void cgMenuScript::FireScreen(UIViewState state) {
-  if (_router) {
-    _router->Views().Fire(state);
-    return;
-  }
-  switch (state) {
-    case UIViewState::Menu:
-      _ui.ShowScreen(SessionScreen::Menu);
-      break;
-    case UIViewState::Gameplay:
-      _ui.ShowScreen(SessionScreen::Gameplay);
-      break;
-    case UIViewState::Pause:
-      _ui.ShowScreen(SessionScreen::Pause);
-      break;
-    case UIViewState::GameOver:
-      _ui.ShowScreen(SessionScreen::GameOver);
-      break;
-    default:
-      break;
-  }
+  _router.Views().Fire(state);
 }
 
 void cgMenuScript::FirePopup(PopupType type) {
-  if (_router)
-    _router->Popups().Fire(type);
-  else if (type == PopupType::None)
-    _ui.ShowPopup(SessionPopup::None);
+  _router.Popups().Fire(type);
 }
 
 void cgMenuScript::SetActiveOpponent(const OpponentData& opponent) {
@@ -130,13 +110,13 @@ void cgMenuScript::RestoreEngineOptions() {
 void cgMenuScript::OpenMainPanel() {
   _board.ResetThreadMove();
   _startPosition.clear();
-  if (playRoomMusic) playRoomMusic(kRoomMenu);
+  _around.PlayRoomMusic(kRoomMenu);
   flags.IsCustomization = false;
   flags.ActiveMenu = true;
   flags.IsPaused = false;
   SetStateBackground(true);
   if (_board.WonOneGame()) {
-    if (tryShowRatePrompt) tryShowRatePrompt(true);
+    _around.TryShowRatePrompt(true);
     _board.SetWonOneGame(false);
   }
   FirePopup(PopupType::None);
@@ -157,11 +137,7 @@ void cgMenuScript::PlayNewGame() {
 }
 
 void cgMenuScript::WarningBeforePlay() {
-  if (!_router) {
-    OpenNewGamePanel();
-    return;
-  }
-  Warning& warning = _router->Question();
+  Warning& warning = _router.Question();
   warning.SetData("Warning", "Are you sure you want to start a new game?",
                   Answer([this] { OpenNewGamePanel(); }, "Play new game"),
                   Answer([this] { Play(true); }, "Continue last game"));
@@ -175,8 +151,8 @@ void cgMenuScript::OpenNewGamePanel() {
 }
 
 void cgMenuScript::OpenPreGameCustomization() {
-  if (cameraDistance) cameraDistance(20);
-  if (cameraPreset) cameraPreset("precustom");
+  _around.CameraDistance(20);
+  _around.CameraPreset("precustom");
   SetStateBackground(false);
   _board.RevertStartColorSquares(false);
   flags.IsPreCustomization = true;
@@ -186,7 +162,7 @@ void cgMenuScript::OpenPreGameCustomization() {
 
 void cgMenuScript::OpenCustomizationPanel() {
   _board.RevertStartColorSquares(false);
-  if (cameraPreset) cameraPreset("custom");
+  _around.CameraPreset("custom");
   flags.IsCustomization = true;
   ResetBoard(false, true);
   SetStateBackground(false);
@@ -230,11 +206,12 @@ void cgMenuScript::Play(bool continueGame) {
   if (continueGame) {
     _startPosition.clear();  // the stored game knows where it began
     // The game's room, or the player's room for a game stored by an earlier run.
-    const std::optional<int> room = TypeEnvironmentInDefaultGame
-                                        ? TypeEnvironmentInDefaultGame
-                                        : (chosenRoom ? chosenRoom() : std::nullopt);
-    if (room && showRoom) showRoom(*room);
-    if (room && playRoomMusic) playRoomMusic(*room);
+    const std::optional<int> room =
+        TypeEnvironmentInDefaultGame ? TypeEnvironmentInDefaultGame : _around.ChosenRoom();
+    if (room) {
+      _around.ShowRoom(*room);
+      _around.PlayRoomMusic(*room);
+    }
     // The stored game is replayed on pieces standing in the initial position.
     if (_board.MovesMade() != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
@@ -251,18 +228,18 @@ void cgMenuScript::Play(bool continueGame) {
     Store().DeleteKey(SaverBoard::Board);
     // A single game stands in the player's room, also after a tournament game left its level's
     // room on the screen; the room is up before its music starts.
-    if (const std::optional<int> room = chosenRoom ? chosenRoom() : std::nullopt) {
-      if (showRoom && (!shownRoom || shownRoom() != room)) showRoom(*room);
+    if (const std::optional<int> room = _around.ChosenRoom()) {
+      if (_around.ShownRoom() != room) _around.ShowRoom(*room);
       TypeEnvironmentInDefaultGame = room;
     }
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
     Store().DeleteKey(SaverBoard::Board);
-    if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
+    if (!TypeEnvironmentInDefaultGame) TypeEnvironmentInDefaultGame = _around.ShownRoom();
     Store().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
   }
-  if (onPlayOpponent) onPlayOpponent(activeOpponent);
+  _around.PlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
   _board.TwistColorTo(
       _board.FirstMoveGame() == PieceColor::None ? PieceColor::White : _board.FirstMoveGame(),
@@ -277,11 +254,10 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   _board.ResetThreadMove();
   SaverBoard::SaveBoard(_board, false);
   auto fresh = std::make_shared<cgBoard>();
-  if (_reviewBoard) _reviewBoard->ResetMoves();
+  _reviewBoard.ResetMoves();
   _board.Unpause();
   SetStateBackground(false);
-  if (playRoomMusic && shownRoom)
-    if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
+  if (std::optional<int> room = _around.ShownRoom()) _around.PlayRoomMusic(*room);
   const bool engineMayMove = ChessUtils::GetBool(Store(), "Tutorial", false);
   if (init) {
     const bool fromPosition = !_startPosition.empty();
@@ -342,8 +318,7 @@ void cgMenuScript::PlayTournament() {
                       true);
   _board.Unpause();
   FireScreen(UIViewState::Gameplay);
-  if (playRoomMusic && shownRoom)
-    if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
+  if (std::optional<int> room = _around.ShownRoom()) _around.PlayRoomMusic(*room);
 }
 
 void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
@@ -371,7 +346,7 @@ void cgMenuScript::OpenNewTournament() {
 
 void cgMenuScript::OpenTournament() {
   FireScreen(UIViewState::Tournament);
-  if (playSound) playSound(SoundType::NewTournament);
+  _around.PlaySound(SoundType::NewTournament);
 }
 
 // [SECTION] Colour
@@ -520,7 +495,7 @@ void cgMenuScript::EnableGameOverScreen() {
 
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
-  if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
+  _around.SetRotationEnabled(!_around.RotationEnabled());
   _board.SetLastColor(_board.CurrentColor());
 }
 
@@ -540,13 +515,13 @@ void cgMenuScript::EnabledHintHandler(bool active) {
 
 void cgMenuScript::SetVolumeFX(float value) {
   VolumeFX = ClampVolume(value);
-  if (onSfxVolume) onSfxVolume(VolumeFX);
+  _around.SetSfxVolume(VolumeFX);
   SaveSFX();
 }
 
 void cgMenuScript::SetVolumeMusic(float value) {
   VolumeMuisc = ClampVolume(value);
-  if (onMusicVolume) onMusicVolume(VolumeMuisc);
+  _around.SetMusicVolume(VolumeMuisc);
   SaveMusic();
 }
 

@@ -41,6 +41,64 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 }  // namespace
 
+// The menu's surroundings in this game: its sound manager, its rate prompt, its screens, the
+// scene as the window gives it to the screens (headless the scene's part does nothing), the
+// opponent catalogue and the tournament career.
+class GameRoot::MenuSurroundings : public IMenuSurroundings {
+ public:
+  explicit MenuSurroundings(GameRoot& root) : _root(root) {}
+
+  void SetMusicVolume(float volume) override { _root._music->SetMusicVolume(volume); }
+  void SetSfxVolume(float volume) override { _root._music->SetSFXVolume(volume); }
+  void PlayRoomMusic(int room) override {
+    _root._music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  }
+  void PlaySound(SoundType sound) override { _root._sound.PlaySound(sound); }
+  void PlayBlackOut() override { _root._router->PlayBlackOut(); }
+  std::optional<int> ShownRoom() override {
+    if (Scene().shownRoom) return Scene().shownRoom();
+    return ChosenRoom();
+  }
+  std::optional<int> ChosenRoom() override {
+    auto* customize = _root._router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
+    return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
+  }
+  void ShowRoom(int room) override {
+    if (Scene().showRoom) Scene().showRoom(room);
+  }
+  void CameraPreset(const std::string& preset) override {
+    if (Scene().cameraPreset) Scene().cameraPreset(preset);
+  }
+  void CameraDistance(float distance) override {
+    if (Scene().cameraDistance) Scene().cameraDistance(distance);
+  }
+  bool RotationEnabled() override {
+    return Scene().rotationEnabled ? Scene().rotationEnabled() : true;
+  }
+  void SetRotationEnabled(bool on) override {
+    if (Scene().setRotationEnabled) Scene().setRotationEnabled(on);
+  }
+  void TryShowRatePrompt(bool won) override { _root._services->Rate().TryShowPopup(won); }
+  void RateFirstRun() override { _root._services->Rate().Save(false); }
+  // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
+  void PlayOpponent(const OpponentData& opponent) override {
+    OpponentData* entry = _root._catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    _root._gallery->StoreSelection();
+    if (!entry->Played) {
+      PrefsStore& store = _root._platform.Prefs();
+      StatisticData::Load(store).Update(StatisticMetrics::BotsPlayed, {}, store);
+      entry->Played = true;
+      _root._catalogueSaver->Save();
+    }
+  }
+  bool HasSavedTournament() override { return _root._tournament.HasSavedCareer(); }
+
+ private:
+  ui::SceneHooks& Scene() { return _root._uiServices.scene; }
+  GameRoot& _root;
+};
+
 GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     : _platform(platform),
       _options(std::move(options)),
@@ -159,43 +217,9 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _uiServices.review = _review.get();
   _board->SetReviewBoard(_review.get());
 
-  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get(),
-                                         _activeOpponent);
-  _menu->AttachUi(_router.get());
-  _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
-  _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
-  _menu->rateFirstRun = [this] { _services->Rate().Save(false); };
-  // The volume sliders and the rooms' music.
-  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
-  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
-  _menu->playRoomMusic = [this](int room) {
-    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
-  };
-  _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
-  // The scene as the window gives it to the screens; headless these do nothing.
-  _menu->showRoom = [this](int room) {
-    if (_uiServices.scene.showRoom) _uiServices.scene.showRoom(room);
-  };
-  _menu->chosenRoom = [this]() -> std::optional<int> {
-    auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
-    return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
-  };
-  _menu->shownRoom = [this]() -> std::optional<int> {
-    if (_uiServices.scene.shownRoom) return _uiServices.scene.shownRoom();
-    return _menu->chosenRoom();
-  };
-  _menu->cameraPreset = [this](const std::string& preset) {
-    if (_uiServices.scene.cameraPreset) _uiServices.scene.cameraPreset(preset);
-  };
-  _menu->cameraDistance = [this](float distance) {
-    if (_uiServices.scene.cameraDistance) _uiServices.scene.cameraDistance(distance);
-  };
-  _menu->rotationEnabled = [this] {
-    return _uiServices.scene.rotationEnabled ? _uiServices.scene.rotationEnabled() : true;
-  };
-  _menu->setRotationEnabled = [this](bool on) {
-    if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
-  };
+  _surroundings = std::make_unique<MenuSurroundings>(*this);
+  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, *_router, _loop, _engine.get(), *_review,
+                                         _activeOpponent, *_surroundings);
   _uiServices.menu = _menu.get();
   _flow = std::make_unique<play::MenuFlow>(*this);
   _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
@@ -322,18 +346,6 @@ void GameRoot::SetUpOpponents() {
   _gallery->Build();
   if (_engine)
     _engine->OnUnrated.Add([this](const std::string& name) { _gallery->SetUnratedWith(name); });
-  // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
-  _menu->onPlayOpponent = [this](const OpponentData& opponent) {
-    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
-    if (!entry) return;
-    _gallery->StoreSelection();
-    if (!entry->Played) {
-      StatisticData::Load(_platform.Prefs())
-          .Update(StatisticMetrics::BotsPlayed, {}, _platform.Prefs());
-      entry->Played = true;
-      _catalogueSaver->Save();
-    }
-  };
   // Every result reaches the store at the game's end, so a crash after it loses nothing.
   _records->onOpponentRecorded = [this](const OpponentData& opponent) {
     OpponentData* entry = _catalogueSaver->Find(opponent.Name);

@@ -171,6 +171,8 @@ class GameRoot {
   // The opponent of single games, the menu's choice, which the records keep up to date.
   OpponentData _activeOpponent;
   std::unique_ptr<IMenuHooks> _menuLink;
+  class MenuSurroundings;
+  std::unique_ptr<MenuSurroundings> _surroundings;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<IGameFlow> _flow;
   std::unique_ptr<GameSession> _session;
