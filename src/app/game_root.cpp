@@ -345,7 +345,8 @@ void GameRoot::SetUpOpponents() {
   _uiServices.gallery = _gallery.get();
   _gallery->Build();
   if (_engine)
-    _engine->OnUnrated.Add([this](const std::string& name) { _gallery->SetUnratedWith(name); });
+    _subscriptions.push_back(_engine->OnUnrated.Add(
+        [this](const std::string& name) { _gallery->SetUnratedWith(name); }));
   // Every result reaches the store at the game's end, so a crash after it loses nothing.
   _records->onOpponentRecorded = [this](const OpponentData& opponent) {
     OpponentData* entry = _catalogueSaver->Find(opponent.Name);

@@ -70,7 +70,7 @@ UciProvider::UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProvi
 
 UciProvider::~UciProvider() {
   if (_behavior) {
-    _behavior->OnMessageReceived.Remove(_messageSubscription);
+    _messageSubscription.Dispose();
     _behavior->Stop();
   }
 }

@@ -250,4 +250,28 @@ TEST(UciProviderLibraryTest, AReplyFromTheRealEngineArrivesAsAMoveEvent) {
   provider.Stop();
 }
 
+// A subscription ends when it is disposed, a callback may end its own while it runs, and
+// disposing one after its event is gone does nothing.
+TEST(UciEventTest, SubscriptionsEndWhenDisposed) {
+  std::vector<std::string> seen;
+  platform::Disposable late;
+  {
+    Uci::UciEvent<const std::string&> event;
+    platform::Disposable first = event.Add([&](const std::string& s) { seen.push_back("1" + s); });
+    platform::Disposable once;
+    once = event.Add([&](const std::string& s) {
+      seen.push_back("2" + s);
+      once.Dispose();
+    });
+    event.Raise("a");
+    event.Raise("b");
+    first.Dispose();
+    event.Raise("c");
+    EXPECT_EQ(event.Count(), 0u);
+    late = event.Add([&](const std::string& s) { seen.push_back("3" + s); });
+  }
+  late.Dispose();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1a", "2a", "1b"}));
+}
+
 }  // namespace
