@@ -41,12 +41,12 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 }  // namespace
 
-// The menu's surroundings in this game: its sound manager, its rate prompt, its screens, the
-// scene as the window gives it to the screens (headless the scene's part does nothing), the
-// opponent catalogue and the tournament career.
-class GameRoot::MenuSurroundings : public IMenuSurroundings {
+// The surroundings of the menu and the records in this game: the sound manager, the rate
+// prompt, the screens, the scene as the window gives it to the screens (headless the scene's
+// part does nothing), the opponent catalogue, the game library and the tournament career.
+class GameRoot::Surroundings : public IMenuSurroundings, public IGameRecordKeeping {
  public:
-  explicit MenuSurroundings(GameRoot& root) : _root(root) {}
+  explicit Surroundings(GameRoot& root) : _root(root) {}
 
   void SetMusicVolume(float volume) override { _root._music->SetMusicVolume(volume); }
   void SetSfxVolume(float volume) override { _root._music->SetSFXVolume(volume); }
@@ -93,6 +93,33 @@ class GameRoot::MenuSurroundings : public IMenuSurroundings {
     }
   }
   bool HasSavedTournament() override { return _root._tournament.HasSavedCareer(); }
+
+  const OpponentData* TournamentOpponent() override {
+    TournamentCareerModel& career = *_root._tournament.view;
+    return career.IsStarted() ? career.Opponent() : nullptr;
+  }
+  // Every result reaches the store at the game's end, so a crash after it loses nothing.
+  void OpponentRecorded(const OpponentData& opponent) override {
+    OpponentData* entry = _root._catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    entry->Played = opponent.Played || entry->Played;
+    entry->Loosed = opponent.Loosed;
+    entry->Lose = opponent.Lose;
+    entry->Win = opponent.Win;
+    entry->Draw = opponent.Draw;
+    _root._catalogueSaver->Save();
+  }
+  // A tournament game is stored against the member who played it, not the gallery's pick.
+  void GameCompleted(bool tournament) override {
+    GameRoot& r = _root;
+    const OpponentData* member = tournament ? r._tournament.view->Opponent() : nullptr;
+    const std::optional<std::int64_t> id =
+        RecordFinishedGame(*r._library, *r._session, member ? *member : r._activeOpponent,
+                           LibraryPlayerName(r._platform.Prefs()), tournament, r._progress.get(),
+                           r._menu->assistedGame);
+    r._menu->GameRecorded(tournament);
+    if (id && r._board->Mode() != BoardMode::PlayerVsPlayer) r._training->GameStored(*id);
+  }
 
  private:
   ui::SceneHooks& Scene() { return _root._uiServices.scene; }
@@ -198,7 +225,9 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
   // The board and the menu need each other: the board comes first, with a link to the menu.
-  _records = std::make_unique<SessionRecords>(*_analytics, _activeOpponent, _platform.Prefs());
+  _surroundings = std::make_unique<Surroundings>(*this);
+  _records = std::make_unique<SessionRecords>(*_analytics, _activeOpponent, _platform.Prefs(),
+                                              *_surroundings);
   _menuLink = std::make_unique<play::MenuLink>(*this);
   SessionServices services;
   services.input = &_input;
@@ -217,7 +246,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _uiServices.review = _review.get();
   _board->SetReviewBoard(_review.get());
 
-  _surroundings = std::make_unique<MenuSurroundings>(*this);
   _menu = std::make_unique<cgMenuScript>(*_board, *_ui, *_router, _loop, _engine.get(), *_review,
                                          _activeOpponent, *_surroundings);
   _uiServices.menu = _menu.get();
@@ -239,15 +267,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
                                           [this] { return _platform.Now(); });
   }
-  // A tournament game is stored against the member who played it, not the gallery's pick.
-  _records->onGameComplete = [this](bool tournament) {
-    const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
-    const std::optional<std::int64_t> id = RecordFinishedGame(
-        *_library, *_session, member ? *member : _menu->activeOpponent,
-        LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(), _menu->assistedGame);
-    _menu->GameRecorded(tournament);
-    if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
-  };
   {
     GameCoach::Parts coach;
     coach.session = _session.get();
@@ -296,9 +315,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (e != platform::LifecycleEvent::Foreground && _tournament.view->IsStarted())
       _tournament.view->GameTimer.Save();
   }));
-  _records->tournamentOpponent = [this]() -> const OpponentData* {
-    return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
-  };
   if (auto* gameplay = _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay))
     _tournament.view->services.setOpponent = [gameplay](const OpponentPicture& icon,
                                                         const std::string& name) {
@@ -347,17 +363,6 @@ void GameRoot::SetUpOpponents() {
   if (_engine)
     _subscriptions.push_back(_engine->OnUnrated.Add(
         [this](const std::string& name) { _gallery->SetUnratedWith(name); }));
-  // Every result reaches the store at the game's end, so a crash after it loses nothing.
-  _records->onOpponentRecorded = [this](const OpponentData& opponent) {
-    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
-    if (!entry) return;
-    entry->Played = opponent.Played || entry->Played;
-    entry->Loosed = opponent.Loosed;
-    entry->Lose = opponent.Lose;
-    entry->Win = opponent.Win;
-    entry->Draw = opponent.Draw;
-    _catalogueSaver->Save();
-  };
   _subscriptions.push_back(
       _loop.OnLifecycle([this](platform::LifecycleEvent) { _catalogueSaver->Save(); }));
 }

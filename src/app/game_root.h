@@ -171,8 +171,9 @@ class GameRoot {
   // The opponent of single games, the menu's choice, which the records keep up to date.
   OpponentData _activeOpponent;
   std::unique_ptr<IMenuHooks> _menuLink;
-  class MenuSurroundings;
-  std::unique_ptr<MenuSurroundings> _surroundings;
+  // What the menu and the records reach around them.
+  class Surroundings;
+  std::unique_ptr<Surroundings> _surroundings;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<IGameFlow> _flow;
   std::unique_ptr<GameSession> _session;

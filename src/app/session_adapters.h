@@ -63,11 +63,25 @@ class SessionUi : public ISessionUi {
   IStateMachine<IPopup, PopupType>& _popups;
 };
 
+// Where a game's records go beyond the statistics and the analytics: the opponent catalogue,
+// the game library, and the tournament game on the board.
+class IGameRecordKeeping {
+ public:
+  virtual ~IGameRecordKeeping() = default;
+  // The opponent of the tournament game on the board, when there is one.
+  virtual const OpponentData* TournamentOpponent() = 0;
+  // Runs after every result recorded on the active opponent (the catalogue stores it).
+  virtual void OpponentRecorded(const OpponentData& opponent) = 0;
+  // Runs after the analytics event of each finished game (the game library stores the game).
+  virtual void GameCompleted(bool tournament) = 0;
+};
+
 // Statistics, the active opponent's record and the game-complete events.
 class SessionRecords : public ISessionRecords {
  public:
-  SessionRecords(IAnalytics& analytics, OpponentData& activeOpponent, PrefsStore& store)
-      : _analytics(analytics), _opponent(activeOpponent), _store(store) {}
+  SessionRecords(IAnalytics& analytics, OpponentData& activeOpponent, PrefsStore& store,
+                 IGameRecordKeeping& keeping)
+      : _analytics(analytics), _opponent(activeOpponent), _store(store), _keeping(keeping) {}
 
   void Count(Metric metric) override;
   void AddGameplayTime(double seconds) override;
@@ -75,17 +89,11 @@ class SessionRecords : public ISessionRecords {
   void RecordOpponentResult(GameOutcome outcome) override;
   void GameComplete(bool tournament, const std::string& result) override;
 
-  // Runs after every result recorded on the active opponent (the catalogue stores it).
-  std::function<void(const OpponentData&)> onOpponentRecorded;
-  // Called after the analytics event of each finished game (the game library listens here).
-  std::function<void(bool tournament)> onGameComplete;
-  // The opponent of the tournament game on the board, when there is one.
-  std::function<const OpponentData*()> tournamentOpponent;
-
  private:
   IAnalytics& _analytics;
   OpponentData& _opponent;
   PrefsStore& _store;
+  IGameRecordKeeping& _keeping;
 };
 
 // The session's sounds on the music manager; both enumerations keep the same values.
