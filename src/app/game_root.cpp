@@ -205,11 +205,12 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     for (const PlayerNotice& notice : _platform.Notices().Since(_noticeCursor))
       _router->Notify(notice.text);
   }));
-  _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
+  _ui = std::make_unique<SessionUi>(
+      _router->Views(), _router->Popups(),
+      [this](const std::string& reason, std::function<void()> tryAgain) {
+        AskAfterEngineFailure(*this, reason, std::move(tryAgain));
+      });
   _uiServices.sessionUi = _ui.get();
-  _ui->onEngineFailure = [this](const std::string& reason, std::function<void()> tryAgain) {
-    AskAfterEngineFailure(*this, reason, std::move(tryAgain));
-  };
   _subscriptions.push_back(_loop.OnUpdate([this] { _engineMissing.Update(*this); }));
 
   _promotion->popupStateMachine = _ui.get();

@@ -18,8 +18,13 @@
 // The session's screens and popups over the two state machines, and the in-game buttons.
 class SessionUi : public ISessionUi {
  public:
-  SessionUi(IStateMachine<IView, UIViewState>& views, IStateMachine<IPopup, PopupType>& popups)
-      : _views(views), _popups(popups) {}
+  // Asks the player how to go on after the engine gave no move (the question popup).
+  using EngineFailureQuestion =
+      std::function<void(const std::string& reason, std::function<void()> tryAgain)>;
+
+  SessionUi(IStateMachine<IView, UIViewState>& views, IStateMachine<IPopup, PopupType>& popups,
+            EngineFailureQuestion askAfterEngineFailure)
+      : _views(views), _popups(popups), _askAfterEngineFailure(std::move(askAfterEngineFailure)) {}
 
   void ShowScreen(SessionScreen screen) override;
   void ShowScreenWith(SessionScreen screen, std::function<void()> onShown) override;
@@ -38,7 +43,7 @@ class SessionUi : public ISessionUi {
   void CloseZoom() override {}
   void HideDimensionHint() override { dimensionHintShown = false; }
   void ShowEngineFailure(const std::string& reason, std::function<void()> tryAgain) override {
-    if (onEngineFailure) onEngineFailure(reason, std::move(tryAgain));
+    _askAfterEngineFailure(reason, std::move(tryAgain));
   }
 
   static UIViewState ToViewState(SessionScreen screen);
@@ -55,12 +60,11 @@ class SessionUi : public ISessionUi {
   // The tournament's career clock: one second on, and its total (set by the tournament).
   std::function<void()> tournamentClockTick;
   std::function<long long()> tournamentClockSeconds;
-  // Asks the player how to go on after the engine gave no move (the question popup).
-  std::function<void(const std::string& reason, std::function<void()> tryAgain)> onEngineFailure;
 
  private:
   IStateMachine<IView, UIViewState>& _views;
   IStateMachine<IPopup, PopupType>& _popups;
+  EngineFailureQuestion _askAfterEngineFailure;
 };
 
 // Where a game's records go beyond the statistics and the analytics: the opponent catalogue,
