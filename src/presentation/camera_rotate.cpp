@@ -141,6 +141,15 @@ void CameraPresets::Save() {
   _store.SetString(kCameraPresetsKey, DataTransformListToJson({_list}));
 }
 
+namespace {
+const ICameraBoard& StillBoard() {
+  static const StillCameraBoard still;
+  return still;
+}
+}  // namespace
+
+CameraRotate::CameraRotate(PrefsStore& store) : CameraRotate(store, StillBoard()) {}
+
 // [SECTION] pinch
 void CameraZoom::Update(const std::vector<Vec2>& touches, const std::vector<Vec2>& deltas,
                         CameraRotate& camera) {
@@ -442,8 +451,8 @@ void CameraRotate::RotateToNewColor(CameraState /*state*/) {
 void CameraRotate::OnDrag(const Vec2& delta, int touches) {
   if (!cameraTransform || !target) return;
   if (!_enableRotation) return;
-  if (_chessBoard.pieceHeldWithRotation && _chessBoard.pieceHeldWithRotation()) return;
-  if (_chessBoard.menuBlocksRotation && _chessBoard.menuBlocksRotation()) return;
+  if (_board.PieceHeldWithRotation()) return;
+  if (_board.MenuBlocksRotation()) return;
   if (!isRotation)
     for (auto& fn : std::vector(OnStartRotation)) fn();
   if (touches != 2) return;

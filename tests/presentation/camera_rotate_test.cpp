@@ -18,12 +18,10 @@ class CameraTest : public ::testing::Test {
   void Build() {
     scene = std::make_unique<platform::Scene>();
     auto& object = scene->CreateObject("Camera");
-    camera = &object.AddComponent<CameraRotate>(*store);
+    camera = &object.AddComponent<CameraRotate>(*store, board);
     camera->cameraTransform = &object;
     camera->_camera = &object.AddComponent<platform::Camera>();
     camera->tweens = &loop.GetTweens();
-    camera->_chessBoard.firstMoveColor = [this] { return firstMove; };
-    camera->_chessBoard.boardHeight = [this] { return boardHeight; };
     camera->nextFrame = [this](std::function<void()> fn) { loop.NextFrame(std::move(fn)); };
     PlaceDefaultViewpoints(*camera, *scene, Vec3(0));
     camera->Initialize();
@@ -36,8 +34,20 @@ class CameraTest : public ::testing::Test {
   std::unique_ptr<platform::Scene> scene;
   CameraRotate* camera = nullptr;
   platform::Disposable sub;
+  // The board the camera follows; the tests change it as they go.
+  struct Board : ICameraBoard {
+    const PieceColor& firstMove;
+    const float& height;
+    bool pieceHeld = false;
+    Board(const PieceColor& side, const float& h) : firstMove(side), height(h) {}
+    PieceColor FirstMoveColor() const override { return firstMove; }
+    float BoardHeight() const override { return height; }
+    bool PieceHeldWithRotation() const override { return pieceHeld; }
+    bool MenuBlocksRotation() const override { return false; }
+  };
   PieceColor firstMove = PieceColor::White;
   float boardHeight = 0;
+  Board board{firstMove, boardHeight};
 };
 
 TEST_F(CameraTest, FlightToASideEndsAtItsViewpointAndASecondRequestIsIgnoredUnlessForced) {
@@ -170,7 +180,7 @@ TEST_F(CameraTest, OneFingerDragStartsARotationEventButOnlyTwoFingersTurn) {
   Run(2.0);
   EXPECT_EQ(ended, 1);
   // A held piece with the session's rotation flag blocks the drag.
-  camera->_chessBoard.pieceHeldWithRotation = [] { return true; };
+  board.pieceHeld = true;
   camera->OnDrag(Vec2(40, 0), 2);
   EXPECT_EQ(started, 2);
   EXPECT_FALSE(camera->isRotation);
