@@ -181,7 +181,14 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   // screens of the router show them.
   platform::SceneObject& ui = _scene->CreateObject("UI");
   platform::SceneObject& models = ui.CreateChild("Models");
-  _gameOver = std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"));
+  _gameOver =
+      std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"), _sound,
+                                         [this](const std::string& title, const std::string& text) {
+                                           Warning& warning = _router->Question();
+                                           warning.SetData(title, text, Answer([] {}, "OK"));
+                                           warning.ClearBackListener();
+                                           warning.Fire();
+                                         });
   platform::SceneObject& reviewObject = models.CreateChild("ReviewBoard");
   _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"));
 
@@ -220,13 +227,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _promotion->popupStateMachine = _ui.get();
   _promotion->musicManager = &_sound;
   _promotion->gameplayView = _ui.get();
-  _gameOver->_musicManager = &_sound;
-  _gameOver->showInfo = [this](const std::string& title, const std::string& text) {
-    Warning& warning = _router->Question();
-    warning.SetData(title, text, Answer([] {}, "OK"));
-    warning.ClearBackListener();
-    warning.Fire();
-  };
   _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
   // The board and the menu need each other: the board comes first, with a link to the menu.
