@@ -110,6 +110,29 @@ const BLACK_REPLIES = new Set([
   "b8a6", "b8c6", "g8f6", "g8h6",
 ]);
 
+// The share of a screenshot's pixels inside the box (fractions of its width and height) that
+// show something other than black: the 3D room drawn behind the screens' panels.
+async function litShare(page, file, box) {
+  const png = fs.readFileSync(file).toString("base64");
+  return page.evaluate(async ([data, [x0, y0, x1, y1]]) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const g = canvas.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const left = Math.floor(x0 * image.width), top = Math.floor(y0 * image.height);
+    const pixels = g.getImageData(left, top, Math.floor(x1 * image.width) - left,
+      Math.floor(y1 * image.height) - top).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4)
+      if (Math.max(pixels[i], pixels[i + 1], pixels[i + 2]) > 40) lit++;
+    return lit / (pixels.length / 4);
+  }, [png, box]);
+}
+
 async function openPage(context) {
   const page = await context.newPage();
   const errors = [];
@@ -124,11 +147,16 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     const {page, errors} = await openPage(context);
     await screen(page, "Menu");
     await page.screenshot({path: path.join(shots, "web-menu.png")});
+    // The room stands behind the menu's panel, on the left.
+    const room = await litShare(page, path.join(shots, "web-menu.png"), [0.4, 0, 1, 1]);
+    assert.ok(room > 0.8, `the room behind the menu is black (${(room * 100).toFixed(0)} % lit)`);
 
     await click(page, "Menu/OpenNewGamePanel");
     await screen(page, "NewGame");
     await page.waitForTimeout(500);
     await page.screenshot({path: path.join(shots, "web-gallery.png")});
+    const behind = await litShare(page, path.join(shots, "web-gallery.png"), [0, 0, 1, 0.1]);
+    assert.ok(behind > 0.5, `the room behind the gallery is black (${(behind * 100).toFixed(0)} % lit)`);
     await click(page, "NewGame/_continue");
     await screen(page, "PreGameCustomize");
     await click(page, "PreGameCustomize/Play");
