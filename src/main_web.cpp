@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 
+#include <SDL_mixer.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
@@ -57,8 +58,8 @@ int WatchCommits(sqlite3* db, char**, const sqlite3_api_routines*) {
 }  // namespace
 
 // What the page's checks ask the game, as the script mode names it: "screen" and "popup" (their
-// names), "moves" (the game's moves in coordinates) and "text:TEXT" ("yes" when a visible
-// label shows TEXT).
+// names), "moves" (the game's moves in coordinates), "music" (the clip the mixer plays, empty for none)
+// and "text:TEXT" ("yes" when a visible label shows TEXT).
 extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_query(const char* what) {
   if (!gRoot) return ToPage("");
   ui::Router& router = gRoot->Router();
@@ -70,6 +71,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_query(const char* what) {
     cgChessBoardScript& board = gRoot->Board();
     return ToPage(PlayedGame::Of(board).CoordinateMoves(board.AbstractBoard()));
   }
+  // The mixer's own stream: a clip still downloading counts as playing for the game.
+  if (ask == "music") return ToPage(Mix_PlayingMusic() ? gRoot->Sound().PlayingMusicClip() : "");
   if (ask.starts_with("text:")) {
     const std::string_view text = ask.substr(5);
     for (const ui::Widget& w : router.VisibleWidgets())

@@ -193,6 +193,22 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
   }
 });
 
+test("the room's music is not in the first download: it is fetched when the room first plays", async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  try {
+    const music = [];
+    context.on("request", (r) => { if (new URL(r.url()).pathname.startsWith("/music/")) music.push(r.url()); });
+    const {page, errors} = await openPage(context);
+    await screen(page, "Menu");
+    // The room at the start plays the office's clip.
+    await until("the room's music playing", async () => (await query(page, "music")) === "_office");
+    assert.deepEqual(music.map((u) => new URL(u).pathname), ["/music/_office.ogg"]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("a second tab is told the game is open elsewhere", async () => {
   const context = await browser.newContext({viewport: {width: 1280, height: 720}});
   try {
