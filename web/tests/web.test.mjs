@@ -250,6 +250,25 @@ test("a PGN file chosen in the file input is imported into the library, and expo
   }
 });
 
+test("the portrait is chosen through the browser's file input", async () => {
+  const context = await browser.newContext({viewport: {width: 1600, height: 900}});
+  try {
+    const {page, errors} = await openPage(context);
+    await screen(page, "Menu");
+    assert.match(await query(page, "profile"), /\tdefault$/);
+    await click(page, "Menu/_profile");
+    const chooser = page.waitForEvent("filechooser");
+    await click(page, "Login/_pickGallery");
+    await (await chooser).setFiles(path.join(here, "data/portrait.png"));
+    // Stored as the portrait, cut to its size; the profile popup is back.
+    await until("the portrait stored", async () => /\t\d+x\d+$/.test(await query(page, "profile")), 20000);
+    await until("the profile popup back", async () => (await query(page, "popup")) === "Login", 20000);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("on a phone the screens fit and answer taps", async () => {
   for (const [name, width, height] of [["landscape", 915, 412], ["portrait", 412, 915]]) {
     // 2400x1080 and 1080x2400 device pixels.
