@@ -250,6 +250,70 @@ test("a PGN file chosen in the file input is imported into the library, and expo
   }
 });
 
+// Fingers on the page as a phone's touch screen sends them (Chromium's own touch events).
+async function fingers(cdp, from, to, steps = 10) {
+  const at = (k) => from.map((p, i) => ({id: i + 1, x: p.x + (to[i].x - p.x) * k / steps,
+    y: p.y + (to[i].y - p.y) * k / steps}));
+  await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: at(0)});
+  for (let k = 1; k <= steps; k++) {
+    await cdp.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: at(k)});
+    await new Promise((r) => setTimeout(r, 40));
+  }
+  await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+}
+
+async function camera(page) {
+  return (await query(page, "camera")).split(" ").map(Number);
+}
+
+test("on a phone a finger drags a piece, a pinch zooms and two fingers turn the view", async () => {
+  const context = await browser.newContext({viewport: {width: 915, height: 412},
+    deviceScaleFactor: 2.625, isMobile: true, hasTouch: true});
+  try {
+    const {page, errors} = await openPage(context);
+    const tap = async (id) => {
+      const {x, y} = await widgetCentre(page, id);
+      await page.touchscreen.tap(x, y);
+    };
+    await screen(page, "Menu");
+    await tap("Menu/OpenNewGamePanel");
+    await screen(page, "NewGame");
+    await tap("NewGame/_continue");
+    await screen(page, "PreGameCustomize");
+    await tap("PreGameCustomize/Play");
+    await screen(page, "Gameplay");
+    try { await tap("Gameplay/CloseTutorial"); } catch { /* no tutorial */ }
+    await page.waitForTimeout(1500);
+    const cdp = await context.newCDPSession(page);
+    const square = async (name) => {
+      const [x, y] = (await query(page, `square:${name}`)).split(" ").map(Number);
+      return {x, y};
+    };
+    await fingers(cdp, [await square("e2")], [await square("e4")]);
+    await until("the dragged move", async () => (await moves(page))[0] === "e2e4", 10000);
+
+    // Two fingers apart: the camera comes nearer the board.
+    const centre = {x: 457, y: 206};
+    const before = await camera(page);
+    await fingers(cdp, [{x: centre.x - 40, y: centre.y}, {x: centre.x + 40, y: centre.y}],
+      [{x: centre.x - 160, y: centre.y}, {x: centre.x + 160, y: centre.y}]);
+    await page.waitForTimeout(1000);
+    const zoomed = await camera(page);
+    const distance = (p) => Math.hypot(...p);
+    assert.ok(distance(zoomed) < distance(before) - 0.5, `no zoom: ${before} -> ${zoomed}`);
+    // Two fingers across together: the camera goes round the board.
+    await fingers(cdp, [{x: centre.x - 60, y: centre.y}, {x: centre.x + 60, y: centre.y}],
+      [{x: centre.x + 90, y: centre.y}, {x: centre.x + 210, y: centre.y}]);
+    await page.waitForTimeout(1000);
+    const turned = await camera(page);
+    assert.ok(Math.abs(turned[0] - zoomed[0]) > 1, `no turn: ${zoomed} -> ${turned}`);
+    await page.screenshot({path: path.join(shots, "web-phone-landscape-game.png")});
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("the portrait is chosen through the browser's file input", async () => {
   const context = await browser.newContext({viewport: {width: 1600, height: 900}});
   try {
