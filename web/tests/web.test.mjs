@@ -340,13 +340,26 @@ test("on a phone the screens fit and answer taps", async () => {
       isMobile: true, hasTouch: true});
     try {
       const {page} = await openPage(context);
+      const rect = async (id) => {
+        const [x0, y0, x1, y1] = (await until(`widget ${id}`, () => ask(page, "_velmora_widget", id),
+          20000)).split(" ").map(Number);
+        return {x0, y0, x1, y1};
+      };
       await screen(page, "Menu");
       await page.screenshot({path: path.join(shots, `web-phone-${name}-menu.png`)});
+      // The whole menu on the screen, its buttons at least 48 of the phone's pixels tall.
+      assert.ok((await rect("Menu/Quit")).y1 <= height, `${name}: the menu runs off the screen`);
+      const button = await rect("Menu/OpenNewGamePanel");
+      assert.ok((button.y1 - button.y0) * 2.625 >= 48, `${name}: buttons ${button.y1 - button.y0} px`);
       const {x, y} = await widgetCentre(page, "Menu/OpenNewGamePanel");
       await page.touchscreen.tap(x, y);
       await screen(page, "NewGame", 20000);
       await page.waitForTimeout(500);
       await page.screenshot({path: path.join(shots, `web-phone-${name}-gallery.png`)});
+      // The opponent's card stands clear of the strip of cards above it.
+      assert.ok((await rect("NewGame/Card0")).y1 <= (await rect("NewGame/_icon")).y0,
+        `${name}: the opponent's card overlaps the strip`);
+      assert.ok((await rect("NewGame/Back")).y1 <= height, `${name}: the gallery runs off the screen`);
     } finally {
       await context.close();
     }
