@@ -180,24 +180,18 @@ bool WindowApp::Open(std::string& error) {
 }
 
 void WindowApp::RegisterCommands() {
-  auto reply = [this](const char* what) {
-    return [this, what](const ConsoleArgs& args) {
+  // Script mode runs these same handlers for its lines of the same names.
+  auto customize = [this](const char* what) {
+    return [this, what](const ConsoleArgs& args) -> Result<Done> {
       std::string error;
-      if (args.empty() || !_view->Customize(what, args[0], error))
-        spdlog::warn("{}: {}", what, error.empty() ? "needs a value" : error);
+      if (args.empty()) return Result<Done>::Fail("needs a value");
+      if (!_view->Customize(what, args[0], error)) return Result<Done>::Fail(error);
+      return Result<Done>::Ok({});
     };
   };
   ConsoleCommands& console = _root.Platform().Console();
-  _subscriptions.push_back(
-      console.Register("shadows", "shadows on|off: the shadow map", reply("shadows")));
-  _subscriptions.push_back(console.Register(
-      "camera", "camera white|black|custom|precustom|2d: fly the camera", reply("camera")));
-  _subscriptions.push_back(
-      console.Register("board", "board " + NameChoices(kTypeBoardNames), reply("board")));
-  _subscriptions.push_back(
-      console.Register("pieces", "pieces " + NameChoices(kTypeBoardNames), reply("pieces")));
-  _subscriptions.push_back(console.Register(
-      "room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...", reply("room")));
+  for (const char* what : {"shadows", "camera", "board", "pieces", "room"})
+    _subscriptions.push_back(console.Register(what, customize(what)));
 }
 
 void WindowApp::BindUiScene() {

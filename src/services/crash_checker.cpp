@@ -39,7 +39,7 @@ CrashChecker::CrashChecker(platform::FrameLoop& loop, PrefsStore& prefs, Console
   });
   // Ends the game at once, so it asks first; and it is no command for every player.
   _commands.Add(_console.Register(
-      "crash", "crash",
+      "crash",
       [crash = std::move(crash)](const ConsoleArgs& args) {
         if (args.size() != 1 || args[0] != "confirm") {
           spdlog::info("{}", ChessExtensions::Color(
@@ -49,8 +49,7 @@ CrashChecker::CrashChecker(platform::FrameLoop& loop, PrefsStore& prefs, Console
           return;
         }
         if (crash) crash();
-      },
-      CommandAccess::DebugOnly));
+      }));
 }
 
 CrashChecker::~CrashChecker() {
