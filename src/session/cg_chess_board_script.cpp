@@ -151,7 +151,7 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
   for (int kind = 1; kind <= 6; ++kind) {
     for (int sign : {1, -1}) {
       for (const char* suffix : {"", "2D"}) {
-        auto& model = holder.CreateChild(PieceTypeName(sign * kind) + suffix);
+        auto& model = holder.CreateChild(PieceTypeName(MakePiece(kind, sign > 0)) + suffix);
         auto& look = model.AddComponent<platform::Renderable>();
         look.meshId = kind;
         look.materialId = sign > 0 ? kWhiteMaterial : kBlackMaterial;
@@ -680,12 +680,13 @@ IScenePiece* cgChessBoardScript::GetPieceOn(const std::string& squareName) {
   return _getPieceOn(squareName);
 }
 
-void cgChessBoardScript::SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) {
+void cgChessBoardScript::SetPieceType(IScenePiece* piece, PieceType type, bool promoted,
+                                      bool white) {
   auto* scenePiece = dynamic_cast<cgChessPieceScript*>(piece);
   if (!scenePiece) return;
   const GameDimension dimension =
       _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
-  scenePiece->SetType(type, promoted, white, dimension);
+  scenePiece->SetType(Code(type), promoted, white, dimension);
 }
 
 void cgChessBoardScript::PlayPromotionSound() {
