@@ -555,8 +555,8 @@ ScriptRunner::Outcome ScriptRunner::Tournament(const ScriptCommand& c) {
     return {true, "ok tournament skill " + c.args[1], {}};
   }
   if (c.args[0] == "start" && c.args.size() == 1) {
-    std::string error;
-    if (!play::StartTournamentGame(_root, error)) return {false, "error tournament: " + error, {}};
+    const Result<Done> started = play::StartTournamentGame(_root);
+    if (!started) return {false, "error tournament: " + started.error(), {}};
     Settle();
     return {true, "ok tournament start", {}};
   }

@@ -100,8 +100,8 @@ TEST(IdleWindowGl, WithNoInputTheMenuComesUpAndQuestionsFadesAndTheClockAreDrawn
     ExpectShownIsCurrent(window, "fade");
 
     // A tournament game's clock is drawn as it counts.
-    std::string error;
-    EXPECT_TRUE(play::StartTournamentGame(root, error)) << error;
+    const Result<Done> started = play::StartTournamentGame(root);
+    EXPECT_TRUE(started) << started.error();
     window.Idle(3.5);
     ExpectShownIsCurrent(window, "clock");
     return 0;
