@@ -462,10 +462,10 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
   const int square = SquareOfName(c.args[0]);
   if (_window) {
-    auto p = _window->SquareScreenPosition(square);
-    std::string error;
-    if (!p || !_window->Drag(p->x, p->y, p->x, p->y, error))
-      return {false, fmt::format("error tap {}: {}", c.args[0], error), {}};
+    const auto p = _window->SquareScreenPosition(square);
+    const Result<Done> tapped = p ? _window->Drag(p->x, p->y, p->x, p->y) : Result<Done>::Ok({});
+    if (!p || !tapped)
+      return {false, fmt::format("error tap {}: {}", c.args[0], tapped.error()), {}};
     Advance(0.1);
   } else {
     const platform::Vec2 p = _root.PieceScreenPoint(square);
@@ -758,9 +758,8 @@ ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
   _root.Ui().dimension = dimension;
   _root.Session().ShowDimension(dimension);
   if (_window) {
-    std::string error;
-    if (!_window->Customize("dimension", c.args[0], error))
-      return {false, fmt::format("error dimension: {}", error), {}};
+    if (const Result<Done> shown = _window->Customize("dimension", c.args[0]); !shown)
+      return {false, fmt::format("error dimension: {}", shown.error()), {}};
     Settle();
   }
   return {true, fmt::format("ok dimension {}", c.args[0]), {}};
@@ -775,20 +774,18 @@ ScriptRunner::Outcome ScriptRunner::SharedCommand(const ScriptCommand& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::WindowCommand(const ScriptCommand& c) {
-  std::string error;
-  bool ok = false;
+  Result<Done> done = Result<Done>::Fail("no such window command");
   if (c.name == "screenshot") {
-    ok = _window->Screenshot(c.args[0], error);
+    done = _window->Screenshot(c.args[0]);
   } else if (c.name == "window") {
-    ok = _window->Resize(*ParseInt(c.args[0]), *ParseInt(c.args[1]), error);
+    done = _window->Resize(*ParseInt(c.args[0]), *ParseInt(c.args[1]));
   } else if (c.name == "drag") {
-    ok = _window->Drag(static_cast<float>(*ParseNumber(c.args[0])),
-                       static_cast<float>(*ParseNumber(c.args[1])),
-                       static_cast<float>(*ParseNumber(c.args[2])),
-                       static_cast<float>(*ParseNumber(c.args[3])), error);
+    done = _window->Drag(
+        static_cast<float>(*ParseNumber(c.args[0])), static_cast<float>(*ParseNumber(c.args[1])),
+        static_cast<float>(*ParseNumber(c.args[2])), static_cast<float>(*ParseNumber(c.args[3])));
     Settle();
   }
-  if (!ok) return {false, fmt::format("error {}: {}", c.name, error), {}};
+  if (!done) return {false, fmt::format("error {}: {}", c.name, done.error()), {}};
   _window->RenderFrame();
   return {true, fmt::format("ok {}", c.text), {}};
 }

@@ -182,11 +182,8 @@ bool WindowApp::Open(std::string& error) {
 void WindowApp::RegisterCommands() {
   // Script mode runs these same handlers for its lines of the same names.
   auto customize = [this](const char* what) {
-    return [this, what](const ConsoleArgs& args) -> Result<Done> {
-      std::string error;
-      if (args.empty()) return Result<Done>::Fail("needs a value");
-      if (!_view->Customize(what, args[0], error)) return Result<Done>::Fail(error);
-      return Result<Done>::Ok({});
+    return [this, what](const ConsoleArgs& args) {
+      return args.empty() ? Result<Done>::Fail("needs a value") : _view->Customize(what, args[0]);
     };
   };
   ConsoleCommands& console = _root.Platform().Console();
@@ -197,8 +194,8 @@ void WindowApp::RegisterCommands() {
 void WindowApp::BindUiScene() {
   ui::SceneHooks& scene = _root.UiServices().scene;
   auto set = [this](const char* what, std::string value) {
-    std::string error;
-    if (!_view->Customize(what, value, error)) spdlog::warn("{} {}: {}", what, value, error);
+    if (const Result<Done> shown = _view->Customize(what, value); !shown)
+      spdlog::warn("{} {}: {}", what, value, shown.error());
   };
   scene.showBoard = [set](int i) {
     set("board", std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));

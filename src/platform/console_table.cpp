@@ -87,8 +87,7 @@ std::vector<CommandSpec> MakeTable() {
       // Test aids.
       {"national", 0, 0, "national", "open national tournament", kConsole, kDebug},
       {"world", 0, 0, "world", "open world tournament", kConsole, kDebug},
-      {"international", 0, 0, "international", "open international tournament", kConsole,
-       kDebug},
+      {"international", 0, 0, "international", "open international tournament", kConsole, kDebug},
       {"wint", 0, 0, "wint", "win in tournament", kConsole, kDebug},
       {"drawt", 0, 0, "drawt", "draw in tournament", kConsole, kDebug},
       {"win", 0, 0, "win", "win", kConsole, kDebug},

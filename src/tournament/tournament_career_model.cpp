@@ -56,7 +56,8 @@ TournamentCareerModel::TournamentCareerModel(PrefsStore& store, std::vector<Oppo
     _consoleCommands.Add(console.Register("world", [this](const ConsoleArgs&) { OpenWorld(); }));
     _consoleCommands.Add(
         console.Register("international", [this](const ConsoleArgs&) { OpenInternational(); }));
-    _consoleCommands.Add(console.Register("ClearPrefs", [this](const ConsoleArgs&) { ClearPrefs(); }));
+    _consoleCommands.Add(
+        console.Register("ClearPrefs", [this](const ConsoleArgs&) { ClearPrefs(); }));
   }
 }
 

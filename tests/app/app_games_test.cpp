@@ -237,9 +237,9 @@ TEST_F(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
 // A window that draws nothing: the script runner takes the game for a windowed one.
 class BlankWindow : public IWindowDriver {
  public:
-  bool Screenshot(const std::string&, std::string&) override { return true; }
-  bool Resize(int, int, std::string&) override { return true; }
-  bool Drag(float, float, float, float, std::string&) override { return true; }
+  Result<Done> Screenshot(const std::string&) override { return Result<Done>::Ok({}); }
+  Result<Done> Resize(int, int) override { return Result<Done>::Ok({}); }
+  Result<Done> Drag(float, float, float, float) override { return Result<Done>::Ok({}); }
   std::optional<Point> SquareScreenPosition(int) override { return std::nullopt; }
   void RenderFrame() override {}
 };

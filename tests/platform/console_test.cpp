@@ -148,11 +148,13 @@ TEST_F(ConsoleTest, EveryDeclaredCommandIsInTheConsoleHelpAndTheProgramHelp) {
   const std::string programHelp = CommandListText();
   std::vector<std::string> names;
   for (const CommandSpec& spec : CommandTable()) {
-    EXPECT_EQ(std::count(names.begin(), names.end(), spec.name), 0) << "declared twice: " << spec.name;
+    EXPECT_EQ(std::count(names.begin(), names.end(), spec.name), 0)
+        << "declared twice: " << spec.name;
     names.push_back(spec.name);
     EXPECT_NE(spec.places & (kInConsole | kInScript), 0u) << spec.name << " is typed nowhere";
     EXPECT_FALSE(spec.help.empty()) << spec.name;
-    EXPECT_EQ(spec.usage.rfind(spec.name, 0), 0u) << "the usage starts with the name: " << spec.name;
+    EXPECT_EQ(spec.usage.rfind(spec.name, 0), 0u)
+        << "the usage starts with the name: " << spec.name;
     EXPECT_NE(programHelp.find("  " + spec.usage + "  ("), std::string::npos) << spec.name;
     EXPECT_NE(programHelp.find("      " + spec.help + "\n"), std::string::npos) << spec.name;
     const std::string consoleLine = spec.name + " - " + spec.help;
