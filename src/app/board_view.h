@@ -59,7 +59,7 @@ class BoardView : private presentation::ICameraBoard {
   // Back to the player's view at the default distance (the Home key).
   void ResetView();
   // The window's look by name; see IWindowDriver::Customize.
-  bool Customize(const std::string& what, const std::string& value, std::string& error);
+  Result<Done> Customize(const std::string& what, const std::string& value);
   // Window-pixel position of a square as the settled camera shows it.
   std::optional<platform::Vec2> SquareScreenPosition(int square, const platform::Vec2& window);
 

@@ -199,7 +199,7 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
   for (int kind = 1; kind <= 6; ++kind) {
     for (int sign : {1, -1}) {
       for (const char* suffix : {"", "2D"}) {
-        auto& model = holder.CreateChild(PieceTypeName(sign * kind) + suffix);
+        auto& model = holder.CreateChild(PieceTypeName(MakePiece(kind, sign > 0)) + suffix);
         auto& look = model.AddComponent<platform::Renderable>();
         look.meshId = kind;
         look.materialId = sign > 0 ? kWhiteMaterial : kBlackMaterial;
@@ -280,40 +280,32 @@ void cgChessBoardScript::Subscribe() {
 }
 
 void cgChessBoardScript::RegisterConsoleCommands() {
-  const auto add = [this](std::string name, std::string description, ConsoleHandler handler,
-                          CommandAccess access = CommandAccess::Everyone) {
-    _consoleCommands.push_back(_platform.Console().Register(std::move(name), std::move(description),
-                                                            std::move(handler), access));
+  // A new registration replaces the old one in place (the console's listing keeps its order), so
+  // the old handles are dropped without disposing them.
+  _consoleCommands.clear();
+  const auto add = [this](std::string_view name, ConsoleHandler handler) {
+    _consoleCommands.push_back(_platform.Console().Register(name, std::move(handler)));
   };
-  // The result cheats are test aids: they run only in debug mode.
-  constexpr auto debugOnly = CommandAccess::DebugOnly;
-  add(
-      "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
-  add(
-      "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
+  // The result cheats are test aids: the command table lets them run only in debug mode.
+  add("wint", [this](const ConsoleArgs&) { Win(); });
+  add("drawt", [this](const ConsoleArgs&) { Draw(); });
   // In a tournament game these count as "wint" and "drawt": the result reaches the standings
   // and the record instead of only the banner.
   const auto tournamentGame = [this] { return _services.tournament->IsStarted(); };
-  add(
-      "win", "win",
-      [this, tournamentGame](const ConsoleArgs&) {
-        if (tournamentGame())
-          Win();
-        else
-          _gameOver(true, false, false);
-      },
-      debugOnly);
-  add(
-      "draw", "draw",
-      [this, tournamentGame](const ConsoleArgs&) {
-        if (tournamentGame())
-          Draw();
-        else
-          _gameOver(false, false, false);
-      },
-      debugOnly);
+  add("win", [this, tournamentGame](const ConsoleArgs&) {
+    if (tournamentGame())
+      Win();
+    else
+      _gameOver(true, false, false);
+  });
+  add("draw", [this, tournamentGame](const ConsoleArgs&) {
+    if (tournamentGame())
+      Draw();
+    else
+      _gameOver(false, false, false);
+  });
   // The engine's promotion piece outlives one board: it is applied to every new game.
-  add("ChangePromotedBotType", "enter 1-5 for changing type", [this](const ConsoleArgs& args) {
+  add("ChangePromotedBotType", [this](const ConsoleArgs& args) {
     int type = 0;
     try {
       type = args.empty() ? 0 : std::stoi(args[0]);
@@ -722,11 +714,12 @@ IScenePiece* cgChessBoardScript::GetPieceOn(const std::string& squareName) {
   return _getPieceOn(squareName);
 }
 
-void cgChessBoardScript::SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) {
+void cgChessBoardScript::SetPieceType(IScenePiece* piece, PieceType type, bool promoted,
+                                      bool white) {
   auto* scenePiece = dynamic_cast<cgChessPieceScript*>(piece);
   if (!scenePiece) return;
   const GameDimension dimension = _services.ui->CurrentDimension();
-  scenePiece->SetType(type, promoted, white, dimension);
+  scenePiece->SetType(Code(type), promoted, white, dimension);
 }
 
 void cgChessBoardScript::PlayPromotionSound() {

@@ -313,7 +313,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] IBoardSceneHooks (the rules core's promotion steps)
   IScenePiece* GetPieceOn(const std::string& squareName) override;
-  void SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) override;
+  void SetPieceType(IScenePiece* piece, PieceType type, bool promoted, bool white) override;
   void PlayPromotionSound() override;
 
   // [SECTION] Time

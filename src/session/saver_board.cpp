@@ -26,14 +26,14 @@ void ShowPromotion(cgChessBoardScript& board, const cgSimpleMove& move) {
   cgChessPieceScript* piece = board.GetLastPiece();
   if (!piece) return;
   PieceColor first = board.FirstMoveInCurrentGame();
-  int kind = KindOf(move.PromotedType == 0 ? kQueen : move.PromotedType);
+  const int kind = KindOf(move.PromotedType == 0 ? kQueen : move.PromotedType);
   bool moverWhite = move.PromotedType > 0 || (move.PromotedType == 0 && move.to < 8);
   if (moverWhite) {
     bool white = first == PieceColor::White;
-    board.SetPieceType(piece, white ? kind : -kind, true, white);
+    board.SetPieceType(piece, MakePiece(kind, white), true, white);
   } else {
     bool black = first == PieceColor::Black;
-    board.SetPieceType(piece, black ? kind : -kind, black, first == PieceColor::White);
+    board.SetPieceType(piece, MakePiece(kind, black), black, first == PieceColor::White);
   }
 }
 

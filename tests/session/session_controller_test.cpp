@@ -54,7 +54,7 @@ TEST(SessionInit, ScenePiecesAreReusedCreatedAndDestroyedToFitTheBoard) {
     } else {
       ASSERT_NE(piece, nullptr) << square;
       EXPECT_EQ(piece->Code(), code);
-      EXPECT_EQ(piece->Owner().Name(), PieceTypeName(code));
+      EXPECT_EQ(piece->Owner().Name(), PieceTypeName(static_cast<PieceType>(code)));
     }
   }
 }
