@@ -10,7 +10,7 @@ SettingView::SettingView(platform::SceneObject& object, UiServices& services)
     : Popup(object, PopupType::Settings, services) {
   _graphics._musicManager = services.sound;
   _lowGraphics = std::make_unique<UI::LowGraphicsMode>(_graphics, [this](bool shadows) {
-    if (_services.scene.shadows) _services.scene.shadows(shadows);
+    _services.scene->Shadows(shadows);
   });
 }
 
