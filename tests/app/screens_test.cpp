@@ -342,7 +342,7 @@ TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
   if (c.stored) platform.Prefs().SetString("HintsToggle", c.stored);
   UI::ToggleSave toggle(platform.Prefs(), "Hints", c.defaultState);
   std::vector<bool> heard;
-  toggle.onValueChanged.push_back([&heard](bool v) { heard.push_back(v); });
+  toggle.OnValueChanged.Add([&heard](bool v) { heard.push_back(v); });
   toggle.Load();
   EXPECT_EQ(toggle.isOn(), c.expected);
   EXPECT_EQ(heard, std::vector<bool>{c.expected}) << "listeners hear the loaded value";
