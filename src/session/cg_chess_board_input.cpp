@@ -52,8 +52,8 @@ void cgChessBoardScript::PieceUpDrag(cgChessPieceScript* piece) {
 // Seen from the player's side, a standing piece covers part of the square behind it, and a
 // lifted one more. A press on the selected piece over a square it may move to means that square.
 bool cgChessBoardScript::PressMovesSelectedPiece(cgChessPieceScript* piece) {
-  if (!_downPiece || piece != _downPiece || !InputOpen() || !playerCanMove() ||
-      !_services.camera || !_services.input)
+  if (!_downPiece || piece != _downPiece || !InputOpen() || !playerCanMove() || !_services.camera ||
+      !_services.input)
     return false;
   const platform::Pointer* pointer = _services.input->GetPointer(0);
   if (!pointer) return false;
@@ -197,7 +197,8 @@ std::vector<cgSquareScript*> cgChessBoardScript::LegalTargetsOf(
   std::vector<cgSquareScript*> targets;
   const cgSquareScript* own = piece->Square();
   if (!own) return targets;
-  for (const cgMovePtr& m : _abstractBoard->findStrictLegalMoves(_abstractBoard->whiteTurnToMove())) {
+  for (const cgMovePtr& m :
+       _abstractBoard->findStrictLegalMoves(_abstractBoard->whiteTurnToMove())) {
     if (_abstractBoard->SquareNames[m->from] != own->uniqueName) continue;
     if (cgSquareScript* target = _getSquareOnName(_abstractBoard->SquareNames[m->to]))
       targets.push_back(target);

@@ -410,14 +410,14 @@ TEST(WindowInputGl, TappingAPieceAndThenASquareMovesItEvenWhereThePieceCoversThe
                     "tap d2\ntap d3\n"  // a pawn one step, its target behind its own head
                     "tap e7\ntap e5\n"
                     "tap g1\ntap f3\n"  // a knight
-                    "tap a7\ntap a6\n"
+                    "tap d8\ntap h4\n"  // a queen behind her pawn
                     "tap c1\ntap g5\n"  // a bishop through the square the pawn left
                     "print pgn\n");
     return 0;
   });
   EXPECT_EQ(rc, 0);
   root.Shutdown();
-  EXPECT_EQ(PgnMoves(out), "1. d3 e5 2. Nf3 a6 3. Bg5 *") << out;
+  EXPECT_EQ(PgnMoves(out), "1. d3 e5 2. Nf3 Qh4 3. Bg5 *") << out;
 }
 
 }  // namespace
