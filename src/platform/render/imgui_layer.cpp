@@ -92,8 +92,8 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
   Style(uiScale);
 #ifdef __EMSCRIPTEN__
   // A page's pixel is several of a phone's screen: the letters are drawn for the screen.
-  const float fontScale = std::clamp(static_cast<float>(window.DrawableHeight()) / 1080.0f, 0.7f,
-                                     2.0f);
+  const float fontScale =
+      std::clamp(static_cast<float>(window.DrawableHeight()) / 1080.0f, 0.7f, 2.0f);
 #else
   const float fontScale = uiScale;
 #endif
