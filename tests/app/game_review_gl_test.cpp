@@ -48,7 +48,8 @@ TEST(GameReviewGl, TheGraphAndItsMarksAreDrawn) {
     ScriptRunner runner(root, &window, out);
     auto parsed = ScriptRunner::Parse(
         "wait 3\nexpect screen GameOver\npress GameOver/AnalyseGame\n"
-        "expect screen GameReview\nwait 5\nscreenshot " +
+        // The engine looks at the game on a thread, in wall time, however busy the machine.
+        "expect screen GameReview\nexpect text Evaluation over within 120\nwait 1\nscreenshot " +
         shot.string() + "\n");
     EXPECT_TRUE(parsed) << parsed.error();
     const int result = parsed ? runner.Run(*parsed) : 2;
