@@ -259,8 +259,7 @@ TEST_F(RendererGl, ReadBackSavesAPngOfTheWindowSize) {
                     ("velmora_shot_" + std::to_string(::getpid()) + ".png");
   auto saved = SavePng(shot, path.string());
   ASSERT_TRUE(saved) << saved.error();
-  std::string error;
-  const Image back = LoadImage(path.string(), error);
+  const Image back = LoadImage(path.string()).ValueOr({});
   EXPECT_EQ(back.width, 320);
   EXPECT_EQ(back.height, 240);
   std::filesystem::remove(path);
