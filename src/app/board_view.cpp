@@ -49,6 +49,18 @@ BoardView::~BoardView() {
   if (_camera) _camera->Owner().RemoveComponent(*_camera);
 }
 
+float BoardView::BoardHeight() const {
+  return _boardRoot->Position().y;
+}
+
+bool BoardView::PieceHeldWithRotation() const {
+  return _root.Board().HeldPiece() != nullptr && _root.Board().Rotation();
+}
+
+bool BoardView::MenuBlocksRotation() const {
+  return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
+}
+
 PieceColor BoardView::PlayerSide() const {
   return _root.Board().FirstMoveInCurrentGame() == PieceColor::Black ? PieceColor::Black
                                                                      : PieceColor::White;
@@ -101,19 +113,12 @@ void BoardView::BuildScene() {
     };
 
   platform::Camera& camera = _root.MainCamera();
-  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>(_root.Platform().Prefs());
+  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>(
+      _root.Platform().Prefs(), static_cast<const presentation::ICameraBoard&>(*this));
   _camera->_camera = &camera;
   _camera->cameraTransform = &camera.Owner();
   _camera->tweens = &_root.Loop().GetTweens();
   _camera->nextFrame = [this](std::function<void()> fn) { _root.Loop().NextFrame(std::move(fn)); };
-  _camera->_chessBoard.firstMoveColor = [this] { return PlayerSide(); };
-  _camera->_chessBoard.boardHeight = [this] { return _boardRoot->Position().y; };
-  _camera->_chessBoard.pieceHeldWithRotation = [this] {
-    return _root.Board().HeldPiece() != nullptr && _root.Board().Rotation();
-  };
-  _camera->_chessBoard.menuBlocksRotation = [this] {
-    return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
-  };
   _camera->distanceMin2D = 4.5f;
   _camera->distanceMax2D = 9.0f;
   presentation::PlaceDefaultViewpoints(*_camera, scene, _boardRoot->Position());

@@ -26,7 +26,7 @@ class GameRoot;
 class BoardEffect;
 class cgChessPieceScript;
 
-class BoardView {
+class BoardView : private presentation::ICameraBoard {
  public:
   struct Hooks {
     // The window's size in pixels (banners slide across it, drags are scaled to it).
@@ -98,6 +98,11 @@ class BoardView {
   cgChessPieceScript* KingInCheck() const;
   // The side the board is shown for: the player's colour, white while no game has one.
   PieceColor PlayerSide() const;
+  // The board as the camera follows it.
+  PieceColor FirstMoveColor() const override { return PlayerSide(); }
+  float BoardHeight() const override;
+  bool PieceHeldWithRotation() const override;
+  bool MenuBlocksRotation() const override;
 
   GameRoot& _root;
   platform::Renderer& _renderer;

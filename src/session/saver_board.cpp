@@ -57,7 +57,7 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
     return;
   }
   const SessionServices& services = board.Services();
-  if (isTournament && services.ui && services.ui->CurrentPopup() == SessionPopup::SwissTable) {
+  if (isTournament && services.ui->CurrentPopup() == SessionPopup::SwissTable) {
     return;
   }
   std::string_view key = KeyFor(isTournament);
@@ -111,12 +111,10 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
     // controller's promotion hooks.
     board.setBoardTo(fresh, nullptr, false);
     board.SetMode(static_cast<BoardMode>(data.Mode));
-    if (services.menu) {
-      if (data.BlackFirstMove) {
-        services.menu->SetBlackColorPlayer(isTournament, true);
-      } else {
-        services.menu->SetWhiteColorPlayer(isTournament, true, true);
-      }
+    if (data.BlackFirstMove) {
+      services.menu->SetBlackColorPlayer(isTournament, true);
+    } else {
+      services.menu->SetWhiteColorPlayer(isTournament, true, true);
     }
     board.SetPlayedBefore(std::chrono::duration<double>(data.DurationGame()));
     // A game from a position of its own has its side to move there.
@@ -139,14 +137,14 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
   }
 
   board.Effects().thinking.Stop();
-  bool engineMayMove =
-      isTournament ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
-                         !board.WhiteTurnToMove()
-                   : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
+  bool engineMayMove = isTournament
+                           ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
+                                 !board.WhiteTurnToMove()
+                           : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
   if (engineMayMove) {
     board.TryMoveEngine();
-  } else if (services.loop) {
+  } else {
     // The tutorial is up; the engine waits until it is closed.
-    services.loop->NextFrame([&board] { board.Effects().thinking.Stop(); });
+    board.Loop().NextFrame([&board] { board.Effects().thinking.Stop(); });
   }
 }
