@@ -61,9 +61,8 @@ TEST(GameReviewGl, TheGraphAndItsMarksAreDrawn) {
   EXPECT_FALSE(graph.Empty());
   EXPECT_FALSE(marks.Empty());
 
-  std::string error;
-  const platform::Image image = platform::LoadImage(shot.string(), error);
-  ASSERT_FALSE(image.Empty()) << error;
+  const platform::Image image = platform::LoadImage(shot.string()).ValueOr({});
+  ASSERT_FALSE(image.Empty());
   // The blunder's red dot and white's light area lie in the graph below its caption.
   int red = 0, light = 0;
   // The caption is only as wide as its text; the graph spans the panel below it.
