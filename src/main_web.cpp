@@ -26,8 +26,8 @@
 #include "platform/platform_context.h"
 #include "platform/settings.h"
 #include "session/cg_chess_board_script.h"
-#include "session/game_session.h"
 #include "session/game_library.h"
+#include "session/game_session.h"
 #include "session/played_game.h"
 
 namespace {
@@ -59,12 +59,14 @@ int WatchCommits(sqlite3* db, char**, const sqlite3_api_routines*) {
 
 }  // namespace
 
-// What the page's checks ask the game, as the script mode names it: "screen" and "popup" (their
-// names), "moves" (the game's moves in coordinates), "music" (the clip the mixer plays, empty for none)
-// "text:TEXT" ("yes" when a visible label shows TEXT), "square:NAME" (where the centre of
-// the square, "e2", is drawn: "x y" in page pixels) and "camera" (the camera's position in
-// the room, "x y z") and "profile" (the name, first-open mark and portrait size, as the script
-// mode prints them).
+// What the page's checks ask the game, as the script mode names it:
+//   "screen", "popup"  their names
+//   "moves"            the game's moves in coordinates
+//   "music"            the clip the mixer plays, empty for none
+//   "text:TEXT"        "yes" when a visible label shows TEXT
+//   "square:NAME"      where the centre of the square ("e2") is drawn, "x y" in page pixels
+//   "camera"           the camera's position in the room, "x y z"
+//   "profile"          the name, first-open mark and portrait size, as the script mode has them
 extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_query(const char* what) {
   if (!gRoot) return ToPage("");
   ui::Router& router = gRoot->Router();

@@ -134,6 +134,8 @@ Result<Done> ConsoleCommands::Call(std::string_view name, const ConsoleArgs& arg
                          [name](const Entry& entry) { return entry.name == name; });
   if (it == _commands.end() || !it->handler)
     return Result<Done>::Fail("no command " + std::string(name));
+  if (it->access == CommandAccess::DebugOnly && !DebugActive())
+    return Result<Done>::Fail(std::string(name) + " is only available in debug mode");
   CheckedHandler handler = it->handler;
   return handler(args);
 }

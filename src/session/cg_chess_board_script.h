@@ -288,6 +288,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetCallBacks();
   void RemoveCallBacks();
   void PieceUpDrag(cgChessPieceScript* piece);
+  bool PressMovesSelectedPiece(cgChessPieceScript* piece);
   void PieceUp(cgChessPieceScript* piece);
   void PieceDown(cgChessPieceScript* piece);
   void DetectedSelectFigures(cgChessPieceScript* piece);
@@ -298,6 +299,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void Unselect();
   cgSquareScript* _findSquareAt(const platform::Vec3& position) const;
   void FindAndHintMoves(cgChessPieceScript* piece);
+  std::vector<cgSquareScript*> LegalTargetsOf(const cgChessPieceScript* piece) const;
   void RevertStartColorSquares(bool onlyLastMove);
   void RevertStartColorSquares(const platform::Vec4& color);
   // The squares of a shown suggestion get their own colour back (the suggestion is kept).

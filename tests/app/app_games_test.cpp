@@ -283,4 +283,15 @@ TEST_F(AppScriptRun, AConsoleCommandAndItsScriptLineRunTheSameHandler) {
   EXPECT_EQ(calls.size(), 3u);
 }
 
+TEST_F(AppScriptRun, TheEnginesPawnNeverPromotesToAPawn) {
+  ASSERT_TRUE(platform.Console().Run("ChangePromotedBotType 3"));
+  ASSERT_TRUE(platform.Console().Run("ChangePromotedBotType 1"));
+  EXPECT_EQ(root.Board().AbstractBoard().PromotionTypeEnemy(), kKnight);
+  auto parsed = ScriptRunner::Parse("new-game white\n");
+  ASSERT_TRUE(parsed);
+  runner.Run(*parsed);
+  EXPECT_EQ(root.Board().AbstractBoard().PromotionTypeEnemy(), kKnight)
+      << "the knight chosen before carries over to the next game";
+}
+
 }  // namespace

@@ -170,6 +170,7 @@ TEST_F(ConsoleTest, ADeclaredCommandTakesItsHelpAndAccessFromTheTable) {
   EXPECT_EQ(_commands.List()[0].description, FindCommandSpec("win")->help);
   EXPECT_EQ(_commands.List()[0].access, CommandAccess::DebugOnly);
   EXPECT_FALSE(_commands.Run("win")) << "a test aid runs only in debug mode";
+  EXPECT_EQ(_commands.Call("win", {}).error(), "win is only available in debug mode");
   _commands.SetDebugGate([] { return true; });
   EXPECT_TRUE(_commands.Run("win"));
   EXPECT_EQ(wins, 1);

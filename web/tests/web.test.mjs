@@ -171,6 +171,7 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     const before = await syncs(page);
     await page.keyboard.type("e4");
     await page.keyboard.press("Enter");
+    await until("the typed move", async () => (await moves(page))[0] === "e2e4", 20000);
     const played = await until("the engine's reply", async () => {
       const m = await moves(page);
       return m.length >= 2 ? m : null;
@@ -321,6 +322,7 @@ test("the portrait is chosen through the browser's file input", async () => {
     await screen(page, "Menu");
     assert.match(await query(page, "profile"), /\tdefault$/);
     await click(page, "Menu/_profile");
+    await until("the profile popup", async () => (await query(page, "popup")) === "Login", 20000);
     const chooser = page.waitForEvent("filechooser");
     await click(page, "Login/_pickGallery");
     await (await chooser).setFiles(path.join(here, "data/portrait.png"));

@@ -72,7 +72,7 @@ void Style(float scale) {
 }
 }  // namespace
 
-bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
+Result<Done> ImGuiLayer::Init(Window& window, float uiScale) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -85,15 +85,14 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
 #else
       !ImGui_ImplOpenGL3_Init("#version 330 core")) {
 #endif
-    error = "cannot start the user interface";
     ImGui::DestroyContext();
-    return false;
+    return Result<Done>::Fail("cannot start the user interface");
   }
   Style(uiScale);
 #ifdef __EMSCRIPTEN__
   // A page's pixel is several of a phone's screen: the letters are drawn for the screen.
-  const float fontScale = std::clamp(static_cast<float>(window.DrawableHeight()) / 1080.0f, 0.7f,
-                                     2.0f);
+  const float fontScale =
+      std::clamp(static_cast<float>(window.DrawableHeight()) / 1080.0f, 0.7f, 2.0f);
 #else
   const float fontScale = uiScale;
 #endif
@@ -116,7 +115,7 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
   io.FontDefault = _fonts[0];
   _ready = true;
   gCurrent = this;
-  return true;
+  return Result<Done>::Ok({});
 }
 
 void ImGuiLayer::ProcessEvent(const SDL_Event& event) {

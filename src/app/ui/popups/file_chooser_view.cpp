@@ -113,8 +113,7 @@ void FileChooserView::Draw(UiFrame& ui) {
     ui.Label("Title", "UPLOAD IMAGE", TextStyle::Title, Align::Center);
     ui.Label("Text", "Choose a picture in your browser's file window.", TextStyle::Body,
              Align::Center);
-    ui.Button(
-        "_cancel", "CANCEL", [profile] { profile->AnswerPicker({}); }, {});
+    ui.Button("_cancel", "CANCEL", [profile] { profile->AnswerPicker({}); });
     ui.EndPanel();
     return;
   }
