@@ -178,7 +178,8 @@ int MaterialLeft(const ChessPosition& position, const std::string& move) {
       const std::string capture = SquareName(a) + SquareName(sq) +
                                   (std::abs(taker) == kPawn && (rank == 0 || rank == 7) ? "q" : "");
       if (!after.IsLegal(capture)) continue;
-      if (from < 0 || ExchangeCp(std::abs(taker)) < ExchangeCp(std::abs(next.squares[static_cast<size_t>(from)])))
+      if (from < 0 || ExchangeCp(std::abs(taker)) <
+                          ExchangeCp(std::abs(next.squares[static_cast<size_t>(from)])))
         from = a;
     }
     if (from < 0) continue;

@@ -160,8 +160,8 @@ TEST(HumanPlayTest, DropsAPawnWithItsLevelsChance) {
     std::mt19937 random(static_cast<unsigned>(pawnMiss * 10 + 1));
     int dropped = 0;
     for (int i = 0; i < kDraws; ++i)
-      dropped += ChooseLikeHuman(vision, position, {{"e1d2", 0}, {"c2c4", -100, "d5c4"}}, -1,
-                                 random) == 1;
+      dropped +=
+          ChooseLikeHuman(vision, position, {{"e1d2", 0}, {"c2c4", -100, "d5c4"}}, -1, random) == 1;
     ExpectBinomial(dropped, kDraws, pawnMiss / 2, "pawn missed " + std::to_string(pawnMiss));
   }
 }
