@@ -76,11 +76,9 @@ struct Session {
 
   Session() {
     spdlog::set_level(spdlog::level::off);
-    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
-    SessionServices services;
-    services.loop = &loop;
+    board =
+        std::make_unique<cgChessBoardScript>(platform, loop, scene, scene.CreateObject("Board"));
     board->SetAIMode(AIMode::Natural);
-    board->Inject(services);
     board->SetSaveAfterEveryMove(false);
     board->Init(false, std::make_shared<cgBoard>(), BoardMode::PlayerVsPlayer, PieceColor::White,
                 false, false);

@@ -23,6 +23,7 @@
 #include "app/startup_loader.h"
 #include "app/ui/router.h"
 #include "app/window_app.h"
+#include "platform/console_table.h"
 #include "platform/data_folder_lock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
                  "Read the games of a PGN file into the library and exit")
       ->check(CLI::ExistingFile);
   cli.set_version_flag("--version", "velmora " VELMORA_VERSION);
+  // The commands a --script file and the in-game console take, from the one command table.
+  cli.footer("\n" + CommandListText());
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

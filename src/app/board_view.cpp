@@ -49,6 +49,18 @@ BoardView::~BoardView() {
   if (_camera) _camera->Owner().RemoveComponent(*_camera);
 }
 
+float BoardView::BoardHeight() const {
+  return _boardRoot->Position().y;
+}
+
+bool BoardView::PieceHeldWithRotation() const {
+  return _root.Board().HeldPiece() != nullptr && _root.Board().Rotation();
+}
+
+bool BoardView::MenuBlocksRotation() const {
+  return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
+}
+
 PieceColor BoardView::PlayerSide() const {
   return _root.Board().FirstMoveInCurrentGame() == PieceColor::Black ? PieceColor::Black
                                                                      : PieceColor::White;
@@ -101,19 +113,12 @@ void BoardView::BuildScene() {
     };
 
   platform::Camera& camera = _root.MainCamera();
-  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>(_root.Platform().Prefs());
+  _camera = &camera.Owner().AddComponent<presentation::CameraRotate>(
+      _root.Platform().Prefs(), static_cast<const presentation::ICameraBoard&>(*this));
   _camera->_camera = &camera;
   _camera->cameraTransform = &camera.Owner();
   _camera->tweens = &_root.Loop().GetTweens();
   _camera->nextFrame = [this](std::function<void()> fn) { _root.Loop().NextFrame(std::move(fn)); };
-  _camera->_chessBoard.firstMoveColor = [this] { return PlayerSide(); };
-  _camera->_chessBoard.boardHeight = [this] { return _boardRoot->Position().y; };
-  _camera->_chessBoard.pieceHeldWithRotation = [this] {
-    return _root.Board().HeldPiece() != nullptr && _root.Board().Rotation();
-  };
-  _camera->_chessBoard.menuBlocksRotation = [this] {
-    return _root.Menu().flags.ActiveMenu && !_root.Menu().flags.IsCustomization;
-  };
   _camera->distanceMin2D = 4.5f;
   _camera->distanceMax2D = 9.0f;
   presentation::PlaceDefaultViewpoints(*_camera, scene, _boardRoot->Position());
@@ -354,23 +359,17 @@ std::optional<Vec2> BoardView::SquareScreenPosition(int square, const Vec2& wind
   return Vec2(p->x, p->y);
 }
 
-bool BoardView::Customize(const std::string& what, const std::string& value, std::string& error) {
+Result<Done> BoardView::Customize(const std::string& what, const std::string& value) {
   if (what == "shadows") {
-    if (value != "on" && value != "off") {
-      error = "shadows on|off";
-      return false;
-    }
+    if (value != "on" && value != "off") return Result<Done>::Fail("shadows on|off");
     platform::RenderOptions o = _renderer.Options();
     o.shadows = value == "on";
     _renderer.SetOptions(o);
-    return true;
+    return Result<Done>::Ok({});
   }
   if (what == "camera") {
     const auto state = ParseCamera(value);
-    if (!state) {
-      error = "unknown camera view " + value;
-      return false;
-    }
+    if (!state) return Result<Done>::Fail("unknown camera view " + value);
     _camera->RotateTo(*state, true, false);
     // The edge labels read from the side the camera looks from; the top view turns with the
     // player's colour.
@@ -384,22 +383,16 @@ bool BoardView::Customize(const std::string& what, const std::string& value, std
     // Scripts look at the result at once.
     _camera->movementGamePlay.Complete();
     _camera->rotateGamePlay.Complete();
-    return true;
+    return Result<Done>::Ok({});
   }
   if (what == "dimension") {
-    if (value != "2d" && value != "3d") {
-      error = "dimension 2d|3d";
-      return false;
-    }
+    if (value != "2d" && value != "3d") return Result<Done>::Fail("dimension 2d|3d");
     ShowPiecesIn(value == "2d" ? GameDimension::TwoD : GameDimension::ThreeD);
-    return true;
+    return Result<Done>::Ok({});
   }
   if (what == "board" || what == "pieces") {
     const auto type = presentation::ParseTypeBoard(value);
-    if (!type) {
-      error = "unknown " + what + " " + value;
-      return false;
-    }
+    if (!type) return Result<Done>::Fail("unknown " + what + " " + value);
     if (what == "board") {
       _customization->SetBoardType(*type);
       if (auto* model = _customization->CurrentBoard()) model->RotateMarkup(PlayerSide());
@@ -407,18 +400,16 @@ bool BoardView::Customize(const std::string& what, const std::string& value, std
       _customization->SetFiguresType(*type);
       if (_dimension == Dimension::TwoD) _customization->SetFigureTypeWith(*type, Dimension::TwoD);
     }
-    return true;
+    return Result<Done>::Ok({});
   }
   if (what == "room") {
     const auto type = presentation::ParseTypeEnvironment(value);
-    if (!type) {
-      error = "unknown room " + value;
-      return false;
-    }
+    if (!type) return Result<Done>::Fail("unknown room " + value);
     _customization->SetEnvironment(*type, false);
     ShowRoomFor(_dimension);
-    return _catalog.Sync(_renderer, error);
+    std::string error;
+    if (!_catalog.Sync(_renderer, error)) return Result<Done>::Fail(error);
+    return Result<Done>::Ok({});
   }
-  error = "unknown setting " + what;
-  return false;
+  return Result<Done>::Fail("unknown setting " + what);
 }

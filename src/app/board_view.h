@@ -26,7 +26,7 @@ class GameRoot;
 class BoardEffect;
 class cgChessPieceScript;
 
-class BoardView {
+class BoardView : private presentation::ICameraBoard {
  public:
   struct Hooks {
     // The window's size in pixels (banners slide across it, drags are scaled to it).
@@ -59,7 +59,7 @@ class BoardView {
   // Back to the player's view at the default distance (the Home key).
   void ResetView();
   // The window's look by name; see IWindowDriver::Customize.
-  bool Customize(const std::string& what, const std::string& value, std::string& error);
+  Result<Done> Customize(const std::string& what, const std::string& value);
   // Window-pixel position of a square as the settled camera shows it.
   std::optional<platform::Vec2> SquareScreenPosition(int square, const platform::Vec2& window);
 
@@ -98,6 +98,11 @@ class BoardView {
   cgChessPieceScript* KingInCheck() const;
   // The side the board is shown for: the player's colour, white while no game has one.
   PieceColor PlayerSide() const;
+  // The board as the camera follows it.
+  PieceColor FirstMoveColor() const override { return PlayerSide(); }
+  float BoardHeight() const override;
+  bool PieceHeldWithRotation() const override;
+  bool MenuBlocksRotation() const override;
 
   GameRoot& _root;
   platform::Renderer& _renderer;

@@ -31,16 +31,21 @@ float ClampVolume(float v) {
 
 }  // namespace
 
-cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
-                           UciProvider* engineProvider, ReviewBoardView* reviewBoard)
-    : ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
+cgMenuScript::cgMenuScript(cgChessBoardScript& board, SessionUi& ui, ui::Router& router,
+                           platform::FrameLoop& loop, UciProvider* engineProvider,
+                           ReviewBoardView& reviewBoard, OpponentData& activeOpponent,
+                           IMenuSurroundings& surroundings)
+    : activeOpponent(activeOpponent),
+      ShowLegalMoves(board.Platform().Prefs(), "ShowLegalMoves", true),
       EnabledHints(board.Platform().Prefs(), "EnabledHints", true),
       ShowLastMoves(board.Platform().Prefs(), "ShowLastMoves", true),
       _board(board),
       _ui(ui),
       _loop(loop),
+      _router(router),
       _engine(engineProvider),
-      _reviewBoard(reviewBoard) {}
+      _reviewBoard(reviewBoard),
+      _around(surroundings) {}
 
 PrefsStore& cgMenuScript::Store() const {
   return _board.Platform().Prefs();
@@ -57,8 +62,8 @@ void cgMenuScript::Init() {
   FireScreen(StartOptionState);
   const bool returning =
       StartOptionPopup != PopupType::None || StartOptionState != UIViewState::Menu;
-  if (returning && playBlackOut) playBlackOut();
-  if (rateFirstRun) rateFirstRun();
+  if (returning) _around.PlayBlackOut();
+  _around.RateFirstRun();
   // The toggles apply their stored values at the end of the first frame; the volumes and the
   // start sound two frames later.
   _loop.NextFrame([this] {
@@ -71,11 +76,10 @@ void cgMenuScript::Init() {
       LoadVolume();
       const bool back =
           StartOptionPopup != PopupType::None || StartOptionState != UIViewState::Menu;
-      if (back) {
-        if (playBlackOut) playBlackOut();
-      } else if (playSound) {
-        playSound(SoundType::GameStart);
-      }
+      if (back)
+        _around.PlayBlackOut();
+      else
+        _around.PlaySound(SoundType::GameStart);
       StartOptionPopup = PopupType::None;
       StartOptionState = UIViewState::Menu;
     });
@@ -83,33 +87,11 @@ void cgMenuScript::Init() {
 }
 
 void cgMenuScript::FireScreen(UIViewState state) {
-  if (_router) {
-    _router->Views().Fire(state);
-    return;
-  }
-  switch (state) {
-    case UIViewState::Menu:
-      _ui.ShowScreen(SessionScreen::Menu);
-      break;
-    case UIViewState::Gameplay:
-      _ui.ShowScreen(SessionScreen::Gameplay);
-      break;
-    case UIViewState::Pause:
-      _ui.ShowScreen(SessionScreen::Pause);
-      break;
-    case UIViewState::GameOver:
-      _ui.ShowScreen(SessionScreen::GameOver);
-      break;
-    default:
-      break;
-  }
+  _router.Views().Fire(state);
 }
 
 void cgMenuScript::FirePopup(PopupType type) {
-  if (_router)
-    _router->Popups().Fire(type);
-  else if (type == PopupType::None)
-    _ui.ShowPopup(SessionPopup::None);
+  _router.Popups().Fire(type);
 }
 
 void cgMenuScript::SetActiveOpponent(const OpponentData& opponent) {
@@ -128,13 +110,13 @@ void cgMenuScript::RestoreEngineOptions() {
 void cgMenuScript::OpenMainPanel() {
   _board.ResetThreadMove();
   _startPosition.clear();
-  if (playRoomMusic) playRoomMusic(kRoomMenu);
+  _around.PlayRoomMusic(kRoomMenu);
   flags.IsCustomization = false;
   flags.ActiveMenu = true;
   flags.IsPaused = false;
   SetStateBackground(true);
   if (_board.WonOneGame()) {
-    if (tryShowRatePrompt) tryShowRatePrompt(true);
+    _around.TryShowRatePrompt(true);
     _board.SetWonOneGame(false);
   }
   FirePopup(PopupType::None);
@@ -155,11 +137,7 @@ void cgMenuScript::PlayNewGame() {
 }
 
 void cgMenuScript::WarningBeforePlay() {
-  if (!_router) {
-    OpenNewGamePanel();
-    return;
-  }
-  Warning& warning = _router->Question();
+  Warning& warning = _router.Question();
   warning.SetData("Warning", "Are you sure you want to start a new game?",
                   Answer([this] { OpenNewGamePanel(); }, "Play new game"),
                   Answer([this] { Play(true); }, "Continue last game"));
@@ -173,8 +151,8 @@ void cgMenuScript::OpenNewGamePanel() {
 }
 
 void cgMenuScript::OpenPreGameCustomization() {
-  if (cameraDistance) cameraDistance(20);
-  if (cameraPreset) cameraPreset("precustom");
+  _around.CameraDistance(20);
+  _around.CameraPreset("precustom");
   SetStateBackground(false);
   _board.RevertStartColorSquares(false);
   flags.IsPreCustomization = true;
@@ -184,7 +162,7 @@ void cgMenuScript::OpenPreGameCustomization() {
 
 void cgMenuScript::OpenCustomizationPanel() {
   _board.RevertStartColorSquares(false);
-  if (cameraPreset) cameraPreset("custom");
+  _around.CameraPreset("custom");
   flags.IsCustomization = true;
   ResetBoard(false, true);
   SetStateBackground(false);
@@ -228,18 +206,20 @@ void cgMenuScript::Play(bool continueGame) {
   if (continueGame) {
     _startPosition.clear();  // the stored game knows where it began
     // The game's room, or the player's room for a game stored by an earlier run.
-    const std::optional<int> room = TypeEnvironmentInDefaultGame
-                                        ? TypeEnvironmentInDefaultGame
-                                        : (chosenRoom ? chosenRoom() : std::nullopt);
-    if (room && showRoom) showRoom(*room);
-    if (room && playRoomMusic) playRoomMusic(*room);
+    const std::optional<int> room =
+        TypeEnvironmentInDefaultGame ? TypeEnvironmentInDefaultGame : _around.ChosenRoom();
+    if (room) {
+      _around.ShowRoom(*room);
+      _around.PlayRoomMusic(*room);
+    }
     // The stored game is replayed on pieces standing in the initial position.
     if (_board.MovesMade() != 0)
       _board.Init(false, std::make_shared<cgBoard>(), BoardMode::Undefined, PieceColor::White,
                   false, false);
     SaverBoard::LoadBoard(_board, false);
     assistedGame = Store().GetInt(AssistedKey(false)) != 0;
-    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store())) SetActiveOpponent(*opponent);
+    if (std::optional<OpponentData> opponent = StoredGameOpponent(Store()))
+      SetActiveOpponent(*opponent);
     SetStateBackground(false);
   } else {
     assistedGame = false;
@@ -248,18 +228,18 @@ void cgMenuScript::Play(bool continueGame) {
     Store().DeleteKey(SaverBoard::Board);
     // A single game stands in the player's room, also after a tournament game left its level's
     // room on the screen; the room is up before its music starts.
-    if (const std::optional<int> room = chosenRoom ? chosenRoom() : std::nullopt) {
-      if (showRoom && (!shownRoom || shownRoom() != room)) showRoom(*room);
+    if (const std::optional<int> room = _around.ChosenRoom()) {
+      if (_around.ShownRoom() != room) _around.ShowRoom(*room);
       TypeEnvironmentInDefaultGame = room;
     }
     ResetBoard(false, true);
     // ResetBoard stores the game it replaces; a new game must not leave that one behind to be
     // continued after a crash.
     Store().DeleteKey(SaverBoard::Board);
-    if (!TypeEnvironmentInDefaultGame && shownRoom) TypeEnvironmentInDefaultGame = shownRoom();
+    if (!TypeEnvironmentInDefaultGame) TypeEnvironmentInDefaultGame = _around.ShownRoom();
     Store().SetString(kStoredGameOpponent, nlohmann::json(activeOpponent).dump());
   }
-  if (onPlayOpponent) onPlayOpponent(activeOpponent);
+  _around.PlayOpponent(activeOpponent);
   if (!activeOpponent.Played) activeOpponent.Played = true;
   _board.TwistColorTo(
       _board.FirstMoveGame() == PieceColor::None ? PieceColor::White : _board.FirstMoveGame(),
@@ -274,11 +254,10 @@ void cgMenuScript::ResetBoard(bool changeColor, bool init) {
   _board.ResetThreadMove();
   SaverBoard::SaveBoard(_board, false);
   auto fresh = std::make_shared<cgBoard>();
-  if (_reviewBoard) _reviewBoard->ResetMoves();
+  _reviewBoard.ResetMoves();
   _board.Unpause();
   SetStateBackground(false);
-  if (playRoomMusic && shownRoom)
-    if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
+  if (std::optional<int> room = _around.ShownRoom()) _around.PlayRoomMusic(*room);
   const bool engineMayMove = ChessUtils::GetBool(Store(), "Tutorial", false);
   if (init) {
     const bool fromPosition = !_startPosition.empty();
@@ -339,8 +318,7 @@ void cgMenuScript::PlayTournament() {
                       true);
   _board.Unpause();
   FireScreen(UIViewState::Gameplay);
-  if (playRoomMusic && shownRoom)
-    if (std::optional<int> room = shownRoom()) playRoomMusic(*room);
+  if (std::optional<int> room = _around.ShownRoom()) _around.PlayRoomMusic(*room);
 }
 
 void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
@@ -357,10 +335,9 @@ void cgMenuScript::ResetTournamentBoard(bool hasTournamentKey) {
 
 void cgMenuScript::LeaveTournamentBoard() {
   SaverBoard::SaveBoard(_board, true);
-  if (ITournamentHooks* t = _board.Services().tournament) {
-    t->Save(false);
-    t->LeaveBoard();
-  }
+  ITournamentHooks& tournament = *_board.Services().tournament;
+  tournament.Save(false);
+  tournament.LeaveBoard();
 }
 
 void cgMenuScript::OpenNewTournament() {
@@ -369,7 +346,7 @@ void cgMenuScript::OpenNewTournament() {
 
 void cgMenuScript::OpenTournament() {
   FireScreen(UIViewState::Tournament);
-  if (playSound) playSound(SoundType::NewTournament);
+  _around.PlaySound(SoundType::NewTournament);
 }
 
 // [SECTION] Colour
@@ -518,7 +495,7 @@ void cgMenuScript::EnableGameOverScreen() {
 
 void cgMenuScript::LockCamera() {
   if (_ui.CurrentDimension() == GameDimension::TwoD) return;
-  if (rotationEnabled && setRotationEnabled) setRotationEnabled(!rotationEnabled());
+  _around.SetRotationEnabled(!_around.RotationEnabled());
   _board.SetLastColor(_board.CurrentColor());
 }
 
@@ -538,13 +515,13 @@ void cgMenuScript::EnabledHintHandler(bool active) {
 
 void cgMenuScript::SetVolumeFX(float value) {
   VolumeFX = ClampVolume(value);
-  if (onSfxVolume) onSfxVolume(VolumeFX);
+  _around.SetSfxVolume(VolumeFX);
   SaveSFX();
 }
 
 void cgMenuScript::SetVolumeMusic(float value) {
   VolumeMuisc = ClampVolume(value);
-  if (onMusicVolume) onMusicVolume(VolumeMuisc);
+  _around.SetMusicVolume(VolumeMuisc);
   SaveMusic();
 }
 

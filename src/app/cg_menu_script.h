@@ -27,17 +27,46 @@ namespace ui {
 class Router;
 }
 
+// What the menu drives around it: the sound, the room and the camera on the screen, the rate
+// prompt, the start black-out, the opponent catalogue and the tournament career. The
+// composition root provides it; without a window the scene's part does nothing.
+class IMenuSurroundings {
+ public:
+  virtual ~IMenuSurroundings() = default;
+  // The sound manager's volumes (slider values), the rooms' music and the game's sounds.
+  virtual void SetMusicVolume(float volume) = 0;
+  virtual void SetSfxVolume(float volume) = 0;
+  virtual void PlayRoomMusic(int room) = 0;
+  virtual void PlaySound(SoundType sound) = 0;
+  virtual void PlayBlackOut() = 0;
+  // The room on the screen, and the player's room of single games (the customisation choice).
+  virtual std::optional<int> ShownRoom() = 0;
+  virtual std::optional<int> ChosenRoom() = 0;
+  virtual void ShowRoom(int room) = 0;
+  virtual void CameraPreset(const std::string& preset) = 0;
+  virtual void CameraDistance(float distance) = 0;
+  virtual bool RotationEnabled() = 0;
+  virtual void SetRotationEnabled(bool on) = 0;
+  // The rate prompt's TryShowPopup (after the player won a game) and its first-run time.
+  virtual void TryShowRatePrompt(bool won) = 0;
+  virtual void RateFirstRun() = 0;
+  // A game is started against `opponent`, before it is marked played (the gallery stores the
+  // pick, the catalogue the flag and the statistics the first meeting).
+  virtual void PlayOpponent(const OpponentData& opponent) = 0;
+  // A tournament career the player has begun is stored.
+  virtual bool HasSavedTournament() = 0;
+};
+
 class cgMenuScript : public IMenuHooks {
  public:
   static constexpr float kDefaultVolume = 9.5f;
   static constexpr float kVolumeMin = 0.0001f;
   static constexpr float kVolumeMax = 10.0f;
 
-  cgMenuScript(cgChessBoardScript& board, SessionUi& ui, platform::FrameLoop& loop,
-               UciProvider* engineProvider, ReviewBoardView* reviewBoard);
-
-  // The screens, once the router is built; before that the menu runs on the session's port.
-  void AttachUi(ui::Router* router) { _router = router; }
+  // `activeOpponent` is the opponent of single games; the composition owns it.
+  cgMenuScript(cgChessBoardScript& board, SessionUi& ui, ui::Router& router,
+               platform::FrameLoop& loop, UciProvider* engineProvider, ReviewBoardView& reviewBoard,
+               OpponentData& activeOpponent, IMenuSurroundings& surroundings);
 
   // [SECTION] Start-up
   // Wires the toggles and volumes, opens the main menu, fires the start popup and screen, and
@@ -59,6 +88,10 @@ class cgMenuScript : public IMenuHooks {
   void SetStateBackground(bool state) override { BackgroundShown = state; }
   // The main menu's continue button is shown exactly when a single game is stored.
   bool ContinueButtonShown() const;
+  // A room's music (the tournament's result screens play the cafe's).
+  void PlayRoomMusic(int room) { _around.PlayRoomMusic(room); }
+  // The main menu's tournament button continues a career the player has begun.
+  bool HasSavedTournament() const { return _around.HasSavedTournament(); }
 
   // [SECTION] A game from a position
   // The single games started from now on begin at `fen` (six fields, the game as it is shown),
@@ -114,15 +147,8 @@ class cgMenuScript : public IMenuHooks {
 
   // The opponent of single games; its engine settings are sent to the engine.
   void SetActiveOpponent(const OpponentData& opponent);
-  // Runs when a game is started against the active opponent, before it is marked played (the
-  // gallery stores the pick, the catalogue the flag and the statistics the first meeting).
-  std::function<void(const OpponentData&)> onPlayOpponent;
-
-  // The rate prompt's TryShowPopup; the main panel asks it after the player won a game.
-  std::function<void(bool)> tryShowRatePrompt;
-
   MenuState flags;
-  OpponentData activeOpponent;
+  OpponentData& activeOpponent;
   BoardMode currentBoardMode = BoardMode::Undefined;
   bool AlreadyPlayed = false;
   bool _canRevert = true;
@@ -153,25 +179,6 @@ class cgMenuScript : public IMenuHooks {
   float VolumeFX = kDefaultVolume;
   float VolumeMuisc = kDefaultVolume;
 
-  // Set by the composition root: the sound manager's volumes, the room music, the start sound,
-  // the black-out fade, the shown room, the camera, the rate prompt's first-run time, the
-  // tournament controller's start of a career game.
-  std::function<void(float)> onMusicVolume;
-  std::function<void(float)> onSfxVolume;
-  std::function<void(int room)> playRoomMusic;
-  std::function<void(SoundType)> playSound;
-  std::function<void()> playBlackOut;
-  // The room on the screen, and the player's room of single games (the customisation choice).
-  std::function<std::optional<int>()> shownRoom;
-  std::function<std::optional<int>()> chosenRoom;
-  std::function<void(int room)> showRoom;
-  std::function<void(const std::string& preset)> cameraPreset;
-  std::function<void(float)> cameraDistance;
-  std::function<bool()> rotationEnabled;
-  std::function<void(bool)> setRotationEnabled;
-  std::function<void()> rateFirstRun;
-  std::function<bool()> hasSavedTournament;
-
  private:
   void FireScreen(UIViewState state);
   void FirePopup(PopupType type);
@@ -182,8 +189,9 @@ class cgMenuScript : public IMenuHooks {
   cgChessBoardScript& _board;
   SessionUi& _ui;
   platform::FrameLoop& _loop;
+  ui::Router& _router;
   UciProvider* _engine;
-  ReviewBoardView* _reviewBoard;
-  ui::Router* _router = nullptr;
+  ReviewBoardView& _reviewBoard;
+  IMenuSurroundings& _around;
   std::string _startPosition;
 };

@@ -41,6 +41,91 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 }  // namespace
 
+// The surroundings of the menu and the records in this game: the sound manager, the rate
+// prompt, the screens, the scene as the window gives it to the screens (headless the scene's
+// part does nothing), the opponent catalogue, the game library and the tournament career.
+class GameRoot::Surroundings : public IMenuSurroundings, public IGameRecordKeeping {
+ public:
+  explicit Surroundings(GameRoot& root) : _root(root) {}
+
+  void SetMusicVolume(float volume) override { _root._music->SetMusicVolume(volume); }
+  void SetSfxVolume(float volume) override { _root._music->SetSFXVolume(volume); }
+  void PlayRoomMusic(int room) override {
+    _root._music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
+  }
+  void PlaySound(SoundType sound) override { _root._sound.PlaySound(sound); }
+  void PlayBlackOut() override { _root._router->PlayBlackOut(); }
+  std::optional<int> ShownRoom() override {
+    if (Scene().shownRoom) return Scene().shownRoom();
+    return ChosenRoom();
+  }
+  std::optional<int> ChosenRoom() override {
+    auto* customize = _root._router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
+    return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
+  }
+  void ShowRoom(int room) override {
+    if (Scene().showRoom) Scene().showRoom(room);
+  }
+  void CameraPreset(const std::string& preset) override {
+    if (Scene().cameraPreset) Scene().cameraPreset(preset);
+  }
+  void CameraDistance(float distance) override {
+    if (Scene().cameraDistance) Scene().cameraDistance(distance);
+  }
+  bool RotationEnabled() override {
+    return Scene().rotationEnabled ? Scene().rotationEnabled() : true;
+  }
+  void SetRotationEnabled(bool on) override {
+    if (Scene().setRotationEnabled) Scene().setRotationEnabled(on);
+  }
+  void TryShowRatePrompt(bool won) override { _root._services->Rate().TryShowPopup(won); }
+  void RateFirstRun() override { _root._services->Rate().Save(false); }
+  // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
+  void PlayOpponent(const OpponentData& opponent) override {
+    OpponentData* entry = _root._catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    _root._gallery->StoreSelection();
+    if (!entry->Played) {
+      PrefsStore& store = _root._platform.Prefs();
+      StatisticData::Load(store).Update(StatisticMetrics::BotsPlayed, {}, store);
+      entry->Played = true;
+      _root._catalogueSaver->Save();
+    }
+  }
+  bool HasSavedTournament() override { return _root._tournament.HasSavedCareer(); }
+
+  const OpponentData* TournamentOpponent() override {
+    TournamentCareerModel& career = *_root._tournament.view;
+    return career.IsStarted() ? career.Opponent() : nullptr;
+  }
+  // Every result reaches the store at the game's end, so a crash after it loses nothing.
+  void OpponentRecorded(const OpponentData& opponent) override {
+    OpponentData* entry = _root._catalogueSaver->Find(opponent.Name);
+    if (!entry) return;
+    entry->Played = opponent.Played || entry->Played;
+    entry->Loosed = opponent.Loosed;
+    entry->Lose = opponent.Lose;
+    entry->Win = opponent.Win;
+    entry->Draw = opponent.Draw;
+    _root._catalogueSaver->Save();
+  }
+  // A tournament game is stored against the member who played it, not the gallery's pick.
+  void GameCompleted(bool tournament) override {
+    GameRoot& r = _root;
+    const OpponentData* member = tournament ? r._tournament.view->Opponent() : nullptr;
+    const std::optional<std::int64_t> id =
+        RecordFinishedGame(*r._library, *r._session, member ? *member : r._activeOpponent,
+                           LibraryPlayerName(r._platform.Prefs()), tournament, r._progress.get(),
+                           r._menu->assistedGame);
+    r._menu->GameRecorded(tournament);
+    if (id && r._board->Mode() != BoardMode::PlayerVsPlayer) r._training->GameStored(*id);
+  }
+
+ private:
+  ui::SceneHooks& Scene() { return _root._uiServices.scene; }
+  GameRoot& _root;
+};
+
 GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     : _platform(platform),
       _options(std::move(options)),
@@ -87,21 +172,18 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   }
 
   platform::SceneObject& boardRoot = _scene->CreateObject("Board");
-  _board = std::make_unique<cgChessBoardScript>(_platform, *_scene, boardRoot);
-  if (!_engine) _board->SetAIMode(AIMode::Natural);
 
   // The session's own models of the end screen, the review and the promotion choice; the
   // screens of the router show them.
   platform::SceneObject& ui = _scene->CreateObject("UI");
   platform::SceneObject& models = ui.CreateChild("Models");
   _gameOver = std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"));
-  _review = std::make_unique<ReviewBoardView>(models.CreateChild("ReviewBoard"), *_board);
-  _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"), *_board);
+  platform::SceneObject& reviewObject = models.CreateChild("ReviewBoard");
+  _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"));
 
   _uiServices.platform = &_platform;
   _uiServices.loop = &_loop;
   _uiServices.gameOver = _gameOver.get();
-  _uiServices.review = _review.get();
   _uiServices.promotion = _promotion.get();
   _uiServices.sound = &_sound;
   _uiServices.analytics = _analytics;
@@ -123,11 +205,12 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     for (const PlayerNotice& notice : _platform.Notices().Since(_noticeCursor))
       _router->Notify(notice.text);
   }));
-  _ui = std::make_unique<SessionUi>(_router->Views(), _router->Popups());
+  _ui = std::make_unique<SessionUi>(
+      _router->Views(), _router->Popups(),
+      [this](const std::string& reason, std::function<void()> tryAgain) {
+        AskAfterEngineFailure(*this, reason, std::move(tryAgain));
+      });
   _uiServices.sessionUi = _ui.get();
-  _ui->onEngineFailure = [this](const std::string& reason, std::function<void()> tryAgain) {
-    AskAfterEngineFailure(*this, reason, std::move(tryAgain));
-  };
   _subscriptions.push_back(_loop.OnUpdate([this] { _engineMissing.Update(*this); }));
 
   _promotion->popupStateMachine = _ui.get();
@@ -142,48 +225,34 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   };
   _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
-  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, _loop, _engine.get(), _review.get());
-  _menu->AttachUi(_router.get());
-  _menu->playSound = [this](SoundType sound) { _sound.PlaySound(sound); };
-  _menu->tryShowRatePrompt = [this](bool won) { _services->Rate().TryShowPopup(won); };
-  _menu->rateFirstRun = [this] { _services->Rate().Save(false); };
-  // The volume sliders and the rooms' music.
-  _menu->onMusicVolume = [this](float volume) { _music->SetMusicVolume(volume); };
-  _menu->onSfxVolume = [this](float volume) { _music->SetSFXVolume(volume); };
-  _menu->playRoomMusic = [this](int room) {
-    _music->PlayMusic(static_cast<presentation::TypeEnvironment>(room));
-  };
-  _menu->playBlackOut = [this] { _router->PlayBlackOut(); };
-  // The scene as the window gives it to the screens; headless these do nothing.
-  _menu->showRoom = [this](int room) {
-    if (_uiServices.scene.showRoom) _uiServices.scene.showRoom(room);
-  };
-  _menu->chosenRoom = [this]() -> std::optional<int> {
-    auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
-    return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
-  };
-  _menu->shownRoom = [this]() -> std::optional<int> {
-    if (_uiServices.scene.shownRoom) return _uiServices.scene.shownRoom();
-    return _menu->chosenRoom();
-  };
-  _menu->cameraPreset = [this](const std::string& preset) {
-    if (_uiServices.scene.cameraPreset) _uiServices.scene.cameraPreset(preset);
-  };
-  _menu->cameraDistance = [this](float distance) {
-    if (_uiServices.scene.cameraDistance) _uiServices.scene.cameraDistance(distance);
-  };
-  _menu->rotationEnabled = [this] {
-    return _uiServices.scene.rotationEnabled ? _uiServices.scene.rotationEnabled() : true;
-  };
-  _menu->setRotationEnabled = [this](bool on) {
-    if (_uiServices.scene.setRotationEnabled) _uiServices.scene.setRotationEnabled(on);
-  };
+  // The board and the menu need each other: the board comes first, with a link to the menu.
+  _surroundings = std::make_unique<Surroundings>(*this);
+  _records = std::make_unique<SessionRecords>(*_analytics, _activeOpponent, _platform.Prefs(),
+                                              *_surroundings);
+  _menuLink = std::make_unique<play::MenuLink>(*this);
+  SessionServices services;
+  services.input = &_input;
+  services.camera = _camera;
+  services.engine = _engine.get();
+  services.menu = _menuLink.get();
+  services.tournament = _tournament.view;
+  services.ui = _ui.get();
+  services.records = _records.get();
+  services.musicManager = &_sound;
+  services.promotion = _promotion.get();
+  services.gameOver = _gameOver.get();
+  _board = std::make_unique<cgChessBoardScript>(_platform, _loop, *_scene, boardRoot, services);
+  if (!_engine) _board->SetAIMode(AIMode::Natural);
+  _review = std::make_unique<ReviewBoardView>(reviewObject, *_board);
+  _uiServices.review = _review.get();
+  _board->SetReviewBoard(_review.get());
+
+  _menu = std::make_unique<cgMenuScript>(*_board, *_ui, *_router, _loop, _engine.get(), *_review,
+                                         _activeOpponent, *_surroundings);
   _uiServices.menu = _menu.get();
   _flow = std::make_unique<play::MenuFlow>(*this);
   _session = std::make_unique<GameSession>(*_board, *_promotion, *_flow);
   _uiServices.session = _session.get();
-  _records =
-      std::make_unique<SessionRecords>(*_analytics, _menu->activeOpponent, _platform.Prefs());
   _library = _options.libraryFile.empty()
                  ? GameLibrary::InMemory()
                  : GameLibrary::Open(_options.libraryFile, &_platform.Notices());
@@ -197,18 +266,8 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (_options.startEngine)
       engine = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _training = std::make_unique<Trainer>(*_library, std::move(deck), std::move(engine),
-                                             [this] { return _platform.Now(); });
+                                          [this] { return _platform.Now(); });
   }
-  // A tournament game is stored against the member who played it, not the gallery's pick.
-  _records->onGameComplete = [this](bool tournament) {
-    const OpponentData* member = tournament ? _tournament.view->Opponent() : nullptr;
-    const std::optional<std::int64_t> id =
-        RecordFinishedGame(*_library, *_session, member ? *member : _menu->activeOpponent,
-                           LibraryPlayerName(_platform.Prefs()), tournament, _progress.get(),
-                           _menu->assistedGame);
-    _menu->GameRecorded(tournament);
-    if (id && _board->Mode() != BoardMode::PlayerVsPlayer) _training->GameStored(*id);
-  };
   {
     GameCoach::Parts coach;
     coach.session = _session.get();
@@ -257,9 +316,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (e != platform::LifecycleEvent::Foreground && _tournament.view->IsStarted())
       _tournament.view->GameTimer.Save();
   }));
-  _records->tournamentOpponent = [this]() -> const OpponentData* {
-    return _tournament.view->IsStarted() ? _tournament.view->Opponent() : nullptr;
-  };
   if (auto* gameplay = _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay))
     _tournament.view->services.setOpponent = [gameplay](const OpponentPicture& icon,
                                                         const std::string& name) {
@@ -277,20 +333,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
   BindProfile();
 
-  SessionServices services;
-  services.loop = &_loop;
-  services.input = &_input;
-  services.camera = _camera;
-  services.engine = _engine.get();
-  services.menu = _menu.get();
-  services.tournament = _tournament.view;
-  services.ui = _ui.get();
-  services.records = _records.get();
-  services.musicManager = &_sound;
-  services.promotion = _promotion.get();
-  services.gameOver = _gameOver.get();
-  _board->Inject(services);
-  _board->SetReviewBoard(_review.get());
   if (auto* customize = _router->ScreenAs<ui::CustomizeView>(UIViewState::Customize))
     customize->LoadSelections();
   _menu->Init();
@@ -320,30 +362,8 @@ void GameRoot::SetUpOpponents() {
   _uiServices.gallery = _gallery.get();
   _gallery->Build();
   if (_engine)
-    _engine->OnUnrated.Add([this](const std::string& name) { _gallery->SetUnratedWith(name); });
-  // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
-  _menu->onPlayOpponent = [this](const OpponentData& opponent) {
-    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
-    if (!entry) return;
-    _gallery->StoreSelection();
-    if (!entry->Played) {
-      StatisticData::Load(_platform.Prefs())
-          .Update(StatisticMetrics::BotsPlayed, {}, _platform.Prefs());
-      entry->Played = true;
-      _catalogueSaver->Save();
-    }
-  };
-  // Every result reaches the store at the game's end, so a crash after it loses nothing.
-  _records->onOpponentRecorded = [this](const OpponentData& opponent) {
-    OpponentData* entry = _catalogueSaver->Find(opponent.Name);
-    if (!entry) return;
-    entry->Played = opponent.Played || entry->Played;
-    entry->Loosed = opponent.Loosed;
-    entry->Lose = opponent.Lose;
-    entry->Win = opponent.Win;
-    entry->Draw = opponent.Draw;
-    _catalogueSaver->Save();
-  };
+    _subscriptions.push_back(_engine->OnUnrated.Add(
+        [this](const std::string& name) { _gallery->SetUnratedWith(name); }));
   _subscriptions.push_back(
       _loop.OnLifecycle([this](platform::LifecycleEvent) { _catalogueSaver->Save(); }));
 }

@@ -168,6 +168,12 @@ class GameRoot {
   WidgetSounds _clickSound{*_music};
   std::unique_ptr<ui::Router> _router;
   std::unique_ptr<SessionUi> _ui;
+  // The opponent of single games, the menu's choice, which the records keep up to date.
+  OpponentData _activeOpponent;
+  std::unique_ptr<IMenuHooks> _menuLink;
+  // What the menu and the records reach around them.
+  class Surroundings;
+  std::unique_ptr<Surroundings> _surroundings;
   std::unique_ptr<cgMenuScript> _menu;
   std::unique_ptr<IGameFlow> _flow;
   std::unique_ptr<GameSession> _session;

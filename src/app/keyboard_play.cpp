@@ -98,10 +98,12 @@ bool KeyboardPlay::Key(const std::string& name) {
     return true;
   }
   static const char* kKinds[] = {"F7", "F8", "F9", "F10", "F11", "F12"};
-  static const int kKindCodes[] = {6, 5, 2, 4, 3, 1};
+  static const PieceType kKindPieces[] = {PieceType::WhiteKing,   PieceType::WhiteQueen,
+                                          PieceType::WhiteRook,   PieceType::WhiteBishop,
+                                          PieceType::WhiteKnight, PieceType::WhitePawn};
   for (int i = 0; i < 6; ++i) {
     if (name == kKinds[i]) {
-      SpeakPieces(kKindCodes[i]);
+      SpeakPieces(kKindPieces[i]);
       return true;
     }
   }
@@ -234,8 +236,9 @@ void KeyboardPlay::SpeakLastMove() {
   Say(text.empty() ? "No move yet" : "Last move: " + text);
 }
 
-void KeyboardPlay::SpeakPieces(int kind) {
+void KeyboardPlay::SpeakPieces(PieceType kind) {
   std::unique_ptr<cgBoard> board = _root.Session().PlayedBoard();
   if (!board) return;
-  Say(SpokenPieces(*board, kind, true) + ". " + SpokenPieces(*board, kind, false));
+  const int k = KindOf(kind);
+  Say(SpokenPieces(*board, MakePiece(k, true)) + ". " + SpokenPieces(*board, MakePiece(k, false)));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/speech.h"
+#include "rules/piece_types.h"
 #include "session/square_cursor.h"
 #include "session/typed_move.h"
 
@@ -59,7 +60,7 @@ class KeyboardPlay {
   // The key that speaks: the last move, or where the pieces of `kind` (1..6) of both sides
   // stand.
   void SpeakLastMove();
-  void SpeakPieces(int kind);
+  void SpeakPieces(PieceType kind);
   const std::string& LastSpoken() const { return _lastSpoken; }
 
  private:

@@ -158,4 +158,48 @@ bool MenuFlow::PlayFromPosition(const std::string& fen) {
   return _root.Menu().PlayFromPosition(fen);
 }
 
+void MenuLink::SetWhiteColorPlayer(bool toTournament, bool changeColor, bool ignoreFirstOpen) {
+  _root.Menu().SetWhiteColorPlayer(toTournament, changeColor, ignoreFirstOpen);
+}
+
+void MenuLink::SetBlackColorPlayer(bool toTournament, bool changeColor) {
+  _root.Menu().SetBlackColorPlayer(toTournament, changeColor);
+}
+
+void MenuLink::RevertLastMove() {
+  _root.Menu().RevertLastMove();
+}
+
+void MenuLink::RestartGame(bool changeColor) {
+  _root.Menu().RestartGame(changeColor);
+}
+
+void MenuLink::ResetBoard(bool changeColor, bool init) {
+  _root.Menu().ResetBoard(changeColor, init);
+}
+
+void MenuLink::ResetTournamentBoard(bool hasTournamentKey) {
+  _root.Menu().ResetTournamentBoard(hasTournamentKey);
+}
+
+void MenuLink::OpenMainPanel() {
+  _root.Menu().OpenMainPanel();
+}
+
+void MenuLink::SetStateBackground(bool state) {
+  _root.Menu().SetStateBackground(state);
+}
+
+void MenuLink::SetAlreadyPlayed(bool played) {
+  _root.Menu().SetAlreadyPlayed(played);
+}
+
+void MenuLink::RestoreEngineOptions() {
+  _root.Menu().RestoreEngineOptions();
+}
+
+const MenuState& MenuLink::Flags() const {
+  return _root.Menu().Flags();
+}
+
 }  // namespace play

@@ -98,4 +98,25 @@ class MenuFlow : public IGameFlow {
   GameRoot& _root;
 };
 
+// The menu as the game session controller calls it. The menu is built on the controller, so the
+// controller is built first with this link, which calls the root's menu.
+class MenuLink : public IMenuHooks {
+ public:
+  explicit MenuLink(GameRoot& root) : _root(root) {}
+  void SetWhiteColorPlayer(bool toTournament, bool changeColor, bool ignoreFirstOpen) override;
+  void SetBlackColorPlayer(bool toTournament, bool changeColor) override;
+  void RevertLastMove() override;
+  void RestartGame(bool changeColor) override;
+  void ResetBoard(bool changeColor, bool init) override;
+  void ResetTournamentBoard(bool hasTournamentKey) override;
+  void OpenMainPanel() override;
+  void SetStateBackground(bool state) override;
+  void SetAlreadyPlayed(bool played) override;
+  void RestoreEngineOptions() override;
+  const MenuState& Flags() const override;
+
+ private:
+  GameRoot& _root;
+};
+
 }  // namespace play

@@ -19,7 +19,6 @@
 #include "app/tournament_actions.h"
 #include "app/window_app.h"
 #include "core/decimal_text.h"
-#include "core/looks.h"
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
 #include "platform/log.h"
@@ -28,67 +27,61 @@
 #include "rules/cg_notation.h"
 #include "tournament/tournament_model.h"
 
-// [SECTION] The command table: each command's arguments (checked before anything runs), usage
-// and what runs it. A new command is one row here and its handler.
+// [SECTION] The handlers of the script commands. The commands themselves (their arguments,
+// checked before anything runs, usage and help) are rows of the command table
+// (platform/console_table.cpp); a new command is one row there and its handler here.
 
-struct ScriptRunner::CommandRow {
+struct ScriptRunner::Handler {
   const char* name;
-  int minArgs;
-  int maxArgs;  // -1: any number (the rest of the line)
-  std::string usage;
-  // Null for quit and kill, which end the run themselves; WindowCommand for those that need
-  // the window.
+  // Null for quit and kill, which end the run themselves.
   Outcome (ScriptRunner::*run)(const ScriptCommand&);
 };
 
-const ScriptRunner::CommandRow ScriptRunner::kCommands[] = {
-    {"new-game", 1, 4, "new-game white|black [opponent LEVEL] [pvp]", &ScriptRunner::NewGame},
-    {"move", 1, 1, "move UCI", &ScriptRunner::Move},
-    {"tap", 1, 1, "tap SQUARE", &ScriptRunner::Tap},
-    {"wait", 1, 1, "wait SECONDS", &ScriptRunner::Wait},
-    {"wait-engine", 0, 0, "wait-engine", &ScriptRunner::WaitEngine},
-    {"hint", 0, 0, "hint", &ScriptRunner::Hint},
-    {"promote", 1, 1, "promote q|r|b|n", &ScriptRunner::Promote},
-    {"undo", 0, 0, "undo", &ScriptRunner::Undo},
-    {"resign", 0, 0, "resign", &ScriptRunner::Resign},
-    {"expect", 2, -1,
-     "expect fen FEN | expect result win|loss|draw|none [REASON] | expect screen NAME | "
-     "expect popup NAME|None | expect text TEXT (screen, popup, text: [within SECONDS])",
-     &ScriptRunner::Expect},
-    {"ui", 0, 0, "ui", &ScriptRunner::UiList},
-    {"press", 1, 1, "press ID", &ScriptRunner::Press},
-    {"set", 2, -1, "set ID VALUE", &ScriptRunner::SetWidget},
-    {"key", 1, 1, "key Escape|Return|Tab|F1|Home|...", &ScriptRunner::Key},
-    {"console", 1, -1, "console COMMAND [ARGS]", &ScriptRunner::ConsoleCommand},
-    {"print", 1, 2,
-     "print fen|pgn|moves|result|sound|profile|tournament|opponents|services|rating|opening|"
-     "training|coach|log N",
-     &ScriptRunner::Print},
-    {"tournament", 1, 2, "tournament skill NAME | tournament start", &ScriptRunner::Tournament},
-    {"training", 1, 2, "training next | training answer MOVE", &ScriptRunner::TrainingCommand},
-    {"pick-opponent", 1, -1, "pick-opponent INDEX|NAME", &ScriptRunner::PickOpponent},
-    {"quit", 0, 0, "quit", nullptr},
-    {"kill", 0, 0, "kill", nullptr},
-    {"continue", 0, 0, "continue", &ScriptRunner::Continue},
-    {"review", 0, 0, "review", &ScriptRunner::Review},
-    {"review-prev", 0, 0, "review-prev", &ScriptRunner::ReviewPrev},
-    {"review-next", 0, 0, "review-next", &ScriptRunner::ReviewNext},
-    {"dimension", 1, 1, "dimension 2d|3d", &ScriptRunner::Dimension},
-    {"screenshot", 1, 1, "screenshot FILE.png", &ScriptRunner::WindowCommand},
-    {"window", 2, 2, "window W H", &ScriptRunner::WindowCommand},
-    {"camera", 1, 1, "camera white|black|custom|precustom", &ScriptRunner::WindowCommand},
-    {"board", 1, 1, "board " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
-    {"pieces", 1, 1, "pieces " + NameChoices(kTypeBoardNames), &ScriptRunner::WindowCommand},
-    {"room", 1, 1, "room " + NameChoices(kTypeEnvironmentNames), &ScriptRunner::WindowCommand},
-    {"drag", 4, 4, "drag X Y X Y", &ScriptRunner::WindowCommand},
-    {"type", 2, -1, "type ID TEXT", &ScriptRunner::Type},
-    {"photo", 1, -1, "photo FILE|camera", &ScriptRunner::Photo},
+const ScriptRunner::Handler ScriptRunner::kHandlers[] = {
+    {"new-game", &ScriptRunner::NewGame},
+    {"move", &ScriptRunner::Move},
+    {"tap", &ScriptRunner::Tap},
+    {"wait", &ScriptRunner::Wait},
+    {"wait-engine", &ScriptRunner::WaitEngine},
+    {"hint", &ScriptRunner::Hint},
+    {"promote", &ScriptRunner::Promote},
+    {"undo", &ScriptRunner::Undo},
+    {"resign", &ScriptRunner::Resign},
+    {"expect", &ScriptRunner::Expect},
+    {"ui", &ScriptRunner::UiList},
+    {"press", &ScriptRunner::Press},
+    {"set", &ScriptRunner::SetWidget},
+    {"key", &ScriptRunner::Key},
+    {"console", &ScriptRunner::ConsoleCommand},
+    {"print", &ScriptRunner::Print},
+    {"tournament", &ScriptRunner::Tournament},
+    {"training", &ScriptRunner::TrainingCommand},
+    {"pick-opponent", &ScriptRunner::PickOpponent},
+    {"quit", nullptr},
+    {"kill", nullptr},
+    {"continue", &ScriptRunner::Continue},
+    {"review", &ScriptRunner::Review},
+    {"review-prev", &ScriptRunner::ReviewPrev},
+    {"review-next", &ScriptRunner::ReviewNext},
+    {"dimension", &ScriptRunner::Dimension},
+    {"screenshot", &ScriptRunner::WindowCommand},
+    {"window", &ScriptRunner::WindowCommand},
+    {"drag", &ScriptRunner::WindowCommand},
+    {"type", &ScriptRunner::Type},
+    {"photo", &ScriptRunner::Photo},
 };
 
-const ScriptRunner::CommandRow* ScriptRunner::FindCommand(std::string_view name) {
-  for (const CommandRow& row : kCommands)
-    if (name == row.name) return &row;
+const ScriptRunner::Handler* ScriptRunner::FindHandler(std::string_view name) {
+  for (const Handler& handler : kHandlers)
+    if (name == handler.name) return &handler;
   return nullptr;
+}
+
+const CommandSpec* ScriptRunner::FindCommand(std::string_view name) {
+  const CommandSpec* spec = FindCommandSpec(name);
+  if (!spec || !spec->In(kInScript)) return nullptr;
+  // The console's handler runs a command of both; script mode has its own for the others.
+  return spec->In(kInConsole) || FindHandler(name) ? spec : nullptr;
 }
 
 namespace {
@@ -254,7 +247,8 @@ ScriptRunner::ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& 
 
 std::vector<std::string> ScriptRunner::CommandNames() {
   std::vector<std::string> out;
-  for (const CommandRow& row : kCommands) out.push_back(row.name);
+  for (const CommandSpec& spec : CommandTable())
+    if (FindCommand(spec.name)) out.push_back(spec.name);
   return out;
 }
 
@@ -283,7 +277,7 @@ cgParseResult<std::vector<ScriptCommand>> ScriptRunner::Parse(std::string_view t
     while (!c.text.empty() &&
            (c.text.back() == ' ' || c.text.back() == '\r' || c.text.back() == '\t'))
       c.text.pop_back();
-    const CommandRow* info = FindCommand(c.name);
+    const CommandSpec* info = FindCommand(c.name);
     if (!info)
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
           fmt::format("line {}: unknown command \"{}\"", lineNumber, c.name));
@@ -332,13 +326,17 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       std::_Exit(kOk);
     }
     Outcome result;
-    const CommandRow* row = FindCommand(c.name);
-    if (row && row->run) {
-      try {
-        result = (this->*(row->run))(c);
-      } catch (const std::exception& e) {
-        result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
-      }
+    const CommandSpec* spec = FindCommand(c.name);
+    const Handler* handler = FindHandler(c.name);
+    try {
+      if (spec && spec->In(kNeedsWindow) && !_window)
+        result = {false, fmt::format("error: needs the window ({})", c.name), {}};
+      else if (handler && handler->run)
+        result = (this->*(handler->run))(c);
+      else if (spec && spec->In(kInConsole))
+        result = SharedCommand(c);
+    } catch (const std::exception& e) {
+      result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};
     }
     _out << "line " << c.line << ": " << Escaped(result.text) << "\n";
     for (const std::string& d : result.details) _out << "| " << Escaped(d) << "\n";
@@ -464,10 +462,10 @@ ScriptRunner::Outcome ScriptRunner::Move(const ScriptCommand& c) {
 ScriptRunner::Outcome ScriptRunner::Tap(const ScriptCommand& c) {
   const int square = SquareOfName(c.args[0]);
   if (_window) {
-    auto p = _window->SquareScreenPosition(square);
-    std::string error;
-    if (!p || !_window->Drag(p->x, p->y, p->x, p->y, error))
-      return {false, fmt::format("error tap {}: {}", c.args[0], error), {}};
+    const auto p = _window->SquareScreenPosition(square);
+    const Result<Done> tapped = p ? _window->Drag(p->x, p->y, p->x, p->y) : Result<Done>::Ok({});
+    if (!p || !tapped)
+      return {false, fmt::format("error tap {}: {}", c.args[0], tapped.error()), {}};
     Advance(0.1);
   } else {
     const platform::Vec2 p = _root.PieceScreenPoint(square);
@@ -557,8 +555,8 @@ ScriptRunner::Outcome ScriptRunner::Tournament(const ScriptCommand& c) {
     return {true, "ok tournament skill " + c.args[1], {}};
   }
   if (c.args[0] == "start" && c.args.size() == 1) {
-    std::string error;
-    if (!play::StartTournamentGame(_root, error)) return {false, "error tournament: " + error, {}};
+    const Result<Done> started = play::StartTournamentGame(_root);
+    if (!started) return {false, "error tournament: " + started.error(), {}};
     Settle();
     return {true, "ok tournament start", {}};
   }
@@ -760,33 +758,34 @@ ScriptRunner::Outcome ScriptRunner::Dimension(const ScriptCommand& c) {
   _root.Ui().dimension = dimension;
   _root.Session().ShowDimension(dimension);
   if (_window) {
-    std::string error;
-    if (!_window->Customize("dimension", c.args[0], error))
-      return {false, fmt::format("error dimension: {}", error), {}};
+    if (const Result<Done> shown = _window->Customize("dimension", c.args[0]); !shown)
+      return {false, fmt::format("error dimension: {}", shown.error()), {}};
     Settle();
   }
   return {true, fmt::format("ok dimension {}", c.args[0]), {}};
 }
 
+ScriptRunner::Outcome ScriptRunner::SharedCommand(const ScriptCommand& c) {
+  const Result<Done> done = _root.Platform().Console().Call(c.name, c.args);
+  Settle();
+  if (!done) return {false, fmt::format("error {}: {}", c.name, done.error()), {}};
+  if (_window) _window->RenderFrame();
+  return {true, fmt::format("ok {}", c.text), {}};
+}
+
 ScriptRunner::Outcome ScriptRunner::WindowCommand(const ScriptCommand& c) {
-  if (!_window) return {false, fmt::format("error: needs the window ({})", c.name), {}};
-  std::string error;
-  bool ok = false;
+  Result<Done> done = Result<Done>::Fail("no such window command");
   if (c.name == "screenshot") {
-    ok = _window->Screenshot(c.args[0], error);
+    done = _window->Screenshot(c.args[0]);
   } else if (c.name == "window") {
-    ok = _window->Resize(*ParseInt(c.args[0]), *ParseInt(c.args[1]), error);
+    done = _window->Resize(*ParseInt(c.args[0]), *ParseInt(c.args[1]));
   } else if (c.name == "drag") {
-    ok = _window->Drag(static_cast<float>(*ParseNumber(c.args[0])),
-                       static_cast<float>(*ParseNumber(c.args[1])),
-                       static_cast<float>(*ParseNumber(c.args[2])),
-                       static_cast<float>(*ParseNumber(c.args[3])), error);
-    Settle();
-  } else {
-    ok = _window->Customize(c.name, c.args[0], error);
+    done = _window->Drag(
+        static_cast<float>(*ParseNumber(c.args[0])), static_cast<float>(*ParseNumber(c.args[1])),
+        static_cast<float>(*ParseNumber(c.args[2])), static_cast<float>(*ParseNumber(c.args[3])));
     Settle();
   }
-  if (!ok) return {false, fmt::format("error {}: {}", c.name, error), {}};
+  if (!done) return {false, fmt::format("error {}: {}", c.name, done.error()), {}};
   _window->RenderFrame();
   return {true, fmt::format("ok {}", c.text), {}};
 }

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_table.h"
 #include "rules/parse_result.h"
 
 class GameRoot;
@@ -66,7 +67,7 @@ class ScriptRunner {
   int Run(const std::vector<ScriptCommand>& commands);
   // Reads, parses and runs a file.
   int RunFile(const std::filesystem::path& file);
-  // The names of every command, in table order.
+  // The names of every script command, in the command table's order.
   static std::vector<std::string> CommandNames();
   // Called after every command that succeeded; false fails the script there (tests look at
   // the game between the steps of a script).
@@ -80,10 +81,12 @@ class ScriptRunner {
     // Extra lines printed after the result line (logs, PGN).
     std::vector<std::string> details;
   };
-  // One row per command (script_runner.cpp).
-  struct CommandRow;
-  static const CommandRow kCommands[];
-  static const CommandRow* FindCommand(std::string_view name);
+  // What runs each script command (script_runner.cpp).
+  struct Handler;
+  static const Handler kHandlers[];
+  static const Handler* FindHandler(std::string_view name);
+  // The command table's row of a script command; null for a name scripts do not take.
+  static const CommandSpec* FindCommand(std::string_view name);
 
   Outcome NewGame(const ScriptCommand& c);
   Outcome Move(const ScriptCommand& c);
@@ -114,6 +117,8 @@ class ScriptRunner {
   Outcome Dimension(const ScriptCommand& c);
   Outcome Tournament(const ScriptCommand& c);
   Outcome WindowCommand(const ScriptCommand& c);
+  // A command of both the console and scripts: the console's handler runs it.
+  Outcome SharedCommand(const ScriptCommand& c);
   // The profile's commands (script_profile_commands.cpp).
   Outcome Type(const ScriptCommand& c);
   Outcome Photo(const ScriptCommand& c);

@@ -51,9 +51,8 @@ ScriptRunner::Outcome ScriptRunner::Press(const ScriptCommand& c) {
     if (it == shown.end()) return {false, fmt::format("error press: no visible widget {}", id), {}};
     if (!it->enabled) return {false, fmt::format("error press: {} is not enabled", id), {}};
     if (!rect.Empty()) {
-      std::string error;
-      if (!_window->Click(rect.CenterX(), rect.CenterY(), error))
-        return {false, fmt::format("error press {}: {}", id, error), {}};
+      if (const Result<Done> clicked = _window->Click(rect.CenterX(), rect.CenterY()); !clicked)
+        return {false, fmt::format("error press {}: {}", id, clicked.error()), {}};
       Advance(0.2);
       return {true, fmt::format("ok press {}", id), {}};
     }
@@ -76,8 +75,8 @@ ScriptRunner::Outcome ScriptRunner::Key(const ScriptCommand& c) {
   const std::string& name = c.args[0];
   if (_window) {
     // A real key press through the window's events.
-    std::string error;
-    if (!_window->Key(name, error)) return {false, fmt::format("error key {}: {}", name, error), {}};
+    if (const Result<Done> pressed = _window->Key(name); !pressed)
+      return {false, fmt::format("error key {}: {}", name, pressed.error()), {}};
     Advance(0.2);
     return {true, fmt::format("ok key {}", name), {}};
   }

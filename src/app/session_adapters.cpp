@@ -105,7 +105,7 @@ void SessionRecords::AddGameplayTime(double seconds) {
 }
 
 OpponentSummary SessionRecords::ActiveOpponent() const {
-  const OpponentData* tournament = tournamentOpponent ? tournamentOpponent() : nullptr;
+  const OpponentData* tournament = _keeping.TournamentOpponent();
   const OpponentData& o = tournament ? *tournament : _opponent;
   OpponentSummary s;
   s.Name = o.Name;
@@ -130,12 +130,12 @@ void SessionRecords::RecordOpponentResult(GameOutcome outcome) {
       _opponent.Draw += 1;
       break;
   }
-  if (onOpponentRecorded) onOpponentRecorded(_opponent);
+  _keeping.OpponentRecorded(_opponent);
 }
 
 void SessionRecords::GameComplete(bool tournament, const std::string& result) {
   _analytics.LogEvent(
       tournament ? AnalyticsEvent::TournamentGameComplete : AnalyticsEvent::RegularGameComplete,
       AnalyticsEvent::Result, result);
-  if (onGameComplete) onGameComplete(tournament);
+  _keeping.GameCompleted(tournament);
 }

@@ -18,8 +18,13 @@
 // The session's screens and popups over the two state machines, and the in-game buttons.
 class SessionUi : public ISessionUi {
  public:
-  SessionUi(IStateMachine<IView, UIViewState>& views, IStateMachine<IPopup, PopupType>& popups)
-      : _views(views), _popups(popups) {}
+  // Asks the player how to go on after the engine gave no move (the question popup).
+  using EngineFailureQuestion =
+      std::function<void(const std::string& reason, std::function<void()> tryAgain)>;
+
+  SessionUi(IStateMachine<IView, UIViewState>& views, IStateMachine<IPopup, PopupType>& popups,
+            EngineFailureQuestion askAfterEngineFailure)
+      : _views(views), _popups(popups), _askAfterEngineFailure(std::move(askAfterEngineFailure)) {}
 
   void ShowScreen(SessionScreen screen) override;
   void ShowScreenWith(SessionScreen screen, std::function<void()> onShown) override;
@@ -38,7 +43,7 @@ class SessionUi : public ISessionUi {
   void CloseZoom() override {}
   void HideDimensionHint() override { dimensionHintShown = false; }
   void ShowEngineFailure(const std::string& reason, std::function<void()> tryAgain) override {
-    if (onEngineFailure) onEngineFailure(reason, std::move(tryAgain));
+    _askAfterEngineFailure(reason, std::move(tryAgain));
   }
 
   static UIViewState ToViewState(SessionScreen screen);
@@ -55,19 +60,32 @@ class SessionUi : public ISessionUi {
   // The tournament's career clock: one second on, and its total (set by the tournament).
   std::function<void()> tournamentClockTick;
   std::function<long long()> tournamentClockSeconds;
-  // Asks the player how to go on after the engine gave no move (the question popup).
-  std::function<void(const std::string& reason, std::function<void()> tryAgain)> onEngineFailure;
 
  private:
   IStateMachine<IView, UIViewState>& _views;
   IStateMachine<IPopup, PopupType>& _popups;
+  EngineFailureQuestion _askAfterEngineFailure;
+};
+
+// Where a game's records go beyond the statistics and the analytics: the opponent catalogue,
+// the game library, and the tournament game on the board.
+class IGameRecordKeeping {
+ public:
+  virtual ~IGameRecordKeeping() = default;
+  // The opponent of the tournament game on the board, when there is one.
+  virtual const OpponentData* TournamentOpponent() = 0;
+  // Runs after every result recorded on the active opponent (the catalogue stores it).
+  virtual void OpponentRecorded(const OpponentData& opponent) = 0;
+  // Runs after the analytics event of each finished game (the game library stores the game).
+  virtual void GameCompleted(bool tournament) = 0;
 };
 
 // Statistics, the active opponent's record and the game-complete events.
 class SessionRecords : public ISessionRecords {
  public:
-  SessionRecords(IAnalytics& analytics, OpponentData& activeOpponent, PrefsStore& store)
-      : _analytics(analytics), _opponent(activeOpponent), _store(store) {}
+  SessionRecords(IAnalytics& analytics, OpponentData& activeOpponent, PrefsStore& store,
+                 IGameRecordKeeping& keeping)
+      : _analytics(analytics), _opponent(activeOpponent), _store(store), _keeping(keeping) {}
 
   void Count(Metric metric) override;
   void AddGameplayTime(double seconds) override;
@@ -75,17 +93,11 @@ class SessionRecords : public ISessionRecords {
   void RecordOpponentResult(GameOutcome outcome) override;
   void GameComplete(bool tournament, const std::string& result) override;
 
-  // Runs after every result recorded on the active opponent (the catalogue stores it).
-  std::function<void(const OpponentData&)> onOpponentRecorded;
-  // Called after the analytics event of each finished game (the game library listens here).
-  std::function<void(bool tournament)> onGameComplete;
-  // The opponent of the tournament game on the board, when there is one.
-  std::function<const OpponentData*()> tournamentOpponent;
-
  private:
   IAnalytics& _analytics;
   OpponentData& _opponent;
   PrefsStore& _store;
+  IGameRecordKeeping& _keeping;
 };
 
 // The session's sounds on the music manager; both enumerations keep the same values.

@@ -48,42 +48,35 @@ bool SetTournamentSkill(GameRoot& root, const std::string& name) {
   return true;
 }
 
-bool StartTournamentGame(GameRoot& root, std::string& error) {
+Result<Done> StartTournamentGame(GameRoot& root) {
   TournamentCareerModel& t = root.Tournament();
   ui::Router& router = root.Router();
-  if (t.IsStarted()) {
-    error = "a tournament game is on the board";
-    return false;
-  }
+  if (t.IsStarted()) return Result<Done>::Fail("a tournament game is on the board");
+  std::string error;
   auto press = [&](const std::string& id) {
     auto pressed = router.Press(id);
     if (!pressed) error = pressed.error();
     return static_cast<bool>(pressed);
   };
+  auto failed = [&error] { return Result<Done>::Fail(error); };
   if (router.CurrentScreen() != UIViewState::Menu) root.Menu().OpenMainPanel();
-  if (!press("Menu/_tournament")) return false;
+  if (!press("Menu/_tournament")) return failed();
   if (router.CurrentPopup() == PopupType::Login) {
     // Confirming the login popup, as its confirmation does.
     root.Platform().Prefs().SetInt("FirstOpen", 1);
     router.Popups().Fire(PopupType::None);
   }
   if (router.CurrentScreen() == UIViewState::NewTournament && !press("NewTournament/_continue"))
-    return false;
-  if (!press("ChooseLocationTournament/_continue")) return false;
+    return failed();
+  if (!press("ChooseLocationTournament/_continue")) return failed();
   // Judging on the way in may show a result first; its button leads on to the tournament.
   if (router.CurrentScreen() == UIViewState::ResultTournament) {
-    if (!t.CurrentTournament()) {
-      error = "the career has ended";
-      return false;
-    }
-    if (!press("ResultTournament/_nextTournament")) return false;
+    if (!t.CurrentTournament()) return Result<Done>::Fail("the career has ended");
+    if (!press("ResultTournament/_nextTournament")) return failed();
   }
-  if (!press("Tournament/_start")) return false;
-  if (!t.IsStarted()) {
-    error = "no game could be started";
-    return false;
-  }
-  return true;
+  if (!press("Tournament/_start")) return failed();
+  if (!t.IsStarted()) return Result<Done>::Fail("no game could be started");
+  return Result<Done>::Ok({});
 }
 
 std::vector<std::string> DescribeTournament(GameRoot& root) {

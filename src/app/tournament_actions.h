@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 class GameRoot;
 
 namespace play {
@@ -13,8 +15,8 @@ namespace play {
 bool SetTournamentSkill(GameRoot& root, const std::string& name);
 // From the main menu into the tournament, past the login popup when it is due and the new-career
 // and location screens, to the next game of the career (a new career when none is under way).
-// False, with the reason, when no game could be started.
-bool StartTournamentGame(GameRoot& root, std::string& error);
+// Fails, with the reason, when no game could be started.
+Result<Done> StartTournamentGame(GameRoot& root);
 // The career as one tab-separated line, then one line per field member.
 std::vector<std::string> DescribeTournament(GameRoot& root);
 

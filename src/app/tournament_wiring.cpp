@@ -183,28 +183,27 @@ void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionU
   s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
   resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
   resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };
-  resultModel.playRoomMusic = [&menu] {
-    if (menu.playRoomMusic) menu.playRoomMusic(5);  // the cafe's music
-  };
+  resultModel.playRoomMusic = [&menu] { menu.PlayRoomMusic(5); };  // the cafe's music
   resultModel.loop = &loop;
   resultModel.playWorldChampion = [&sound] { sound.PlaySound(SoundType::WorldChampion); };
   resultModel.stopWorldChampion = [&sound] { sound.StopSound(SoundType::WorldChampion); };
   world->stopWorldChampion = resultModel.stopWorldChampion;
-  // A career the player has begun. The controller makes a local level as soon as it is created
-  // (and stores it), so a stored level alone does not tell: one past its start counts, or one
-  // with a game of it left on the board; a fresh install's first press shows the new career.
-  menu.hasSavedTournament = [this, &store] {
-    const std::optional<BaseTournament> stored = view->Load();
-    if (!stored) return false;
-    auto scored = [](const std::vector<float>& points) {
-      return std::any_of(points.begin(), points.end(), [](float p) { return p != 0; });
-    };
-    return stored->Location != TournamentSize::Local || stored->CurrentRound > 0 ||
-           scored(stored->Point) ||
-           std::any_of(stored->Players.begin(), stored->Players.end(),
-                       [&](const OpponentData& p) { return scored(p.TournamentPoints); }) ||
-           store.HasKey(SaverBoard::TournamentBoard);
-  };
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
   ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };
+}
+
+// The controller makes a local level as soon as it is created (and stores it), so a stored level
+// alone does not tell: one past its start counts, or one with a game of it left on the board; a
+// fresh install's first press shows the new career.
+bool TournamentParts::HasSavedCareer() const {
+  const std::optional<BaseTournament> stored = view->Load();
+  if (!stored) return false;
+  auto scored = [](const std::vector<float>& points) {
+    return std::any_of(points.begin(), points.end(), [](float p) { return p != 0; });
+  };
+  return stored->Location != TournamentSize::Local || stored->CurrentRound > 0 ||
+         scored(stored->Point) ||
+         std::any_of(stored->Players.begin(), stored->Players.end(),
+                     [&](const OpponentData& p) { return scored(p.TournamentPoints); }) ||
+         view->Store().HasKey(SaverBoard::TournamentBoard);
 }

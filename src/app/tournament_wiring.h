@@ -10,9 +10,9 @@
 #include "app/ui/warning.h"
 #include "opponents/opponent_data.h"
 #include "platform/platform_context.h"
+#include "tournament/tournament_career_model.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_screens.h"
-#include "tournament/tournament_career_model.h"
 
 class cgMenuScript;
 class GameSession;
@@ -85,4 +85,6 @@ struct TournamentParts {
   void Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui, Warning& question,
                UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
                platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
+  // A career the player has begun is stored.
+  bool HasSavedCareer() const;
 };

@@ -180,31 +180,22 @@ bool WindowApp::Open(std::string& error) {
 }
 
 void WindowApp::RegisterCommands() {
-  auto reply = [this](const char* what) {
+  // Script mode runs these same handlers for its lines of the same names.
+  auto customize = [this](const char* what) {
     return [this, what](const ConsoleArgs& args) {
-      std::string error;
-      if (args.empty() || !_view->Customize(what, args[0], error))
-        spdlog::warn("{}: {}", what, error.empty() ? "needs a value" : error);
+      return args.empty() ? Result<Done>::Fail("needs a value") : _view->Customize(what, args[0]);
     };
   };
   ConsoleCommands& console = _root.Platform().Console();
-  _subscriptions.push_back(
-      console.Register("shadows", "shadows on|off: the shadow map", reply("shadows")));
-  _subscriptions.push_back(console.Register(
-      "camera", "camera white|black|custom|precustom|2d: fly the camera", reply("camera")));
-  _subscriptions.push_back(
-      console.Register("board", "board " + NameChoices(kTypeBoardNames), reply("board")));
-  _subscriptions.push_back(
-      console.Register("pieces", "pieces " + NameChoices(kTypeBoardNames), reply("pieces")));
-  _subscriptions.push_back(console.Register(
-      "room", "room Room|Library|SecondLibrary|Office|LoftOffice|Caffe|...", reply("room")));
+  for (const char* what : {"shadows", "camera", "board", "pieces", "room"})
+    _subscriptions.push_back(console.Register(what, customize(what)));
 }
 
 void WindowApp::BindUiScene() {
   ui::SceneHooks& scene = _root.UiServices().scene;
   auto set = [this](const char* what, std::string value) {
-    std::string error;
-    if (!_view->Customize(what, value, error)) spdlog::warn("{} {}: {}", what, value, error);
+    if (const Result<Done> shown = _view->Customize(what, value); !shown)
+      spdlog::warn("{} {}: {}", what, value, shown.error());
   };
   scene.showBoard = [set](int i) {
     set("board", std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));

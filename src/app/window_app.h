@@ -10,16 +10,18 @@
 #include <optional>
 #include <string>
 
+#include "core/result.h"
+
 class IWindowDriver {
  public:
   virtual ~IWindowDriver() = default;
 
-  // Writes the window's current frame to a PNG file; false with a reason on failure.
-  virtual bool Screenshot(const std::string& path, std::string& error) = 0;
+  // Writes the window's current frame to a PNG file; fails with a reason.
+  virtual Result<Done> Screenshot(const std::string& path) = 0;
   // Resizes the window (pixels).
-  virtual bool Resize(int width, int height, std::string& error) = 0;
+  virtual Result<Done> Resize(int width, int height) = 0;
   // A left-button drag in window pixels, delivered as real pointer events.
-  virtual bool Drag(float fromX, float fromY, float toX, float toY, std::string& error) = 0;
+  virtual Result<Done> Drag(float fromX, float fromY, float toX, float toY) = 0;
   // Window-pixel position of a board square's centre (0 = a8 ... 63 = h1) as the
   // camera shows it now; empty when the square is not on screen.
   struct Point {
@@ -30,19 +32,17 @@ class IWindowDriver {
   // Draws one frame (the script runner calls it after each loop step it advances).
   virtual void RenderFrame() = 0;
   // A left click at window pixels, as real button events (with a frame between press and
-  // release, as a hand gives); false outside the window.
-  virtual bool Click(float x, float y, std::string& error) {
+  // release, as a hand gives); fails outside the window.
+  virtual Result<Done> Click(float x, float y) {
     (void)x;
     (void)y;
-    error = "not offered by this window";
-    return false;
+    return NotOffered();
   }
   // A key press and release by its name (Escape, Return, Tab, F1, Home, Space, Backspace, A,
-  // B, ...); false for a name no key has.
-  virtual bool Key(const std::string& name, std::string& error) {
+  // B, ...); fails for a name no key has.
+  virtual Result<Done> Key(const std::string& name) {
     (void)name;
-    error = "not offered by this window";
-    return false;
+    return NotOffered();
   }
   // Lets the window run by itself for `seconds` of real time, as it does with no script:
   // frames only when something changes, sleeping otherwise. The default steps and draws.
@@ -52,28 +52,27 @@ class IWindowDriver {
   // From now on each frame shown is kept, so that SaveShownFrame can write what the screen
   // shows without drawing a new frame (for checks that the window redraws by itself).
   virtual void KeepShownFrames() {}
-  // Writes the last frame shown since KeepShownFrames to a PNG file; false with a reason when
-  // none was kept.
-  virtual bool SaveShownFrame(const std::string& path, std::string& error) {
+  // Writes the last frame shown since KeepShownFrames to a PNG file; fails when none was kept.
+  virtual Result<Done> SaveShownFrame(const std::string& path) {
     (void)path;
-    error = "not offered by this window";
-    return false;
+    return NotOffered();
   }
   // Typed text, as the text input events of a keyboard.
-  virtual bool TypeText(const std::string& text, std::string& error) {
+  virtual Result<Done> TypeText(const std::string& text) {
     (void)text;
-    error = "not offered by this window";
-    return false;
+    return NotOffered();
   }
   // The window's look, by name: "camera" white|black|custom|precustom|2d, "board" and
   // "pieces" Glass|Metal|Wood|SecondWood|Plastic, "room" Room|Library|...|ConferenceHall,
-  // "dimension" 2d|3d, "shadows" on|off. False with a reason for an unknown name or value.
-  virtual bool Customize(const std::string& what, const std::string& value, std::string& error) {
+  // "dimension" 2d|3d, "shadows" on|off. Fails with a reason for an unknown name or value.
+  virtual Result<Done> Customize(const std::string& what, const std::string& value) {
     (void)what;
     (void)value;
-    error = "not offered by this window";
-    return false;
+    return NotOffered();
   }
+
+ protected:
+  static Result<Done> NotOffered() { return Result<Done>::Fail("not offered by this window"); }
 };
 
 class GameRoot;

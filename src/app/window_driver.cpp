@@ -6,16 +6,6 @@
 #include "platform/render/mesh_data.h"
 #include "platform/render/window.h"
 
-namespace {
-
-// The driver's commands answer with a bool and an error text.
-bool Saved(const Result<Done>& saved, std::string& error) {
-  if (!saved) error = saved.error();
-  return saved.ok();
-}
-
-}  // namespace
-
 bool WindowDriver::Inside(float x, float y) const {
   return x >= 0 && y >= 0 && x < static_cast<float>(_p.window->Width()) &&
          y < static_cast<float>(_p.window->Height());
@@ -27,7 +17,7 @@ void WindowDriver::Beat() {
   _p.frame(nullptr);
 }
 
-bool WindowDriver::Screenshot(const std::string& path, std::string& error) {
+Result<Done> WindowDriver::Screenshot(const std::string& path) {
   // Frames first until what was drawn roughly while it moved is smooth in the picture.
   constexpr int kMostSmoothingFrames = 8;
   for (int i = 0; i < kMostSmoothingFrames; ++i) {
@@ -36,29 +26,23 @@ bool WindowDriver::Screenshot(const std::string& path, std::string& error) {
   }
   platform::Image shot;
   _p.frame(&shot);
-  return Saved(platform::SavePng(shot, path), error);
+  return platform::SavePng(shot, path);
 }
 
-bool WindowDriver::SaveShownFrame(const std::string& path, std::string& error) {
+Result<Done> WindowDriver::SaveShownFrame(const std::string& path) {
   const platform::Image& shown = _p.shown();
-  if (shown.Empty()) {
-    error = "no frame was kept (KeepShownFrames first)";
-    return false;
-  }
-  return Saved(platform::SavePng(shown, path), error);
+  if (shown.Empty()) return Result<Done>::Fail("no frame was kept (KeepShownFrames first)");
+  return platform::SavePng(shown, path);
 }
 
-bool WindowDriver::Resize(int width, int height, std::string& error) {
-  if (!_p.window->Resize(width, height, error)) return false;
+Result<Done> WindowDriver::Resize(int width, int height) {
+  if (Result<Done> resized = _p.window->Resize(width, height); !resized) return resized;
   _p.resized();
-  return true;
+  return Result<Done>::Ok({});
 }
 
-bool WindowDriver::Drag(float fromX, float fromY, float toX, float toY, std::string& error) {
-  if (!Inside(fromX, fromY) || !Inside(toX, toY)) {
-    error = "outside the window";
-    return false;
-  }
+Result<Done> WindowDriver::Drag(float fromX, float fromY, float toX, float toY) {
+  if (!Inside(fromX, fromY) || !Inside(toX, toY)) return Result<Done>::Fail("outside the window");
   // Real events through the window's own queue, with frames in between as a hand would give.
   WindowEvents& events = *_p.events;
   events.PushMouseMotion(fromX, fromY, 0, 0, false);
@@ -77,14 +61,11 @@ bool WindowDriver::Drag(float fromX, float fromY, float toX, float toY, std::str
   }
   events.PushMouseButton(toX, toY, false);
   Beat();
-  return true;
+  return Result<Done>::Ok({});
 }
 
-bool WindowDriver::Click(float x, float y, std::string& error) {
-  if (!Inside(x, y)) {
-    error = "outside the window";
-    return false;
-  }
+Result<Done> WindowDriver::Click(float x, float y) {
+  if (!Inside(x, y)) return Result<Done>::Fail("outside the window");
   WindowEvents& events = *_p.events;
   // The pointer arrives first, so the user interface sees it hover before the press.
   events.PushMouseMotion(x, y, 0, 0, false);
@@ -93,30 +74,24 @@ bool WindowDriver::Click(float x, float y, std::string& error) {
   Beat();
   events.PushMouseButton(x, y, false);
   Beat();
-  return true;
+  return Result<Done>::Ok({});
 }
 
-bool WindowDriver::Key(const std::string& name, std::string& error) {
+Result<Done> WindowDriver::Key(const std::string& name) {
   const auto key = WindowEvents::KeyFromName(name);
-  if (!key) {
-    error = "no key is called \"" + name + "\"";
-    return false;
-  }
+  if (!key) return Result<Done>::Fail("no key is called \"" + name + "\"");
   _p.events->PushKey(*key, true);
   Beat();
   _p.events->PushKey(*key, false);
   Beat();
-  return true;
+  return Result<Done>::Ok({});
 }
 
-bool WindowDriver::TypeText(const std::string& text, std::string& error) {
-  if (text.empty()) {
-    error = "no text to type";
-    return false;
-  }
+Result<Done> WindowDriver::TypeText(const std::string& text) {
+  if (text.empty()) return Result<Done>::Fail("no text to type");
   _p.events->PushText(text);
   Beat();
-  return true;
+  return Result<Done>::Ok({});
 }
 
 std::optional<IWindowDriver::Point> WindowDriver::SquareScreenPosition(int square) {
@@ -127,7 +102,6 @@ std::optional<IWindowDriver::Point> WindowDriver::SquareScreenPosition(int squar
   return Point{p->x, p->y};
 }
 
-bool WindowDriver::Customize(const std::string& what, const std::string& value,
-                             std::string& error) {
-  return _p.view->Customize(what, value, error);
+Result<Done> WindowDriver::Customize(const std::string& what, const std::string& value) {
+  return _p.view->Customize(what, value);
 }

@@ -39,19 +39,19 @@ class WindowDriver : public IWindowDriver {
   };
   explicit WindowDriver(Parts parts) : _p(std::move(parts)) {}
 
-  bool Screenshot(const std::string& path, std::string& error) override;
-  bool Resize(int width, int height, std::string& error) override;
-  bool Drag(float fromX, float fromY, float toX, float toY, std::string& error) override;
+  Result<Done> Screenshot(const std::string& path) override;
+  Result<Done> Resize(int width, int height) override;
+  Result<Done> Drag(float fromX, float fromY, float toX, float toY) override;
   std::optional<Point> SquareScreenPosition(int square) override;
   void RenderFrame() override { _p.frame(nullptr); }
-  bool Customize(const std::string& what, const std::string& value, std::string& error) override;
-  bool Click(float x, float y, std::string& error) override;
-  bool Key(const std::string& name, std::string& error) override;
-  bool TypeText(const std::string& text, std::string& error) override;
+  Result<Done> Customize(const std::string& what, const std::string& value) override;
+  Result<Done> Click(float x, float y) override;
+  Result<Done> Key(const std::string& name) override;
+  Result<Done> TypeText(const std::string& text) override;
   void Idle(double seconds) override { _p.idle(seconds); }
   void KeepShownFrames() override { _p.keepShown(); }
   std::uint64_t FramesShown() const override { return _p.framesShown(); }
-  bool SaveShownFrame(const std::string& path, std::string& error) override;
+  Result<Done> SaveShownFrame(const std::string& path) override;
 
  private:
   bool Inside(float x, float y) const;

@@ -9,6 +9,27 @@
 
 platform::Disposable ConsoleCommands::Register(std::string name, std::string description,
                                                ConsoleHandler handler, CommandAccess access) {
+  return Add(
+      std::move(name), std::move(description),
+      [h = std::move(handler)](const ConsoleArgs& args) {
+        if (h) h(args);
+        return Result<Done>::Ok({});
+      },
+      access);
+}
+
+platform::Disposable ConsoleCommands::RegisterDeclared(std::string_view name,
+                                                       CheckedHandler handler) {
+  const CommandSpec* spec = FindCommandSpec(name);
+  if (!spec || !spec->In(kInConsole)) {
+    spdlog::error("console: \"{}\" is no console command of the command table", name);
+    return {};
+  }
+  return Add(spec->name, spec->help, std::move(handler), spec->access);
+}
+
+platform::Disposable ConsoleCommands::Add(std::string name, std::string description,
+                                          CheckedHandler handler, CommandAccess access) {
   const std::uint64_t id = ++_lastId;
   auto it = std::find_if(_commands.begin(), _commands.end(),
                          [&name](const Entry& entry) { return entry.name == name; });
@@ -93,10 +114,11 @@ bool ConsoleCommands::Run(std::string_view commandLine) {
   }
   ConsoleArgs args(words.begin() + 1, words.end());
   // The handler may register or unregister commands, so it runs from a copy.
-  ConsoleHandler handler = it->handler;
+  CheckedHandler handler = it->handler;
   try {
-    if (handler) handler(args);
-    return true;
+    const Result<Done> done = handler ? handler(args) : Result<Done>::Ok({});
+    if (!done) spdlog::warn("{}: {}", words[0], done.error());
+    return done.ok();
   } catch (const std::exception& e) {
     spdlog::error("{}", ChessExtensions::Color("Command \"" + words[0] + "\" failed: " + e.what(),
                                                LogColor::Red()));
@@ -107,8 +129,17 @@ bool ConsoleCommands::Run(std::string_view commandLine) {
   return false;
 }
 
+Result<Done> ConsoleCommands::Call(std::string_view name, const ConsoleArgs& args) {
+  auto it = std::find_if(_commands.begin(), _commands.end(),
+                         [name](const Entry& entry) { return entry.name == name; });
+  if (it == _commands.end() || !it->handler)
+    return Result<Done>::Fail("no command " + std::string(name));
+  CheckedHandler handler = it->handler;
+  return handler(args);
+}
+
 void ConsoleCommands::RegisterHelp() {
-  Register("help", "list the console commands", [this](const ConsoleArgs&) {
+  Register("help", [this](const ConsoleArgs&) {
     for (const auto& info : Available()) spdlog::info("{} - {}", info.name, info.description);
   });
 }

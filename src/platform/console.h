@@ -5,18 +5,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "core/result.h"
+#include "platform/console_table.h"
 #include "platform/timers.h"
 
 // The arguments typed after a command's name, split at blanks ("quoted text"
 // stays one argument).
 using ConsoleArgs = std::vector<std::string>;
 using ConsoleHandler = std::function<void(const ConsoleArgs& args)>;
-
-// Who may run a command: anyone with the console, or only while debug mode is on (cheats and
-// test aids: hidden from the listing and refused otherwise).
-enum class CommandAccess { Everyone, DebugOnly };
+// A handler that says whether it did what was asked (the console logs why not; a script fails).
+using CheckedHandler = std::function<Result<Done>(const ConsoleArgs& args)>;
 
 struct ConsoleCommandInfo {
   std::string name;
@@ -24,7 +25,7 @@ struct ConsoleCommandInfo {
   CommandAccess access = CommandAccess::Everyone;
 };
 
-// The named commands of the in-game console. Layers register theirs when they
+// The named commands of the in-game console. Layers register the handlers of theirs when they
 // are created; the console window lists them and runs typed lines.
 class ConsoleCommands {
  public:
@@ -32,9 +33,24 @@ class ConsoleCommands {
   ConsoleCommands(const ConsoleCommands&) = delete;
   ConsoleCommands& operator=(const ConsoleCommands&) = delete;
 
-  // Registers `name`; a second registration of the same name replaces the
-  // first (a controller that is created again brings its new handler). Disposing the returned
-  // subscription removes the command, unless a later registration has replaced it.
+  // Registers the handler of a command of the command table (console_table.h), which gives its
+  // help and access; a name the table does not declare for the console is refused with an
+  // error line (and an empty subscription). The handler returns void or Result<Done>.
+  template <class F>
+  platform::Disposable Register(std::string_view name, F handler) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, const ConsoleArgs&>>) {
+      return RegisterDeclared(name, [h = std::move(handler)](const ConsoleArgs& args) {
+        h(args);
+        return Result<Done>::Ok({});
+      });
+    } else {
+      return RegisterDeclared(name, CheckedHandler(std::move(handler)));
+    }
+  }
+  // Registers a command the table does not declare (a tool's or a test's own). A second
+  // registration of the same name replaces the first (a controller that is created again brings
+  // its new handler). Disposing the returned subscription removes the command, unless a later
+  // registration has replaced it.
   platform::Disposable Register(std::string name, std::string description, ConsoleHandler handler,
                                 CommandAccess access = CommandAccess::Everyone);
   bool Unregister(std::string_view name);
@@ -51,17 +67,26 @@ class ConsoleCommands {
 
   // Runs one typed line: echoes it to the log, then runs the command. An empty
   // line does nothing; an unknown command, or a handler that throws, is
-  // answered with an error line. Returns true when a handler ran to its end.
+  // answered with an error line, and a handler's failure with a warning that
+  // says why. Returns true when a handler ran to its end and did what was asked.
   bool Run(std::string_view commandLine);
+  // Runs the handler registered for `name` with `args`, without the echo and the access check
+  // (script mode runs the commands it shares with the console so); fails for a name that is
+  // not registered, or with what the handler answered.
+  Result<Done> Call(std::string_view name, const ConsoleArgs& args);
 
   // Splits a typed line into words.
   static std::vector<std::string> Split(std::string_view commandLine);
 
  private:
+  platform::Disposable RegisterDeclared(std::string_view name, CheckedHandler handler);
+  platform::Disposable Add(std::string name, std::string description, CheckedHandler handler,
+                           CommandAccess access);
+
   struct Entry {
     std::string name;
     std::string description;
-    ConsoleHandler handler;
+    CheckedHandler handler;
     CommandAccess access = CommandAccess::Everyone;
     std::uint64_t id = 0;
   };

@@ -108,46 +108,47 @@ std::vector<DataTransform> LoadCameraPresets(PrefsStore& store) {
   return std::move(read.value.DataTransforms);
 }
 
-std::vector<DataTransform>& CameraPresets::List() {
-  static std::vector<DataTransform> list;
-  return list;
-}
-
-CameraPresets::CameraPresets(PrefsStore& store) : _store(store) {
-  List() = LoadCameraPresets(_store);
-}
+CameraPresets::CameraPresets(PrefsStore& store) : _store(store), _list(LoadCameraPresets(store)) {}
 
 std::optional<DataTransform> CameraPresets::ActivePreset() const {
-  if (List().empty()) return std::nullopt;
-  return List().back();
+  if (_list.empty()) return std::nullopt;
+  return _list.back();
 }
 
 void CameraPresets::SetActivePreset(const DataTransform& data) {
-  if (List().empty())
-    List().push_back(data);
+  if (_list.empty())
+    _list.push_back(data);
   else
-    List().back() = data;
+    _list.back() = data;
 }
 
 void CameraPresets::AddPreset(const DataTransform& data) {
-  List().push_back(data);
+  _list.push_back(data);
   Save();
 }
 
 void CameraPresets::RemovePreset(const DataTransform& data) {
-  auto& l = List();
-  auto it = std::find(l.begin(), l.end(), data);
-  if (it != l.end()) l.erase(it);
+  auto it = std::find(_list.begin(), _list.end(), data);
+  if (it != _list.end()) _list.erase(it);
   Save();
 }
 
 void CameraPresets::RemoveAllPreset() {
-  List().clear();
+  _list.clear();
 }
 
 void CameraPresets::Save() {
-  _store.SetString(kCameraPresetsKey, DataTransformListToJson({List()}));
+  _store.SetString(kCameraPresetsKey, DataTransformListToJson({_list}));
 }
+
+namespace {
+const ICameraBoard& StillBoard() {
+  static const StillCameraBoard still;
+  return still;
+}
+}  // namespace
+
+CameraRotate::CameraRotate(PrefsStore& store) : CameraRotate(store, StillBoard()) {}
 
 // [SECTION] pinch
 void CameraZoom::Update(const std::vector<Vec2>& touches, const std::vector<Vec2>& deltas,
@@ -450,8 +451,8 @@ void CameraRotate::RotateToNewColor(CameraState /*state*/) {
 void CameraRotate::OnDrag(const Vec2& delta, int touches) {
   if (!cameraTransform || !target) return;
   if (!_enableRotation) return;
-  if (_chessBoard.pieceHeldWithRotation && _chessBoard.pieceHeldWithRotation()) return;
-  if (_chessBoard.menuBlocksRotation && _chessBoard.menuBlocksRotation()) return;
+  if (_board.PieceHeldWithRotation()) return;
+  if (_board.MenuBlocksRotation()) return;
   if (!isRotation)
     for (auto& fn : std::vector(OnStartRotation)) fn();
   if (touches != 2) return;

@@ -61,8 +61,7 @@ inline constexpr const char* kEnableRotationKey = "EnableRotation";
 // the original stays under "CameraPresets.bad" (see KeepDamagedRecord).
 std::vector<DataTransform> LoadCameraPresets(PrefsStore& store);
 
-// The remembered poses, one list for every instance, stored under "CameraPresets" on every add
-// or remove.
+// The remembered poses, stored under "CameraPresets" on every add or remove.
 class CameraPresets {
  public:
   // Loads the list from `store`, which keeps it.
@@ -74,11 +73,12 @@ class CameraPresets {
   void RemovePreset(const DataTransform& data);
   // Clears the list in memory only.
   void RemoveAllPreset();
-  static std::vector<DataTransform>& List();
+  const std::vector<DataTransform>& List() const { return _list; }
 
  private:
   void Save();
   PrefsStore& _store;
+  std::vector<DataTransform> _list;
 };
 
 class CameraRotate;
@@ -99,22 +99,37 @@ class CameraZoom {
 };
 
 // What the camera needs from the game session and the menu.
-struct CameraHooks {
-  std::function<PieceColor()> firstMoveColor;
+class ICameraBoard {
+ public:
+  virtual ~ICameraBoard() = default;
+  // The side the board is shown for.
+  virtual PieceColor FirstMoveColor() const = 0;
   // The board object's height.
-  std::function<float()> boardHeight;
+  virtual float BoardHeight() const = 0;
   // A piece is held and the session's Rotation flag is set.
-  std::function<bool()> pieceHeldWithRotation;
+  virtual bool PieceHeldWithRotation() const = 0;
   // A menu is open outside the customisation screen.
-  std::function<bool()> menuBlocksRotation;
+  virtual bool MenuBlocksRotation() const = 0;
+};
+
+// A board at height 0 shown for white, with nothing held and no menu open: the camera's
+// stand-in when it is built without one.
+class StillCameraBoard : public ICameraBoard {
+ public:
+  PieceColor FirstMoveColor() const override { return PieceColor::White; }
+  float BoardHeight() const override { return 0; }
+  bool PieceHeldWithRotation() const override { return false; }
+  bool MenuBlocksRotation() const override { return false; }
 };
 
 class CameraRotate : public platform::Component {
  public:
   using Event = std::function<void()>;
 
-  // The lock setting and the presets are kept in `store`.
-  explicit CameraRotate(PrefsStore& store) : _store(store), _presets(store) {}
+  // The lock setting and the presets are kept in `store`; `board` outlives the camera.
+  CameraRotate(PrefsStore& store, const ICameraBoard& board)
+      : _store(store), _presets(store), _board(board) {}
+  explicit CameraRotate(PrefsStore& store);
 
   // [Events]
   std::vector<std::function<void(bool)>> OnEnableRotation;
@@ -122,7 +137,6 @@ class CameraRotate : public platform::Component {
 
   CameraState CurrentSate = CameraState::Precustom;
   platform::Camera* _camera = nullptr;
-  CameraHooks _chessBoard;
   CameraZoom _zoom;
   platform::Tweens* tweens = nullptr;
   platform::SceneObject* _targetPointCenter = nullptr;
@@ -199,13 +213,12 @@ class CameraRotate : public platform::Component {
   void StopFlight();
   void SetPerspective(bool perspective);
   DataTransform PoseRelativeToBoard() const;
-  float BoardHeight() const { return _chessBoard.boardHeight ? _chessBoard.boardHeight() : 0; }
-  PieceColor FirstMove() const {
-    return _chessBoard.firstMoveColor ? _chessBoard.firstMoveColor() : PieceColor::White;
-  }
+  float BoardHeight() const { return _board.BoardHeight(); }
+  PieceColor FirstMove() const { return _board.FirstMoveColor(); }
 
   PrefsStore& _store;
   CameraPresets _presets;
+  const ICameraBoard& _board;
   float _frameTime = 1.0f / 60.0f;
 };
 

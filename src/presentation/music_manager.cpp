@@ -175,36 +175,36 @@ void MusicManager::SetSFXVolume(float volume) {
 void MusicManager::Mute() {
   VolMusic = SetLevel(platform::kMusicVolumeParameter, platform::kMinVolumeDb);
   VolFX = SetLevel(platform::kEffectsVolumeParameter, platform::kMinVolumeDb);
-  MutedMusic = true;
-  MutedFX = true;
+  _mutedMusic = true;
+  _mutedFX = true;
 }
 
 void MusicManager::Unmute() {
   // The player's own levels come back, not the mixer's maximum.
   SetMusicVolume(_store.GetFloat(kMusicVolumeKey, kDefaultSliderValue));
   SetSFXVolume(_store.GetFloat(kSoundVolumeKey, kDefaultSliderValue));
-  MutedMusic = false;
-  MutedFX = false;
+  _mutedMusic = false;
+  _mutedFX = false;
 }
 
 void MusicManager::MuteMusic() {
   SetMusicVolume(kMuteSliderValue);
-  MutedMusic = true;
+  _mutedMusic = true;
 }
 
 void MusicManager::UnmuteMusic() {
   SetMusicVolume(kUnmuteSliderValue);
-  MutedMusic = false;
+  _mutedMusic = false;
 }
 
 void MusicManager::MuteFX() {
   SetSFXVolume(kMuteSliderValue);
-  MutedFX = true;
+  _mutedFX = true;
 }
 
 void MusicManager::UnmuteFX() {
   SetSFXVolume(kUnmuteSliderValue);
-  MutedFX = false;
+  _mutedFX = false;
 }
 
 // [SECTION] SoundClick, SoundToggle

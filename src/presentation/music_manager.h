@@ -103,7 +103,9 @@ class MusicManager {
   void UnmuteMusic();
   void MuteFX();
   void UnmuteFX();
-  bool Muted() const { return MutedMusic || MutedFX; }
+  bool Muted() const { return _mutedMusic || _mutedFX; }
+  bool MusicMuted() const { return _mutedMusic; }
+  bool FXMuted() const { return _mutedFX; }
 
   // Runs once a frame: the mixer's fades and stream changes.
   void Update() { _mixer.Update(); }
@@ -111,9 +113,6 @@ class MusicManager {
   // The levels last read back from the mixer (dB).
   float VolMusic = 0.0f;
   float VolFX = 0.0f;
-  // Outlive a reload of the board scene.
-  static inline bool MutedMusic = false;
-  static inline bool MutedFX = false;
 
   // The last ten sounds asked for, oldest first, and the music clip playing (empty if none).
   const std::deque<SoundType>& RecentSounds() const { return _recent; }
@@ -138,6 +137,9 @@ class MusicManager {
   std::vector<AudioSource> _sources;
   AudioSource _backGroundMusicSource;
   std::deque<SoundType> _recent;
+  // The game's one manager lives as long as the game; each game has its own flags.
+  bool _mutedMusic = false;
+  bool _mutedFX = false;
 };
 
 // A slider value as a mixer level: 20 x log10(v) dB, -80 dB at or below 0.0001 (and for NaN).

@@ -157,8 +157,8 @@ MeshData Knight() {
 
 }  // namespace
 
-MeshData PieceMesh(int kind) {
-  switch (kind) {
+MeshData PieceMesh(PieceType piece) {
+  switch (KindOf(piece)) {
     case kRook:
       return Rook();
     case kKnight:

@@ -162,9 +162,9 @@ bool IsLightSquareName(const std::string& name) {
 }
 
 StandardAssets::StandardAssets(AssetCatalog& catalog) : _catalog(catalog) {
-  for (int kind = 1; kind <= 6; ++kind)
-    _pieceMeshes[static_cast<std::size_t>(kind)] =
-        catalog.AddMesh(std::string("piece/") + kKindNames[kind], presentation::PieceMesh(kind));
+  for (PieceType piece : kPieceKinds)
+    _pieceMeshes[static_cast<std::size_t>(KindOf(piece))] = catalog.AddMesh(
+        std::string("piece/") + kKindNames[KindOf(piece)], presentation::PieceMesh(piece));
   _spriteMesh = catalog.AddMesh("sprite", SpriteQuad(0.96f));
   {
     // The top face of a square sits at y = 0 (where the pieces stand).
@@ -344,7 +344,8 @@ int StandardAssets::DigitsMaterial(TypeBoard board, bool reversed) const {
   return _labelStrips[Index(board)][reversed ? 3 : 2];
 }
 
-int StandardAssets::SpriteMaterial(int code) const {
+int StandardAssets::SpriteMaterial(PieceType piece) const {
+  const int code = Code(piece);
   return code >= -6 && code <= 6 ? _spriteByCode[static_cast<std::size_t>(code + 6)] : -1;
 }
 
@@ -430,7 +431,7 @@ CustomizationObjects BuildCustomizationObjects(StandardAssets& assets, platform:
     set.Type = type;
     set._listFigures = pieceHolders;
     set.cashedPieces2D = assets.Sprites2D();
-    for (int kind = 1; kind <= 6; ++kind) set.meshes[kind] = assets.PieceMesh(kind);
+    for (PieceType piece : kPieceKinds) set.meshes[KindOf(piece)] = assets.PieceMesh(piece);
     set.whiteMaterial = assets.PieceMaterial(type, true);
     set.blackMaterial = assets.PieceMaterial(type, false);
     set.spriteMesh = assets.SpriteMesh();

@@ -18,7 +18,10 @@ class StandardAssets {
  public:
   explicit StandardAssets(AssetCatalog& catalog);
 
-  int PieceMesh(int kind) const { return _pieceMeshes[static_cast<std::size_t>(kind)]; }
+  // Both colours of a kind share its mesh.
+  int PieceMesh(PieceType piece) const {
+    return _pieceMeshes[static_cast<std::size_t>(KindOf(piece))];
+  }
   int SpriteMesh() const { return _spriteMesh; }
   int SquareMesh() const { return _squareMesh; }
   int PieceMaterial(TypeBoard set, bool white) const;
@@ -33,7 +36,7 @@ class StandardAssets {
   int DigitsMaterial(TypeBoard board, bool reversed) const;
   // Sprites for the twelve looks ("WhitePawn2D" ... "BlackKing2D").
   const std::vector<SwitchPiece>& Sprites2D() const { return _sprites; }
-  int SpriteMaterial(int code) const;
+  int SpriteMaterial(PieceType piece) const;
   // The soft glow under a king in check and other overlays.
   int GlowMesh() const { return _glowMesh; }
   int GlowMaterial() const { return _glowMaterial; }

@@ -21,7 +21,7 @@ class IBoardSceneHooks {
   // The live scene piece standing on the named square, or null.
   virtual IScenePiece* GetPieceOn(const std::string& squareName) = 0;
   // Gives a scene piece a new code and look in the game screen's current dimension.
-  virtual void SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) = 0;
+  virtual void SetPieceType(IScenePiece* piece, PieceType type, bool promoted, bool white) = 0;
   // Plays the promotion sound.
   virtual void PlayPromotionSound() = 0;
 };

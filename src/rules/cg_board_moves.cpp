@@ -147,8 +147,7 @@ void cgBoard::move(const cgMovePtr& m, bool& isPromotion, bool isCheckingBoard,
       m->PromotedType = -_promotionTypeEnemy;
       const PieceColor first = hooks->FirstMoveInCurrentGame();
       if (piece != nullptr) {
-        hooks->SetPieceType(piece,
-                            first == PieceColor::Black ? _promotionTypeEnemy : -_promotionTypeEnemy,
+        hooks->SetPieceType(piece, MakePiece(_promotionTypeEnemy, first == PieceColor::Black),
                             first == PieceColor::Black, first == PieceColor::White);
       }
       m->queened = true;

@@ -16,8 +16,8 @@ cgSimpleMove::cgSimpleMove(uint8_t from_, uint8_t to_, int posVal)
     : from(from_), to(to_), positionalVal(static_cast<int8_t>(posVal)) {}
 
 std::string cgSimpleMove::ToString() const {
-  return "Type: " + PieceTypeName(MovingPieceType) + "from: " + std::to_string(from) +
-         " to: " + std::to_string(to);
+  return "Type: " + PieceTypeName(static_cast<PieceType>(MovingPieceType)) +
+         "from: " + std::to_string(from) + " to: " + std::to_string(to);
 }
 
 std::shared_ptr<cgSimpleMove> cgSimpleMove::duplicate() const {

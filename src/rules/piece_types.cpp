@@ -1,6 +1,7 @@
 #include "rules/piece_types.h"
 
-std::string PieceTypeName(int code) {
+std::string PieceTypeName(PieceType type) {
+  const int code = Code(type);
   switch (code) {
     case 1:
       return "WhitePawn";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,7 +24,9 @@ enum class PieceType : int8_t {
 // A side for the session and the scene; the rules core itself uses a bool (true = white).
 enum class PieceColor : uint8_t { White = 0, Black = 1, None = 2 };
 
-// Piece kinds as absolute codes.
+// Piece kinds as absolute codes (inside the rules core, where the board holds signed codes);
+// where a kind crosses from one layer to another it is a PieceType, the kind given as its
+// white piece when the colour does not matter.
 constexpr int8_t kPawn = 1;
 constexpr int8_t kRook = 2;
 constexpr int8_t kKnight = 3;
@@ -45,6 +48,20 @@ constexpr int8_t Code(PieceType t) {
 constexpr int8_t KindOf(int code) {
   return static_cast<int8_t>(code < 0 ? -code : code);
 }
+constexpr int8_t KindOf(PieceType t) {
+  return KindOf(Code(t));
+}
+constexpr bool IsWhite(PieceType t) {
+  return Code(t) > 0;
+}
+// The piece of a kind (kPawn ... kKing) and a colour.
+constexpr PieceType MakePiece(int kind, bool white) {
+  return static_cast<PieceType>(white ? KindOf(kind) : -KindOf(kind));
+}
+// The six kinds, each as its white piece, in code order (pawn ... king).
+inline constexpr std::array<PieceType, 6> kPieceKinds = {
+    PieceType::WhitePawn,   PieceType::WhiteRook,  PieceType::WhiteKnight,
+    PieceType::WhiteBishop, PieceType::WhiteQueen, PieceType::WhiteKing};
 constexpr bool IsWhiteCode(int code) {
   return code > 0;
 }
@@ -52,8 +69,8 @@ constexpr bool IsBlackCode(int code) {
   return code < 0;
 }
 
-// Enumerator name of a code ("WhitePawn"), or its decimal number when no enumerator matches.
-std::string PieceTypeName(int code);
+// Enumerator name ("WhitePawn"), or the decimal number of a value no enumerator has.
+std::string PieceTypeName(PieceType type);
 
 // Marker base for a scene piece that a move record may reference (captured piece, castling rook).
 // The rules core never looks inside; the session's piece objects derive from it.

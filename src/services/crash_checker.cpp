@@ -38,9 +38,8 @@ CrashChecker::CrashChecker(platform::FrameLoop& loop, PrefsStore& prefs, Console
     }
   });
   // Ends the game at once, so it asks first; and it is no command for every player.
-  _commands.Add(_console.Register(
-      "crash", "crash",
-      [crash = std::move(crash)](const ConsoleArgs& args) {
+  _commands.Add(
+      _console.Register("crash", [crash = std::move(crash)](const ConsoleArgs& args) {
         if (args.size() != 1 || args[0] != "confirm") {
           spdlog::info("{}", ChessExtensions::Color(
                                  "\"crash\" ends the game at once with a crash report; type "
@@ -49,8 +48,7 @@ CrashChecker::CrashChecker(platform::FrameLoop& loop, PrefsStore& prefs, Console
           return;
         }
         if (crash) crash();
-      },
-      CommandAccess::DebugOnly));
+      }));
 }
 
 CrashChecker::~CrashChecker() {

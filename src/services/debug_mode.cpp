@@ -4,10 +4,8 @@
 
 DebugMode::DebugMode(ConsoleCommands& console) : _console(console) {
   _console.SetDebugGate([this] { return _active; });
-  _commands.Add(_console.Register("DebugEnable", "Will active debug mode",
-                                  [this](const ConsoleArgs&) { Activate(); }));
-  _commands.Add(_console.Register("DebugDisable", "Will disable debug mode",
-                                  [this](const ConsoleArgs&) { Disable(); }));
+  _commands.Add(_console.Register("DebugEnable", [this](const ConsoleArgs&) { Activate(); }));
+  _commands.Add(_console.Register("DebugDisable", [this](const ConsoleArgs&) { Disable(); }));
 }
 
 DebugMode::~DebugMode() {

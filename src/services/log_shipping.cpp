@@ -127,8 +127,7 @@ InGameConsole::InGameConsole(platform::FrameLoop& loop, platform::HttpClient* ht
   _telegram.SetInfo(
       settings.GetOr(SettingKeys::kTelegramChatId, TSend::Telegram::kPlaceholderChat),
       settings.GetOr(SettingKeys::kTelegramToken, TSend::Telegram::kPlaceholderToken));
-  _commands.Add(_console.Register("sendlogs", "send log to telegram",
-                                  [this](const ConsoleArgs&) { SendLog(); }));
+  _commands.Add(_console.Register("sendlogs", [this](const ConsoleArgs&) { SendLog(); }));
 }
 
 InGameConsole::~InGameConsole() {

@@ -15,7 +15,7 @@ ShareView::ShareView(platform::FrameLoop& loop, InternetReachability* reachabili
       _popup(popup),
       _urlOpener(urlOpener),
       _console(console) {
-  _commands.Add(_console.Register("share", "share", [this](const ConsoleArgs&) { Share(); }));
+  _commands.Add(_console.Register("share", [this](const ConsoleArgs&) { Share(); }));
 }
 
 ShareView::~ShareView() {

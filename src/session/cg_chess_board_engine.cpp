@@ -64,9 +64,9 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
   // A reply that arrives after the game ended (a resignation while the engine thought) is no
   // move of this game.
   if (_isGameOver || _startGameOver) return;
-  ISessionUi* ui = _services.ui;
-  if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
-             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing())) {
+  const ISessionUi& ui = *_services.ui;
+  if (ui.CurrentPopup() == SessionPopup::KnockOutTree ||
+      ui.CurrentPopup() == SessionPopup::SwissTable || ui.TutorialShowing()) {
     _replyHeldBack = !_isHint;
     return;
   }
@@ -109,9 +109,9 @@ void cgChessBoardScript::OnBestMoveCalculated(const Uci::Move& obj) {
 }
 
 bool cgChessBoardScript::EngineReplyHeldBack() const {
-  const ISessionUi* ui = _services.ui;
-  if (ui && (ui->CurrentPopup() == SessionPopup::KnockOutTree ||
-             ui->CurrentPopup() == SessionPopup::SwissTable || ui->TutorialShowing()))
+  const ISessionUi& ui = *_services.ui;
+  if (ui.CurrentPopup() == SessionPopup::KnockOutTree ||
+      ui.CurrentPopup() == SessionPopup::SwissTable || ui.TutorialShowing())
     return true;
   return PromotionOpen() || MenuFlags().ActiveMenu;
 }
@@ -163,12 +163,7 @@ void cgChessBoardScript::StartEngineDelay(const std::string& bestMove, bool from
   }
   if (delay > 4.5f) _effects.thinking.Play();
   ResetThreadMove();
-  if (!_services.loop) {
-    PlayEngineReply(bestMove);
-    return;
-  }
-  _engineMoveTimers.Add(
-      _services.loop->After(delay, [this, bestMove] { PlayEngineReply(bestMove); }));
+  _engineMoveTimers.Add(_loop.After(delay, [this, bestMove] { PlayEngineReply(bestMove); }));
 }
 
 cgMovePtr cgChessBoardScript::LegalEngineMove(const std::string& text) {
@@ -210,10 +205,6 @@ void cgChessBoardScript::AskEngineAgainOrGiveUp(const std::string& why) {
                            : "The engine answered \"" + CutForLog(why) +
                                  "\", which is not a legal move here.";
   spdlog::error("engine gave no legal move: {}", reason);
-  if (!_services.ui) {
-    _platform.Notices().Post(NoticeKind::EngineFailed, reason);
-    return;
-  }
   // The question stays until the player answers it; trying again asks once more, so a
   // failure that lasts brings the question straight back.
   _services.ui->ShowEngineFailure(reason, [this] {
@@ -274,8 +265,7 @@ void cgChessBoardScript::AutoMove() {
 
 void cgChessBoardScript::LetMoveAfterBrackets() {
   TryMoveEngine();
-  if (!MenuFlags().IsPaused && !MenuFlags().ActiveMenu && _services.ui)
-    _services.ui->ShowNextRoundBanner();
+  if (!MenuFlags().IsPaused && !MenuFlags().ActiveMenu) _services.ui->ShowNextRoundBanner();
 }
 
 void cgChessBoardScript::SetSquareColor(uint8_t index, const platform::Vec4& color) {

@@ -31,7 +31,7 @@ bool cgChessBoardScript::_checkGameOver(bool effect) {
   const bool drawRule = LeftKings() || LeftKingsAndBishop() || LeftKingsAndKnight() ||
                         GetDrawMoves() || GetThreeRepetition();
   if (drawRule) {
-    if (_services.loop) _services.loop->After(0.5, [this] { ResetThreadMove(); });
+    _loop.After(0.5, [this] { ResetThreadMove(); });
     EndGame(false, false);
     spdlog::info("Draw");
     return inCheck;
@@ -161,16 +161,14 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     TryMoveToSquare(_downPiece->Square());
     Unselect();
   }
-  if (_services.ui) {
-    _services.ui->ShowPopup(SessionPopup::None);
-    _services.ui->HideDimensionHint();
-  }
+  _services.ui->ShowPopup(SessionPopup::None);
+  _services.ui->HideDimensionHint();
   _downPiece = nullptr;
   _services.menu->SetAlreadyPlayed(true);
   _startGameOver = true;
   spdlog::info("Game Over");
   ResetThreadMove();
-  if (_services.ui) _services.ui->SetGameButtonsInteractable(false);
+  _services.ui->SetGameButtonsInteractable(false);
 
   bool playerWin = false;
   bool enemyWin = false;
@@ -221,8 +219,7 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     if (_isGameOver || generation != _gameGeneration) return;
     if (!skipAnimation) {
       if (playerWin) {
-        const std::string gender =
-            _services.records->ActiveOpponent().Gender;
+        const std::string gender = _services.records->ActiveOpponent().Gender;
         PlaySound(gender == "Male" ? SoundType::GameWin : SoundType::GameWinFemale);
       } else if (whiteWins || blackWins) {
         PlaySound(SoundType::GameLoose);
@@ -230,11 +227,10 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
         PlaySound(SoundType::GameDraw);
       }
     }
-    if (_services.ui) _services.ui->ShowScreen(SessionScreen::GameOver);
+    _services.ui->ShowScreen(SessionScreen::GameOver);
     _startGameOver = false;
     if (_services.gameOver) {
-      const OpponentSummary opponent =
-          _services.records->ActiveOpponent();
+      const OpponentSummary opponent = _services.records->ActiveOpponent();
       _services.gameOver->Initialize(
           text, playerWin, enemyWin,
           [this] {
@@ -251,10 +247,10 @@ void cgChessBoardScript::_gameOver(bool whiteWins, bool blackWins, bool skipAnim
     _isGameOver = true;
     _drawResult.reset();
   };
-  if (skipAnimation || !_services.loop)
+  if (skipAnimation)
     finish();
   else
-    _services.loop->After(2.5, finish);
+    _loop.After(2.5, finish);
 }
 
 void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool skipAnimation) {
@@ -262,11 +258,9 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
     TryMoveToSquare(_downPiece->Square());
     Unselect();
   }
-  if (_services.ui) {
-    _services.ui->ShowPopup(SessionPopup::None);
-    _services.ui->HideDimensionHint();
-    _services.ui->SetGameButtonsInteractable(false);
-  }
+  _services.ui->ShowPopup(SessionPopup::None);
+  _services.ui->HideDimensionHint();
+  _services.ui->SetGameButtonsInteractable(false);
   _downPiece = nullptr;
   _startGameOver = true;
   spdlog::info("Game Over");
@@ -300,8 +294,7 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
   _services.records->GameComplete(true, result);
   if (!skipAnimation) {
     if (result == "Win") {
-      const std::string gender =
-          _services.records->ActiveOpponent().Gender;
+      const std::string gender = _services.records->ActiveOpponent().Gender;
       PlaySound(gender == "Male" ? SoundType::GameWin : SoundType::GameWinFemale);
     } else if (result == "Lose") {
       PlaySound(SoundType::GameLoose);
@@ -321,10 +314,10 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
     if (banner == 1) _effects.tieBreak.Play();
     if (banner == 2) _effects.armageddon.Play();
   }
-  if (skipAnimation || !_services.loop)
+  if (skipAnimation)
     DelayGameOverTournament();
   else
-    _services.loop->After(delay, [this, generation = _gameGeneration] {
+    _loop.After(delay, [this, generation = _gameGeneration] {
       if (generation == _gameGeneration) DelayGameOverTournament();
     });
 }
@@ -332,13 +325,9 @@ void cgChessBoardScript::GameOverTournament(bool whiteWins, bool blackWins, bool
 void cgChessBoardScript::DelayGameOverTournament() {
   _services.menu->ResetTournamentBoard(true);
   _startTime = Now();
-  if (_services.loop)
-    _services.loop->After(0.1, [this] { _startGameOver = false; });
-  else
-    _startGameOver = false;
+  _loop.After(0.1, [this] { _startGameOver = false; });
   ResetThreadMove();
-  if (_services.ui)
-    _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _effects.gameOver.Stop(); });
+  _services.ui->ShowScreenWith(SessionScreen::Tournament, [this] { _effects.gameOver.Stop(); });
   _effects.gameOver.Stop();
 }
 

@@ -51,7 +51,7 @@ void cgChessBoardScript::PieceUpDrag(cgChessPieceScript* piece) {
 void cgChessBoardScript::PieceUp(cgChessPieceScript* piece) {
   if (!InputOpen()) return;
   _trySelectPiece = piece;
-  if (_services.ui) _services.ui->CloseZoom();
+  _services.ui->CloseZoom();
 }
 
 void cgChessBoardScript::VisualMoveFigures() {
@@ -231,7 +231,7 @@ void cgChessBoardScript::_setDeadPiece(cgChessPieceScript* cp, bool effect) {
 void cgChessBoardScript::SortDeadPiece(std::vector<cgChessPieceScript*> deadPieces,
                                        cgChessPieceScript* deadPiece, bool white, bool effect) {
   std::stable_sort(deadPieces.begin(), deadPieces.end(), cgChessPieceScript::Compare);
-  platform::Tweens* tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
+  platform::Tweens* tweens = &_loop.GetTweens();
   const float s = FirstMoveInCurrentGame() == PieceColor::Black ? -1.0f : 1.0f;
   const platform::Vec3 base = white ? _whiteDeadPiecesLocation : _blackDeadPiecesLocation;
   for (std::size_t i = 0; i < deadPieces.size(); ++i) {

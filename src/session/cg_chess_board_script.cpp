@@ -5,6 +5,7 @@
 
 #include "platform/chess_extensions.h"
 #include "platform/console.h"
+#include "platform/player_notices.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 #include "rules/chess_utils.h"
@@ -50,8 +51,38 @@ class NoSound : public ISoundPlayer {
   void PlaySound(SoundType) override {}
 };
 
-// `services` with the stand-ins where a collaborator is missing.
-SessionServices WithStandIns(SessionServices services) {
+// No screens: the board itself is the game's screen (so the game in progress is stored), no
+// popup or tutorial is ever up, and the player learns of an engine that gave no move through
+// the notices.
+class NoScreens : public ISessionUi {
+ public:
+  explicit NoScreens(PlayerNotices& notices) : _notices(notices) {}
+  void ShowScreen(SessionScreen) override {}
+  void ShowScreenWith(SessionScreen, std::function<void()>) override {}
+  bool IsScreenShown(SessionScreen screen) const override {
+    return screen == SessionScreen::Gameplay;
+  }
+  void ShowPopup(SessionPopup) override {}
+  SessionPopup CurrentPopup() const override { return SessionPopup::None; }
+  bool TutorialShowing() const override { return false; }
+  void SetGameButtonsInteractable(bool) override {}
+  bool UndoInteractable() const override { return true; }
+  void SetUndoInteractable(bool) override {}
+  GameDimension CurrentDimension() const override { return GameDimension::ThreeD; }
+  void ShowNextRoundBanner() override {}
+  void CloseZoom() override {}
+  void HideDimensionHint() override {}
+  void ShowEngineFailure(const std::string& reason, std::function<void()>) override {
+    _notices.Post(NoticeKind::EngineFailed, reason);
+  }
+
+ private:
+  PlayerNotices& _notices;
+};
+
+// `services` with the stand-ins where a collaborator is missing; `noScreens` is the one for the
+// screens.
+SessionServices WithStandIns(SessionServices services, ISessionUi& noScreens) {
   static NoMenu noMenu;
   static NoRecords noRecords;
   static NoSound noSound;
@@ -60,6 +91,7 @@ SessionServices WithStandIns(SessionServices services) {
   if (!services.records) services.records = &noRecords;
   if (!services.musicManager) services.musicManager = &noSound;
   if (!services.tournament) services.tournament = &noTournament;
+  if (!services.ui) services.ui = &noScreens;
   return services;
 }
 
@@ -98,12 +130,20 @@ constexpr int kBlackMaterial = 2;
 
 // [SECTION] Construction and wiring
 
-cgChessBoardScript::cgChessBoardScript(PlatformContext& platform, platform::Scene& scene,
-                                       platform::SceneObject& boardRoot)
-    : _platform(platform), _scene(scene), _services(WithStandIns({})) {
+cgChessBoardScript::cgChessBoardScript(PlatformContext& platform, platform::FrameLoop& loop,
+                                       platform::Scene& scene, platform::SceneObject& boardRoot,
+                                       const SessionServices& services)
+    : _platform(platform),
+      _loop(loop),
+      _scene(scene),
+      _noScreens(std::make_unique<NoScreens>(platform.Notices())),
+      _services(WithStandIns(services, *_noScreens)) {
   BuildScene(boardRoot);
+  Subscribe();
+  RegisterConsoleCommands();
   Init(false, nullptr, BoardMode::Undefined, PieceColor::White, true, false);
   Pause();
+  _timeInPause = Now();
 }
 
 cgChessBoardScript::~cgChessBoardScript() {
@@ -151,7 +191,7 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
   for (int kind = 1; kind <= 6; ++kind) {
     for (int sign : {1, -1}) {
       for (const char* suffix : {"", "2D"}) {
-        auto& model = holder.CreateChild(PieceTypeName(sign * kind) + suffix);
+        auto& model = holder.CreateChild(PieceTypeName(MakePiece(kind, sign > 0)) + suffix);
         auto& look = model.AddComponent<platform::Renderable>();
         look.meshId = kind;
         look.materialId = sign > 0 ? kWhiteMaterial : kBlackMaterial;
@@ -165,7 +205,7 @@ cgChessPieceScript& cgChessBoardScript::CreatePiece() {
     CopyLooks(*model->threeDPieceHolder, holder);
   auto& piece = object.AddComponent<cgChessPieceScript>();
   piece.threeDPieceHolder = &holder;
-  piece.tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
+  piece.tweens = &_loop.GetTweens();
   return piece;
 }
 
@@ -208,78 +248,56 @@ const MenuState& cgChessBoardScript::MenuFlags() const {
   return _services.menu->Flags();
 }
 
-void cgChessBoardScript::Inject(const SessionServices& services) {
-  _services = WithStandIns(services);
-  for (auto& s : _subscriptions) s.Dispose();
-  _subscriptions.clear();
-  for (cgChessPieceScript* piece : _scene.FindComponents<cgChessPieceScript>(true))
-    piece->tweens = _services.loop ? &_services.loop->GetTweens() : nullptr;
+void cgChessBoardScript::Subscribe() {
   if (_aIMode == AIMode::Engine && _services.engine) {
     _subscriptions.push_back(_services.engine->SubscribeBestMove(
         [this](const Uci::Move& m) { OnBestMoveCalculated(m); }));
-    _subscriptions.push_back(
-        _services.engine->SubscribeNoMove([this] { OnNoMoveCalculated(); }));
+    _subscriptions.push_back(_services.engine->SubscribeNoMove([this] { OnNoMoveCalculated(); }));
   }
-  if (_services.loop) {
-    _subscriptions.push_back(_services.loop->OnUpdate([this] { Update(); }));
-    _subscriptions.push_back(_services.loop->OnUpdate([this] { AskAgainAfterHeldBackReply(); }));
-    _subscriptions.push_back(_services.loop->OnLifecycle([this](platform::LifecycleEvent e) {
-      switch (e) {
-        case platform::LifecycleEvent::Background:
-          OnBackground();
-          break;
-        case platform::LifecycleEvent::Foreground:
-          OnForeground();
-          break;
-        case platform::LifecycleEvent::Quit:
-          OnQuit();
-          break;
-      }
-    }));
-  }
-  _startTime = Now();
-  _timeInPause = Now();
-  RegisterConsoleCommands();
+  _subscriptions.push_back(_loop.OnUpdate([this] { Update(); }));
+  _subscriptions.push_back(_loop.OnUpdate([this] { AskAgainAfterHeldBackReply(); }));
+  _subscriptions.push_back(_loop.OnLifecycle([this](platform::LifecycleEvent e) {
+    switch (e) {
+      case platform::LifecycleEvent::Background:
+        OnBackground();
+        break;
+      case platform::LifecycleEvent::Foreground:
+        OnForeground();
+        break;
+      case platform::LifecycleEvent::Quit:
+        OnQuit();
+        break;
+    }
+  }));
 }
 
 void cgChessBoardScript::RegisterConsoleCommands() {
   // A new registration replaces the old one in place (the console's listing keeps its order), so
   // the old handles are dropped without disposing them.
   _consoleCommands.clear();
-  const auto add = [this](std::string name, std::string description, ConsoleHandler handler,
-                          CommandAccess access = CommandAccess::Everyone) {
-    _consoleCommands.push_back(_platform.Console().Register(std::move(name), std::move(description),
-                                                            std::move(handler), access));
+  const auto add = [this](std::string_view name, ConsoleHandler handler) {
+    _consoleCommands.push_back(_platform.Console().Register(name, std::move(handler)));
   };
-  // The result cheats are test aids: they run only in debug mode.
-  constexpr auto debugOnly = CommandAccess::DebugOnly;
-  add(
-      "wint", "win in tournament", [this](const ConsoleArgs&) { Win(); }, debugOnly);
-  add(
-      "drawt", "draw in tournament", [this](const ConsoleArgs&) { Draw(); }, debugOnly);
+  // The result cheats are test aids: the command table lets them run only in debug mode.
+  add("wint", [this](const ConsoleArgs&) { Win(); });
+  add("drawt", [this](const ConsoleArgs&) { Draw(); });
   // In a tournament game these count as "wint" and "drawt": the result reaches the standings
   // and the record instead of only the banner.
   const auto tournamentGame = [this] { return _services.tournament->IsStarted(); };
-  add(
-      "win", "win",
-      [this, tournamentGame](const ConsoleArgs&) {
-        if (tournamentGame())
-          Win();
-        else
-          _gameOver(true, false, false);
-      },
-      debugOnly);
-  add(
-      "draw", "draw",
-      [this, tournamentGame](const ConsoleArgs&) {
-        if (tournamentGame())
-          Draw();
-        else
-          _gameOver(false, false, false);
-      },
-      debugOnly);
+  add("win", [this, tournamentGame](const ConsoleArgs&) {
+    if (tournamentGame())
+      Win();
+    else
+      _gameOver(true, false, false);
+  });
+  add("draw", [this, tournamentGame](const ConsoleArgs&) {
+    if (tournamentGame())
+      Draw();
+    else
+      _gameOver(false, false, false);
+  });
   // The engine's promotion piece outlives one board: it is applied to every new game.
-  add("ChangePromotedBotType", "enter 1-5 for changing type", [this](const ConsoleArgs& args) {
+  add("ChangePromotedBotType", [this](const ConsoleArgs& args) {
     int type = 0;
     try {
       type = args.empty() ? 0 : std::stoi(args[0]);
@@ -361,7 +379,7 @@ void cgChessBoardScript::Init(bool hasTournamentKey, std::shared_ptr<cgBoard> cu
   _drawResult.reset();
   // The end of the last game disabled the in-game buttons (take-back among them); a new game
   // gets them back.
-  if (_services.ui) _services.ui->SetGameButtonsInteractable(true);
+  _services.ui->SetGameButtonsInteractable(true);
   _squares = getSquares();
   if (mode != BoardMode::Undefined) _mode = mode;
   SetPieceColor_(color);
@@ -445,8 +463,7 @@ void cgChessBoardScript::placePieces(const std::vector<int>* /*deadPiecesType*/)
     if (auto* piece = child->GetComponent<cgChessPieceScript>()) pool.push_back(piece);
   }
   std::vector<cgChessPieceScript*> placed;
-  const GameDimension dimension =
-      _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+  const GameDimension dimension = _services.ui->CurrentDimension();
   for (int index = 0; index < kBoardSquares; ++index) {
     const int code = _abstractBoard->At(index);
     if (code == 0) continue;
@@ -551,8 +568,7 @@ void cgChessBoardScript::Unpause() {
   if (!_paused) return;
   for (cgChessPieceScript* piece : _livePieces) piece->Disable = false;
   _paused = false;
-  if (!_whiteTurnToMove && !(_services.ui && _services.ui->TutorialShowing()))
-    _effects.thinking.Play();
+  if (!_whiteTurnToMove && !_services.ui->TutorialShowing()) _effects.thinking.Play();
 }
 
 void cgChessBoardScript::ResetThreadMove() {
@@ -670,15 +686,14 @@ void cgChessBoardScript::MakeMove(const cgMovePtr& move, bool deadEffect, bool i
 
 void cgChessBoardScript::ApplyPromotedLook(cgChessPieceScript* piece, int code) {
   if (!piece || code == 0) return;
-  const GameDimension dimension =
-      _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+  const GameDimension dimension = _services.ui->CurrentDimension();
   piece->SetType(code, false, true, dimension);
   piece->PieceData.Promoted = true;
 }
 
 bool cgChessBoardScript::PromotionOpen() const {
   if (_services.promotion) return _services.promotion->IsOpen();
-  return _services.ui && _services.ui->CurrentPopup() == SessionPopup::Promotion;
+  return _services.ui->CurrentPopup() == SessionPopup::Promotion;
 }
 
 void cgChessBoardScript::PlaySound(SoundType sound) {
@@ -691,12 +706,12 @@ IScenePiece* cgChessBoardScript::GetPieceOn(const std::string& squareName) {
   return _getPieceOn(squareName);
 }
 
-void cgChessBoardScript::SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) {
+void cgChessBoardScript::SetPieceType(IScenePiece* piece, PieceType type, bool promoted,
+                                      bool white) {
   auto* scenePiece = dynamic_cast<cgChessPieceScript*>(piece);
   if (!scenePiece) return;
-  const GameDimension dimension =
-      _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
-  scenePiece->SetType(type, promoted, white, dimension);
+  const GameDimension dimension = _services.ui->CurrentDimension();
+  scenePiece->SetType(Code(type), promoted, white, dimension);
 }
 
 void cgChessBoardScript::PlayPromotionSound() {
@@ -706,9 +721,7 @@ void cgChessBoardScript::PlayPromotionSound() {
 // [SECTION] Time, lifecycle and saving
 
 double cgChessBoardScript::Now() const {
-  if (_services.loop) return _services.loop->GetTime().realtimeSinceStartup;
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+  return _loop.GetTime().realtimeSinceStartup;
 }
 
 std::chrono::duration<double> cgChessBoardScript::PlayingTime() const {
@@ -740,9 +753,9 @@ void cgChessBoardScript::SaveAfterMove() {
 }
 
 void cgChessBoardScript::SaveBoard() {
-  ISessionUi* ui = _services.ui;
+  ISessionUi& ui = *_services.ui;
   const bool inGame =
-      !ui || ui->IsScreenShown(SessionScreen::Gameplay) || ui->IsScreenShown(SessionScreen::Pause);
+      ui.IsScreenShown(SessionScreen::Gameplay) || ui.IsScreenShown(SessionScreen::Pause);
   if (!inGame) return;
   const bool tournamentStarted = _services.tournament->IsStarted();
   if (!_startGameOver) {
@@ -751,10 +764,8 @@ void cgChessBoardScript::SaveBoard() {
       if (PromotionOpen()) {
         spdlog::info("Promotion is open");
         if (_services.promotion) _services.promotion->Close();
-        if (ui) {
-          ui->ShowPopup(SessionPopup::None);
-          ui->SetGameButtonsInteractable(true);
-        }
+        ui.ShowPopup(SessionPopup::None);
+        ui.SetGameButtonsInteractable(true);
         _services.menu->RevertLastMove();
       }
     }

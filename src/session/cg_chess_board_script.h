@@ -16,8 +16,8 @@
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/math.h"
-#include "platform/platform_context.h"
 #include "platform/physics.h"
+#include "platform/platform_context.h"
 #include "platform/scene.h"
 #include "platform/timers.h"
 #include "rules/board_scene_hooks.h"
@@ -41,11 +41,11 @@ struct Move;
 constexpr int kSquareLayer = 1;
 constexpr int kPieceLayer = 2;
 
-// Everything the controller is handed by the composition root. The engine may be null (AIMode
-// Natural); a missing menu, tournament, record keeper or sound player is replaced by one that
-// does nothing (no tournament: every game is a single game).
+// The collaborators the controller is built with. The engine may be null (AIMode Natural);
+// a missing menu, tournament, record keeper, sound player or screens are replaced by ones that
+// do nothing (no tournament: every game is a single game; no screens: the board is the game's
+// screen, and an engine that gives no move is posted as a notice).
 struct SessionServices {
-  platform::FrameLoop* loop = nullptr;
   platform::PointerInput* input = nullptr;
   platform::Camera* camera = nullptr;
   UciProvider* engine = nullptr;
@@ -74,19 +74,19 @@ struct SessionEffects {
 class cgChessBoardScript : public IBoardSceneHooks {
  public:
   // Builds the board scene (64 squares with colliders, the piece holder, the captured-piece
-  // rows) under `boardRoot`, then runs the creation steps: Init with the standard board and
-  // Pause. The platform and the scene must outlive the controller.
-  cgChessBoardScript(PlatformContext& platform, platform::Scene& scene,
-                     platform::SceneObject& boardRoot);
+  // rows) under `boardRoot`, subscribes to the engine's replies, to the loop's update phase and
+  // lifecycle, registers the debug console commands, then runs the creation steps: Init with
+  // the standard board and Pause. The platform, the loop, the scene and the collaborators must
+  // outlive the controller.
+  cgChessBoardScript(PlatformContext& platform, platform::FrameLoop& loop, platform::Scene& scene,
+                     platform::SceneObject& boardRoot, const SessionServices& services = {});
   ~cgChessBoardScript() override;
   cgChessBoardScript(const cgChessBoardScript&) = delete;
   cgChessBoardScript& operator=(const cgChessBoardScript&) = delete;
 
-  // [SECTION] Wiring
-  // Stores the collaborators, subscribes to the engine's replies (AIMode Engine), to the frame
-  // loop's update phase and lifecycle, and registers the debug console commands.
-  void Inject(const SessionServices& services);
+  // [SECTION] Collaborators
   const SessionServices& Services() const { return _services; }
+  platform::FrameLoop& Loop() { return _loop; }
   // The preference store, console and notices the session uses.
   PlatformContext& Platform() { return _platform; }
   // The menu's flags; all false while no menu is bound.
@@ -313,7 +313,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] IBoardSceneHooks (the rules core's promotion steps)
   IScenePiece* GetPieceOn(const std::string& squareName) override;
-  void SetPieceType(IScenePiece* piece, int type, bool promoted, bool white) override;
+  void SetPieceType(IScenePiece* piece, PieceType type, bool promoted, bool white) override;
   void PlayPromotionSound() override;
 
   // [SECTION] Time
@@ -398,6 +398,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void AskAgainAfterHeldBackReply();
   // The engine answered a request with no move (it refused its reply, stopped, or has none).
   void OnNoMoveCalculated();
+  void Subscribe();
   void RegisterConsoleCommands();
   void PlaySound(SoundType sound);
   bool InputOpen() const;
@@ -406,7 +407,10 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void ApplyPromotedLook(cgChessPieceScript* piece, int code);
 
   PlatformContext& _platform;
+  platform::FrameLoop& _loop;
   platform::Scene& _scene;
+  // Stands in for the screens when the controller is built without them.
+  std::unique_ptr<ISessionUi> _noScreens;
   SessionServices _services;
   std::function<bool()> _holdEngineTurn;
   std::vector<platform::Disposable> _subscriptions;

@@ -39,8 +39,7 @@ void cgChessBoardScript::UndoMove(const cgMovePtr& move, bool /*isCheckingBoard*
   _whiteTurnToMove = !_whiteTurnToMove;
   _abstractBoard->setWhiteTurnToMove(_whiteTurnToMove);
   if (move->queened && moved) {
-    const GameDimension dimension =
-        _services.ui ? _services.ui->CurrentDimension() : GameDimension::ThreeD;
+    const GameDimension dimension = _services.ui->CurrentDimension();
     moved->SetType(moved->Code() <= 0 ? -1 : 1, false, true, dimension);
     moved->PieceData.Promoted = false;
   }
@@ -63,15 +62,15 @@ void cgChessBoardScript::MarkLastMove() {
 }
 
 void cgChessBoardScript::ReviewGame() {
-  if (_services.ui) _services.ui->ShowScreen(SessionScreen::ReviewBoard);
+  _services.ui->ShowScreen(SessionScreen::ReviewBoard);
   _services.menu->SetStateBackground(false);
   Pause();
 }
 
 void cgChessBoardScript::PromotionInvoke(const cgMovePtr& move, bool white) {
   if (_services.promotion) {
-    _services.promotion->Open(move, white);
-  } else if (_services.ui) {
+    _services.promotion->Open(*this, move, white);
+  } else {
     _services.ui->ShowPopup(SessionPopup::Promotion);
   }
 }

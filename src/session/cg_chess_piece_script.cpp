@@ -32,7 +32,7 @@ void cgChessPieceScript::RemoveCallbacks(const void* owner) {
 void cgChessPieceScript::SetType(int toType, bool promoted, bool white, GameDimension dimension) {
   const bool whiteSide = white || !promoted;
   const int code = whiteSide ? toType : -toType;
-  const std::string look = PieceTypeName(code);
+  const std::string look = PieceTypeName(static_cast<PieceType>(code));
   const std::string suffix = dimension == GameDimension::TwoD ? "2D" : "";
   platform::SceneObject& self = Owner();
   for (std::size_t i = 0; i < self.ChildCount(); ++i) {

@@ -114,8 +114,7 @@ int GameSession::PliesOnBoard() const {
 }
 
 bool GameSession::TournamentGame() const {
-  const ITournamentHooks* t = _board.Services().tournament;
-  return t && t->IsStarted();
+  return _board.Services().tournament->IsStarted();
 }
 
 PieceColor GameSession::TournamentColor() const {

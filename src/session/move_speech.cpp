@@ -71,8 +71,9 @@ std::string SpokenResult(const std::string& result, const std::string& reason) {
   return "Game over";
 }
 
-std::string SpokenPieces(const cgBoard& board, int kind, bool white) {
-  kind = std::abs(kind);
+std::string SpokenPieces(const cgBoard& board, PieceType pieces) {
+  const int kind = KindOf(pieces);
+  const bool white = IsWhite(pieces);
   if (kind < 1 || kind > 6) return "";
   std::string squares;
   for (int i = 0; i < 64; ++i) {

@@ -14,4 +14,4 @@ std::string SpokenMove(cgBoard& board, const cgSimpleMove& move);
 std::string SpokenResult(const std::string& result, const std::string& reason);
 
 // Where the pieces of one kind stand: "White knights: b1, g1" / "Black queen: none".
-std::string SpokenPieces(const cgBoard& board, int kind, bool white);
+std::string SpokenPieces(const cgBoard& board, PieceType pieces);

@@ -5,8 +5,7 @@
 #include "session/cg_chess_board_script.h"
 #include "session/saver_board.h"
 
-PromotionView::PromotionView(platform::SceneObject& object, cgChessBoardScript& board)
-    : _board(&board), _object(object) {
+PromotionView::PromotionView(platform::SceneObject& object) : _object(object) {
   _object.SetActive(false);
 }
 
@@ -25,7 +24,8 @@ void PromotionView::Close() {
   flag = true;
 }
 
-void PromotionView::Open(const cgMovePtr& move, bool white) {
+void PromotionView::Open(cgChessBoardScript& board, const cgMovePtr& move, bool white) {
+  _board = &board;
   auto remember = [this, move, white](platform::SceneObject&) {
     spdlog::debug("promoting piece: {}",
                   _board->GetLastPiece() ? _board->GetLastPiece()->Owner().Name() : "none");
@@ -42,7 +42,8 @@ void PromotionView::Open(const cgMovePtr& move, bool white) {
 
 void PromotionView::SetFigure(PieceType figure, bool white) {
   const int figureType = KindOf(Code(figure));
-  if (flag) {
+  // Not waiting for a choice, or shown without a move to complete.
+  if (flag || !_board) {
     Close();
     return;
   }

@@ -15,14 +15,14 @@ class cgChessPieceScript;
 // game continue (game-end check, engine reply).
 class PromotionView {
  public:
-  PromotionView(platform::SceneObject& object, cgChessBoardScript& board);
+  explicit PromotionView(platform::SceneObject& object);
 
   platform::SceneObject& Fire();
   void Close();
 
   // Called by the controller when the rules core asks for the piece: opens the popup through
-  // the popup machine and remembers the move.
-  void Open(const cgMovePtr& move, bool white);
+  // the popup machine and remembers the move and the board the choice completes it on.
+  void Open(cgChessBoardScript& board, const cgMovePtr& move, bool white);
   // The player's choice: the kind, given as its white piece (PieceType::WhiteQueen for a queen).
   void SetFigure(PieceType figure, bool white);
   // The four buttons.

@@ -26,14 +26,14 @@ void ShowPromotion(cgChessBoardScript& board, const cgSimpleMove& move) {
   cgChessPieceScript* piece = board.GetLastPiece();
   if (!piece) return;
   PieceColor first = board.FirstMoveInCurrentGame();
-  int kind = KindOf(move.PromotedType == 0 ? kQueen : move.PromotedType);
+  const int kind = KindOf(move.PromotedType == 0 ? kQueen : move.PromotedType);
   bool moverWhite = move.PromotedType > 0 || (move.PromotedType == 0 && move.to < 8);
   if (moverWhite) {
     bool white = first == PieceColor::White;
-    board.SetPieceType(piece, white ? kind : -kind, true, white);
+    board.SetPieceType(piece, MakePiece(kind, white), true, white);
   } else {
     bool black = first == PieceColor::Black;
-    board.SetPieceType(piece, black ? kind : -kind, black, first == PieceColor::White);
+    board.SetPieceType(piece, MakePiece(kind, black), black, first == PieceColor::White);
   }
 }
 
@@ -57,7 +57,7 @@ void SaverBoard::SaveBoard(cgChessBoardScript& board, bool isTournament) {
     return;
   }
   const SessionServices& services = board.Services();
-  if (isTournament && services.ui && services.ui->CurrentPopup() == SessionPopup::SwissTable) {
+  if (isTournament && services.ui->CurrentPopup() == SessionPopup::SwissTable) {
     return;
   }
   std::string_view key = KeyFor(isTournament);
@@ -111,12 +111,10 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
     // controller's promotion hooks.
     board.setBoardTo(fresh, nullptr, false);
     board.SetMode(static_cast<BoardMode>(data.Mode));
-    if (services.menu) {
-      if (data.BlackFirstMove) {
-        services.menu->SetBlackColorPlayer(isTournament, true);
-      } else {
-        services.menu->SetWhiteColorPlayer(isTournament, true, true);
-      }
+    if (data.BlackFirstMove) {
+      services.menu->SetBlackColorPlayer(isTournament, true);
+    } else {
+      services.menu->SetWhiteColorPlayer(isTournament, true, true);
     }
     board.SetPlayedBefore(std::chrono::duration<double>(data.DurationGame()));
     // A game from a position of its own has its side to move there.
@@ -139,14 +137,14 @@ void SaverBoard::LoadBoard(cgChessBoardScript& board, bool isTournament) {
   }
 
   board.Effects().thinking.Stop();
-  bool engineMayMove =
-      isTournament ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
-                         !board.WhiteTurnToMove()
-                   : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
+  bool engineMayMove = isTournament
+                           ? ChessUtils::GetBool(platform.Prefs(), "TutorialTournament", false) &&
+                                 !board.WhiteTurnToMove()
+                           : ChessUtils::GetBool(platform.Prefs(), "Tutorial", false);
   if (engineMayMove) {
     board.TryMoveEngine();
-  } else if (services.loop) {
+  } else {
     // The tutorial is up; the engine waits until it is closed.
-    services.loop->NextFrame([&board] { board.Effects().thinking.Stop(); });
+    board.Loop().NextFrame([&board] { board.Effects().thinking.Stop(); });
   }
 }

@@ -6,30 +6,34 @@
 #include <utility>
 #include <vector>
 
+#include "platform/timers.h"
 #include "session/uci_transport.h"
 
 namespace Uci {
 
-// A list of callbacks; Add returns an id for Remove.
+// A list of callbacks. Add returns the subscription; disposing it removes the callback (after
+// the event is gone it does nothing).
 template <typename... Args>
 class UciEvent {
  public:
-  int Add(std::function<void(Args...)> callback) {
-    _callbacks.emplace_back(++_lastId, std::move(callback));
-    return _lastId;
-  }
-  void Remove(int id) {
-    std::erase_if(_callbacks, [id](const auto& entry) { return entry.first == id; });
+  platform::Disposable Add(std::function<void(Args...)> callback) {
+    const int id = ++_lastId;
+    _callbacks->emplace_back(id, std::move(callback));
+    return platform::Disposable::Create([weak = std::weak_ptr<Callbacks>(_callbacks), id] {
+      if (std::shared_ptr<Callbacks> callbacks = weak.lock())
+        std::erase_if(*callbacks, [id](const auto& entry) { return entry.first == id; });
+    });
   }
   // A callback may remove itself or add others while it runs.
   void Raise(Args... args) {
-    auto callbacks = _callbacks;
+    Callbacks callbacks = *_callbacks;
     for (auto& [id, callback] : callbacks) callback(args...);
   }
-  size_t Count() const { return _callbacks.size(); }
+  size_t Count() const { return _callbacks->size(); }
 
  private:
-  std::vector<std::pair<int, std::function<void(Args...)>>> _callbacks;
+  using Callbacks = std::vector<std::pair<int, std::function<void(Args...)>>>;
+  std::shared_ptr<Callbacks> _callbacks = std::make_shared<Callbacks>();
   int _lastId = 0;
 };
 

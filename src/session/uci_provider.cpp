@@ -17,8 +17,6 @@
 #include "platform/player_notices.h"
 #include "platform/settings.h"
 
-Uci::UciBehavior* UciProvider::uciBehavior = nullptr;
-
 namespace {
 
 constexpr const char* kSearchCommand = "go depth 20";
@@ -61,7 +59,6 @@ UciProvider::UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProvi
   ChooseEngine(options.enginePath, options.settings);
   if (const char* engine = std::getenv("VELMORA_ENGINE")) _enginePath = engine;
   _behavior = std::make_unique<Uci::UciBehavior>(std::move(transport));
-  uciBehavior = _behavior.get();
   _messageSubscription =
       _behavior->OnMessageReceived.Add([this](const std::string& line) { MessageReceived(line); });
   SetSkillLevel(0);
@@ -73,10 +70,9 @@ UciProvider::UciProvider(std::unique_ptr<Uci::IUciTransport> transport, UciProvi
 
 UciProvider::~UciProvider() {
   if (_behavior) {
-    _behavior->OnMessageReceived.Remove(_messageSubscription);
+    _messageSubscription.Dispose();
     _behavior->Stop();
   }
-  if (uciBehavior == _behavior.get()) uciBehavior = nullptr;
 }
 
 void UciProvider::Update() {
@@ -119,8 +115,9 @@ std::string UciProvider::Unavailable() const {
 }
 
 std::string EngineProblemSentence(const std::string& error, const std::string& enginePath) {
-  const bool notFound = error.size() > 24 && error.rfind(" is not working: not found") ==
-                                                 error.size() - std::strlen(" is not working: not found");
+  const bool notFound =
+      error.size() > 24 && error.rfind(" is not working: not found") ==
+                               error.size() - std::strlen(" is not working: not found");
   if (error.rfind("no UCI engine found", 0) == 0 || notFound)
     return enginePath.empty()
                ? "No chess engine was found (install stockfish or set the engine path)."

@@ -63,14 +63,12 @@ class UciProvider {
 
   // The engine's replies; disposing the subscription stops them.
   platform::Disposable SubscribeBestMove(std::function<void(const Uci::Move&)> callback) {
-    const int id = OnBestMoveCalculated.Add(std::move(callback));
-    return platform::Disposable::Create([this, id] { OnBestMoveCalculated.Remove(id); });
+    return OnBestMoveCalculated.Add(std::move(callback));
   }
   // Called when a search this provider asked for ends without a move ("bestmove 0000"): the
   // engine refused its own reply, stopped, or there is none.
   platform::Disposable SubscribeNoMove(std::function<void()> callback) {
-    const int id = OnNoMoveCalculated.Add(std::move(callback));
-    return platform::Disposable::Create([this, id] { OnNoMoveCalculated.Remove(id); });
+    return OnNoMoveCalculated.Add(std::move(callback));
   }
   // What the engine library last said went wrong since the last search was asked for, as a
   // sentence for the player ("The engine stopped ..."); empty when it said nothing.
@@ -84,8 +82,8 @@ class UciProvider {
   // "unrated with <name>"); empty otherwise.
   const std::string& UnratedWith() const { return _unratedWith; }
 
-  // The one behavior of the run (the provider owns it).
-  static Uci::UciBehavior* uciBehavior;
+  // The provider's own behavior: the line pump to the engine library.
+  Uci::UciBehavior& Behavior() { return *_behavior; }
   std::string messageString;
   Uci::UciEvent<const Uci::Move&> OnBestMoveCalculated;
   Uci::UciEvent<> OnNoMoveCalculated;
@@ -99,7 +97,7 @@ class UciProvider {
   std::string _bookDirectory;
   std::string _unratedWith;
   PlayerNotices* _notices = nullptr;
-  int _messageSubscription = -1;
+  platform::Disposable _messageSubscription;
   int _skillLevel = 0;
   // The next best move is the book's (the library says so in the line before it).
   bool _lastMoveFromBook = false;

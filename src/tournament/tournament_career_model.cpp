@@ -50,18 +50,14 @@ TournamentCareerModel::TournamentCareerModel(PrefsStore& store, std::vector<Oppo
   Save(false);
   if (services.persist && services.console) {
     ConsoleCommands& console = *services.console;
-    // The level jumps are test aids: they run only in debug mode.
-    constexpr auto debugOnly = CommandAccess::DebugOnly;
-    _consoleCommands.Add(console.Register(
-        "national", "open national tournament", [this](const ConsoleArgs&) { OpenNational(); },
-        debugOnly));
-    _consoleCommands.Add(console.Register(
-        "world", "open world tournament", [this](const ConsoleArgs&) { OpenWorld(); }, debugOnly));
-    _consoleCommands.Add(console.Register(
-        "international", "open international tournament",
-        [this](const ConsoleArgs&) { OpenInternational(); }, debugOnly));
-    _consoleCommands.Add(console.Register("ClearPrefs", "delete every stored preference",
-                                          [this](const ConsoleArgs&) { ClearPrefs(); }));
+    // The level jumps are test aids: the command table lets them run only in debug mode.
+    _consoleCommands.Add(
+        console.Register("national", [this](const ConsoleArgs&) { OpenNational(); }));
+    _consoleCommands.Add(console.Register("world", [this](const ConsoleArgs&) { OpenWorld(); }));
+    _consoleCommands.Add(
+        console.Register("international", [this](const ConsoleArgs&) { OpenInternational(); }));
+    _consoleCommands.Add(
+        console.Register("ClearPrefs", [this](const ConsoleArgs&) { ClearPrefs(); }));
   }
 }
 

@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "app/window_app.h"
+#include "platform/console.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 
@@ -229,6 +232,55 @@ TEST_F(AppScriptRun, WindowCommandsNeedTheWindowAndFailTheScript) {
   EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);
   EXPECT_NE(out.str().find("line 3: error: needs the window"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("line 4"), std::string::npos) << "the script stops at the failure";
+}
+
+// A window that draws nothing: the script runner takes the game for a windowed one.
+class BlankWindow : public IWindowDriver {
+ public:
+  Result<Done> Screenshot(const std::string&) override { return Result<Done>::Ok({}); }
+  Result<Done> Resize(int, int) override { return Result<Done>::Ok({}); }
+  Result<Done> Drag(float, float, float, float) override { return Result<Done>::Ok({}); }
+  std::optional<Point> SquareScreenPosition(int) override { return std::nullopt; }
+  void RenderFrame() override {}
+};
+
+TEST_F(AppScriptRun, TheGameRegistersEveryConsoleCommandOfTheTableAndScriptsTakeTheirs) {
+  std::set<std::string> registered;
+  for (const ConsoleCommandInfo& info : platform.Console().List()) registered.insert(info.name);
+  std::set<std::string> declared;
+  std::size_t scriptCommands = 0;
+  for (const CommandSpec& spec : CommandTable()) {
+    // The window registers its own commands when it opens.
+    if (spec.In(kInConsole) && !spec.In(kNeedsWindow)) declared.insert(spec.name);
+    if (spec.In(kInScript)) ++scriptCommands;
+  }
+  EXPECT_EQ(registered, declared);
+  // Each script command has what runs it: a handler of its own or the console's.
+  EXPECT_EQ(ScriptRunner::CommandNames().size(), scriptCommands);
+}
+
+TEST_F(AppScriptRun, AConsoleCommandAndItsScriptLineRunTheSameHandler) {
+  std::vector<ConsoleArgs> calls;
+  const auto handle = platform.Console().Register("board", [&calls](const ConsoleArgs& args) {
+    calls.push_back(args);
+    return args[0] == "Wood" ? Result<Done>::Ok({}) : Result<Done>::Fail("no board " + args[0]);
+  });
+  ASSERT_TRUE(platform.Console().Run("board Wood"));
+  BlankWindow window;
+  std::ostringstream shown;
+  ScriptRunner windowed(root, &window, shown);
+  auto parsed = ScriptRunner::Parse("board Wood\nboard Glass\n");
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(windowed.Run(*parsed), ScriptRunner::kFailed);
+  EXPECT_EQ(shown.str(), "line 1: ok board Wood\nline 2: error board: no board Glass\n");
+  EXPECT_EQ(calls, (std::vector<ConsoleArgs>{{"Wood"}, {"Wood"}, {"Glass"}}));
+
+  // Without a window the line is refused before the handler runs.
+  parsed = ScriptRunner::Parse("board Wood\n");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);
+  EXPECT_EQ(out.str(), "line 1: error: needs the window (board)\n");
+  EXPECT_EQ(calls.size(), 3u);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(AppSoundTest, PrintSoundTakesNoArgument) {
 }
 
 TEST_F(AppSoundTest, MenuMusicThenTheGameRoomsClip) {
-  root->Menu().shownRoom = [] { return static_cast<int>(TypeEnvironment::Library); };
+  root->UiServices().scene.shownRoom = [] { return static_cast<int>(TypeEnvironment::Library); };
   root->Menu().OpenMainPanel();
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office");
   root->Menu().Play(false);

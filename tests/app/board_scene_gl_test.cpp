@@ -55,7 +55,7 @@ char LookOf(const platform::SceneObject& holder, const FiguresType& set) {
       for (const presentation::SwitchPiece& sprite : set.cashedPieces2D) {
         if (sprite.Texture != look->materialId) continue;
         for (int kind = 1; kind <= 6; ++kind)
-          if (sprite.Name.find(PieceTypeName(kind).substr(5)) != std::string::npos)
+          if (sprite.Name.find(PieceTypeName(MakePiece(kind, true)).substr(5)) != std::string::npos)
             letter = sprite.Name.rfind("White", 0) == 0
                          ? static_cast<char>(std::toupper(kLetters[kind]))
                          : kLetters[kind];

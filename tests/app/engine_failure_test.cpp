@@ -118,8 +118,8 @@ TEST_P(EngineFailureTest, TheQuestionSaysWhatFailedAndThePlayerGoesOn) {
   ui::Router& router = root->Router();
   cgChessBoardScript& board = root->Board();
   if (tournament) {
-    std::string error;
-    ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+    const Result<Done> started = play::StartTournamentGame(*root);
+    ASSERT_TRUE(started) << started.error();
   } else {
     play::StartGame(*root, {});
   }

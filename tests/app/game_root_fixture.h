@@ -10,6 +10,7 @@
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
+#include "core/result.h"
 #include "platform/prefs.h"
 #include "rules/cg_notation.h"
 
@@ -34,6 +35,13 @@ class GameRootTest : public ::testing::Test {
   PlatformContext platform;
   std::unique_ptr<GameRoot> root;
 };
+
+// Passes when the call succeeded; fails with its reason otherwise.
+template <class T>
+::testing::AssertionResult Succeeded(const Result<T>& result) {
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.error();
+}
 
 // Runs a script on the root and returns what it printed (script mode ends the loop when done).
 inline std::string RunScriptOn(GameRoot& root, const std::string& script) {

@@ -49,9 +49,8 @@ Difference Compare(const std::filesystem::path& a, const std::filesystem::path& 
 void ExpectShownIsCurrent(IWindowDriver& window, const std::string& name) {
   const auto shown = Shot(name + "_shown");
   const auto fresh = Shot(name + "_fresh");
-  std::string error;
-  ASSERT_TRUE(window.SaveShownFrame(shown.string(), error)) << error;
-  ASSERT_TRUE(window.Screenshot(fresh.string(), error)) << error;
+  ASSERT_EQ(window.SaveShownFrame(shown.string()).error(), "");
+  ASSERT_EQ(window.Screenshot(fresh.string()).error(), "");
   const Difference d = Compare(shown, fresh);
   EXPECT_LT(d.mean, 1.0) << name << ": the screen shows an old frame (" << shown << ")";
   if (d.mean >= 1.0) return;  // both kept for a look
@@ -100,8 +99,8 @@ TEST(IdleWindowGl, WithNoInputTheMenuComesUpAndQuestionsFadesAndTheClockAreDrawn
     ExpectShownIsCurrent(window, "fade");
 
     // A tournament game's clock is drawn as it counts.
-    std::string error;
-    EXPECT_TRUE(play::StartTournamentGame(root, error)) << error;
+    const Result<Done> started = play::StartTournamentGame(root);
+    EXPECT_TRUE(started) << started.error();
     window.Idle(3.5);
     ExpectShownIsCurrent(window, "clock");
     return 0;

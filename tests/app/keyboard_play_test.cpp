@@ -200,7 +200,7 @@ TEST_F(KeyboardPlayTest, AGameAsBlackIsTypedSpokenListedAndWalkedAsSeen) {
     keys.Update();
     EXPECT_EQ(keys.LastSpoken(), m.spoken) << m.typed;
   }
-  keys.SpeakPieces(3);
+  keys.SpeakPieces(PieceType::WhiteKnight);
   EXPECT_EQ(keys.LastSpoken(), "White knights: f3, b1. Black knights: f6");
   const ui::MoveListRows list = ui::BuildMoveList(root->Session(), &root->Review());
   EXPECT_EQ(list.rows, (std::vector<std::string>{"1. e4 e5", "2. Nf3 Nc6", "3. Bb5 Nf6",

@@ -70,8 +70,7 @@ TEST_F(LibraryGl, EachMoveOfAPairIsClickedOnItsOwn) {
         const ui::Rect list = root->Router().DrawnRect("ReviewBoard/MoveList");
         ASSERT_FALSE(list.Empty());
         auto click = [&](float x, float y) {
-          std::string error;
-          EXPECT_TRUE(window.Click(x, y, error)) << error;
+          EXPECT_EQ(window.Click(x, y).error(), "");
           for (int i = 0; i < 3; ++i) window.RenderFrame();
           return shownPlies();
         };

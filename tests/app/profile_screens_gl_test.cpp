@@ -54,9 +54,8 @@ TEST(ProfileScreensGl, LoginShowsThePortraitAndTheChooserItsThumbnails) {
     router.Popups().Fire(PopupType::Login);
     frames(3);
     EXPECT_NE(ui::PortraitTexture(root.UiServices()), 0u) << "the default portrait is shown";
-    std::string error;
     shots.push_back(shot("login"));
-    EXPECT_TRUE(window.Screenshot(shots.back().string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(shots.back().string()).error(), "");
 
     PlayerProfile& profile = root.Profile();
     profile.Photos().LoadFromGallery();
@@ -77,7 +76,7 @@ TEST(ProfileScreensGl, LoginShowsThePortraitAndTheChooserItsThumbnails) {
         EXPECT_NE(profile.Chooser().Thumbnail(e.path), nullptr) << e.name;
       }
     shots.push_back(shot("chooser"));
-    EXPECT_TRUE(window.Screenshot(shots.back().string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(shots.back().string()).error(), "");
 
     auto pressed = router.Press("FileChooser/_entry2");  // p1.png, after the folder and p0
     EXPECT_TRUE(pressed.ok()) << pressed.error();
@@ -85,7 +84,7 @@ TEST(ProfileScreensGl, LoginShowsThePortraitAndTheChooserItsThumbnails) {
     EXPECT_EQ(router.CurrentPopup(), PopupType::Login);
     EXPECT_FALSE(profile.Photos().ShowsDefault());
     shots.push_back(shot("login_portrait"));
-    EXPECT_TRUE(window.Screenshot(shots.back().string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(shots.back().string()).error(), "");
     return 0;
   });
   EXPECT_EQ(rc, 0);

@@ -32,8 +32,7 @@ bool PopupShown(GameRoot& root, PopupType type) {
 
 TEST_F(GameRootTest, ATournamentGameEndsIntoTheNextWithTheTableOnTop) {
   ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
-  std::string error;
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   TournamentCareerModel& t = root->Tournament();
   EXPECT_TRUE(t.IsStarted());
   EXPECT_TRUE(Shown(*root, UIViewState::Gameplay));
@@ -81,8 +80,7 @@ TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
     GameRoot game(fresh, options);
     ASSERT_TRUE(fresh.Console().Run("DebugEnable"));
     ASSERT_TRUE(play::SetTournamentSkill(game, "Easy"));
-    std::string error;
-    ASSERT_TRUE(play::StartTournamentGame(game, error)) << error;
+    ASSERT_TRUE(Succeeded(play::StartTournamentGame(game)));
     ASSERT_TRUE(fresh.Console().Run(row.cheat));
     game.Loop().RunFor(4.0);
     TournamentCareerModel& t = game.Tournament();
@@ -94,8 +92,7 @@ TEST_F(GameRootTest, TheResultCheatsInATournamentGameReachTheStandings) {
 }
 
 TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
-  std::string error;
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   const PieceColor colour = root->Board().FirstMoveTournament();
   Play(colour == PieceColor::Black ? "e7e5" : "e2e4");
   root->Menu().LeaveTournamentBoard();
@@ -109,14 +106,13 @@ TEST_F(GameRootTest, AGameLeftForTheMenuComesBackAfterARestart) {
   root.reset();
   root = std::make_unique<GameRoot>(platform, options);
   EXPECT_EQ(TournamentToText(root->Tournament().CurrentTournament()).size(), career.size());
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   EXPECT_EQ(root->Board().FirstMoveTournament(), colour);
   EXPECT_EQ(root->Board().AbstractBoard().moves.size(), 1u);
 }
 
 TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGame) {
-  std::string error;
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   ASSERT_TRUE(play::Resign(*root));
   TournamentCareerModel& t = root->Tournament();
   ASSERT_TRUE(t.CurrentTournament());
@@ -132,8 +128,7 @@ TEST_F(GameRootTest, AResignedTournamentGameCountsAndTheNextGameIsATournamentGam
 
 TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficultyIsShown) {
   ASSERT_TRUE(play::SetTournamentSkill(*root, "Easy"));
-  std::string error;
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   TournamentCareerModel& t = root->Tournament();
   auto stored = [this] { return platform.Prefs().GetString("TournamentTotalGameTime", ""); };
   const std::string atStart = stored();
@@ -182,8 +177,7 @@ TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayer
   const std::string libraryMusic = root->Sound().PlayingMusicClip();
 
   // A local tournament game stands in the cafe and plays the cafe's music.
-  std::string error;
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   EXPECT_EQ(onScreen, static_cast<int>(presentation::TypeEnvironment::Caffe));
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_coffeeShop");
   EXPECT_NE(libraryMusic, "_coffeeShop");
@@ -198,8 +192,7 @@ TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayer
 }
 
 TEST_F(GameRootTest, TheKnockOutTreesButtonAfterAGameLetsTheGameGoOnAndOtherwiseOnlyCloses) {
-  std::string error;
-  ASSERT_TRUE(play::StartTournamentGame(*root, error)) << error;
+  ASSERT_TRUE(Succeeded(play::StartTournamentGame(*root)));
   TournamentCareerModel& t = root->Tournament();
   for (const bool afterGame : {true, false}) {
     t.OpenKnockOutBrackets(afterGame);

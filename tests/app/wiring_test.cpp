@@ -53,14 +53,12 @@ const SessionServices& Board(GameRoot& r) {
 INSTANTIATE_TEST_SUITE_P(
     Root, Wiring,
     ::testing::Values(
-        Injection{"cgChessBoardScript", "loop",
-                  [](GameRoot& r) { return Board(r).loop != nullptr; }},
         Injection{"cgChessBoardScript", "input",
                   [](GameRoot& r) { return Board(r).input != nullptr; }},
         Injection{"cgChessBoardScript", "camera",
                   [](GameRoot& r) { return Board(r).camera != nullptr; }},
         Injection{"cgChessBoardScript", "menu",
-                  [](GameRoot& r) { return Board(r).menu == &r.Menu(); }},
+                  [](GameRoot& r) { return &Board(r).menu->Flags() == &r.Menu().flags; }},
         Injection{"cgChessBoardScript", "tournament",
                   [](GameRoot& r) { return Board(r).tournament != nullptr; }},
         Injection{"cgChessBoardScript", "gameplay/pause",

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +121,82 @@ TEST_F(ConsoleTest, HelpListsTheCommands) {
     listed = listed || line.message == "DebugEnable - Will active debug mode";
   }
   EXPECT_TRUE(listed);
+}
+
+}  // namespace
+
+namespace {
+
+// Registers a do-nothing handler for every console command of the table, as the layers do.
+std::vector<platform::Disposable> RegisterEveryDeclared(ConsoleCommands& commands) {
+  std::vector<platform::Disposable> handles;
+  for (const CommandSpec& spec : CommandTable())
+    if (spec.In(kInConsole) && spec.name != "help")
+      handles.push_back(commands.Register(spec.name, [](const ConsoleArgs&) {}));
+  return handles;
+}
+
+TEST_F(ConsoleTest, EveryDeclaredCommandIsInTheConsoleHelpAndTheProgramHelp) {
+  _commands.RegisterHelp();
+  const auto handles = RegisterEveryDeclared(_commands);
+  _commands.SetDebugGate([] { return true; });
+  ClearConsoleLog();
+  ASSERT_TRUE(_commands.Run("help"));
+  std::vector<std::string> lines;
+  for (const auto& line : ConsoleLogLines()) lines.push_back(line.message);
+
+  const std::string programHelp = CommandListText();
+  std::vector<std::string> names;
+  for (const CommandSpec& spec : CommandTable()) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), spec.name), 0)
+        << "declared twice: " << spec.name;
+    names.push_back(spec.name);
+    EXPECT_NE(spec.places & (kInConsole | kInScript), 0u) << spec.name << " is typed nowhere";
+    EXPECT_FALSE(spec.help.empty()) << spec.name;
+    EXPECT_EQ(spec.usage.rfind(spec.name, 0), 0u)
+        << "the usage starts with the name: " << spec.name;
+    EXPECT_NE(programHelp.find("  " + spec.usage + "  ("), std::string::npos) << spec.name;
+    EXPECT_NE(programHelp.find("      " + spec.help + "\n"), std::string::npos) << spec.name;
+    const std::string consoleLine = spec.name + " - " + spec.help;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), consoleLine), spec.In(kInConsole) ? 1 : 0)
+        << consoleLine;
+  }
+}
+
+TEST_F(ConsoleTest, ADeclaredCommandTakesItsHelpAndAccessFromTheTable) {
+  int wins = 0;
+  const auto handle = _commands.Register("win", [&wins](const ConsoleArgs&) { ++wins; });
+  ASSERT_EQ(_commands.List().size(), 1u);
+  EXPECT_EQ(_commands.List()[0].description, FindCommandSpec("win")->help);
+  EXPECT_EQ(_commands.List()[0].access, CommandAccess::DebugOnly);
+  EXPECT_FALSE(_commands.Run("win")) << "a test aid runs only in debug mode";
+  _commands.SetDebugGate([] { return true; });
+  EXPECT_TRUE(_commands.Run("win"));
+  EXPECT_EQ(wins, 1);
+
+  // A name the table does not declare for the console: a script command, or none at all.
+  for (const char* name : {"move", "fly"}) {
+    EXPECT_TRUE(_commands.Register(name, [](const ConsoleArgs&) {}).IsDisposed()) << name;
+    EXPECT_FALSE(_commands.Has(name)) << name;
+    EXPECT_NE(LastError().find(name), std::string::npos) << name;
+  }
+}
+
+TEST_F(ConsoleTest, AHandlerThatFailsIsReportedByRunAndCall) {
+  std::vector<ConsoleArgs> calls;
+  const auto handle = _commands.Register("board", [&calls](const ConsoleArgs& args) {
+    calls.push_back(args);
+    return args.size() == 1 && args[0] == "Wood" ? Result<Done>::Ok({})
+                                                 : Result<Done>::Fail("no such board");
+  });
+  EXPECT_TRUE(_commands.Run("board Wood"));
+  EXPECT_FALSE(_commands.Run("board Paper"));
+  EXPECT_EQ(ConsoleLogLines().back().message, "board: no such board");
+  EXPECT_TRUE(_commands.Call("board", {"Wood"}));
+  const Result<Done> failed = _commands.Call("board", {"Paper"});
+  EXPECT_EQ(failed.error(), "no such board");
+  EXPECT_EQ(calls.size(), 4u);
+  EXPECT_EQ(_commands.Call("room", {"Office"}).error(), "no command room");
 }
 
 }  // namespace

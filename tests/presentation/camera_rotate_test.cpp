@@ -14,19 +14,14 @@ namespace {
 
 class CameraTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CameraPresets::List().clear();
-    Build();
-  }
+  void SetUp() override { Build(); }
   void Build() {
     scene = std::make_unique<platform::Scene>();
     auto& object = scene->CreateObject("Camera");
-    camera = &object.AddComponent<CameraRotate>(*store);
+    camera = &object.AddComponent<CameraRotate>(*store, board);
     camera->cameraTransform = &object;
     camera->_camera = &object.AddComponent<platform::Camera>();
     camera->tweens = &loop.GetTweens();
-    camera->_chessBoard.firstMoveColor = [this] { return firstMove; };
-    camera->_chessBoard.boardHeight = [this] { return boardHeight; };
     camera->nextFrame = [this](std::function<void()> fn) { loop.NextFrame(std::move(fn)); };
     PlaceDefaultViewpoints(*camera, *scene, Vec3(0));
     camera->Initialize();
@@ -39,8 +34,20 @@ class CameraTest : public ::testing::Test {
   std::unique_ptr<platform::Scene> scene;
   CameraRotate* camera = nullptr;
   platform::Disposable sub;
+  // The board the camera follows; the tests change it as they go.
+  struct Board : ICameraBoard {
+    const PieceColor& firstMove;
+    const float& height;
+    bool pieceHeld = false;
+    Board(const PieceColor& side, const float& h) : firstMove(side), height(h) {}
+    PieceColor FirstMoveColor() const override { return firstMove; }
+    float BoardHeight() const override { return height; }
+    bool PieceHeldWithRotation() const override { return pieceHeld; }
+    bool MenuBlocksRotation() const override { return false; }
+  };
   PieceColor firstMove = PieceColor::White;
   float boardHeight = 0;
+  Board board{firstMove, boardHeight};
 };
 
 TEST_F(CameraTest, FlightToASideEndsAtItsViewpointAndASecondRequestIsIgnoredUnlessForced) {
@@ -130,6 +137,18 @@ TEST_F(CameraTest, LockingStoresThePoseAndUnlockingKeepsTheStoredTextForTheNextR
   EXPECT_NEAR(glm::length(fresh.ActivePreset()->position - stored), 0, 1e-4f);
 }
 
+// Each camera keeps the poses of its own store: a second game's camera sees none of the first's.
+TEST_F(CameraTest, TwoCamerasShareNoPresets) {
+  auto otherStore = PrefsStore::InMemory();
+  CameraPresets other(*otherStore);
+  camera->Presets().AddPreset(DataTransform(Vec3(1, 2, 3), platform::Quat(1, 0, 0, 0), Vec3(1)));
+  EXPECT_TRUE(camera->Presets().ActivePreset());
+  EXPECT_FALSE(other.ActivePreset());
+  other.AddPreset(DataTransform(Vec3(4, 5, 6), platform::Quat(1, 0, 0, 0), Vec3(1)));
+  EXPECT_EQ(camera->Presets().List().size(), 1u);
+  EXPECT_EQ(camera->Presets().ActivePreset()->position, Vec3(1, 2, 3));
+}
+
 TEST_F(CameraTest, PresetsRoundTripThroughJsonAndBadTextGivesNone) {
   DataTransformList list;
   list.DataTransforms.push_back(
@@ -161,7 +180,7 @@ TEST_F(CameraTest, OneFingerDragStartsARotationEventButOnlyTwoFingersTurn) {
   Run(2.0);
   EXPECT_EQ(ended, 1);
   // A held piece with the session's rotation flag blocks the drag.
-  camera->_chessBoard.pieceHeldWithRotation = [] { return true; };
+  board.pieceHeld = true;
   camera->OnDrag(Vec2(40, 0), 2);
   EXPECT_EQ(started, 2);
   EXPECT_FALSE(camera->isRotation);
@@ -203,8 +222,8 @@ TEST_F(CameraTest, ColourChangeWhileLockedTurnsHalfwayAndStoresTheNewPoseNextFra
   loop.Step();
   loop.Step();
   EXPECT_FALSE(camera->_enableRotation);
-  ASSERT_EQ(CameraPresets::List().size(), 1u);
-  EXPECT_LT(CameraPresets::List()[0].position.z, 0);
+  ASSERT_EQ(camera->Presets().List().size(), 1u);
+  EXPECT_LT(camera->Presets().List()[0].position.z, 0);
 }
 
 TEST_F(CameraTest, PinchOfTwoTouchesScrolls) {

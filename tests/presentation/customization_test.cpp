@@ -106,7 +106,7 @@ TEST_F(SceneFixture, PieceSetShowsExactlyTheLookNamedAfterEachPiece) {
   ASSERT_NE(look, nullptr);
   EXPECT_EQ(look->Name(), "BlackRook");
   auto* r = look->GetComponent<platform::Renderable>();
-  EXPECT_EQ(r->meshId, assets.PieceMesh(2));
+  EXPECT_EQ(r->meshId, assets.PieceMesh(PieceType::BlackRook));
   EXPECT_EQ(r->materialId, assets.PieceMaterial(TypeBoard::Metal, false));
   // A piece whose holder lacks the look shows nothing.
   demo.pieces[0]->SetName("BlackDragon");

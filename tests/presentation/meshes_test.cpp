@@ -39,8 +39,8 @@ TEST(MeshBuilderTest, PrimitivesFaceOutwardWithTheirVolume) {
 
 TEST(PieceMeshesTest, EveryPieceIsClosedStandsOnItsSquareAndKingsAreTallest) {
   float previousHeight = 0;
-  for (int kind : {1, 3, 4, 2, 5, 6}) {  // pawn, knight, bishop, rook, queen, king
-    const platform::MeshData m = PieceMesh(kind);
+  for (int kind : {kPawn, kKnight, kBishop, kRook, kQueen, kKing}) {
+    const platform::MeshData m = PieceMesh(MakePiece(kind, true));
     ASSERT_FALSE(m.indices.empty());
     EXPECT_GT(Volume(m), 0) << kind;
     const Vec3 lo = m.BoundsMin(), hi = m.BoundsMax();
@@ -52,7 +52,7 @@ TEST(PieceMeshesTest, EveryPieceIsClosedStandsOnItsSquareAndKingsAreTallest) {
     }
   }
   // The knight's head looks to one side: its profile is not symmetric.
-  const platform::MeshData knight = PieceMesh(3);
+  const platform::MeshData knight = PieceMesh(PieceType::BlackKnight);
   float front = 0, back = 0;
   for (const auto& v : knight.vertices)
     if (v.position.y > 0.4f) {
@@ -71,8 +71,8 @@ TEST(PieceMeshesTest, CoarseCopiesKeepTheShapeWithFewerTriangles) {
   const platform::MeshData coarseSphere = platform::Coarsened(sphere, kCells);
   EXPECT_LT(coarseSphere.TriangleCount() * 2, sphere.TriangleCount());
   EXPECT_NEAR(Volume(coarseSphere) / Volume(sphere), 1.0f, 0.05f);
-  for (int kind = 1; kind <= 6; ++kind) {
-    const platform::MeshData full = PieceMesh(kind);
+  for (int kind = kPawn; kind <= kKing; ++kind) {
+    const platform::MeshData full = PieceMesh(MakePiece(kind, true));
     const platform::MeshData coarse = platform::Coarsened(full, kCells);
     SCOPED_TRACE(kind);
     EXPECT_LT(coarse.TriangleCount() * 4, full.TriangleCount() * 3);

@@ -18,11 +18,6 @@ using presentation::TypeEnvironment;
 
 class MusicManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MusicManager::MutedMusic = false;
-    MusicManager::MutedFX = false;
-  }
-
   // The clips of the music requests, in order.
   std::vector<std::string> MusicStarts() const {
     std::vector<std::string> clips;
@@ -199,7 +194,7 @@ TEST_F(MusicManagerTest, MuteAndUnmuteEachLevel) {
   manager.SetMusicVolume(4.0f);
   manager.SetSFXVolume(2.0f);
   manager.MuteMusic();
-  EXPECT_TRUE(MusicManager::MutedMusic);
+  EXPECT_TRUE(manager.MusicMuted());
   EXPECT_TRUE(manager.Muted());
   EXPECT_FLOAT_EQ(manager.VolMusic, -80.0f);
   EXPECT_NEAR(manager.VolFX, 6.02f, 0.01) << "muting the music leaves the effects";
@@ -208,10 +203,10 @@ TEST_F(MusicManagerTest, MuteAndUnmuteEachLevel) {
   EXPECT_NEAR(manager.VolMusic, 20.0f * std::log10(9.999f), 0.01);
 
   manager.MuteFX();
-  EXPECT_TRUE(MusicManager::MutedFX);
+  EXPECT_TRUE(manager.FXMuted());
   EXPECT_FLOAT_EQ(manager.VolFX, -80.0f);
   manager.UnmuteFX();
-  EXPECT_FALSE(MusicManager::MutedFX);
+  EXPECT_FALSE(manager.FXMuted());
   EXPECT_NEAR(manager.VolFX, 20.0f * std::log10(9.999f), 0.01);
 }
 
@@ -221,7 +216,7 @@ TEST_F(MusicManagerTest, UnmuteRestoresTheStoredVolumesNotTheMaximum) {
   manager.SetMusicVolume(3.0f);
   manager.SetSFXVolume(0.5f);
   manager.Mute();
-  EXPECT_TRUE(MusicManager::MutedMusic && MusicManager::MutedFX);
+  EXPECT_TRUE(manager.MusicMuted() && manager.FXMuted());
   EXPECT_FLOAT_EQ(manager.VolMusic, -80.0f);
   EXPECT_FLOAT_EQ(manager.VolFX, -80.0f);
 
@@ -238,9 +233,18 @@ TEST_F(MusicManagerTest, UnmuteWithNothingStoredUsesTheDefaultSliderValue) {
   EXPECT_NEAR(manager.VolFX, 20.0f * std::log10(9.5f), 0.01);
 }
 
-TEST_F(MusicManagerTest, MutedFlagsOutliveTheManager) {
-  { MusicManager(mixer, "/audio", *store).Mute(); }
-  EXPECT_TRUE(manager.Muted());
+// Two games' managers share no mute state: muting one leaves the other playing.
+TEST_F(MusicManagerTest, MutedFlagsBelongToTheirManager) {
+  platform::NullAudioMixer otherMixer;
+  MusicManager other(otherMixer, "/audio", *store);
+  other.Mute();
+  EXPECT_TRUE(other.Muted());
+  EXPECT_FALSE(manager.Muted());
+  manager.MuteFX();
+  other.Unmute();
+  EXPECT_TRUE(manager.FXMuted());
+  EXPECT_FALSE(manager.MusicMuted());
+  EXPECT_FALSE(other.Muted());
 }
 
 TEST_F(MusicManagerTest, ButtonsAndTogglesClick) {

@@ -42,9 +42,9 @@ struct FakeScene : IBoardSceneHooks {
     lookedUp = name;
     return &piece;
   }
-  void SetPieceType(IScenePiece* p, int type, bool promoted, bool white) override {
+  void SetPieceType(IScenePiece* p, PieceType type, bool promoted, bool white) override {
     EXPECT_EQ(p, &piece);
-    setType = type;
+    setType = Code(type);
     setPromoted = promoted;
     setWhite = white;
   }

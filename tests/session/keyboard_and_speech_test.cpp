@@ -133,8 +133,8 @@ TEST(SpokenText, ResultsAndPiecePositions) {
   EXPECT_EQ(SpokenResult("1/2-1/2", "threefold-repetition"), "Draw by threefold repetition");
   EXPECT_EQ(SpokenResult("0-1", ""), "Black wins");
   auto board = Board(kKnights);
-  EXPECT_EQ(SpokenPieces(*board, 3, true), "White knights: f3, b1");
-  EXPECT_EQ(SpokenPieces(*board, 5, false), "Black queens: none");
+  EXPECT_EQ(SpokenPieces(*board, PieceType::WhiteKnight), "White knights: f3, b1");
+  EXPECT_EQ(SpokenPieces(*board, PieceType::BlackQueen), "Black queens: none");
 }
 
 // [SECTION] Square cursor

@@ -113,15 +113,24 @@ class SaverBoardTest : public ::testing::Test {
     std::filesystem::create_directories(_dir);
     platform.UsePrefs(PrefsStore::Open(_dir / "prefs.sqlite3"));
 
-    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
-    board->SetAIMode(AIMode::Natural);
-    menu.board = board.get();
+    Build(nullptr);
+  }
+  // The board on the fake menu, screens and tournament, with `engine` or none (AIMode Natural).
+  void Build(UciProvider* engine) {
+    if (board) {
+      platform::SceneObject* old = board->SquareHolder()->Parent();
+      board.reset();
+      old->Destroy();
+    }
     SessionServices services;
-    services.loop = &loop;
+    services.engine = engine;
     services.menu = &menu;
     services.ui = &ui;
     services.tournament = &tournament;
-    board->Inject(services);
+    board = std::make_unique<cgChessBoardScript>(platform, loop, scene, scene.CreateObject("Board"),
+                                                 services);
+    if (!engine) board->SetAIMode(AIMode::Natural);
+    menu.board = board.get();
   }
   void TearDown() override {
     board.reset();
@@ -340,10 +349,7 @@ TEST_F(SaverBoardTest, TournamentGameUsesItsOwnKeyAndColour) {
 TEST_F(SaverBoardTest, EngineToMoveIsAskedOnceTheTutorialWasSeen) {
   std::vector<std::string> sent;
   UciProvider engine(std::make_unique<SilentEngine>(sent));
-  board->SetAIMode(AIMode::Engine);
-  SessionServices services = board->Services();
-  services.engine = &engine;
-  board->Inject(services);
+  Build(&engine);
   auto positionsSent = [&sent] {
     return std::count_if(sent.begin(), sent.end(), [](const std::string& line) {
       return line.rfind("position fen", 0) == 0;
@@ -364,7 +370,7 @@ TEST_F(SaverBoardTest, EngineToMoveIsAskedOnceTheTutorialWasSeen) {
     EXPECT_EQ(positionsSent() - before, tutorialSeen ? 1 : 0);
     EXPECT_FALSE(board->Effects().thinking.IsPlaying());
   }
-  board->Inject(SessionServices{});
+  Build(nullptr);
 }
 
 }  // namespace

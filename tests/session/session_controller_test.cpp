@@ -54,7 +54,7 @@ TEST(SessionInit, ScenePiecesAreReusedCreatedAndDestroyedToFitTheBoard) {
     } else {
       ASSERT_NE(piece, nullptr) << square;
       EXPECT_EQ(piece->Code(), code);
-      EXPECT_EQ(piece->Owner().Name(), PieceTypeName(code));
+      EXPECT_EQ(piece->Owner().Name(), PieceTypeName(static_cast<PieceType>(code)));
     }
   }
 }
@@ -167,8 +167,8 @@ TEST(SessionTime, BackgroundTimeDoesNotCountAsPlayingTime) {
   EXPECT_NEAR(h.board->PlayingTime().count(), before + 5, 0.1);
 }
 
-// The board's console commands live as long as the board: wired again they keep their place in the
-// listing, and when the board goes only its own registrations go with it.
+// The board's console commands live as long as the board: when the board goes only its own
+// registrations go with it.
 TEST(SessionConsoleCommands, GoWithTheBoardButNotAReplacementOfTheSameName) {
   SessionHarness h(false);
   auto& console = h.platform.Console();
@@ -179,8 +179,6 @@ TEST(SessionConsoleCommands, GoWithTheBoardButNotAReplacementOfTheSameName) {
   };
   const std::vector<std::string> withBoard{"help", "wint", "drawt",
                                            "win",  "draw", "ChangePromotedBotType"};
-  EXPECT_EQ(names(), withBoard);
-  h.board->Inject(h.board->Services());
   EXPECT_EQ(names(), withBoard);
 
   bool replaced = false;

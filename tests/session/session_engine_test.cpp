@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/player_notices.h"
+#include "session/saver_board.h"
 #include "session_harness.h"
 
 namespace {
@@ -282,6 +284,42 @@ TEST(SessionEngineVsEngine, BothSidesMoveUntilTheGameEnds) {
   EXPECT_EQ(h.board->MovesMade(), 4);
   EXPECT_EQ(h.board->ResultText(), "0-1");
   EXPECT_EQ(h.board->EndReason(), "checkmate");
+}
+
+}  // namespace
+
+namespace {
+
+// Built without screens, the controller still tells the player when the engine gives no move
+// (as a notice), and the board counts as the game's screen, so the game in progress is stored.
+TEST(SessionWithoutScreens, EngineFailureBecomesANoticeAndTheGameIsStored) {
+  PlatformContext platform;
+  platform::FrameLoop loop;
+  platform::Scene scene{"cgBoard"};
+  auto engine = std::make_unique<session_test::ScriptedEngine>();
+  engine->pick = [](const std::string&) { return std::string("0000"); };
+  UciProviderOptions options;
+  options.bookDirectory = "/nonexistent/velmora-books";
+  UciProvider provider(std::move(engine), options);
+  auto pump = loop.OnUpdate([&] { provider.Update(); });
+  SessionServices services;
+  services.engine = &provider;
+  cgChessBoardScript board(platform, loop, scene, scene.CreateObject("Board"), services);
+  board.SetEngineMoveDelay(0.2f, 0.4f);
+  board.Init(false, std::make_shared<cgBoard>(), BoardMode::PlayerVsEngine, PieceColor::White,
+             false, false);
+  board.Unpause();
+  ASSERT_TRUE(board.PlayerMove(52, 36));  // e2e4
+  loop.RunFor(3);
+  std::uint64_t cursor = 0;
+  const std::vector<PlayerNotice> told = platform.Notices().Since(cursor);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].kind, NoticeKind::EngineFailed);
+  EXPECT_EQ(told[0].text, "The engine gave no move.");
+  platform.Prefs().DeleteKey(SaverBoard::Board);
+  board.SaveBoard();
+  EXPECT_TRUE(platform.Prefs().HasKey(SaverBoard::Board));
+  pump.Dispose();
 }
 
 }  // namespace

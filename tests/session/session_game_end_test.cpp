@@ -233,14 +233,9 @@ class TournamentMenu : public session_test::FakeMenu {
 };
 
 TEST(SessionGameEnd, TournamentGameGoesToTheTournamentAfterTheEffect) {
-  SessionHarness h(false);
   StartedTournament tournament;
   TournamentMenu menu;
-  menu.board = h.board.get();
-  SessionServices services = h.board->Services();
-  services.tournament = &tournament;
-  services.menu = &menu;
-  h.board->Inject(services);
+  SessionHarness h(false, nullptr, &tournament, &menu);
   h.board->SetFirstMoveTournament(PieceColor::White);
   std::shared_ptr<cgBoard> start =
       std::move(cgBoard::FromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").value());

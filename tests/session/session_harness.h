@@ -170,9 +170,10 @@ inline int Sq(const std::string& name) {
 class SessionHarness {
  public:
   // withEngine: a scripted engine (replies from `engine.pick`), or `transport` when given;
-  // otherwise AIMode Natural.
+  // otherwise AIMode Natural. A tournament or menu of the test's own replaces the fakes.
   explicit SessionHarness(bool withEngine = true,
-                          std::unique_ptr<Uci::IUciTransport> transport = nullptr) {
+                          std::unique_ptr<Uci::IUciTransport> transport = nullptr,
+                          ITournamentHooks* ownTournament = nullptr, FakeMenu* ownMenu = nullptr) {
     auto& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetPosition({0.0f, 11.0f, 7.5f});
     cameraObject.LookAt({0.0f, 0.0f, 0.5f});
@@ -196,27 +197,28 @@ class SessionHarness {
       provider = std::make_unique<UciProvider>(std::move(transport), options);
       engineSub = loop.OnUpdate([this] { provider->Update(); });
     }
-    board = std::make_unique<cgChessBoardScript>(platform, scene, scene.CreateObject("Board"));
-    if (!withEngine) board->SetAIMode(AIMode::Natural);
-    promotion = std::make_unique<PromotionView>(scene.CreateObject("Promotion"), *board);
+    promotion = std::make_unique<PromotionView>(scene.CreateObject("Promotion"));
     gameOver = std::make_unique<cgGameOverScript>(scene.CreateObject("GameOver"));
-    review = std::make_unique<ReviewBoardView>(scene.CreateObject("Review"), *board);
     promotion->gameplayView = &ui;
     promotion->musicManager = &sound;
-    menu.board = board.get();
+    FakeMenu& boardMenu = ownMenu ? *ownMenu : menu;
     SessionServices s;
-    s.loop = &loop;
     s.input = &input;
     s.camera = camera;
     s.engine = provider.get();
-    s.menu = &menu;
-    s.tournament = &tournament;
+    s.menu = &boardMenu;
+    s.tournament = ownTournament ? ownTournament : &tournament;
     s.ui = &ui;
     s.records = &records;
     s.musicManager = &sound;
     s.promotion = promotion.get();
     s.gameOver = gameOver.get();
-    board->Inject(s);
+    board =
+        std::make_unique<cgChessBoardScript>(platform, loop, scene, scene.CreateObject("Board"), s);
+    if (!withEngine) board->SetAIMode(AIMode::Natural);
+    review = std::make_unique<ReviewBoardView>(scene.CreateObject("Review"), *board);
+    menu.board = board.get();
+    boardMenu.board = board.get();
     board->SetSaveAfterEveryMove(false);
     board->SetEngineMoveDelay(0.2f, 0.4f);
   }

@@ -60,7 +60,6 @@ TEST_F(UciBridgeTest, ConstructionStartsTheEngineSetsSkillZeroAndStopsAtQuit) {
   auto provider = Make();
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(sent, (std::vector<std::string>{"setoption name Skill value 0"}));
-  EXPECT_EQ(UciProvider::uciBehavior, Uci::UciProvider::uciBehavior);
   ASSERT_TRUE(quit);
   quit();
   EXPECT_EQ(stops, 1);
@@ -196,7 +195,7 @@ TEST_F(UciBridgeTest, EachFrameTakesAtMostOneLineInOrder) {
   script = {"info depth 1 score cp 20 pv d2d4", "info depth 2 score cp 25 pv e2e4",
             "bestmove e2e4 ponder e7e5", "bestmove d2d4"};
   std::vector<std::string> seen;
-  Uci::UciProvider::uciBehavior->OnMessageReceived.Add(
+  provider->Behavior().OnMessageReceived.Add(
       [&](const std::string& line) { seen.push_back(line); });
   provider->Update();
   provider->Update();
@@ -205,7 +204,7 @@ TEST_F(UciBridgeTest, EachFrameTakesAtMostOneLineInOrder) {
   provider->Update();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].whiteBestMove, "e2e4");
-  EXPECT_TRUE(UciProvider::uciBehavior->uciStringBuilder.empty());
+  EXPECT_TRUE(provider->Behavior().uciStringBuilder.empty());
   provider->Update();
   provider->Update();  // nothing left: no event
   ASSERT_EQ(replies.size(), 2u);
@@ -249,6 +248,30 @@ TEST(UciProviderLibraryTest, AReplyFromTheRealEngineArrivesAsAMoveEvent) {
     EXPECT_EQ(replies[0].whiteBestMove, "g8f6");
   }
   provider.Stop();
+}
+
+// A subscription ends when it is disposed, a callback may end its own while it runs, and
+// disposing one after its event is gone does nothing.
+TEST(UciEventTest, SubscriptionsEndWhenDisposed) {
+  std::vector<std::string> seen;
+  platform::Disposable late;
+  {
+    Uci::UciEvent<const std::string&> event;
+    platform::Disposable first = event.Add([&](const std::string& s) { seen.push_back("1" + s); });
+    platform::Disposable once;
+    once = event.Add([&](const std::string& s) {
+      seen.push_back("2" + s);
+      once.Dispose();
+    });
+    event.Raise("a");
+    event.Raise("b");
+    first.Dispose();
+    event.Raise("c");
+    EXPECT_EQ(event.Count(), 0u);
+    late = event.Add([&](const std::string& s) { seen.push_back("3" + s); });
+  }
+  late.Dispose();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1a", "2a", "1b"}));
 }
 
 }  // namespace

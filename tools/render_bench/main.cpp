@@ -131,12 +131,15 @@ int main(int argc, char** argv) {
                      static_cast<float>(window->DrawableHeight()));
   // The game's camera at its viewpoints.
   const std::unique_ptr<PrefsStore> prefs = PrefsStore::InMemory();
-  auto& rig = cameraObject.AddComponent<CameraRotate>(*prefs);
+  // The board shown for the side asked for.
+  struct Side : presentation::StillCameraBoard {
+    PieceColor side;
+    explicit Side(PieceColor s) : side(s) {}
+    PieceColor FirstMoveColor() const override { return side; }
+  } const side(view == "black" ? PieceColor::Black : PieceColor::White);
+  auto& rig = cameraObject.AddComponent<CameraRotate>(*prefs, side);
   rig._camera = &camera;
   rig.cameraTransform = &cameraObject;
-  rig._chessBoard.firstMoveColor = [&] {
-    return view == "black" ? PieceColor::Black : PieceColor::White;
-  };
   PlaceDefaultViewpoints(rig, scene, Vec3(0));
   rig.Initialize();
   rig.RotateTo(twoD              ? CameraState::TwoD

@@ -93,10 +93,9 @@ int Window::DrawableHeight() const {
   return h;
 }
 
-bool Window::Resize(int width, int height, std::string& error) {
+Result<Done> Window::Resize(int width, int height) {
   if (width < 1 || height < 1 || width > 16384 || height > 16384) {
-    error = "window size out of range";
-    return false;
+    return Result<Done>::Fail("window size out of range");
   }
   SDL_SetWindowSize(_window, width, height);
   // The resize is asynchronous on X11; let it land before the next frame measures.
@@ -104,7 +103,7 @@ bool Window::Resize(int width, int height, std::string& error) {
     SDL_PumpEvents();
     SDL_Delay(2);
   }
-  return true;
+  return Result<Done>::Ok({});
 }
 
 void Window::SetTitle(const std::string& title) {

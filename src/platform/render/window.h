@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/result.h"
+
 #include "platform/render/mesh_data.h"
 
 struct SDL_Window;
@@ -36,7 +38,7 @@ class Window {
   int Height() const;
   int DrawableWidth() const;
   int DrawableHeight() const;
-  bool Resize(int width, int height, std::string& error);
+  Result<Done> Resize(int width, int height);
   void SetTitle(const std::string& title);
   void Swap();
   // The back buffer as drawn so far this frame, rows from the top.

@@ -52,8 +52,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     const auto e4 = window.SquareScreenPosition(36);
     EXPECT_TRUE(e2 && e4);
     if (!e2 || !e4) return 1;
-    std::string error;
-    EXPECT_TRUE(window.Drag(e2->x, e2->y - 8, e4->x, e4->y, error)) << error;
+    EXPECT_EQ(window.Drag(e2->x, e2->y - 8, e4->x, e4->y).error(), "");
     for (int i = 0; i < 40; ++i) {
       root.Loop().Step();
       window.RenderFrame();
@@ -83,7 +82,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
       SDL_PushEvent(&press);
       window.RenderFrame();
       root.Loop().Step();
-      EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+      EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
       EXPECT_NE(root.Board().HeldPiece(), nullptr);
       const platform::Vec4 target = PixelAt(shot, d6->x, d6->y);
       const platform::Vec4 plain = PixelAt(shot, b6->x, b6->y);
@@ -98,10 +97,10 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     }
 
     // 2D: the top view with the chess glyphs; an empty square stays plain.
-    EXPECT_TRUE(window.Customize("dimension", "2d", error)) << error;
-    EXPECT_TRUE(window.Customize("pieces", "Glass", error)) << error;
+    EXPECT_EQ(window.Customize("dimension", "2d").error(), "");
+    EXPECT_EQ(window.Customize("pieces", "Glass").error(), "");
     const auto shot2d = TempPng("window2d");
-    EXPECT_TRUE(window.Screenshot(shot2d.string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(shot2d.string()).error(), "");
     const auto a8 = window.SquareScreenPosition(0);
     const auto d5 = window.SquareScreenPosition(27);
     EXPECT_TRUE(a8 && d5);
@@ -122,7 +121,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
       EXPECT_GT(spread(a8->x, a8->y), 0.3f);
       EXPECT_LT(spread(d5->x, d5->y), 0.25f);
     }
-    EXPECT_TRUE(window.Customize("dimension", "3d", error)) << error;
+    EXPECT_EQ(window.Customize("dimension", "3d").error(), "");
 
     // The session's draw effect slides the draw banner to the middle of the screen.
     root.Board().Effects().draw.Play();
@@ -130,7 +129,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
       root.Loop().Step();
       window.RenderFrame();
     }
-    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
     {
       std::string err;
       const platform::Image image = platform::LoadImage(shot.string(), err);
@@ -147,12 +146,11 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     }
 
     // Unknown names are refused with a reason.
-    EXPECT_FALSE(window.Customize("room", "Kitchen", error));
-    EXPECT_NE(error.find("Kitchen"), std::string::npos);
-    EXPECT_TRUE(window.Customize("room", "ConcertHall", error)) << error;
-    EXPECT_TRUE(window.Customize("camera", "black", error)) << error;
-    EXPECT_TRUE(window.Resize(800, 500, error)) << error;
-    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    EXPECT_NE(window.Customize("room", "Kitchen").error().find("Kitchen"), std::string::npos);
+    EXPECT_EQ(window.Customize("room", "ConcertHall").error(), "");
+    EXPECT_EQ(window.Customize("camera", "black").error(), "");
+    EXPECT_EQ(window.Resize(800, 500).error(), "");
+    EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
     std::string err;
     EXPECT_EQ(platform::LoadImage(shot.string(), err).width, 800);
     // Lifecycle: minimised is the background, restored the foreground, closing quits.

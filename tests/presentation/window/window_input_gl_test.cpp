@@ -79,25 +79,23 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
   };
   const int rc = RunWindowed(root, wo, [&](IWindowDriver& window) {
     Frames(root, window, 3);
-    std::string error;
     // A click on the button, by events at window pixels.
-    EXPECT_TRUE(window.Click(20 + 10 + 60, 20 + 10 + 20, error)) << error;
+    EXPECT_EQ(window.Click(20 + 10 + 60, 20 + 10 + 20).error(), "");
     Frames(root, window, 2);
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(window.Click(5000, 10, error));
+    EXPECT_FALSE(window.Click(5000, 10));
 
     // The slider follows a drag from its left end to three quarters of its track.
-    EXPECT_TRUE(window.Drag(20 + 10 + 4, 20 + 70 + 10, 20 + 10 + 225, 20 + 70 + 10, error))
-        << error;
+    EXPECT_EQ(window.Drag(20 + 10 + 4, 20 + 70 + 10, 20 + 10 + 225, 20 + 70 + 10).error(), "");
     Frames(root, window, 2);
     EXPECT_GT(slider, 65);
     EXPECT_LT(slider, 85);
 
     // Keys: the game's hook hears them while no text field has the keyboard.
-    EXPECT_TRUE(window.Key("Escape", error)) << error;
-    EXPECT_TRUE(window.Key("Home", error)) << error;
-    EXPECT_TRUE(window.Key("A", error)) << error;
-    EXPECT_FALSE(window.Key("NoSuchKey", error));
+    EXPECT_EQ(window.Key("Escape").error(), "");
+    EXPECT_EQ(window.Key("Home").error(), "");
+    EXPECT_EQ(window.Key("A").error(), "");
+    EXPECT_FALSE(window.Key("NoSuchKey"));
     EXPECT_EQ(keys, (std::vector<std::string>{"Escape", "Home", "A"}));
     EXPECT_GE(enterPresses, 0);
 
@@ -118,8 +116,8 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     textField = true;
     Frames(root, window, 3);
     keys.clear();
-    EXPECT_TRUE(window.TypeText("e4 Nf3", error)) << error;
-    EXPECT_TRUE(window.Key("B", error)) << error;
+    EXPECT_EQ(window.TypeText("e4 Nf3").error(), "");
+    EXPECT_EQ(window.Key("B").error(), "");
     Frames(root, window, 2);
     EXPECT_EQ(std::string(text), "e4 Nf3");
     EXPECT_TRUE(keys.empty()) << keys.front();
@@ -130,13 +128,13 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     bool ran = false;
     auto probe = platform.Console().Register("probe", "test command",
                                              [&](const ConsoleArgs&) { ran = true; });
-    EXPECT_TRUE(window.Key("F1", error)) << error;
+    EXPECT_EQ(window.Key("F1").error(), "");
     Frames(root, window, 2);
-    EXPECT_TRUE(window.TypeText("probe", error)) << error;
-    EXPECT_TRUE(window.Key("Return", error)) << error;
+    EXPECT_EQ(window.TypeText("probe").error(), "");
+    EXPECT_EQ(window.Key("Return").error(), "");
     Frames(root, window, 2);
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(window.Key("F1", error)) << error;
+    EXPECT_EQ(window.Key("F1").error(), "");
     probe.Dispose();
 
     // Left alone, the window draws next to nothing; input brings frames back. (The screens
@@ -147,7 +145,7 @@ TEST(WindowInputGl, KeysClicksTextAndSlidersReachTheUserInterface) {
     EXPECT_LE(window.FramesShown() - shown, 3u) << "frames drawn in a second with nothing moving";
     shown = window.FramesShown();
     frames = 0;
-    EXPECT_TRUE(window.Click(600, 500, error)) << error;
+    EXPECT_EQ(window.Click(600, 500).error(), "");
     EXPECT_GE(frames, 3);
     EXPECT_GE(window.FramesShown() - shown, 3u);
     return 0;
@@ -201,8 +199,7 @@ TEST(WindowInputGl, ARightDragTurnsTheViewByAShareOfTheWindowShowsTheZoomAndHome
     EXPECT_LT(std::abs(camera->tiltAngle - tilt), 45.0f);
     EXPECT_GE(camera->tiltAngle, camera->tiltMin);
     EXPECT_LE(camera->tiltAngle, camera->tiltMax);
-    std::string error;
-    EXPECT_TRUE(window.Key("Home", error)) << error;
+    EXPECT_EQ(window.Key("Home").error(), "");
     Frames(root, window, 60);
     EXPECT_NEAR(camera->tiltAngle, tilt, 1.0f);
     EXPECT_NEAR(camera->lookAngle, look, 1.0f);
@@ -252,22 +249,21 @@ TEST(WindowInputGl, TheTopViewReadsFromThePlayersSideOverAPlainBackdrop) {
     root.Menu().SetWhiteAndBlackColorPlayer();
     root.Menu().Play(false);
     Frames(root, window, 5);
-    std::string error;
-    EXPECT_TRUE(window.Customize("camera", "white", error)) << error;
-    EXPECT_TRUE(window.Customize("camera", "2d", error)) << error;
+    EXPECT_EQ(window.Customize("camera", "white").error(), "");
+    EXPECT_EQ(window.Customize("camera", "2d").error(), "");
     const std::vector<std::string> white = ShownLabels(root);
     EXPECT_FALSE(white.empty());
     EXPECT_FALSE(RoomShown(root)) << "the top view has its own backdrop";
     // Looking from black's side first must not leave black's labels in the white top view.
-    EXPECT_TRUE(window.Customize("camera", "black", error)) << error;
+    EXPECT_EQ(window.Customize("camera", "black").error(), "");
     EXPECT_TRUE(RoomShown(root));
     EXPECT_NE(ShownLabels(root), white);
-    EXPECT_TRUE(window.Customize("camera", "2d", error)) << error;
+    EXPECT_EQ(window.Customize("camera", "2d").error(), "");
     EXPECT_EQ(ShownLabels(root), white);
-    EXPECT_TRUE(window.Customize("dimension", "2d", error)) << error;
+    EXPECT_EQ(window.Customize("dimension", "2d").error(), "");
     EXPECT_FALSE(RoomShown(root));
     EXPECT_EQ(ShownLabels(root), white);
-    EXPECT_TRUE(window.Customize("dimension", "3d", error)) << error;
+    EXPECT_EQ(window.Customize("dimension", "3d").error(), "");
     EXPECT_TRUE(RoomShown(root));
     return 0;
   });

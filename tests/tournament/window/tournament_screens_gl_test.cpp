@@ -90,7 +90,7 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
     Frames(root, window, 4);
     const auto shot = TempPng("swiss");
     std::string error;
-    EXPECT_TRUE(window.Screenshot(shot.string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
     const platform::Image image = platform::LoadImage(shot.string(), error);
     EXPECT_FALSE(image.Empty()) << error;
     // Twelve rows, headed I to VI; the player's row carries the gold.
@@ -116,7 +116,7 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
     career.OpenBrackets(false);
     Frames(root, window, 4);
     const auto tree = TempPng("tree");
-    EXPECT_TRUE(window.Screenshot(tree.string(), error)) << error;
+    EXPECT_EQ(window.Screenshot(tree.string()).error(), "");
     const platform::Image treeImage = platform::LoadImage(tree.string(), error);
     const ui::Rect panel = root.Router().DrawnRect("VisualBrackest/Round");
     EXPECT_FALSE(panel.Empty());
@@ -163,9 +163,8 @@ TEST(TournamentScreensGl, TheLocationStripScrollsItsCardsByClickDragAndKeys) {
     EXPECT_EQ(cards[2].ProgressText(), "0/8");
 
     // A click on the next card selects it and the strip glides to it.
-    std::string error;
     auto click = [&](const ui::Rect& r) {
-      EXPECT_TRUE(window.Click(r.CenterX(), r.CenterY(), error)) << error;
+      EXPECT_EQ(window.Click(r.CenterX(), r.CenterY()).error(), "");
     };
     click(rect(3));
     Frames(root, window, 30);
@@ -173,7 +172,7 @@ TEST(TournamentScreensGl, TheLocationStripScrollsItsCardsByClickDragAndKeys) {
     EXPECT_NEAR(rect(3).CenterX(), 800, 2);
     // A drag of two cards to the right brings the regional card to the middle.
     const float y = rect(3).CenterY();
-    EXPECT_TRUE(window.Drag(400, y, 400 + 2 * 457 * px, y, error)) << error;
+    EXPECT_EQ(window.Drag(400, y, 400 + 2 * 457 * px, y).error(), "");
     Frames(root, window, 30);
     EXPECT_EQ(career.scroll.SelectedIndex(), 1);
     EXPECT_NEAR(rect(1).CenterX(), 800, 2);

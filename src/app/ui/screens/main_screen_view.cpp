@@ -11,7 +11,7 @@ namespace ui {
 void MainScreenView::OpenTournament() {
   Router& router = *_services.router;
   if (!Platform(_services).Prefs().HasKey("FirstOpen")) router.Popups().Fire(PopupType::Login);
-  const bool saved = _services.menu->hasSavedTournament && _services.menu->hasSavedTournament();
+  const bool saved = _services.menu->HasSavedTournament();
   router.Views().Fire(saved ? UIViewState::ChooseLocationTournament : UIViewState::NewTournament);
 }
 
