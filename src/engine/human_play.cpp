@@ -24,7 +24,7 @@ constexpr int kPawnLossCp = 60;
 // The engine's first choices are always considered, plausible or not.
 constexpr size_t kAlwaysConsidered = 3;
 // The look before playing: the choices looked at, and what counts as material left.
-constexpr size_t kChecked = 3;
+constexpr size_t kChecked = 4;
 constexpr int kLeftCp = 150;
 // In the first moves of a game, with (nearly) every piece still on the board, a person picks
 // among the sound moves by taste more than by their small differences, and so varies from game
@@ -361,21 +361,29 @@ size_t ChooseLikeHuman(const HumanVision& vision, const ChessPosition& position,
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   // The look before playing: the first few choices in turn, the first that neither leaves a
   // piece to a simple capture nor allows the reply the engine expects where that wins a piece
-  // (a capture or a fork; a mate is a blind spot of its own); when every one fails, the first
-  // choice stands.
+  // (a capture or a fork; a mate is a blind spot of its own); when every one fails (a piece
+  // already attacked), the one that loses least.
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   if (vision.check > 0 && chance(random) < vision.check) {
     const int best = Capped(candidates.front().score);
-    auto leaves = [&](size_t i) {
+    auto left = [&](size_t i) {
       const Candidate& c = candidates[i];
-      if (MaterialLeft(position, c.move) >= kLeftCp) return true;
       const TacticSeen reply = ReplyTactic(position, c.move, c.reply, lastMoveTo);
-      return best - Capped(c.score) >= kLeftCp && reply.valueCp > PieceCp(kPawn) &&
-             reply.valueCp < kMateCp;
+      const bool lost = best - Capped(c.score) >= kLeftCp && reply.valueCp > PieceCp(kPawn) &&
+                        reply.valueCp < kMateCp;
+      return std::max(MaterialLeft(position, c.move), lost ? reply.valueCp : 0);
     };
-    const size_t looks = std::min(considered.size(), kChecked);
-    for (size_t k = 0; k < looks; ++k)
-      if (!leaves(considered[k].second)) return considered[k].second;
+    size_t least = considered.front().second;
+    int leastLeft = kMateCp;
+    for (size_t k = 0; k < std::min(considered.size(), kChecked); ++k) {
+      const int here = left(considered[k].second);
+      if (here < kLeftCp) return considered[k].second;
+      if (here < leastLeft) {
+        least = considered[k].second;
+        leastLeft = here;
+      }
+    }
+    return least;
   }
   return considered.front().second;
 }

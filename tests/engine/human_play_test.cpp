@@ -134,9 +134,11 @@ TEST(HumanPlayTest, TheLookBeforePlayingSavesAPieceLeftAsOftenAsItIsTaken) {
   }
   // The look sees material, not the engine's reasons: a sacrifice looks like a piece left and
   // gives way to the next choice. Where every choice leaves a piece (the knight cannot be
-  // saved), the first stands, as if it had not looked.
+  // saved), the first stands, as if it had not looked; where every one leaves a piece but not
+  // the same (the pawn forks knight and rook), the rook is saved.
   const ChessPosition sacrifice = FromFen("4k3/8/4p3/3p4/8/2N5/8/4K3 w - - 0 1");
   const ChessPosition lost = FromFen("4k3/8/8/8/3p4/2N5/8/4K3 w - - 0 1");
+  const ChessPosition forked = FromFen("7k/8/8/8/3p4/2N1R3/8/4K3 w - - 0 1");
   const std::vector<Candidate> kingMoves = {{"e1d1", 0}, {"e1f1", -5}, {"e1e2", -10}};
   std::mt19937 looking(4), notLooking(4);
   for (int i = 0; i < 200; ++i) {
@@ -146,6 +148,9 @@ TEST(HumanPlayTest, TheLookBeforePlayingSavesAPieceLeftAsOftenAsItIsTaken) {
     notLooking = looking;
     const size_t looked = ChooseLikeHuman({0.01, 10, 0, 1.0}, lost, kingMoves, -1, looking);
     EXPECT_EQ(looked, ChooseLikeHuman({0.01, 10, 0, 0.0}, lost, kingMoves, -1, notLooking));
+    EXPECT_EQ(ChooseLikeHuman({0.01, 10, 0, 1.0}, forked,
+                              {{"e1d1", 0}, {"c3b5", -5}, {"e3e2", -10}}, -1, looking),
+              2u);
   }
 }
 
