@@ -87,8 +87,28 @@ const std::vector<BlindSpot> kBlindSpots = {
      false},
 };
 
-TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises) {
+// The chance that `vision` plays the spot's blunder: it overlooks the tactic and, where the look
+// before playing would see it, does not look.
+double BlunderChance(const BlindSpot& spot, const HumanVision& vision) {
+  const TacticSeen seen =
+      ReplyTactic(FromFen(spot.fen), spot.blunder.move, spot.blunder.reply, spot.lastMoveTo);
+  return MissChance(vision, seen) * (spot.seenByTheLook ? 1.0 - vision.check : 1.0);
+}
+
+// Plays the spot 2,000 times with `vision` and checks the blunder comes as often as its chance.
+void ExpectBlunders(const BlindSpot& spot, const HumanVision& vision, unsigned seed,
+                    const std::string& what) {
   constexpr int kDraws = 2000;
+  const ChessPosition position = FromFen(spot.fen);
+  std::mt19937 random(seed);
+  int played = 0;
+  for (int i = 0; i < kDraws; ++i)
+    played +=
+        ChooseLikeHuman(vision, position, {spot.sound, spot.blunder}, spot.lastMoveTo, random) == 1;
+  ExpectBinomial(played, kDraws, BlunderChance(spot, vision), std::string(spot.name) + what);
+}
+
+TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises) {
   for (const BlindSpot& spot : kBlindSpots) {
     const ChessPosition position = FromFen(spot.fen);
     const TacticSeen seen =
@@ -98,16 +118,12 @@ TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises
     double previous = 1.0;
     for (int level : {0, 4, 8}) {
       const HumanVision& vision = SettingsForLevel(level).vision;
-      const double p = MissChance(vision, seen) * (spot.seenByTheLook ? 1.0 - vision.check : 1.0);
+      const double p = BlunderChance(spot, vision);
       EXPECT_GT(p, 0.0) << spot.name << " level " << level;
       EXPECT_LT(p, previous) << spot.name << " level " << level;
       previous = p;
-      std::mt19937 random(static_cast<unsigned>(level * 31 + 7));
-      int played = 0;
-      for (int i = 0; i < kDraws; ++i)
-        played += ChooseLikeHuman(vision, position, {spot.sound, spot.blunder}, spot.lastMoveTo,
-                                  random) == 1;
-      ExpectBinomial(played, kDraws, p, std::string(spot.name) + " level " + std::to_string(level));
+      ExpectBlunders(spot, vision, static_cast<unsigned>(level * 31 + 7),
+                     " level " + std::to_string(level));
     }
   }
 }
@@ -115,23 +131,10 @@ TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises
 // The look before playing catches the pieces left to a capture or a fork, as often as the level
 // looks; a mate overlooked stays overlooked.
 TEST(HumanPlayTest, TheLookBeforePlayingSavesAPieceLeftAsOftenAsItIsTaken) {
-  constexpr int kDraws = 2000;
-  for (const BlindSpot& spot : kBlindSpots) {
-    const ChessPosition position = FromFen(spot.fen);
-    const TacticSeen seen =
-        ReplyTactic(position, spot.blunder.move, spot.blunder.reply, spot.lastMoveTo);
-    for (double check : {0.0, 0.5, 0.9}) {
-      const HumanVision vision{0.4, 10, 0, check};
-      const double p = MissChance(vision, seen) * (spot.seenByTheLook ? 1.0 - check : 1.0);
-      std::mt19937 random(static_cast<unsigned>(check * 100 + 11));
-      int played = 0;
-      for (int i = 0; i < kDraws; ++i)
-        played += ChooseLikeHuman(vision, position, {spot.sound, spot.blunder}, spot.lastMoveTo,
-                                  random) == 1;
-      ExpectBinomial(played, kDraws, p,
-                     std::string(spot.name) + " looking " + std::to_string(check));
-    }
-  }
+  for (const BlindSpot& spot : kBlindSpots)
+    for (double check : {0.0, 0.5, 0.9})
+      ExpectBlunders(spot, {0.4, 10, 0, check}, static_cast<unsigned>(check * 100 + 11),
+                     " looking " + std::to_string(check));
   // The look sees material, not the engine's reasons: a sacrifice looks like a piece left and
   // gives way to the next choice. Where every choice leaves a piece (the knight cannot be
   // saved), the first stands, as if it had not looked; where every one leaves a piece but not
