@@ -9,7 +9,7 @@ namespace kt {
 namespace {
 
 // One row per level, calibrated so that every level is one like step (docs/ladder.md). The
-// levels rated below about 1800 (0 to 10) choose as a person does: the engine scores every move
+// levels rated up to about 1850 (0 to 10) choose as a person does: the engine scores every move
 // (64 lines) on a search that grows a step at a time, and the level overlooks tactics less often
 // as it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only
 // up to about 1400. From level 6 on a level looks once more at the move it is about to play, a
