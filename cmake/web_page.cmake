@@ -19,6 +19,19 @@ set(preload
   "SHELL:--preload-file ${VELMORA_NATIVE_BUILD}/assets@/assets"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/openings@/assets/openings"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/opponents@/assets/opponents")
+# The rooms' music (the clips of the music manager) is most of the assets: it is fetched from
+# page/music when a room first plays it, not loaded before the game starts.
+set(VELMORA_WEB_MUSIC _office _generalLibrary _library _loftOffice _coffeeShop _concertHall
+  _classRoom)
+set(music_copies)
+foreach(clip ${VELMORA_WEB_MUSIC})
+  list(APPEND preload "SHELL:--exclude-file */audio/${clip}.ogg")
+  list(APPEND music_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    ${VELMORA_NATIVE_BUILD}/assets/audio/${clip}.ogg ${VELMORA_PAGE_DIR}/music/${clip}.ogg)
+endforeach()
+add_custom_target(velmora_music ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELMORA_PAGE_DIR}/music ${music_copies} VERBATIM)
+
 # Each font cut to the characters the screens and the board's lettering draw (Latin, the
 # punctuation of names and text, the chess figures), kept at the path the game looks for.
 find_program(VELMORA_PYFTSUBSET pyftsubset REQUIRED)

@@ -12,10 +12,12 @@
 #include <sstream>
 #include <string_view>
 
+#include <SDL_mixer.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
 #include "app/game_root.h"
+#include "app/player_profile.h"
 #include "app/startup_loader.h"
 #include "app/ui/router.h"
 #include "app/window_app.h"
@@ -24,6 +26,7 @@
 #include "platform/platform_context.h"
 #include "platform/settings.h"
 #include "session/cg_chess_board_script.h"
+#include "session/game_session.h"
 #include "session/game_library.h"
 #include "session/played_game.h"
 
@@ -57,8 +60,11 @@ int WatchCommits(sqlite3* db, char**, const sqlite3_api_routines*) {
 }  // namespace
 
 // What the page's checks ask the game, as the script mode names it: "screen" and "popup" (their
-// names), "moves" (the game's moves in coordinates) and "text:TEXT" ("yes" when a visible
-// label shows TEXT).
+// names), "moves" (the game's moves in coordinates), "music" (the clip the mixer plays, empty for none)
+// "text:TEXT" ("yes" when a visible label shows TEXT), "square:NAME" (where the centre of
+// the square, "e2", is drawn: "x y" in page pixels) and "camera" (the camera's position in
+// the room, "x y z") and "profile" (the name, first-open mark and portrait size, as the script
+// mode prints them).
 extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_query(const char* what) {
   if (!gRoot) return ToPage("");
   ui::Router& router = gRoot->Router();
@@ -69,6 +75,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* velmora_query(const char* what) {
   if (ask == "moves") {
     cgChessBoardScript& board = gRoot->Board();
     return ToPage(PlayedGame::Of(board).CoordinateMoves(board.AbstractBoard()));
+  }
+  // The mixer's own stream: a clip still downloading counts as playing for the game.
+  if (ask == "music") return ToPage(Mix_PlayingMusic() ? gRoot->Sound().PlayingMusicClip() : "");
+  if (ask.starts_with("square:")) {
+    const int square = SquareOfName(ask.substr(7));
+    if (square < 0) return ToPage("");
+    const platform::Vec2 p = gRoot->SquareScreenPoint(square);
+    std::ostringstream out;
+    out << p.x << ' ' << p.y;
+    return ToPage(out.str());
+  }
+  if (ask == "profile") return ToPage(gRoot->Profile().Summary());
+  if (ask == "camera") {
+    const platform::Vec3 p = gRoot->MainCamera().Owner().Position();
+    std::ostringstream out;
+    out << p.x << ' ' << p.y << ' ' << p.z;
+    return ToPage(out.str());
   }
   if (ask.starts_with("text:")) {
     const std::string_view text = ask.substr(5);

@@ -9,7 +9,7 @@ import {fileURLToPath} from "node:url";
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm", ".data": "application/octet-stream",
-  ".png": "image/png", ".txt": "text/plain; charset=utf-8",
+  ".png": "image/png", ".txt": "text/plain; charset=utf-8", ".ogg": "audio/ogg",
 };
 
 export function servePage(folder, port = 0) {

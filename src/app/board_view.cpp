@@ -354,9 +354,14 @@ std::optional<Vec2> BoardView::SquareScreenPosition(int square, const Vec2& wind
   _camera->rotateGamePlay.Complete();
   const std::optional<Vec3> at = _root.Session().SquarePosition(square);
   if (!at) return std::nullopt;
-  const auto p = _root.MainCamera().WorldToScreenPoint(*at);
+  // A piece is pressed where it shows: one on a far rank stands behind the one in front of it.
+  std::optional<Vec2> p;
+  if (_root.Session().PieceObject(square))
+    p = _root.PieceScreenPoint(square);
+  else if (const auto onBoard = _root.MainCamera().WorldToScreenPoint(*at))
+    p = Vec2(onBoard->x, onBoard->y);
   if (!p || p->x < 0 || p->y < 0 || p->x >= window.x || p->y >= window.y) return std::nullopt;
-  return Vec2(p->x, p->y);
+  return p;
 }
 
 Result<Done> BoardView::Customize(const std::string& what, const std::string& value) {

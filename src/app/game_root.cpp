@@ -44,7 +44,9 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 // The surroundings of the menu and the records in this game: the sound manager, the rate
 // prompt, the screens, the scene as the window gives it to the screens (headless the scene's
 // part does nothing), the opponent catalogue, the game library and the tournament career.
-class GameRoot::Surroundings : public IMenuSurroundings, public IGameRecordKeeping {
+class GameRoot::Surroundings : public IMenuSurroundings,
+                               public IGameRecordKeeping,
+                               public IEngineTurnHold {
  public:
   explicit Surroundings(GameRoot& root) : _root(root) {}
 
@@ -109,6 +111,8 @@ class GameRoot::Surroundings : public IMenuSurroundings, public IGameRecordKeepi
     entry->Draw = opponent.Draw;
     _root._catalogueSaver->Save();
   }
+  // The coach, once it is there.
+  bool HoldsEngineTurn() override { return _root._coach && _root._coach->HoldsEngineTurn(); }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   void GameCompleted(bool tournament) override {
     GameRoot& r = _root;
@@ -177,7 +181,14 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   // screens of the router show them.
   platform::SceneObject& ui = _scene->CreateObject("UI");
   platform::SceneObject& models = ui.CreateChild("Models");
-  _gameOver = std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"));
+  _gameOver =
+      std::make_unique<cgGameOverScript>(models.CreateChild("GameOver"), _sound,
+                                         [this](const std::string& title, const std::string& text) {
+                                           Warning& warning = _router->Question();
+                                           warning.SetData(title, text, Answer([] {}, "OK"));
+                                           warning.ClearBackListener();
+                                           warning.Fire();
+                                         });
   platform::SceneObject& reviewObject = models.CreateChild("ReviewBoard");
   _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"));
 
@@ -216,13 +227,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _promotion->popupStateMachine = _ui.get();
   _promotion->musicManager = &_sound;
   _promotion->gameplayView = _ui.get();
-  _gameOver->_musicManager = &_sound;
-  _gameOver->showInfo = [this](const std::string& title, const std::string& text) {
-    Warning& warning = _router->Question();
-    warning.SetData(title, text, Answer([] {}, "OK"));
-    warning.ClearBackListener();
-    warning.Fire();
-  };
   _router->Question().SetClickSound([this] { _sound.PlaySound(SoundType::Click); });
 
   // The board and the menu need each other: the board comes first, with a link to the menu.
@@ -241,6 +245,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   services.musicManager = &_sound;
   services.promotion = _promotion.get();
   services.gameOver = _gameOver.get();
+  services.turnHold = _surroundings.get();
   _board = std::make_unique<cgChessBoardScript>(_platform, _loop, *_scene, boardRoot, services);
   if (!_engine) _board->SetAIMode(AIMode::Natural);
   _review = std::make_unique<ReviewBoardView>(reviewObject, *_board);
@@ -284,7 +289,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (_options.startEngine)
       coach.makeEvaluator = [path = _options.enginePath] { return MakeEngineEvaluator(path); };
     _coach = std::make_unique<GameCoach>(std::move(coach));
-    _board->SetEngineTurnHold([this] { return _coach->HoldsEngineTurn(); });
     _uiServices.coachEnabled = [this] { return _coach->Enabled(); };
   }
   _subscriptions.push_back(_loop.OnUpdate([this] {

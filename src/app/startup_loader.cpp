@@ -11,7 +11,14 @@
 StartupLoader::StartupLoader(platform::FrameLoop& loop, ui::Router& router)
     : _loop(loop), _router(router) {
   _router.Popups().Fire(PopupType::Loader);
+#ifdef __EMSCRIPTEN__
+  // The page's files are in memory already, and each file call of a worker thread would wait
+  // for a turn of the main thread: the check is a moment's work here, done at once.
+  _work = std::async(std::launch::deferred, [this] { Check(); });
+  _work.wait();
+#else
   _work = std::async(std::launch::async, [this] { Check(); });
+#endif
   _frame = _loop.EveryFrame([this] {
     const float progress = _work.wait_for(std::chrono::seconds(0)) == std::future_status::ready
                                ? 0.9f

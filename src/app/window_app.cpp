@@ -228,8 +228,10 @@ void WindowApp::BindUiScene() {
                               int version) { return _pixelTextures.Get(key, w, h, rgba, version); };
   // The zoom buttons come up while the camera turns and fade three seconds after it rests.
   if (auto* gameplay = _root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay)) {
-    _view->Camera().OnStartRotation.push_back([gameplay] { gameplay->OpenZoom(); });
-    _view->Camera().OnEndRotation.push_back([gameplay] { gameplay->CloseZoom(3); });
+    _subscriptions.push_back(
+        _view->Camera().OnStartRotation.Add([gameplay] { gameplay->OpenZoom(); }));
+    _subscriptions.push_back(
+        _view->Camera().OnEndRotation.Add([gameplay] { gameplay->CloseZoom(3); }));
   }
   // The stored board, pieces and room now have a scene to show them.
   if (auto* customize = _root.Router().ScreenAs<ui::CustomizeView>(UIViewState::Customize))

@@ -219,7 +219,7 @@ bool CameraRotate::EnableRotation() const {
 }
 
 void CameraRotate::SetEnableRotation(bool value) {
-  for (auto& fn : std::vector(OnEnableRotation)) fn(value);
+  OnEnableRotation.Raise(value);
   _enableRotation = value;
   if (value) {
     _presets.RemoveAllPreset();
@@ -453,8 +453,7 @@ void CameraRotate::OnDrag(const Vec2& delta, int touches) {
   if (!_enableRotation) return;
   if (_board.PieceHeldWithRotation()) return;
   if (_board.MenuBlocksRotation()) return;
-  if (!isRotation)
-    for (auto& fn : std::vector(OnStartRotation)) fn();
+  if (!isRotation) OnStartRotation.Raise();
   if (touches != 2) return;
   lookAngle += delta.x * rotationSensitivity;
   tiltAngle = std::clamp(tiltAngle - rotationSensitivity * delta.y, tiltMin, tiltMax);
@@ -478,7 +477,7 @@ void CameraRotate::LateUpdate(const platform::Time& time) {
   }
   if (isRotation && glm::length(cameraTransform->Position() - lastFramePosition) < 0.01f) {
     isRotation = false;
-    for (auto& fn : std::vector(OnEndRotation)) fn();
+    OnEndRotation.Raise();
   }
   if (_zoom.Zoomed())
     distance = SmoothDamp(distance, scrollDistance, velocity, dt * scrollSmoothing, dt);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/json_helpers.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -124,16 +125,14 @@ class StillCameraBoard : public ICameraBoard {
 
 class CameraRotate : public platform::Component {
  public:
-  using Event = std::function<void()>;
-
   // The lock setting and the presets are kept in `store`; `board` outlives the camera.
   CameraRotate(PrefsStore& store, const ICameraBoard& board)
       : _store(store), _presets(store), _board(board) {}
   explicit CameraRotate(PrefsStore& store);
 
   // [Events]
-  std::vector<std::function<void(bool)>> OnEnableRotation;
-  std::vector<Event> OnStartRotation, OnEndRotation;
+  platform::Event<bool> OnEnableRotation;
+  platform::Event<> OnStartRotation, OnEndRotation;
 
   CameraState CurrentSate = CameraState::Precustom;
   platform::Camera* _camera = nullptr;

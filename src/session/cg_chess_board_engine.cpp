@@ -29,7 +29,7 @@ void cgChessBoardScript::TryMoveEngine() {
 void cgChessBoardScript::MakeUciMove() {
   spdlog::debug("MakeUciMove");
   if (!_services.engine) return;
-  if (_holdEngineTurn && _holdEngineTurn()) return;
+  if (_services.turnHold->HoldsEngineTurn()) return;
   _awaitingReply = true;
   _services.engine->FindNextMoveFromFen(BuildUciString() + " ");
 }

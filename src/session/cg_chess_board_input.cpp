@@ -23,6 +23,7 @@ void cgChessBoardScript::SetCallBacks() {
     piece->SetCallbacks(
         this,
         [this](cgChessPieceScript* p) {
+          if (PressMovesSelectedPiece(p)) return;
           PieceUpDrag(p);
           PieceUp(p);
         },
@@ -46,6 +47,25 @@ void cgChessBoardScript::PieceUpDrag(cgChessPieceScript* piece) {
   if (const platform::Pointer* p = _services.input ? _services.input->GetPointer(0) : nullptr)
     _touchPosition = p->position;
   _rotation = true;
+}
+
+// Seen from the player's side, a standing piece covers part of the square behind it, and a
+// lifted one more. A press on the selected piece over a square it may move to means that square.
+bool cgChessBoardScript::PressMovesSelectedPiece(cgChessPieceScript* piece) {
+  if (!_downPiece || piece != _downPiece || !InputOpen() || !playerCanMove() || !_services.camera ||
+      !_services.input)
+    return false;
+  const platform::Pointer* pointer = _services.input->GetPointer(0);
+  if (!pointer) return false;
+  const auto hit = platform::Raycast(_scene, _services.camera->ScreenPointToRay(pointer->position),
+                                     kRayReach, 1u << kSquareLayer);
+  if (!hit || !hit->object) return false;
+  cgSquareScript* square = hit->object->GetComponent<cgSquareScript>();
+  if (!square || square == piece->Square()) return false;
+  const std::vector<cgSquareScript*> targets = LegalTargetsOf(piece);
+  if (std::find(targets.begin(), targets.end(), square) == targets.end()) return false;
+  TryMoveToSquare(square);
+  return true;
 }
 
 void cgChessBoardScript::PieceUp(cgChessPieceScript* piece) {
@@ -166,15 +186,24 @@ cgSquareScript* cgChessBoardScript::_findSquareAt(const platform::Vec3& position
 }
 
 void cgChessBoardScript::FindAndHintMoves(cgChessPieceScript* piece) {
-  const auto legal = _abstractBoard->findStrictLegalMoves(_abstractBoard->whiteTurnToMove());
   cgSquareScript* own = piece->Square();
   if (own && _abstractBoard->whiteTurnToMove()) own->changeColor(own->legalMoveToColor);
   if (!own || !_hintMoves) return;
-  for (const cgMovePtr& m : legal) {
+  for (cgSquareScript* target : LegalTargetsOf(piece)) target->changeColor(own->legalMoveToColor);
+}
+
+std::vector<cgSquareScript*> cgChessBoardScript::LegalTargetsOf(
+    const cgChessPieceScript* piece) const {
+  std::vector<cgSquareScript*> targets;
+  const cgSquareScript* own = piece->Square();
+  if (!own) return targets;
+  for (const cgMovePtr& m :
+       _abstractBoard->findStrictLegalMoves(_abstractBoard->whiteTurnToMove())) {
     if (_abstractBoard->SquareNames[m->from] != own->uniqueName) continue;
     if (cgSquareScript* target = _getSquareOnName(_abstractBoard->SquareNames[m->to]))
-      target->changeColor(own->legalMoveToColor);
+      targets.push_back(target);
   }
+  return targets;
 }
 
 void cgChessBoardScript::ShowLegalMoves(bool on) {

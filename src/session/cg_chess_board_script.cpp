@@ -18,7 +18,8 @@
 namespace {
 
 // The stand-ins for collaborators the composition root leaves out (tests of the bare
-// controller): no menu, no records, no sound. No tournament is session_hooks' NoTournament.
+// controller): no menu, no records, no sound, no screens, no turn hold. No tournament is
+// session_hooks' NoTournament.
 class NoMenu : public IMenuHooks {
  public:
   void SetWhiteColorPlayer(bool, bool, bool) override {}
@@ -49,6 +50,11 @@ class NoRecords : public ISessionRecords {
 class NoSound : public ISoundPlayer {
  public:
   void PlaySound(SoundType) override {}
+};
+
+class NoTurnHold : public IEngineTurnHold {
+ public:
+  bool HoldsEngineTurn() override { return false; }
 };
 
 // No screens: the board itself is the game's screen (so the game in progress is stored), no
@@ -87,11 +93,13 @@ SessionServices WithStandIns(SessionServices services, ISessionUi& noScreens) {
   static NoRecords noRecords;
   static NoSound noSound;
   static NoTournament noTournament;
+  static NoTurnHold noTurnHold;
   if (!services.menu) services.menu = &noMenu;
   if (!services.records) services.records = &noRecords;
   if (!services.musicManager) services.musicManager = &noSound;
   if (!services.tournament) services.tournament = &noTournament;
   if (!services.ui) services.ui = &noScreens;
+  if (!services.turnHold) services.turnHold = &noTurnHold;
   return services;
 }
 

@@ -56,6 +56,8 @@ struct SessionServices {
   ISoundPlayer* musicManager = nullptr;
   PromotionView* promotion = nullptr;
   cgGameOverScript* gameOver = nullptr;
+  // Nothing holds the engine's turn when none is given.
+  IEngineTurnHold* turnHold = nullptr;
 };
 
 // The board's effects and indicators: the session starts and stops them, presentation draws
@@ -223,10 +225,8 @@ class cgChessBoardScript : public IBoardSceneHooks {
 
   // [SECTION] Engine turns, hints, automatic move
   void TryMoveEngine();
-  // Asks the engine for its move, unless the hold says to wait (the coach looks at the
-  // player's move first and asks again when it is done).
+  // Asks the engine for its move, unless the turn hold says to wait.
   void MakeUciMove();
-  void SetEngineTurnHold(std::function<bool()> hold) { _holdEngineTurn = std::move(hold); }
   void MakeEngineMove();
   void OnBestMoveCalculated();
   void OnBestMoveCalculated(const Uci::Move& obj);
@@ -288,6 +288,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void SetCallBacks();
   void RemoveCallBacks();
   void PieceUpDrag(cgChessPieceScript* piece);
+  bool PressMovesSelectedPiece(cgChessPieceScript* piece);
   void PieceUp(cgChessPieceScript* piece);
   void PieceDown(cgChessPieceScript* piece);
   void DetectedSelectFigures(cgChessPieceScript* piece);
@@ -298,6 +299,7 @@ class cgChessBoardScript : public IBoardSceneHooks {
   void Unselect();
   cgSquareScript* _findSquareAt(const platform::Vec3& position) const;
   void FindAndHintMoves(cgChessPieceScript* piece);
+  std::vector<cgSquareScript*> LegalTargetsOf(const cgChessPieceScript* piece) const;
   void RevertStartColorSquares(bool onlyLastMove);
   void RevertStartColorSquares(const platform::Vec4& color);
   // The squares of a shown suggestion get their own colour back (the suggestion is kept).
@@ -412,7 +414,6 @@ class cgChessBoardScript : public IBoardSceneHooks {
   // Stands in for the screens when the controller is built without them.
   std::unique_ptr<ISessionUi> _noScreens;
   SessionServices _services;
-  std::function<bool()> _holdEngineTurn;
   std::vector<platform::Disposable> _subscriptions;
   std::vector<platform::Disposable> _consoleCommands;
   AIMode _aIMode = AIMode::Engine;

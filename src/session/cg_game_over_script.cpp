@@ -21,7 +21,9 @@ void PlayerGameOverView::Loose() {
   _crown = false;
 }
 
-cgGameOverScript::cgGameOverScript(platform::SceneObject& object) : _object(object) {
+cgGameOverScript::cgGameOverScript(platform::SceneObject& object, ISoundPlayer& sound,
+                                   InfoPopup showInfo)
+    : _object(object), _musicManager(sound), _showInfo(std::move(showInfo)) {
   _object.SetActive(false);
 }
 
@@ -84,12 +86,12 @@ void cgGameOverScript::ShowDrawResult(const std::optional<DrawResult>& result) {
 
 void cgGameOverScript::PressDrawButton() {
   if (!buttonDraw || !_result) return;
-  if (_musicManager) _musicManager->PlaySound(SoundType::Click);
+  _musicManager.PlaySound(SoundType::Click);
   OpenDescriptionDraw(*_result);
 }
 
 void cgGameOverScript::OpenDescriptionDraw(const DrawResult& result) {
-  if (showInfo) showInfo("INFO", result.Description);
+  _showInfo("INFO", result.Description);
 }
 
 void cgGameOverScript::ResetBoard() {

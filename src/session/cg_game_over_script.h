@@ -31,7 +31,10 @@ struct PlayerGameOverView {
 // the draw reason, and the restart, main-menu and review buttons.
 class cgGameOverScript {
  public:
-  explicit cgGameOverScript(platform::SceneObject& object);
+  // The question popup that explains a draw.
+  using InfoPopup = std::function<void(const std::string& title, const std::string& text)>;
+
+  cgGameOverScript(platform::SceneObject& object, ISoundPlayer& sound, InfoPopup showInfo);
 
   void Fire(ActiveObjectCallback callback);
   void Close();
@@ -62,12 +65,10 @@ class cgGameOverScript {
   bool winEffectsPlaying = false;
   bool IsShown() const { return _shown; }
 
-  // Set by the composition root: the question popup that explains a draw.
-  std::function<void(const std::string& title, const std::string& text)> showInfo;
-  ISoundPlayer* _musicManager = nullptr;
-
  private:
   platform::SceneObject& _object;
+  ISoundPlayer& _musicManager;
+  InfoPopup _showInfo;
   std::function<void()> _resetBoard;
   std::function<void()> _mainMenu;
   std::function<void()> _reviewGame;

@@ -82,6 +82,14 @@ class NoTournament : public ITournamentHooks {
   int TieBreakBanner() const override { return 0; }
 };
 
+// What may ask the engine's turn to wait: the coach looks at the player's move first and asks
+// for the engine's reply again when it is done.
+class IEngineTurnHold {
+ public:
+  virtual ~IEngineTurnHold() = default;
+  virtual bool HoldsEngineTurn() = 0;
+};
+
 // Statistics, opponent record and analytics of a game.
 class ISessionRecords {
  public:

@@ -6,36 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/timers.h"
+#include "platform/event.h"
 #include "session/uci_transport.h"
 
 namespace Uci {
 
-// A list of callbacks. Add returns the subscription; disposing it removes the callback (after
-// the event is gone it does nothing).
+// The bridge's events (OnMessageReceived, OnBestMoveCalculated, ...).
 template <typename... Args>
-class UciEvent {
- public:
-  platform::Disposable Add(std::function<void(Args...)> callback) {
-    const int id = ++_lastId;
-    _callbacks->emplace_back(id, std::move(callback));
-    return platform::Disposable::Create([weak = std::weak_ptr<Callbacks>(_callbacks), id] {
-      if (std::shared_ptr<Callbacks> callbacks = weak.lock())
-        std::erase_if(*callbacks, [id](const auto& entry) { return entry.first == id; });
-    });
-  }
-  // A callback may remove itself or add others while it runs.
-  void Raise(Args... args) {
-    Callbacks callbacks = *_callbacks;
-    for (auto& [id, callback] : callbacks) callback(args...);
-  }
-  size_t Count() const { return _callbacks->size(); }
-
- private:
-  using Callbacks = std::vector<std::pair<int, std::function<void(Args...)>>>;
-  std::shared_ptr<Callbacks> _callbacks = std::make_shared<Callbacks>();
-  int _lastId = 0;
-};
+using UciEvent = platform::Event<Args...>;
 
 // Pumps text lines to and from the engine: commands out at once, at most one
 // output line per frame in.

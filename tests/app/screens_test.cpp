@@ -13,6 +13,7 @@
 #include "app/ui/rich_text.h"
 #include "app/ui/screens/gameplay_view.h"
 #include "app/ui/screens/pause_view.h"
+#include "app/ui/theme.h"
 #include "app/ui/warning.h"
 #include "opponents/statistic_data.h"
 #include "platform/player_notices.h"
@@ -412,6 +413,27 @@ TEST(StartupLoaderBar, ShowsForTheDelayAndFillsByWorkAndTime) {
   for (int frame = 0; frame < 30; ++frame) EXPECT_FALSE(slow.Step(0.3f, 0.1f));
   EXPECT_LE(slow.Fill(), 1.0f);
   EXPECT_TRUE(slow.Step(0.9f, 0.1f)) << "work done and the delay long past";
+}
+
+}  // namespace
+
+namespace {
+
+// A browser page on a phone is measured in the page's pixels, 2.625 of the screen's each: it
+// is laid out as the phone's 2400 x 1080 screen, its buttons as tall in the screen's pixels.
+TEST(ThemeTest, APageOfSeveralScreenPixelsEachIsLaidOutByTheScreensPixels) {
+  ui::Theme screen, page;
+  for (const auto& [width, height] : {std::pair{914.3f, 411.4f}, std::pair{411.4f, 914.3f}}) {
+    screen.SetWindowSize(width * 2.625f, height * 2.625f);
+    page.SetWindowSize(width, height, 2.625f);
+    EXPECT_NEAR(page.Px(100) * 2.625f, screen.Px(100), 0.01f);
+    EXPECT_NEAR(page.ButtonHeight() * 2.625f, screen.ButtonHeight(), 0.01f);
+    EXPECT_GE(page.ButtonHeight() * 2.625f, 48.0f);
+  }
+  // One pixel each: as before.
+  page.SetWindowSize(1600, 900, 1.0f);
+  screen.SetWindowSize(1600, 900);
+  EXPECT_FLOAT_EQ(page.Scale(), screen.Scale());
 }
 
 }  // namespace

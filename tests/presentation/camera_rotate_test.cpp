@@ -167,8 +167,8 @@ TEST_F(CameraTest, OneFingerDragStartsARotationEventButOnlyTwoFingersTurn) {
   camera->RotateTo(CameraState::White);
   Run(1.0);
   int started = 0, ended = 0;
-  camera->OnStartRotation.push_back([&] { ++started; });
-  camera->OnEndRotation.push_back([&] { ++ended; });
+  camera->OnStartRotation.Add([&] { ++started; });
+  camera->OnEndRotation.Add([&] { ++ended; });
   const float look = camera->lookAngle;
   camera->OnDrag(Vec2(40, 0), 1);
   EXPECT_EQ(started, 1);

@@ -147,14 +147,10 @@ TEST(SessionGameEnd, EndScreenAfterTheEffectsWithResultTimeAndDrawReason) {
   EXPECT_EQ(h.gameOver->displayText, "It's a draw!");
   EXPECT_TRUE(h.gameOver->buttonDraw);
   EXPECT_EQ(h.gameOver->drawResult, "Stalemate<sup><sprite=0></sup>");
-  std::string title, text;
-  h.gameOver->showInfo = [&](const std::string& t, const std::string& x) {
-    title = t;
-    text = x;
-  };
   h.gameOver->PressDrawButton();
-  EXPECT_EQ(title, "INFO");
-  EXPECT_EQ(text, DrawResult::Stalemate().Description);
+  ASSERT_EQ(h.infos.size(), 1u);
+  EXPECT_EQ(h.infos[0].first, "INFO");
+  EXPECT_EQ(h.infos[0].second, DrawResult::Stalemate().Description);
   EXPECT_EQ(h.sound.CountOf(SoundType::GameDraw), 1);
 }
 

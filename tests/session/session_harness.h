@@ -198,7 +198,11 @@ class SessionHarness {
       engineSub = loop.OnUpdate([this] { provider->Update(); });
     }
     promotion = std::make_unique<PromotionView>(scene.CreateObject("Promotion"));
-    gameOver = std::make_unique<cgGameOverScript>(scene.CreateObject("GameOver"));
+    gameOver = std::make_unique<cgGameOverScript>(
+        scene.CreateObject("GameOver"), sound,
+        [this](const std::string& title, const std::string& text) {
+          infos.emplace_back(title, text);
+        });
     promotion->gameplayView = &ui;
     promotion->musicManager = &sound;
     FakeMenu& boardMenu = ownMenu ? *ownMenu : menu;
@@ -309,6 +313,8 @@ class SessionHarness {
   std::unique_ptr<cgChessBoardScript> board;
   std::unique_ptr<PromotionView> promotion;
   std::unique_ptr<cgGameOverScript> gameOver;
+  // The end screen's information popups: title and text.
+  std::vector<std::pair<std::string, std::string>> infos;
   std::unique_ptr<ReviewBoardView> review;
   platform::Disposable sceneSub, inputSub, engineSub;
 };

@@ -45,6 +45,29 @@
     });
   }
 
+  // The rooms' music is left out of the data the page loads first: a clip comes from the
+  // music folder beside the page when the game first plays it. 1 while it downloads, 2 once it
+  // is in the game's file system, 3 when it cannot be had (the game then plays none).
+  const MUSIC = "/assets/audio/";
+  const fetches = {};
+  function fetchFile(file) {
+    if (fetches[file]) return fetches[file];
+    const name = file.slice(MUSIC.length);
+    if (!file.startsWith(MUSIC) || !/^[A-Za-z0-9_]+\.ogg$/.test(name)) return (fetches[file] = 3);
+    fetches[file] = 1;
+    fetch("music/" + name).then(function (response) {
+      if (!response.ok) throw new Error("HTTP " + response.status);
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      Module.FS.writeFile(file, new Uint8Array(bytes));
+      fetches[file] = 2;
+    }).catch(function (e) {
+      console.error("velmora: the music " + name + " could not be fetched: " + e);
+      fetches[file] = 3;
+    });
+    return 1;
+  }
+
   function start() {
     say("Loading Velmora Chess…");
     window.Module = {
@@ -52,6 +75,7 @@
       velmoraSyncs: 0,
       velmoraMounted: false,
       velmoraSync: sync,
+      velmoraFetch: fetchFile,
       velmoraFailed: function (text) { say("Velmora Chess cannot start: " + text); report(text); },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },

@@ -110,6 +110,29 @@ const BLACK_REPLIES = new Set([
   "b8a6", "b8c6", "g8f6", "g8h6",
 ]);
 
+// The share of a screenshot's pixels inside the box (fractions of its width and height) that
+// show something other than black: the 3D room drawn behind the screens' panels.
+async function litShare(page, file, box) {
+  const png = fs.readFileSync(file).toString("base64");
+  return page.evaluate(async ([data, [x0, y0, x1, y1]]) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const g = canvas.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const left = Math.floor(x0 * image.width), top = Math.floor(y0 * image.height);
+    const pixels = g.getImageData(left, top, Math.floor(x1 * image.width) - left,
+      Math.floor(y1 * image.height) - top).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4)
+      if (Math.max(pixels[i], pixels[i + 1], pixels[i + 2]) > 40) lit++;
+    return lit / (pixels.length / 4);
+  }, [png, box]);
+}
+
 async function openPage(context) {
   const page = await context.newPage();
   const errors = [];
@@ -124,11 +147,16 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     const {page, errors} = await openPage(context);
     await screen(page, "Menu");
     await page.screenshot({path: path.join(shots, "web-menu.png")});
+    // The room stands behind the menu's panel, on the left.
+    const room = await litShare(page, path.join(shots, "web-menu.png"), [0.4, 0, 1, 1]);
+    assert.ok(room > 0.8, `the room behind the menu is black (${(room * 100).toFixed(0)} % lit)`);
 
     await click(page, "Menu/OpenNewGamePanel");
     await screen(page, "NewGame");
     await page.waitForTimeout(500);
     await page.screenshot({path: path.join(shots, "web-gallery.png")});
+    const behind = await litShare(page, path.join(shots, "web-gallery.png"), [0, 0, 1, 0.1]);
+    assert.ok(behind > 0.5, `the room behind the gallery is black (${(behind * 100).toFixed(0)} % lit)`);
     await click(page, "NewGame/_continue");
     await screen(page, "PreGameCustomize");
     await click(page, "PreGameCustomize/Play");
@@ -159,6 +187,22 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     await click(page, "Menu/ContinueButton");
     await screen(page, "Gameplay");
     assert.deepEqual((await moves(page)).slice(0, 2), played.slice(0, 2));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the room's music is not in the first download: it is fetched when the room first plays", async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  try {
+    const music = [];
+    context.on("request", (r) => { if (new URL(r.url()).pathname.startsWith("/music/")) music.push(r.url()); });
+    const {page, errors} = await openPage(context);
+    await screen(page, "Menu");
+    // The room at the start plays the office's clip.
+    await until("the room's music playing", async () => (await query(page, "music")) === "_office");
+    assert.deepEqual(music.map((u) => new URL(u).pathname), ["/music/_office.ogg"]);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
@@ -206,6 +250,89 @@ test("a PGN file chosen in the file input is imported into the library, and expo
   }
 });
 
+// Fingers on the page as a phone's touch screen sends them (Chromium's own touch events).
+async function fingers(cdp, from, to, steps = 10) {
+  const at = (k) => from.map((p, i) => ({id: i + 1, x: p.x + (to[i].x - p.x) * k / steps,
+    y: p.y + (to[i].y - p.y) * k / steps}));
+  await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: at(0)});
+  for (let k = 1; k <= steps; k++) {
+    await cdp.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: at(k)});
+    await new Promise((r) => setTimeout(r, 40));
+  }
+  await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+}
+
+async function camera(page) {
+  return (await query(page, "camera")).split(" ").map(Number);
+}
+
+test("on a phone a finger drags a piece, a pinch zooms and two fingers turn the view", async () => {
+  const context = await browser.newContext({viewport: {width: 915, height: 412},
+    deviceScaleFactor: 2.625, isMobile: true, hasTouch: true});
+  try {
+    const {page, errors} = await openPage(context);
+    const tap = async (id) => {
+      const {x, y} = await widgetCentre(page, id);
+      await page.touchscreen.tap(x, y);
+    };
+    await screen(page, "Menu");
+    await tap("Menu/OpenNewGamePanel");
+    await screen(page, "NewGame");
+    await tap("NewGame/_continue");
+    await screen(page, "PreGameCustomize");
+    await tap("PreGameCustomize/Play");
+    await screen(page, "Gameplay");
+    try { await tap("Gameplay/CloseTutorial"); } catch { /* no tutorial */ }
+    await page.waitForTimeout(1500);
+    const cdp = await context.newCDPSession(page);
+    const square = async (name) => {
+      const [x, y] = (await query(page, `square:${name}`)).split(" ").map(Number);
+      return {x, y};
+    };
+    await fingers(cdp, [await square("e2")], [await square("e4")]);
+    await until("the dragged move", async () => (await moves(page))[0] === "e2e4", 10000);
+
+    // Two fingers apart: the camera comes nearer the board.
+    const centre = {x: 457, y: 206};
+    const before = await camera(page);
+    await fingers(cdp, [{x: centre.x - 40, y: centre.y}, {x: centre.x + 40, y: centre.y}],
+      [{x: centre.x - 160, y: centre.y}, {x: centre.x + 160, y: centre.y}]);
+    await page.waitForTimeout(1000);
+    const zoomed = await camera(page);
+    const distance = (p) => Math.hypot(...p);
+    assert.ok(distance(zoomed) < distance(before) - 0.5, `no zoom: ${before} -> ${zoomed}`);
+    // Two fingers across together: the camera goes round the board.
+    await fingers(cdp, [{x: centre.x - 60, y: centre.y}, {x: centre.x + 60, y: centre.y}],
+      [{x: centre.x + 90, y: centre.y}, {x: centre.x + 210, y: centre.y}]);
+    await page.waitForTimeout(1000);
+    const turned = await camera(page);
+    assert.ok(Math.abs(turned[0] - zoomed[0]) > 1, `no turn: ${zoomed} -> ${turned}`);
+    await page.screenshot({path: path.join(shots, "web-phone-landscape-game.png")});
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the portrait is chosen through the browser's file input", async () => {
+  const context = await browser.newContext({viewport: {width: 1600, height: 900}});
+  try {
+    const {page, errors} = await openPage(context);
+    await screen(page, "Menu");
+    assert.match(await query(page, "profile"), /\tdefault$/);
+    await click(page, "Menu/_profile");
+    const chooser = page.waitForEvent("filechooser");
+    await click(page, "Login/_pickGallery");
+    await (await chooser).setFiles(path.join(here, "data/portrait.png"));
+    // Stored as the portrait, cut to its size; the profile popup is back.
+    await until("the portrait stored", async () => /\t\d+x\d+$/.test(await query(page, "profile")), 20000);
+    await until("the profile popup back", async () => (await query(page, "popup")) === "Login", 20000);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("on a phone the screens fit and answer taps", async () => {
   for (const [name, width, height] of [["landscape", 915, 412], ["portrait", 412, 915]]) {
     // 2400x1080 and 1080x2400 device pixels.
@@ -213,13 +340,26 @@ test("on a phone the screens fit and answer taps", async () => {
       isMobile: true, hasTouch: true});
     try {
       const {page} = await openPage(context);
+      const rect = async (id) => {
+        const [x0, y0, x1, y1] = (await until(`widget ${id}`, () => ask(page, "_velmora_widget", id),
+          20000)).split(" ").map(Number);
+        return {x0, y0, x1, y1};
+      };
       await screen(page, "Menu");
       await page.screenshot({path: path.join(shots, `web-phone-${name}-menu.png`)});
+      // The whole menu on the screen, its buttons at least 48 of the phone's pixels tall.
+      assert.ok((await rect("Menu/Quit")).y1 <= height, `${name}: the menu runs off the screen`);
+      const button = await rect("Menu/OpenNewGamePanel");
+      assert.ok((button.y1 - button.y0) * 2.625 >= 48, `${name}: buttons ${button.y1 - button.y0} px`);
       const {x, y} = await widgetCentre(page, "Menu/OpenNewGamePanel");
       await page.touchscreen.tap(x, y);
       await screen(page, "NewGame", 20000);
       await page.waitForTimeout(500);
       await page.screenshot({path: path.join(shots, `web-phone-${name}-gallery.png`)});
+      // The opponent's card stands clear of the strip of cards above it.
+      assert.ok((await rect("NewGame/Card0")).y1 <= (await rect("NewGame/_icon")).y0,
+        `${name}: the opponent's card overlaps the strip`);
+      assert.ok((await rect("NewGame/Back")).y1 <= height, `${name}: the gallery runs off the screen`);
     } finally {
       await context.close();
     }

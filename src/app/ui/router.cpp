@@ -160,7 +160,12 @@ void Router::DeclareNotices(UiFrame& frame) {
 void Router::Frame(bool drawing, IClickSound* sound) {
   if (drawing && ImGui::GetCurrentContext()) {
     ImGuiIO& io = ImGui::GetIO();
+#ifdef __EMSCRIPTEN__
+    // The page measures in its own pixels, several screen pixels each on a phone.
+    _theme.SetWindowSize(io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.y);
+#else
     _theme.SetWindowSize(io.DisplaySize.x, io.DisplaySize.y);
+#endif
     // The widgets take the keyboard on menus and popups only; a frame left on a button by the
     // last screen does not follow to the next one (it comes back with the next arrow key).
     const bool navigation = KeyboardNavigation();

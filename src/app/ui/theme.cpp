@@ -6,10 +6,13 @@
 
 namespace ui {
 
-void Theme::SetWindowSize(float width, float height) {
+void Theme::SetWindowSize(float width, float height, float pixelRatio) {
   _width = std::max(1.0f, width);
   _height = std::max(1.0f, height);
-  _scale = std::clamp(std::min(_height / 1080.0f, _width / 1500.0f), 0.6f, 2.5f);
+  _pixelRatio = std::max(pixelRatio, 0.01f);
+  _scale = std::clamp(std::min(_height * _pixelRatio / 1080.0f, _width * _pixelRatio / 1500.0f),
+                      0.6f, 2.5f) /
+           _pixelRatio;
 }
 
 ImFont* Theme::GetFont(Font font) const {
@@ -33,7 +36,7 @@ ImFont* Theme::GetFont(Font font) const {
 }
 
 float Theme::ButtonHeight() const {
-  return std::max(48.0f, Px(58));
+  return std::max(48.0f / _pixelRatio, Px(58));
 }
 
 }  // namespace ui

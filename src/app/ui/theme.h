@@ -38,7 +38,9 @@ enum class Font { Body, BodyLarge, Title, TitleLarge, Mono, Glyphs };
 class Theme {
  public:
   // Scale 1 at a 1080-pixel-high window; phones and small windows get less, never under 0.6.
-  void SetWindowSize(float width, float height);
+  // A window measured in units of `pixelRatio` pixels each (a browser page's) is scaled by its
+  // pixels, so a phone's page is laid out as the phone's screen.
+  void SetWindowSize(float width, float height, float pixelRatio = 1.0f);
   float Scale() const { return _scale; }
   float Width() const { return _width; }
   float Height() const { return _height; }
@@ -53,6 +55,7 @@ class Theme {
   float _width = 1600;
   float _height = 900;
   float _scale = 900.0f / 1080.0f;
+  float _pixelRatio = 1.0f;
 };
 
 }  // namespace ui

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "platform/audio/audio_mixer.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/page_files.h"
+#endif
 
 namespace platform {
 namespace {
@@ -60,6 +63,9 @@ class SdlAudioMixer : public IAudioMixer {
       if (voice == _pendingVoice) {
         _pending = nullptr;
         _pendingVoice = 0;
+#ifdef __EMSCRIPTEN__
+        _awaited.reset();
+#endif
       }
       if (voice == _musicVoice) {
         _musicVoice = 0;
@@ -84,6 +90,15 @@ class SdlAudioMixer : public IAudioMixer {
   }
 
   void Update() override {
+#ifdef __EMSCRIPTEN__
+    // The awaited clip is here (or will never be): it takes its turn as the waiting stream.
+    if (_awaited && !PageFileArriving(_awaited->file)) {
+      const AudioClip clip = *_awaited;
+      _awaited.reset();
+      _pending = Music(clip);
+      if (!_pending) _pendingVoice = 0;
+    }
+#endif
     // The old music has faded out: the waiting stream takes over.
     if (_pending && !Mix_PlayingMusic()) {
       Mix_Music* next = _pending;
@@ -145,16 +160,32 @@ class SdlAudioMixer : public IAudioMixer {
     return voice;
   }
 
-  VoiceId PlayMusic(const AudioClip& clip, bool loop) {
+  Mix_Music* Music(const AudioClip& clip) {
     const std::string key = clip.file.string();
     auto it = _music.find(key);
     if (it == _music.end()) it = _music.emplace(key, Mix_LoadMUS(key.c_str())).first;
-    if (!it->second) {
-      LogMissing(clip);
-      return 0;
+    if (!it->second) LogMissing(clip);
+    return it->second;
+  }
+
+  VoiceId PlayMusic(const AudioClip& clip, bool loop) {
+#ifdef __EMSCRIPTEN__
+    // Silence until the clip has come: the music playing fades out as for any change.
+    _awaited.reset();
+    if (!_music.contains(clip.file.string()) && PageFileArriving(clip.file)) {
+      _awaited = clip;
+      _pending = nullptr;
+      _pendingVoice = _next++;
+      _pendingLoop = loop;
+      _musicVoice = 0;
+      if (Mix_PlayingMusic()) Mix_FadeOutMusic(_options.musicFadeMs);
+      return _pendingVoice;
     }
+#endif
+    Mix_Music* music = Music(clip);
+    if (!music) return 0;
     const VoiceId voice = _next++;
-    _pending = it->second;
+    _pending = music;
     _pendingVoice = voice;
     _pendingLoop = loop;
     _musicVoice = 0;
@@ -173,6 +204,10 @@ class SdlAudioMixer : public IAudioMixer {
   Mix_Music* _pending = nullptr;
   VoiceId _pendingVoice = 0;
   bool _pendingLoop = true;
+#ifdef __EMSCRIPTEN__
+  // The clip of the waiting stream while it downloads.
+  std::optional<AudioClip> _awaited;
+#endif
   VoiceId _next = 1;
 };
 

@@ -90,11 +90,18 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
     return false;
   }
   Style(uiScale);
+#ifdef __EMSCRIPTEN__
+  // A page's pixel is several of a phone's screen: the letters are drawn for the screen.
+  const float fontScale = std::clamp(static_cast<float>(window.DrawableHeight()) / 1080.0f, 0.7f,
+                                     2.0f);
+#else
+  const float fontScale = uiScale;
+#endif
   ImFontConfig config;
   config.OversampleH = 2;
   auto load = [&](const std::string& path, float size, const ImWchar* ranges = nullptr) -> ImFont* {
     if (!std::filesystem::exists(path)) return nullptr;
-    return io.Fonts->AddFontFromFileTTF(path.c_str(), size * uiScale, &config, ranges);
+    return io.Fonts->AddFontFromFileTTF(path.c_str(), size * fontScale, &config, ranges);
   };
   _fonts[0] = load(LatoPath(), 20);
   if (!_fonts[0]) _fonts[0] = io.Fonts->AddFontDefault();

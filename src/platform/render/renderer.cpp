@@ -342,6 +342,16 @@ bool IsSoftwareRasteriser(std::string_view name) {
   return false;
 }
 
+// Binds the window as the target of a copy. A browser clears a canvas it has shown at the first
+// draw or clear into it afterwards, and a copy does not count as one: the frame copied in would
+// be wiped by the first thing the user interface draws over it. A clear first takes that turn.
+void BindWindowForCopy() {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+  glClear(GL_COLOR_BUFFER_BIT);
+#endif
+}
+
 }  // namespace
 
 // [SECTION] registries
@@ -926,7 +936,7 @@ void Renderer::PrepareLowResolution(const CameraView& camera,
   DrawScene(camera, opaque, transparent, shadowsOn, Rect{0, 0, 1, 1}, _lowW, _lowH, false);
   _drawTarget = 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _low.fbo.Get());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  BindWindowForCopy();
   glBlitFramebuffer(0, 0, 1, 1, 0, 0, 2, 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   _stats = frame;
   _lowPrepared = true;
@@ -960,7 +970,7 @@ void Renderer::DrawLowResolution(const CameraView& camera,
   // full-size copy per moving frame is saved.
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _low.fbo.Get());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  BindWindowForCopy();
   glBlitFramebuffer(0, 0, lw, lh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
@@ -1084,7 +1094,7 @@ void Renderer::Present(const Rect& /*dirty*/, bool /*redrawn*/, int width, int h
   // The window's back buffer holds nothing after a swap: copy the whole kept frame.
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.fbo.Get());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  BindWindowForCopy();
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);

@@ -398,4 +398,26 @@ TEST(WindowInputGl, AGameAsBlackReadsTheSameInTheWindowHeadlessAndOnTheDrawnBoar
   }
 }
 
+TEST(WindowInputGl, TappingAPieceAndThenASquareMovesItEvenWhereThePieceCoversTheSquare) {
+  // Seen from the player's side a standing piece covers part of the square in front of it on the
+  // screen: d3's middle lies on the lifted d2 pawn. Each pair of taps is one move.
+  PlatformContext platform;
+  GameRoot root(platform, NoEngine());
+  std::string out;
+  const int rc = RunWindowed(root, SmallWindow(), [&](IWindowDriver& window) {
+    out = RunScript(root, &window,
+                    "new-game white pvp\n"
+                    "tap d2\ntap d3\n"  // a pawn one step, its target behind its own head
+                    "tap e7\ntap e5\n"
+                    "tap g1\ntap f3\n"  // a knight
+                    "tap d8\ntap h4\n"  // a queen behind her pawn
+                    "tap c1\ntap g5\n"  // a bishop through the square the pawn left
+                    "print pgn\n");
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  root.Shutdown();
+  EXPECT_EQ(PgnMoves(out), "1. d3 e5 2. Nf3 Qh4 3. Bg5 *") << out;
+}
+
 }  // namespace

@@ -47,6 +47,26 @@ void FileChooserView::Ask(Request request) {
   _page = 0;
 }
 
+void FileChooserView::OnFire() {
+  _page = 0;
+#ifdef __EMSCRIPTEN__
+  // The portrait's picture comes through the browser's own file picker.
+  PlayerProfile* profile = _services.profile;
+  if (_request || !profile || !profile->PickerOpen() || !_services.loop) return;
+  PickBrowserFile(".png,.jpg,.jpeg,.bmp", *_services.loop,
+                  [profile](std::optional<std::filesystem::path> file) {
+                    if (!file) {
+                      profile->AnswerPicker({});
+                      return;
+                    }
+                    profile->AnswerPicker({"", {*file}});
+                    // The portrait keeps its own copy.
+                    std::error_code ec;
+                    std::filesystem::remove(*file, ec);
+                  });
+#endif
+}
+
 FileChooser& FileChooserView::Shown() {
   return _request && _files ? *_files : _services.profile->Chooser();
 }
@@ -83,6 +103,22 @@ void FileChooserView::Open(const std::filesystem::path& folder) {
 void FileChooserView::Draw(UiFrame& ui) {
   PlayerProfile* profile = _services.profile;
   if (!profile && !_request) return;
+#ifdef __EMSCRIPTEN__
+  if (!_request && profile) {
+    // The browser's picker is open; a way back stays here should it not answer.
+    ui.Backdrop();
+    PanelPlacement placement;
+    placement.width = 620;
+    ui.BeginPanel("browser", placement);
+    ui.Label("Title", "UPLOAD IMAGE", TextStyle::Title, Align::Center);
+    ui.Label("Text", "Choose a picture in your browser's file window.", TextStyle::Body,
+             Align::Center);
+    ui.Button(
+        "_cancel", "CANCEL", [profile] { profile->AnswerPicker({}); }, {});
+    ui.EndPanel();
+    return;
+  }
+#endif
   FileChooser& chooser = Shown();
   // The photo scene covers the board scene.
   ui.Backdrop();

@@ -41,7 +41,7 @@ class FileChooserView : public Popup {
   void Ask(Request request);
 
  protected:
-  void OnFire() override { _page = 0; }
+  void OnFire() override;
   // Closed from outside (Escape) while choosing: the choice is cancelled.
   void OnClose() override;
 
