@@ -43,7 +43,8 @@ struct HumanVision {
   double noiseCp = 0;
   double mateMiss = 0;  // the chance of not seeing its own mate in one
   // The chance of looking once more at the move it is about to play, for a piece it leaves to
-  // be won by a simple capture; a move that fails the look gives way to the next choice.
+  // a simple capture or loses to the reply the engine expects; a move that fails the look gives
+  // way to the next choice.
   double check = 0;
   // The chance of not seeing a pawn taken where that costs less than a tactic (a pawn and a
   // little more): the pawns a player of some strength drops while it minds its pieces.
