@@ -249,10 +249,10 @@ TEST_F(AppScriptRun, TheGameRegistersEveryConsoleCommandOfTheTableAndScriptsTake
   for (const ConsoleCommandInfo& info : platform.Console().List()) registered.insert(info.name);
   std::set<std::string> declared;
   std::size_t scriptCommands = 0;
-  for (const CommandSpec& spec : CommandTable()) {
+  for (const CommandRow& row : CommandTable()) {
     // The window registers its own commands when it opens.
-    if (spec.In(kInConsole) && !spec.In(kNeedsWindow)) declared.insert(spec.name);
-    if (spec.In(kInScript)) ++scriptCommands;
+    if (row.In(kInConsole) && !row.In(kNeedsWindow)) declared.insert(row.name);
+    if (row.In(kInScript)) ++scriptCommands;
   }
   EXPECT_EQ(registered, declared);
   // Each script command has what runs it: a handler of its own or the console's.
