@@ -43,7 +43,8 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 // The surroundings of the menu and the records in this game: the sound manager, the rate
 // prompt, the screens, the scene as the window gives it to the screens (headless the scene's
-// part does nothing), the opponent catalogue, the game library and the tournament career.
+// part does nothing), the opponent catalogue, the game library, the tournament career and the
+// profile's popups.
 class GameRoot::Surroundings : public IMenuSurroundings,
                                public IGameRecordKeeping,
                                public IEngineTurnHold,

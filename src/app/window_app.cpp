@@ -44,7 +44,7 @@ constexpr double kLongestIdleWait = 0.25;
 // While the engine thinks its reply is polled this often; nothing is drawn for it.
 constexpr double kEnginePollWait = 0.01;
 
-class WindowApp : private ui::IMenuScene {
+class WindowApp : private ui::IMenuScene, private IWindowFrames {
  public:
   WindowApp(GameRoot& root, const WindowAppOptions& options)
       : _root(root), _options(options), _console(root.Platform().Console()) {}
@@ -89,6 +89,14 @@ class WindowApp : private ui::IMenuScene {
                               const std::uint8_t* rgba, int version) override {
     return _pixelTextures.Get(key, width, height, rgba, version);
   }
+  // The frames as the script driver uses them.
+  void DrawFrame(platform::Image* capture) override { Frame(capture); }
+  void FollowResize() override { UpdateViewport(); }
+  void RunFor(double seconds) override { Run(seconds); }
+  bool DrewRoughly() const override { return _renderer.NeedsRefinement(); }
+  void KeepShown() override { _keepShown = true; }
+  std::uint64_t ShownFrameCount() const override { return _framesShown; }
+  const platform::Image& LastShownFrame() const override { return _shownFrame; }
   // One of the window's looks by name (see BoardView::Customize); a refusal is logged.
   void ShowLook(const char* what, const std::string& value);
   void Frame(platform::Image* capture);
@@ -187,13 +195,7 @@ Result<Done> WindowApp::Open() {
   parts.events = _events.get();
   parts.view = _view.get();
   parts.loop = &_root.Loop();
-  parts.frame = [this](platform::Image* capture) { Frame(capture); };
-  parts.resized = [this] { UpdateViewport(); };
-  parts.idle = [this](double seconds) { Run(seconds); };
-  parts.rough = [this] { return _renderer.NeedsRefinement(); };
-  parts.keepShown = [this] { _keepShown = true; };
-  parts.framesShown = [this] { return _framesShown; };
-  parts.shown = [this]() -> const platform::Image& { return _shownFrame; };
+  parts.frames = this;
   _driver = std::make_unique<WindowDriver>(std::move(parts));
   spdlog::info("window open: {}x{} on {}", _window->Width(), _window->Height(),
                _window->RendererName());
