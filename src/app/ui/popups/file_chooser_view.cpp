@@ -173,7 +173,7 @@ void FileChooserView::Draw(UiFrame& ui) {
       const RgbaImage* thumb = chooser.Thumbnail(e.path);
       if (thumb)
         texture = _services.scene->PixelTexture("thumb:" + e.path.string(), thumb->width,
-                                               thumb->height, thumb->pixels.data(), 1);
+                                                thumb->height, thumb->pixels.data(), 1);
     }
     // A long name loses its middle to "..." where it is drawn, keeping its end (the extension,
     // a date).

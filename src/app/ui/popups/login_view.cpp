@@ -15,7 +15,7 @@ std::uintptr_t PortraitTexture(UiServices& services) {
   if (!sprite || !sprite->texture) return 0;
   const RgbaImage& image = *sprite->texture;
   return services.scene->PixelTexture("portrait", image.width, image.height, image.pixels.data(),
-                                     sprite->version);
+                                      sprite->version);
 }
 
 void LoginView::OnFire() {

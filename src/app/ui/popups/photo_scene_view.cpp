@@ -28,7 +28,7 @@ void PhotoSceneView::Draw(UiFrame& ui) {
   std::uintptr_t texture = 0;
   if (frame)
     texture = _services.scene->PixelTexture("preview", frame->width, frame->height,
-                                           frame->pixels.data(), scene.PreviewVersion());
+                                            frame->pixels.data(), scene.PreviewVersion());
   const float width = 640;
   const float height =
       frame && frame->width > 0 ? width * static_cast<float>(frame->height) / frame->width : 480;

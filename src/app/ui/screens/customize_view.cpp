@@ -15,24 +15,14 @@ CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services
                          TypeBoard::Plastic}) {
     const int i = static_cast<int>(type);
     const std::string caption(presentation::TypeBoardTitle(type));
-    UI::SelectedContainer board(
-        [this, i] {
-          _services.scene->ShowBoard(i);
-        },
-        caption);
+    UI::SelectedContainer board([this, i] { _services.scene->ShowBoard(i); }, caption);
     _board.AddContainer(&board);
-    UI::SelectedContainer pieces(
-        [this, i] {
-          _services.scene->ShowPieces(i);
-        },
-        caption);
+    UI::SelectedContainer pieces([this, i] { _services.scene->ShowPieces(i); }, caption);
     _pieces.AddContainer(&pieces);
   }
   for (int i = 0; i <= static_cast<int>(TypeEnvironment::ConferenceHall); ++i) {
     UI::SelectedContainer room(
-        [this, i] {
-          _services.scene->ShowRoom(i);
-        },
+        [this, i] { _services.scene->ShowRoom(i); },
         std::string(presentation::TypeEnvironmentTitle(static_cast<TypeEnvironment>(i))));
     _room.AddContainer(&room);
   }

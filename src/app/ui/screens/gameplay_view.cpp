@@ -181,8 +181,7 @@ void GameplayView::Draw(UiFrame& ui) {
   top.pivotY = 0;
   top.width = 320;
   ui.BeginPanel("opponent", top);
-  const std::uintptr_t texture =
-      !_iconEnemy.empty() ? _services.scene->Texture(_iconEnemy) : 0;
+  const std::uintptr_t texture = !_iconEnemy.empty() ? _services.scene->Texture(_iconEnemy) : 0;
   ui.Image("_iconEnemy", texture, 56, 56);
   ui.SameLine();
   ui.Label("_nameEnemy", _nameEnemy.empty() ? std::string("OPPONENT") : _nameEnemy,
