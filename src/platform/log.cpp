@@ -214,12 +214,12 @@ void SetConsoleLogCapacity(std::size_t lines) {
   Ring()->SetCapacity(lines);
 }
 
-int AddLogListener(LogListener listener) {
-  return Ring()->AddListener(std::move(listener));
-}
-
-void RemoveLogListener(int id) {
-  Ring()->RemoveListener(id);
+platform::Disposable AddLogListener(LogListener listener) {
+  const int id = Ring()->AddListener(std::move(listener));
+  // The ring lives until the program ends; a subscription disposed after that does nothing.
+  return platform::Disposable::Create([ring = std::weak_ptr<RingSink>(Ring()), id] {
+    if (std::shared_ptr<RingSink> sink = ring.lock()) sink->RemoveListener(id);
+  });
 }
 
 std::string CutForLog(std::string_view text, std::size_t limit) {

@@ -14,6 +14,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/timers.h"
+
 enum class LogLevel { Trace, Debug, Info, Warn, Error, Critical };
 
 // One line as the console keeps it.
@@ -51,10 +53,10 @@ void ClearConsoleLog();
 void SetConsoleLogCapacity(std::size_t lines);
 
 // Listeners hear every line that reaches the ring, on the thread that logged
-// it. A listener must neither log nor read the console log itself.
+// it. A listener must neither log nor read the console log itself. Disposing the
+// subscription removes the listener; once it returns, the listener is not called again.
 using LogListener = std::function<void(const LogLine&)>;
-int AddLogListener(LogListener listener);
-void RemoveLogListener(int id);
+platform::Disposable AddLogListener(LogListener listener);
 
 // Stored or engine text quoted in a log line: at most `limit` characters, and when cut, the
 // full length is stated ("... (52428800 characters)"), so one value never floods the log.

@@ -170,7 +170,7 @@ CrashReporter::CrashReporter(platform::FrameLoop& loop, platform::HttpClient* ht
 
 CrashReporter::~CrashReporter() {
   *_alive = false;
-  if (_listener) RemoveLogListener(_listener);
+  _listener.Dispose();
   if (_http && _request) _http->Cancel(_request);
 }
 

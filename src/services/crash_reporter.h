@@ -74,7 +74,7 @@ class CrashReporter {
   platform::HttpClient* _http;
   CrashReporterOptions _options;
   std::filesystem::path _runReport;
-  int _listener = 0;
+  platform::Disposable _listener;
   std::size_t _collected = 0;
   struct Upload {
     std::string json;

@@ -89,15 +89,23 @@ TEST(Log, TheRingKeepsTheNewestLines) {
 TEST(Log, ListenersHearLinesUntilRemoved) {
   InitLog(QuietOptions());
   std::vector<std::string> heard;
-  int id = AddLogListener([&heard](const LogLine& line) {
+  std::vector<std::string> other;
+  platform::Disposable listener = AddLogListener([&heard](const LogLine& line) {
     if (line.level >= LogLevel::Error) heard.push_back(line.message);
+  });
+  platform::Disposable stays = AddLogListener([&other](const LogLine& line) {
+    if (line.level >= LogLevel::Error) other.push_back(line.message);
   });
   spdlog::info("not for me");
   spdlog::error("first");
   spdlog::critical("second");
-  RemoveLogListener(id);
+  listener.Dispose();
+  listener.Dispose();
+  EXPECT_TRUE(listener.IsDisposed());
   spdlog::error("after removal");
+  stays.Dispose();
   EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(other, (std::vector<std::string>{"first", "second", "after removal"}));
 }
 
 TEST(Log, AnUnusableFolderStillLeavesTheOtherSinks) {

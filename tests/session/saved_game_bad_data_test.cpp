@@ -71,7 +71,7 @@ class SavedGameBadData : public ::testing::Test {
     });
   }
   void TearDown() override {
-    RemoveLogListener(_listener);
+    _listener.Dispose();
     prefs.reset();
     std::filesystem::remove_all(_dir);
   }
@@ -81,7 +81,7 @@ class SavedGameBadData : public ::testing::Test {
 
  private:
   std::filesystem::path _dir;
-  int _listener = -1;
+  platform::Disposable _listener;
   std::mutex _mutex;
 };
 

@@ -156,14 +156,14 @@ TEST_F(UciBridgeTest, RepliesBecomeMovesAndOtherLinesAreDropped) {
 TEST_F(UciBridgeTest, EngineErrorsReachTheLogAsErrors) {
   InitLog(LogOptions{.dataDir = {}, .toStderr = false});
   std::vector<LogLine> errors;
-  const int listener = AddLogListener([&](const LogLine& line) {
+  platform::Disposable listener = AddLogListener([&](const LogLine& line) {
     if (line.level == LogLevel::Error) errors.push_back(line);
   });
   auto provider = Make();
   provider->MessageReceived(
       "info string error: no UCI engine found (install stockfish or set the engine path)");
   provider->MessageReceived("info depth 3 score cp 10 pv e2e4");
-  RemoveLogListener(listener);
+  listener.Dispose();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].message,
             "engine: error: no UCI engine found (install stockfish or set the engine path)");
