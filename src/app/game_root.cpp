@@ -338,7 +338,8 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _uiServices.squareScreenCorners = [this](int square) { return SquareScreenCorners(square); };
   _subscriptions.push_back(_loop.OnUpdate([this] { _keyboard->Update(); }));
   _tournament.Connect(*_session, *_menu, *_ui, _router->Question(), _engine.get(), *_analytics,
-                      _sound, _loop, [this](TournamentSize size) {
+                      _sound, _loop, _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay),
+                      [this](TournamentSize size) {
                         if (onTournamentRoom) onTournamentRoom(size);
                       });
   // The career clock is kept at background and quit as when the board is left: a game that
@@ -347,11 +348,6 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     if (e != platform::LifecycleEvent::Foreground && _tournament.view->IsStarted())
       _tournament.view->GameTimer.Save();
   }));
-  if (auto* gameplay = _router->ScreenAs<ui::GameplayView>(UIViewState::Gameplay))
-    _tournament.view->services.setOpponent = [gameplay](const OpponentPicture& icon,
-                                                        const std::string& name) {
-      gameplay->SetOpponent(icon, name);
-    };
   if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause))
     pause->currentTournamentOpponent = [this] {
       const OpponentData* o = _tournament.view->Opponent();

@@ -6,6 +6,7 @@
 
 #include "app/cg_menu_script.h"
 #include "app/session_adapters.h"
+#include "app/ui/screens/gameplay_view.h"
 #include "app/ui/warning.h"
 #include "opponents/opponent_catalogue.h"
 #include "platform/prefs.h"
@@ -151,13 +152,71 @@ void TournamentParts::Create(PlatformContext& platform) {
   newTournament = newTournamentOwned.get();
   chooseLocationOwned = std::make_unique<ChooseLocationTournamentModel>(*view);
   chooseLocation = chooseLocationOwned.get();
-  worldOwned = std::make_unique<ResultWorldTournamentModel>(*view);
+  worldOwned = std::make_unique<ResultWorldTournamentModel>(*view, &resultPort);
   world = worldOwned.get();
 }
+
+void TournamentResultPort::OpenMainPanel() {
+  if (menu) menu->OpenMainPanel();
+}
+
+void TournamentResultPort::ShowTournament() {
+  if (ui) ui->ShowScreen(TournamentScreen::Tournament);
+}
+
+void TournamentResultPort::PlayRoomMusic() {
+  if (menu) menu->PlayRoomMusic(5);  // the cafe's music
+}
+
+void TournamentResultPort::PlayWorldChampion() {
+  if (sound) sound->PlaySound(SoundType::WorldChampion);
+}
+
+void TournamentResultPort::StopWorldChampion() {
+  if (sound) sound->StopSound(SoundType::WorldChampion);
+}
+
+namespace {
+
+// The engine, the board's room, the gameplay screen, the profile's name and the analytics, as a
+// career reaches them.
+class TournamentGamePort final : public ITournamentGame {
+ public:
+  TournamentGamePort(UciProvider* engine, ui::GameplayView* gameplay, PrefsStore& store,
+                     IAnalytics& analytics, std::function<void(TournamentSize)> putRoom)
+      : _engine(engine),
+        _gameplay(gameplay),
+        _store(store),
+        _analytics(analytics),
+        _putRoom(std::move(putRoom)) {}
+
+  void SetEngineOptions(int level, AiPersonality personality, AiBook book) override {
+    if (_engine) _engine->SetEngineOptions(level, true, personality, book);
+  }
+  void PutRoom(TournamentSize size) override {
+    spdlog::info("Tournament room: {}", TournamentRoomName(size));
+    if (_putRoom) _putRoom(size);
+  }
+  void SetOpponent(const OpponentPicture& icon, const std::string& name) override {
+    if (_gameplay) _gameplay->SetOpponent(icon, name);
+  }
+  std::string PlayerName() const override { return _store.GetString("Name", ""); }
+  void LogEvent(std::string_view event) override { _analytics.LogEvent(event); }
+
+ private:
+  UciProvider* _engine;
+  ui::GameplayView* _gameplay;
+  PrefsStore& _store;
+  IAnalytics& _analytics;
+  std::function<void(TournamentSize)> _putRoom;
+};
+
+}  // namespace
 
 void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui,
                               Warning& question, UciProvider* engine, IAnalytics& analytics,
                               ISoundPlayer& sound, platform::FrameLoop& loop,
+                              ui::GameplayView* gameplay,
                               std::function<void(TournamentSize)> putRoom) {
   menuPort = std::make_unique<TournamentMenuPort>(menu);
   uiPort = std::make_unique<TournamentUiPort>(ui.Views(), ui.Popups());
@@ -168,26 +227,15 @@ void TournamentParts::Connect(GameSession& session, cgMenuScript& menu, SessionU
   s.menu = menuPort.get();
   s.ui = uiPort.get();
   s.result = &resultModel;
-  if (engine)
-    s.setEngineOptions = [engine](int level, AiPersonality personality, AiBook book) {
-      engine->SetEngineOptions(level, true, personality, book);
-    };
-  s.putRoom = [putRoom = std::move(putRoom)](TournamentSize size) {
-    spdlog::info("Tournament room: {}", TournamentRoomName(size));
-    if (putRoom) putRoom(size);
-  };
-  PrefsStore& store = view->Store();
-  s.playerName = [&store] { return store.GetString("Name", ""); };
+  gamePort = std::make_unique<TournamentGamePort>(engine, gameplay, view->Store(), analytics,
+                                                  std::move(putRoom));
+  s.game = gamePort.get();
   // The player's place in the knock-out tree shows the profile's portrait.
   s.playerPhoto = std::string(kProfilePhotoPath);
-  s.logEvent = [&analytics](std::string_view event) { analytics.LogEvent(event); };
-  resultModel.openMainPanel = [&menu] { menu.OpenMainPanel(); };
-  resultModel.showTournament = [this] { uiPort->ShowScreen(TournamentScreen::Tournament); };
-  resultModel.playRoomMusic = [&menu] { menu.PlayRoomMusic(5); };  // the cafe's music
+  resultPort.menu = &menu;
+  resultPort.ui = uiPort.get();
+  resultPort.sound = &sound;
   resultModel.loop = &loop;
-  resultModel.playWorldChampion = [&sound] { sound.PlaySound(SoundType::WorldChampion); };
-  resultModel.stopWorldChampion = [&sound] { sound.StopSound(SoundType::WorldChampion); };
-  world->stopWorldChampion = resultModel.stopWorldChampion;
   ui.tournamentClockTick = [this] { view->GameTimer.Tick(); };
   ui.tournamentClockSeconds = [this] { return static_cast<long long>(view->GameTimer.Seconds()); };
 }

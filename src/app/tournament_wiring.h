@@ -20,6 +20,9 @@ class SessionUi;
 class UciProvider;
 class IAnalytics;
 class ISoundPlayer;
+namespace ui {
+class GameplayView;
+}
 namespace platform {
 class FrameLoop;
 }
@@ -62,6 +65,20 @@ class TournamentUiPort : public ITournamentUi {
 // list, when it cannot be read.
 std::vector<OpponentData> TournamentCatalogue(PrefsStore& store);
 
+// The menu, the tournament screen and the sounds the result screens reach; unset: nothing.
+class TournamentResultPort final : public Tournament::Logic::IResultTournamentHost {
+ public:
+  void OpenMainPanel() override;
+  void ShowTournament() override;
+  void PlayRoomMusic() override;
+  void PlayWorldChampion() override;
+  void StopWorldChampion() override;
+
+  cgMenuScript* menu = nullptr;
+  ITournamentUi* ui = nullptr;
+  ISoundPlayer* sound = nullptr;
+};
+
 // The career's controller and the models of its screens; the router's screens draw them.
 struct TournamentParts {
   TournamentCareerModel* view = nullptr;
@@ -70,7 +87,8 @@ struct TournamentParts {
   ResultTournamentScreen* result = nullptr;
   ResultWorldTournamentModel* world = nullptr;
   Warning* warning = nullptr;
-  Tournament::Logic::ResultTournamentModel resultModel;
+  TournamentResultPort resultPort;
+  Tournament::Logic::ResultTournamentModel resultModel{&resultPort};
   std::unique_ptr<TournamentCareerModel> viewOwned;
   std::unique_ptr<NewTournamentModel> newTournamentOwned;
   std::unique_ptr<ChooseLocationTournamentModel> chooseLocationOwned;
@@ -78,13 +96,15 @@ struct TournamentParts {
   std::unique_ptr<ResultWorldTournamentModel> worldOwned;
   std::unique_ptr<TournamentMenuPort> menuPort;
   std::unique_ptr<TournamentUiPort> uiPort;
+  std::unique_ptr<ITournamentGame> gamePort;
 
   // Makes the controller (reading the stored career) and the models; services still unset.
   void Create(PlatformContext& platform);
   // Connects them to the rest of the game once the machines, the board and the menu exist.
   void Connect(GameSession& session, cgMenuScript& menu, SessionUi& ui, Warning& question,
                UciProvider* engine, IAnalytics& analytics, ISoundPlayer& sound,
-               platform::FrameLoop& loop, std::function<void(TournamentSize)> putRoom);
+               platform::FrameLoop& loop, ui::GameplayView* gameplay,
+               std::function<void(TournamentSize)> putRoom);
   // A career the player has begun is stored.
   bool HasSavedCareer() const;
 };

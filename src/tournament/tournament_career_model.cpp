@@ -70,7 +70,7 @@ TournamentCareerModel::~TournamentCareerModel() {
 void TournamentCareerModel::Fire(std::function<void()> callback) {
   auto showScreen = [this] {
     _shown = true;
-    _nameLabel = services.playerName ? services.playerName() : std::string();
+    _nameLabel = Game().PlayerName();
     if (services.session) services.session->SetScreenOverBoard(true);
     BeginCareer();
     _startInteractable = true;
@@ -175,10 +175,7 @@ void TournamentCareerModel::StartTournament() {
   _isStarted = true;
   if (Store().HasKey(SaverBoard::TournamentBoard)) {
     if (services.menu) services.menu->ResetTournamentBoard(true);
-    if (services.loadTournamentBoard)
-      services.loadTournamentBoard();
-    else if (services.session)
-      services.session->LoadStoredGame(true);
+    if (!Game().LoadTournamentBoard() && services.session) services.session->LoadStoredGame(true);
     spdlog::info("Loaded");
   } else {
     if (services.menu) {
@@ -196,11 +193,9 @@ void TournamentCareerModel::StartTournament() {
     _isStarted = false;
     return;
   }
-  if (services.setEngineOptions)
-    services.setEngineOptions(
-        SkillMatrix::GetLevel(tournament->Location, tournament->Skill, _random),
-        opponent->Personality, opponent->Book);
-  if (services.setOpponent) services.setOpponent(opponent->Icon, opponent->Name);
+  Game().SetEngineOptions(SkillMatrix::GetLevel(tournament->Location, tournament->Skill, _random),
+                          opponent->Personality, opponent->Book);
+  Game().SetOpponent(opponent->Icon, opponent->Name);
   if (services.menu) services.menu->PlayTournament();
   Close();
   if (services.menu) services.menu->SetStateBackground(false);
@@ -287,7 +282,7 @@ void TournamentCareerModel::CheckResults() {
     case TournamentSize::WorldChampionship: {
       if (WorldWideConditionPlayer() || IsWorldTayBreakBlackWin() == TayBreakWinner::White) {
         champion = ChampionTexts{
-            Tournament::Logic::NameLabel(services.playerName ? services.playerName() : ""),
+            Tournament::Logic::NameLabel(Game().PlayerName()),
             Tournament::Logic::DifficultyLabel([&] {
               std::string s = skill;
               std::transform(s.begin(), s.end(), s.begin(),
@@ -420,7 +415,7 @@ OpponentPicture TournamentCareerModel::PortraitOf(const OpponentData& member) co
 }
 
 std::string TournamentCareerModel::PlayerLabel() const {
-  const std::string name = services.playerName ? services.playerName() : std::string();
+  const std::string name = Game().PlayerName();
   return name.empty() ? std::string("YOU") : name;
 }
 
@@ -529,7 +524,7 @@ int TournamentCareerModel::TieBreakBanner() const {
 }
 
 PieceColor TournamentCareerModel::PlayerColor() const {
-  if (services.playerColor) return services.playerColor();
+  if (std::optional<PieceColor> colour = Game().PlayerColor()) return *colour;
   if (services.session) return services.session->TournamentColor();
   return PieceColor::White;
 }
@@ -578,7 +573,7 @@ void TournamentCareerModel::ClearPrefs() {
 }
 
 void TournamentCareerModel::PutRoom(TournamentSize size) {
-  if (services.putRoom) services.putRoom(size);
+  Game().PutRoom(size);
 }
 
 void TournamentCareerModel::RefreshStrip() {
@@ -590,5 +585,10 @@ void TournamentCareerModel::RefreshStrip() {
 }
 
 void TournamentCareerModel::LogEvent(std::string_view event) {
-  if (services.logEvent) services.logEvent(event);
+  Game().LogEvent(event);
+}
+
+ITournamentGame& TournamentCareerModel::Game() const {
+  static ITournamentGame none;
+  return services.game ? *services.game : none;
 }

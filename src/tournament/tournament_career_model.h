@@ -63,6 +63,25 @@ class ITournamentUi {
                    std::function<void()> onNo) = 0;
 };
 
+// The game around a career: the engine, the board's room, the gameplay screen, the profile and
+// the analytics. This base does nothing and leaves the board's colour and the saved-game store
+// to the controller; it stands in where the career runs alone.
+class ITournamentGame {
+ public:
+  virtual ~ITournamentGame() = default;
+  virtual void SetEngineOptions(int /*level*/, AiPersonality, AiBook) {}
+  // Puts the room of a level on the board.
+  virtual void PutRoom(TournamentSize) {}
+  // The opponent's portrait and name on the gameplay screen.
+  virtual void SetOpponent(const OpponentPicture& /*icon*/, const std::string& /*name*/) {}
+  virtual std::string PlayerName() const { return {}; }
+  virtual void LogEvent(std::string_view /*event*/) {}
+  // The player's colour in the current tournament game; nullopt: the board's.
+  virtual std::optional<PieceColor> PlayerColor() const { return std::nullopt; }
+  // Restores the stored tournament game on the board; false: the saved-game store does.
+  virtual bool LoadTournamentBoard() { return false; }
+};
+
 // The result of a game at a level score, settled by colour.
 enum class TayBreakWinner { White = 0, Black = 1, None = 2 };
 
@@ -77,17 +96,8 @@ struct TournamentServices {
   ConsoleCommands* console = nullptr;
   // False keeps the career in memory only (simulations).
   bool persist = true;
-  std::function<void(int level, AiPersonality, AiBook)> setEngineOptions;
-  // Puts the room of a level on the board.
-  std::function<void(TournamentSize)> putRoom;
-  // The opponent's portrait and name on the gameplay screen.
-  std::function<void(const OpponentPicture& icon, const std::string& name)> setOpponent;
-  std::function<std::string()> playerName;
-  std::function<void(std::string_view event)> logEvent;
-  // The player's colour in the current tournament game; default: the board's.
-  std::function<PieceColor()> playerColor;
-  // Restores the stored tournament game on the board; default: the saved-game store's.
-  std::function<void()> loadTournamentBoard;
+  // Null: the do-nothing ITournamentGame.
+  ITournamentGame* game = nullptr;
   // The result screen to fill and the champion's popup to show.
   Tournament::Logic::ResultTournamentModel* result = nullptr;
   OpponentPicture playerPhoto;
@@ -223,6 +233,8 @@ class TournamentCareerModel : public ITournamentHooks {
   std::optional<BaseTournament> tournament;
   // The store the career is kept in.
   PrefsStore& Store() const { return _store; }
+  // The game the services name, else the do-nothing one.
+  ITournamentGame& Game() const;
 
  private:
   bool Is(TournamentSize size) const { return tournament && tournament->Location == size; }

@@ -50,15 +50,28 @@ namespace {
 constexpr double kMusicDelaySeconds = 0.2;
 }  // namespace
 
+IResultTournamentHost& ResultTournamentModel::Host() const {
+  static IResultTournamentHost none;
+  return _host ? *_host : none;
+}
+
+void ResultTournamentModel::PressHome() {
+  if (_home == HomeAction::None) return;
+  Host().OpenMainPanel();
+  if (_home == HomeAction::MainPanelStoppingChampion) Host().StopWorldChampion();
+}
+
+void ResultTournamentModel::PressNextTournament() {
+  if (_nextShowsTournament) Host().ShowTournament();
+}
+
 void ResultTournamentModel::Manage(const std::optional<TournamentResult>& type) {
   _music.Dispose();
   if (loop)
-    _music = loop->After(kMusicDelaySeconds, [this] {
-      if (playRoomMusic) playRoomMusic();
-    });
-  else if (playRoomMusic)
-    playRoomMusic();
-  onHome = openMainPanel;
+    _music = loop->After(kMusicDelaySeconds, [this] { Host().PlayRoomMusic(); });
+  else
+    Host().PlayRoomMusic();
+  _home = HomeAction::MainPanel;
   if (!type) return;
   title = type->Title;
   top = type->DescriptionTop;
@@ -67,7 +80,7 @@ void ResultTournamentModel::Manage(const std::optional<TournamentResult>& type) 
   switch (type->kind) {
     case TournamentResult::Kind::Win:
       bottom.clear();
-      onNextTournament = showTournament;
+      _nextShowsTournament = true;
       winButtons = true;
       loseButtons = false;
       light = true;
@@ -91,11 +104,8 @@ void ResultTournamentModel::Manage(const std::optional<TournamentResult>& type) 
       share = true;
       light = true;
       crown = true;
-      if (playWorldChampion) playWorldChampion();
-      onHome = [this] {
-        if (openMainPanel) openMainPanel();
-        if (stopWorldChampion) stopWorldChampion();
-      };
+      Host().PlayWorldChampion();
+      _home = HomeAction::MainPanelStoppingChampion;
       break;
   }
 }

@@ -2,7 +2,7 @@
 
 namespace {
 std::string PlayerName(const TournamentCareerModel& t) {
-  return t.services.playerName ? t.services.playerName() : std::string();
+  return t.Game().PlayerName();
 }
 }  // namespace
 
@@ -82,7 +82,7 @@ void ResultTournamentScreen::Fire() {
 }
 
 void ResultTournamentScreen::Close() {
-  if (_shown && _view.stopWorldChampion) _view.stopWorldChampion();
+  if (_shown) _view.Host().StopWorldChampion();
   _view.winButtons = false;
   _view.share = false;
   _view.crown = false;
@@ -93,17 +93,18 @@ void ResultTournamentScreen::Continue() {
 }
 
 void ResultTournamentScreen::PressHome() {
-  if (_view.onHome) _view.onHome();
+  _view.PressHome();
 }
 
 void ResultTournamentScreen::PressNextTournament() {
-  if (_view.winButtons && _view.onNextTournament) _view.onNextTournament();
+  if (_view.winButtons) _view.PressNextTournament();
 }
 
 // [SECTION] ResultWorldTournamentModel
 
-ResultWorldTournamentModel::ResultWorldTournamentModel(TournamentCareerModel& tournament)
-    : _tournament(tournament) {}
+ResultWorldTournamentModel::ResultWorldTournamentModel(
+    TournamentCareerModel& tournament, Tournament::Logic::IResultTournamentHost* host)
+    : _tournament(tournament), _host(host) {}
 
 void ResultWorldTournamentModel::Fire() {
   if (_tournament.services.menu) _tournament.services.menu->SetActiveMenu();
@@ -113,12 +114,12 @@ void ResultWorldTournamentModel::Fire() {
     level = _tournament.champion->level;
     time = _tournament.champion->time;
   }
-  if (playWinEffect) playWinEffect();
+  _winShown.Raise();
   _shown = true;
 }
 
 void ResultWorldTournamentModel::Close() {
-  if (_shown && stopWorldChampion) stopWorldChampion();
+  if (_shown && _host) _host->StopWorldChampion();
   _shown = false;
 }
 

@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/event.h"
 #include "tournament/tournament_result.h"
 #include "tournament/tournament_career_model.h"
 
@@ -20,8 +22,6 @@ class NewTournamentModel {
   void RefreshName();
   const std::string& NameLabel() const { return _nameLabel; }
   bool IsShown() const { return _shown; }
-
-  std::function<void()> openPhoto;
 
  private:
   bool _shown = false;
@@ -75,7 +75,9 @@ class ResultWorldTournamentModel {
  public:
   static constexpr float ScreenRatioForTablet = 1.4f;
 
-  ResultWorldTournamentModel(TournamentCareerModel& tournament);
+  // The champion's sound is stopped through `host` (null: no sound).
+  explicit ResultWorldTournamentModel(TournamentCareerModel& tournament,
+                                      Tournament::Logic::IResultTournamentHost* host = nullptr);
   void Fire();
   // Hides the popup; the champion's sound stops with it.
   void Close();
@@ -97,11 +99,15 @@ class ResultWorldTournamentModel {
   const Rect& Background() const { return _background; }
 
   std::string name, level, time;
-  std::function<void()> playWinEffect;
-  std::function<void()> stopWorldChampion;
+  // Raised when the popup is shown: the win banner plays.
+  platform::Disposable OnWinShown(std::function<void()> callback) {
+    return _winShown.Add(std::move(callback));
+  }
 
  private:
   bool _shown = false;
   TournamentCareerModel& _tournament;
+  Tournament::Logic::IResultTournamentHost* _host;
+  platform::Event<> _winShown;
   Rect _background = FitBackground(1600, 900);
 };

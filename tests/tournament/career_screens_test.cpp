@@ -107,9 +107,20 @@ TEST(ChampionPopup, ShowsTheFinishedCareersTime) {
   f.view->GameTimer.SetSeconds(3723);
   for (int i = 0; i < 3; ++i) f.view->UpdateTournament(1);
   f.view->CheckResults();
-  ResultWorldTournamentModel popup(*f.view);
+  struct Host : Tournament::Logic::IResultTournamentHost {
+    int stopped = 0;
+    void StopWorldChampion() override { ++stopped; }
+  } host;
+  ResultWorldTournamentModel popup(*f.view, &host);
+  int banners = 0;
+  platform::Disposable banner = popup.OnWinShown([&] { ++banners; });
   popup.Fire();
   EXPECT_EQ(popup.time, "TOTAL TIME: <COLOR=#D7BB75>01:02:03</COLOR>");
   EXPECT_EQ(popup.level, "DIFFICULTY: <COLOR=#D7BB75>BEGINNER</COLOR>");
   EXPECT_FALSE(f.view->tournament);
+  EXPECT_EQ(banners, 1);
+  // The champion's sound stops once, when the shown popup closes.
+  popup.Close();
+  popup.Close();
+  EXPECT_EQ(host.stopped, 1);
 }

@@ -297,21 +297,15 @@ TEST(Career, ALeftGameIsResumedWithoutANewColourAndTheEngineLevelIsDrawnAgain) {
   Career c;
   c.MakeWithMenu();
   c.menu.randomColour = true;
-  std::vector<int> levels;
-  int restored = 0;
-  c.view->services.setEngineOptions = [&](int level, AiPersonality, AiBook) {
-    levels.push_back(level);
-  };
-  c.view->services.loadTournamentBoard = [&] { ++restored; };
   c.store->SetString(SaverBoard::TournamentBoard, "{}");
   c.colour = B;
   c.view->StartTournament();
-  EXPECT_EQ(restored, 1);
+  EXPECT_EQ(c.restoredBoards, 1);
   EXPECT_EQ(c.colour, B);
-  ASSERT_EQ(levels.size(), 1u);
+  ASSERT_EQ(c.engineLevels.size(), 1u);
   const auto range = SkillMatrix::Range(TournamentSize::Local, TournamentSkill::Beginner);
-  EXPECT_GE(levels[0], range.low);
-  EXPECT_LE(levels[0], range.high);
+  EXPECT_GE(c.engineLevels[0], range.low);
+  EXPECT_LE(c.engineLevels[0], range.high);
 }
 
 TEST(Career, TheWorldCommandReplacesAnyLevelWithAChampionshipOfTheSameSkill) {

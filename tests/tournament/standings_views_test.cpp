@@ -147,18 +147,20 @@ TEST(Locations, SelectLocationRejectsAnIndexOutsideTheCards) {
 
 TEST(ResultScreen, WinLoseAndTitleTexts) {
   using namespace Tournament::Logic;
-  ResultTournamentModel view;
-  int tournamentShown = 0, champion = 0;
-  view.showTournament = [&] { ++tournamentShown; };
-  view.playWorldChampion = [&] { ++champion; };
+  struct Host : IResultTournamentHost {
+    int tournamentShown = 0, champion = 0;
+    void ShowTournament() override { ++tournamentShown; }
+    void PlayWorldChampion() override { ++champion; }
+  } host;
+  ResultTournamentModel view(&host);
   view.Manage(Win("LOCAL TOURNAMENT", "Easy"));
   EXPECT_EQ(view.level, "DIFFICULTY: <COLOR=#D7BB75>EASY</COLOR>");
   EXPECT_EQ(view.top, "Great job - you qualified for the next tournament!");
   EXPECT_TRUE(view.winButtons);
   EXPECT_TRUE(view.light);
-  ASSERT_TRUE(view.onNextTournament);
-  view.onNextTournament();
-  EXPECT_EQ(tournamentShown, 1);
+  ASSERT_TRUE(view.HasNextTournament());
+  view.PressNextTournament();
+  EXPECT_EQ(host.tournamentShown, 1);
   view.Manage(Lose("NATIONAL TOURNAMENT", "Easy"));
   EXPECT_EQ(view.title, "NATIONAL TOURNAMENT");
   EXPECT_EQ(view.middle, "You tried hard but did not qualify for the next tournament.");
@@ -167,7 +169,7 @@ TEST(ResultScreen, WinLoseAndTitleTexts) {
   EXPECT_EQ(view.title, "WORLD CHESS CHAMPIONSHIP");
   EXPECT_EQ(view.bottom, "Congratulations on becoming the best chess player in the world.");
   EXPECT_TRUE(view.crown);
-  EXPECT_EQ(champion, 1);
+  EXPECT_EQ(host.champion, 1);
 }
 
 struct ClockCase {

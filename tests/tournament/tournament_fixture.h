@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 #include <string>
@@ -30,22 +31,33 @@ inline OpponentData Member(std::string name, std::vector<float> points, bool met
   return d;
 }
 
-struct CareerFixture {
+// The fixture is the career's game: it records the engine levels, the restored boards and the
+// analytics events, and gives the player's colour and name.
+struct CareerFixture : ITournamentGame {
   std::unique_ptr<PrefsStore> store = PrefsStore::InMemory();
   ConsoleCommands console;
   platform::Scene scene{"test"};
   PieceColor colour = PieceColor::White;
   std::vector<std::string> events;
+  std::vector<int> engineLevels;
+  int restoredBoards = 0;
   std::unique_ptr<TournamentCareerModel> view;
 
   TournamentServices Services(bool persist = true) {
     TournamentServices s;
     s.console = &console;
     s.persist = persist;
-    s.playerColor = [this] { return colour; };
-    s.logEvent = [this](std::string_view e) { events.emplace_back(e); };
-    s.playerName = [] { return std::string("Hero"); };
+    s.game = this;
     return s;
+  }
+
+  void SetEngineOptions(int level, AiPersonality, AiBook) override { engineLevels.push_back(level); }
+  std::string PlayerName() const override { return "Hero"; }
+  void LogEvent(std::string_view event) override { events.emplace_back(event); }
+  std::optional<PieceColor> PlayerColor() const override { return colour; }
+  bool LoadTournamentBoard() override {
+    ++restoredBoards;
+    return true;
   }
 
   TournamentCareerModel& Make(int catalogue = 20, unsigned seed = 1, bool persist = true) {

@@ -59,7 +59,7 @@ ResultWorldTournamentView::ResultWorldTournamentView(platform::SceneObject& obje
     return static_cast<int>(_services.router ? _services.router->GetTheme().Width() : 1600);
   };
   if (services.tournament && services.tournament->world)
-    services.tournament->world->playWinEffect = [this] { _win->Play(); };
+    _winShown = services.tournament->world->OnWinShown([this] { _win->Play(); });
 }
 
 void ResultWorldTournamentView::FitBackground() {

@@ -13,6 +13,7 @@ namespace ui {
 class ResultWorldTournamentView : public Popup {
  public:
   ResultWorldTournamentView(platform::SceneObject& object, UiServices& services);
+  ~ResultWorldTournamentView() override { _winShown.Dispose(); }
   void Draw(UiFrame& ui) override;
   bool Animating() const override;
   // B fits the background to the window again.
@@ -27,6 +28,7 @@ class ResultWorldTournamentView : public Popup {
 
   presentation::WinEffect* _win = nullptr;
   platform::Disposable _refit;
+  platform::Disposable _winShown;
 };
 
 }  // namespace ui
