@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 import {chromium} from "playwright-core";
-import {servePage} from "../serve.mjs";
+import {servePage, ISOLATED} from "../serve.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.env.VELMORA_WEB_PAGE || path.join(here, "../../build-web/page");
@@ -136,15 +136,27 @@ async function litShare(page, file, box) {
 async function openPage(context) {
   const page = await context.newPage();
   const errors = [];
+  const logged = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  page.on("console", (m) => logged.push(m.text()));
   await page.goto(origin);
-  return {page, errors};
+  return {page, errors, logged};
 }
+
+// The page's two engine builds; a cross-origin isolated page, as this server's, starts the
+// threaded one.
+const THREADED = "engine/stockfish-lite.js";
+const SINGLE = "engine/stockfish-lite-single.js";
 
 test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload continues the saved game", async () => {
   const context = await browser.newContext({viewport: {width: 1600, height: 900}});
   try {
-    const {page, errors} = await openPage(context);
+    const engineFiles = [];
+    context.on("request", (r) => {
+      const file = new URL(r.url()).pathname;
+      if (file.startsWith("/engine/")) engineFiles.push(file.slice(1));
+    });
+    const {page, errors, logged} = await openPage(context);
     await screen(page, "Menu");
     await page.screenshot({path: path.join(shots, "web-menu.png")});
     // The room stands behind the menu's panel, on the left.
@@ -178,6 +190,11 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     }, ENGINE_MS);
     assert.equal(played[0], "e2e4");
     assert.ok(BLACK_REPLIES.has(played[1]), `Black's reply ${played[1]} is not a legal move`);
+    // The threaded build played, said so in the log, and was the only one fetched.
+    assert.equal(await page.evaluate(() => Module.velmoraEngineScript), THREADED);
+    assert.ok(logged.some((l) => l.startsWith(`engine: ${THREADED} (the threaded build`)),
+      `no log line of the engine build in:\n${logged.join("\n")}`);
+    assert.deepEqual([...new Set(engineFiles)].sort(), [THREADED, THREADED.replace(/js$/, "wasm")]);
     // The saved game reaches the browser's storage.
     await until("the game written to storage", async () => (await syncs(page)) > before, 20000);
     await page.waitForTimeout(1500);
@@ -189,6 +206,35 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     await screen(page, "Gameplay");
     assert.deepEqual((await moves(page)).slice(0, 2), played.slice(0, 2));
     assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("each packaged engine build answers 1.e4 with a legal move over postMessage", async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    // A page of the game's origin with no game in it, isolated as the game's page is.
+    await page.route(origin + "engines.html", (route) => route.fulfill({status: 200,
+      contentType: "text/html", body: "<!doctype html><title>engines</title>",
+      headers: ISOLATED}));
+    await page.goto(origin + "engines.html");
+    for (const [script, threads] of [[SINGLE, 1], [THREADED, 1], [THREADED, 2]]) {
+      const reply = await page.evaluate(([url, threads]) => new Promise((resolve, reject) => {
+        const worker = new Worker(url);
+        worker.onerror = (e) => reject(new Error(e.message || "the worker failed"));
+        worker.onmessage = (e) => {
+          if (typeof e.data == "string" && e.data.startsWith("bestmove")) {
+            worker.terminate();
+            resolve(e.data.split(" ")[1]);
+          }
+        };
+        for (const line of ["uci", `setoption name Threads value ${threads}`, "isready",
+          "position startpos moves e2e4", "go nodes 20000"]) worker.postMessage(line);
+      }), [script, threads]);
+      assert.ok(BLACK_REPLIES.has(reply), `${script}, ${threads} threads: ${reply} is not legal`);
+    }
   } finally {
     await context.close();
   }
