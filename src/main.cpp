@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   cli.set_version_flag("--version", "velmora " VELMORA_VERSION);
   // The commands a --script file and the in-game console take, from the one command table.
-  cli.footer("\n" + CommandListText());
+  cli.footer(CommandListText());
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

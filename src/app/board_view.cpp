@@ -66,10 +66,10 @@ PieceColor BoardView::PlayerSide() const {
                                                                      : PieceColor::White;
 }
 
-bool BoardView::Build(std::string& error) {
+Result<Done> BoardView::Build() {
   BuildScene();
   BuildEffects();
-  return _catalog.Sync(_renderer, error);
+  return _catalog.Sync(_renderer);
 }
 
 // [SECTION] building
@@ -412,9 +412,7 @@ Result<Done> BoardView::Customize(const std::string& what, const std::string& va
     if (!type) return Result<Done>::Fail("unknown room " + value);
     _customization->SetEnvironment(*type, false);
     ShowRoomFor(_dimension);
-    std::string error;
-    if (!_catalog.Sync(_renderer, error)) return Result<Done>::Fail(error);
-    return Result<Done>::Ok({});
+    return _catalog.Sync(_renderer);
   }
   return Result<Done>::Fail("unknown setting " + what);
 }

@@ -40,9 +40,9 @@ class BoardView : private presentation::ICameraBoard {
   BoardView& operator=(const BoardView&) = delete;
 
   // Builds the customisation objects, the camera and the effects; uploads the assets.
-  bool Build(std::string& error);
+  Result<Done> Build();
   // Uploads what the look changes added since the last call.
-  bool SyncAssets(std::string& error) { return _catalog.Sync(_renderer, error); }
+  Result<Done> SyncAssets() { return _catalog.Sync(_renderer); }
 
   // The frame's work in the loop's update phase: camera gestures and the session's effects.
   void Update(float wheelSteps);

@@ -77,11 +77,11 @@ const ScriptRunner::Handler* ScriptRunner::FindHandler(std::string_view name) {
   return nullptr;
 }
 
-const CommandSpec* ScriptRunner::FindCommand(std::string_view name) {
-  const CommandSpec* spec = FindCommandSpec(name);
-  if (!spec || !spec->In(kInScript)) return nullptr;
+const CommandRow* ScriptRunner::FindCommand(std::string_view name) {
+  const CommandRow* row = FindCommandRow(name);
+  if (!row || !row->In(kInScript)) return nullptr;
   // The console's handler runs a command of both; script mode has its own for the others.
-  return spec->In(kInConsole) || FindHandler(name) ? spec : nullptr;
+  return row->In(kInConsole) || FindHandler(name) ? row : nullptr;
 }
 
 namespace {
@@ -247,8 +247,8 @@ ScriptRunner::ScriptRunner(GameRoot& root, IWindowDriver* window, std::ostream& 
 
 std::vector<std::string> ScriptRunner::CommandNames() {
   std::vector<std::string> out;
-  for (const CommandSpec& spec : CommandTable())
-    if (FindCommand(spec.name)) out.push_back(spec.name);
+  for (const CommandRow& row : CommandTable())
+    if (FindCommand(row.name)) out.push_back(row.name);
   return out;
 }
 
@@ -277,7 +277,7 @@ cgParseResult<std::vector<ScriptCommand>> ScriptRunner::Parse(std::string_view t
     while (!c.text.empty() &&
            (c.text.back() == ' ' || c.text.back() == '\r' || c.text.back() == '\t'))
       c.text.pop_back();
-    const CommandSpec* info = FindCommand(c.name);
+    const CommandRow* info = FindCommand(c.name);
     if (!info)
       return cgParseResult<std::vector<ScriptCommand>>::Fail(
           fmt::format("line {}: unknown command \"{}\"", lineNumber, c.name));
@@ -326,14 +326,14 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
       std::_Exit(kOk);
     }
     Outcome result;
-    const CommandSpec* spec = FindCommand(c.name);
+    const CommandRow* row = FindCommand(c.name);
     const Handler* handler = FindHandler(c.name);
     try {
-      if (spec && spec->In(kNeedsWindow) && !_window)
+      if (row && row->In(kNeedsWindow) && !_window)
         result = {false, fmt::format("error: needs the window ({})", c.name), {}};
       else if (handler && handler->run)
         result = (this->*(handler->run))(c);
-      else if (spec && spec->In(kInConsole))
+      else if (row && row->In(kInConsole))
         result = SharedCommand(c);
     } catch (const std::exception& e) {
       result = {false, fmt::format("error {}: {}", c.name, e.what()), {}};

@@ -86,7 +86,7 @@ class ScriptRunner {
   static const Handler kHandlers[];
   static const Handler* FindHandler(std::string_view name);
   // The command table's row of a script command; null for a name scripts do not take.
-  static const CommandSpec* FindCommand(std::string_view name);
+  static const CommandRow* FindCommand(std::string_view name);
 
   Outcome NewGame(const ScriptCommand& c);
   Outcome Move(const ScriptCommand& c);

@@ -57,7 +57,7 @@ class WindowApp {
     _root.Loop().SetWakeUp({});
   }
 
-  bool Open(std::string& error);
+  Result<Done> Open();
   // The free-running loop: steps, draws when something changed, sleeps while nothing does;
   // until quit or for `seconds` of real time.
   void Run(double seconds = -1);
@@ -111,21 +111,22 @@ class WindowApp {
 };
 
 // [SECTION] start-up
-bool WindowApp::Open(std::string& error) {
+Result<Done> WindowApp::Open() {
   platform::WindowOptions wo;
   wo.title = _options.title;
   wo.width = _options.width;
   wo.height = _options.height;
   wo.vsync = _options.vsync;
-  _window = platform::Window::Create(wo, error);
-  if (!_window) return false;
-  if (!_renderer.Init(error)) return false;
+  Result<std::unique_ptr<platform::Window>> window = platform::Window::Create(wo);
+  if (!window) return Result<Done>::Fail(window.error());
+  _window = std::move(*window);
+  if (Result<Done> ready = _renderer.Init(); !ready) return ready;
   platform::RenderOptions ro;
   ro.msaaSamples = _options.msaa;
   ro.shadows = _options.shadows;
   _renderer.SetOptions(ro);
   const float scale = std::clamp(static_cast<float>(_window->Height()) / 1080.0f, 0.7f, 2.0f);
-  if (!_imgui.Init(*_window, scale, error)) return false;
+  if (Result<Done> ready = _imgui.Init(*_window, scale); !ready) return ready;
   _events = std::make_unique<WindowEvents>(*_window, _imgui, _root.Input(), _root.Loop(), _console);
   _events->onKey = _options.onKey;
   _events->onWindowKey = [this](SDL_Keycode key) { OnWindowKey(key); };
@@ -138,7 +139,7 @@ bool WindowApp::Open(std::string& error) {
   hooks.playRoomMusic = _options.playRoomMusic;
   _view = std::make_unique<BoardView>(_root, _renderer, std::move(hooks));
   _overlay = std::make_unique<BannerOverlay>(*_view, _imgui);
-  if (!_view->Build(error)) return false;
+  if (Result<Done> built = _view->Build(); !built) return built;
   _root.onTournamentRoom = [this](TournamentSize size) {
     _view->ShowTournamentRoom(std::string(TournamentRoomName(size)));
   };
@@ -176,7 +177,7 @@ bool WindowApp::Open(std::string& error) {
   _driver = std::make_unique<WindowDriver>(std::move(parts));
   spdlog::info("window open: {}x{} on {}", _window->Width(), _window->Height(),
                _window->RendererName());
-  return true;
+  return Result<Done>::Ok({});
 }
 
 void WindowApp::RegisterCommands() {
@@ -267,8 +268,8 @@ void WindowApp::Frame(platform::Image* capture) {
     BuildUi();
   }
   _uiBuilt = false;
-  std::string error;
-  if (!_view->SyncAssets(error)) spdlog::error("assets: {}", error);
+  if (const Result<Done> synced = _view->SyncAssets(); !synced)
+    spdlog::error("assets: {}", synced.error());
   _items.clear();
   platform::CollectDrawItems(_root.BoardScene(), _items);
   _view->CollectOverlayItems(_items);
@@ -400,18 +401,16 @@ int RunWindowed(GameRoot& root, const WindowAppOptions& options,
   // The browser owns the loop: the window lives as long as the page, and this returns at once.
   (void)script;
   auto* page = new WindowApp(root, options);
-  std::string pageError;
-  if (!page->Open(pageError)) {
-    spdlog::error("cannot open the window: {}", pageError);
+  if (const Result<Done> opened = page->Open(); !opened) {
+    spdlog::error("cannot open the window: {}", opened.error());
     return 1;
   }
   emscripten_set_main_loop_arg([](void* app) { static_cast<WindowApp*>(app)->Tick(); }, page, 0, 0);
   return 0;
 #else
   WindowApp app(root, options);
-  std::string error;
-  if (!app.Open(error)) {
-    spdlog::error("cannot open the window: {}", error);
+  if (const Result<Done> opened = app.Open(); !opened) {
+    spdlog::error("cannot open the window: {}", opened.error());
     return 1;
   }
   if (script) return script(app.Driver());

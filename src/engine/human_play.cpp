@@ -19,12 +19,18 @@ constexpr int kMateStepCp = 100;
 constexpr int kMateCp = 100000;
 // Below this a tactic wins too little to count as one (a trade scores near even).
 constexpr int kTacticLossCp = 150;
+// A pawn taken that costs at least this much is one a player may drop.
+constexpr int kPawnLossCp = 60;
 // The engine's first choices are always considered, plausible or not.
 constexpr size_t kAlwaysConsidered = 3;
+// The look before playing: the choices looked at, and what counts as material left.
+constexpr size_t kChecked = 4;
+constexpr int kLeftCp = 150;
 // In the first moves of a game, with (nearly) every piece still on the board, a person picks
 // among the sound moves by taste more than by their small differences, and so varies from game
-// to game where the book has run out: its judgement is this much less even there.
-constexpr double kOpeningNoiseFactor = 3.0;
+// to game where the book has run out: its judgement is this uneven there, or as uneven as it
+// is later where that is more.
+constexpr double kOpeningNoiseCp = 30.0;
 constexpr int kOpeningPlies = 16;
 constexpr int kOpeningPieces = 28;
 
@@ -121,7 +127,69 @@ int FindKing(const BoardState& s, bool white) {
   return -1;
 }
 
+// What a capturer is worth in an exchange: the king may take only where nothing takes it back.
+int ExchangeCp(int kind) {
+  return kind == kKing ? 100000 : PieceCp(kind);
+}
+
+// The least valuable piece of `white` attacking `target`, -1 for none.
+int LeastAttacker(const std::array<int8_t, 64>& squares, int target, bool white) {
+  int found = -1, least = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    const int code = squares[static_cast<size_t>(sq)];
+    if (code == 0 || (code > 0) != white || !Attacks(squares, sq, target)) continue;
+    const int value = ExchangeCp(std::abs(code));
+    if (found < 0 || value < least) {
+      found = sq;
+      least = value;
+    }
+  }
+  return found;
+}
+
+// What `white` wins by exchanging on `target`, free to stop before any capture.
+int Exchange(std::array<int8_t, 64> squares, int target, bool white) {
+  const int from = LeastAttacker(squares, target, white);
+  if (from < 0) return 0;
+  const int taken = ExchangeCp(std::abs(squares[static_cast<size_t>(target)]));
+  squares[static_cast<size_t>(target)] = squares[static_cast<size_t>(from)];
+  squares[static_cast<size_t>(from)] = 0;
+  return std::max(0, taken - Exchange(squares, target, !white));
+}
+
 }  // namespace
+
+int MaterialLeft(const ChessPosition& position, const std::string& move) {
+  ChessPosition after = position;
+  if (!after.Play(move)) return 0;
+  if (Mated(after)) return 0;
+  const BoardState next = after.State();
+  int most = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    const int code = next.squares[static_cast<size_t>(sq)];
+    if (code == 0 || (code > 0) == next.whiteToMove || std::abs(code) == kKing) continue;
+    // The first capture must be legal (a pinned piece or a king in check may not take); the
+    // exchange after it is counted as if every capture were.
+    int from = -1;
+    for (int a = 0; a < 64; ++a) {
+      const int taker = next.squares[static_cast<size_t>(a)];
+      if (taker == 0 || (taker > 0) != next.whiteToMove || !Attacks(next.squares, a, sq)) continue;
+      const int rank = SquareRank(sq);
+      const std::string capture = SquareName(a) + SquareName(sq) +
+                                  (std::abs(taker) == kPawn && (rank == 0 || rank == 7) ? "q" : "");
+      if (!after.IsLegal(capture)) continue;
+      if (from < 0 || ExchangeCp(std::abs(taker)) <
+                          ExchangeCp(std::abs(next.squares[static_cast<size_t>(from)])))
+        from = a;
+    }
+    if (from < 0) continue;
+    std::array<int8_t, 64> squares = next.squares;
+    squares[static_cast<size_t>(sq)] = squares[static_cast<size_t>(from)];
+    squares[static_cast<size_t>(from)] = 0;
+    most = std::max(most, PieceCp(std::abs(code)) - Exchange(squares, sq, !next.whiteToMove));
+  }
+  return most - PieceCp(TakenKind(position.State(), ParseMove(move)));
+}
 
 double MissChance(const HumanVision& vision, const TacticSeen& seen) {
   if (seen.tactic == Tactic::None) return 0;
@@ -255,8 +323,12 @@ std::vector<double> PerceivedScores(const HumanVision& vision, const ChessPositi
       value = own.tactic == Tactic::OwnMate ? ordinary - 50 : value - own.valueCp;
     const TacticSeen reply = ReplyTactic(position, c.move, c.reply, lastMoveTo);
     // A capture that costs nothing is a trade, not a tactic.
-    if (reply.tactic != Tactic::None && best - Capped(c.score) >= kTacticLossCp &&
+    const int loss = best - Capped(c.score);
+    if (reply.tactic != Tactic::None && loss >= kTacticLossCp &&
         chance(random) < MissChance(vision, reply)) {
+      value = std::max(value, std::min(value + reply.valueCp, lookCap));
+    } else if (vision.pawnMiss > 0 && loss >= kPawnLossCp && loss < kTacticLossCp &&
+               reply.valueCp == PieceCp(kPawn) && chance(random) < vision.pawnMiss) {
       value = std::max(value, std::min(value + reply.valueCp, lookCap));
     }
     values[i] = value;
@@ -271,21 +343,49 @@ size_t ChooseLikeHuman(const HumanVision& vision, const ChessPosition& position,
   if (candidates.size() < 2) return 0;
   const std::vector<double> values =
       PerceivedScores(vision, position, candidates, lastMoveTo, random);
-  const double spread = vision.noiseCp * (InTheOpening(position) ? kOpeningNoiseFactor : 1.0);
+  const double spread =
+      InTheOpening(position) ? std::max(vision.noiseCp, kOpeningNoiseCp) : vision.noiseCp;
   std::normal_distribution<double> noise(0.0, std::max(spread, 1e-6));
-  size_t chosen = 0;
-  double chosenValue = -1e18;
+  std::vector<std::pair<double, size_t>> considered;
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (values[i] <= -1e9) continue;
     if (i >= kAlwaysConsidered && !IsPlausible(position, candidates[i].move, lastMoveTo)) continue;
-    double value = values[i] + noise(random);
+    // A mate it sees is no matter of judgement: the nearest one is played.
+    const double error = noise(random);
+    double value = values[i] + (values[i] > kScoreCap ? 0.0 : error);
     if (preferenceCp) value += preferenceCp(candidates[i].move);
-    if (value > chosenValue) {
-      chosen = i;
-      chosenValue = value;
-    }
+    considered.emplace_back(value, i);
   }
-  return chosen;
+  if (considered.empty()) return 0;
+  std::stable_sort(considered.begin(), considered.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  // The look before playing: the first few choices in turn, the first that neither leaves a
+  // piece to a simple capture nor allows the reply the engine expects where that wins a piece
+  // (a capture or a fork; a mate is a blind spot of its own); when every one fails (a piece
+  // already attacked), the one that loses least.
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  if (vision.check > 0 && chance(random) < vision.check) {
+    const int best = Capped(candidates.front().score);
+    auto left = [&](size_t i) {
+      const Candidate& c = candidates[i];
+      const TacticSeen reply = ReplyTactic(position, c.move, c.reply, lastMoveTo);
+      const bool lost = best - Capped(c.score) >= kLeftCp && reply.valueCp > PieceCp(kPawn) &&
+                        reply.valueCp < kMateCp;
+      return std::max(MaterialLeft(position, c.move), lost ? reply.valueCp : 0);
+    };
+    size_t least = considered.front().second;
+    int leastLeft = kMateCp;
+    for (size_t k = 0; k < std::min(considered.size(), kChecked); ++k) {
+      const int here = left(considered[k].second);
+      if (here < kLeftCp) return considered[k].second;
+      if (here < leastLeft) {
+        least = considered[k].second;
+        leastLeft = here;
+      }
+    }
+    return least;
+  }
+  return considered.front().second;
 }
 
 }  // namespace kt

@@ -42,6 +42,13 @@ struct HumanVision {
   double miss = 0;
   double noiseCp = 0;
   double mateMiss = 0;  // the chance of not seeing its own mate in one
+  // The chance of looking once more at the move it is about to play, for a piece it leaves to
+  // a simple capture or loses to the reply the engine expects; a move that fails the look gives
+  // way to the next choice.
+  double check = 0;
+  // The chance of not seeing a pawn taken where that costs less than a tactic (a pawn and a
+  // little more): the pawns a player of some strength drops while it minds its pieces.
+  double pawnMiss = 0;
 };
 
 // A personality's taste where a level plays this way: centipawns per point of its style value.
@@ -56,6 +63,11 @@ TacticSeen ReplyTactic(const ChessPosition& position, const std::string& move,
                        const std::string& reply, int lastMoveTo);
 // The tactic `move` itself carries out: a mate, or a long-range or backward capture.
 TacticSeen OwnTactic(const ChessPosition& position, const std::string& move);
+
+// What `move` leaves to be won at once: the most the opponent wins by an exchange on one
+// square (counted piece by piece, least valuable capturer first, either side free to stop),
+// less what the move itself took. 0 when the move mates or leaves nothing.
+int MaterialLeft(const ChessPosition& position, const std::string& move);
 
 // Captures, checks, promotions, castling, development, the centre, recaptures and the
 // engine's own first choices: the moves a person considers at all.

@@ -9,46 +9,48 @@ namespace kt {
 namespace {
 
 // One row per level, calibrated so that every level is one like step (docs/ladder.md). The
-// levels rated below about 1800 (0 to 10) choose as a person does: the engine scores every move
-// (64 lines) on a search that grows by a like ratio a step (about an eighth, a tenth above level
-// 6, where each step of search counts for more), and the level overlooks tactics less often as
-// it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only up
-// to about 1400. Levels 9 and 10 judge what they see a little less evenly than the levels below
-// (their searches gain more than a step there). Above them the search budget grows and the
-// centipawn budget shrinks together along one curve: a larger search adds little at the top and
-// every centipawn given away counts, so the last levels give away a few centipawns less each
-// until level 24 gives away nothing. Fewer candidates also mean a deeper search of each, so a
-// level where the candidates drop is a step stronger. Level 25 is the engine's own move on the
-// largest search that answers within a second on one thread. A budgeted level gives away a pawn
-// or a piece now and then (the cap), never the queen it can see.
+// levels rated up to about 1850 (0 to 10) choose as a person does: the engine scores every move
+// (64 lines) on a search that grows a step at a time, and the level overlooks tactics less often
+// as it rises (its miss chance shrinks by about 0.7 a step) and misses its own mates in one only
+// up to about 1400. From level 6 on a level looks once more at the move it is about to play, a
+// little more often each step until level 10 always does, so that fewer of its pieces are left
+// hanging as it rises; it pays for what that look saves with the errors of a player of its
+// strength who minds his pieces: a judgement of quiet moves less even than below, a pawn now
+// and then not seen taken, and a search that grows less a step than below. Above them the
+// search budget grows and the centipawn budget shrinks together along one curve: a larger search
+// adds little at the top and every centipawn given away counts, so the last levels give away a
+// few centipawns less each until level 24 gives away nothing. Fewer candidates also mean a
+// deeper search of each, so a level where the candidates drop is a step stronger. Level 25 is
+// the engine's own move on the largest search that answers within a second on one thread. A
+// budgeted level gives away a pawn or a piece now and then (the cap), never the queen it can see.
 constexpr std::array<LevelSettings, kMaxSkill + 1> kLadder = {{
-    // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed}
-    {8000, 1000, 64, 0, 0, {0.420, 10, 0.30}},   // 0
-    {9200, 1000, 64, 0, 0, {0.310, 10, 0.24}},   // 1
-    {10600, 1000, 64, 0, 0, {0.220, 10, 0.18}},  // 2
-    {12400, 1000, 64, 0, 0, {0.150, 10, 0.12}},  // 3
-    {14300, 1000, 64, 0, 0, {0.105, 10, 0.07}},  // 4
-    {17000, 1000, 64, 0, 0, {0.074, 10, 0.03}},  // 5
-    {19800, 1000, 64, 0, 0, {0.052, 10, 0.01}},  // 6
-    {22000, 1000, 64, 0, 0, {0.036, 10, 0.00}},  // 7
-    {24500, 1000, 64, 0, 0, {0.025, 10, 0.00}},  // 8
-    {27000, 1000, 64, 0, 0, {0.017, 12, 0.00}},  // 9
-    {30000, 1000, 64, 0, 0, {0.011, 11, 0.00}},  // 10
-    {16500, 1000, 4, 45, 214, {}},               // 11
-    {20000, 1000, 4, 41, 205, {}},               // 12
-    {27000, 1000, 4, 35, 188, {}},               // 13
-    {31000, 1000, 4, 33, 181, {}},               // 14
-    {35240, 1000, 4, 29, 171, {}},               // 15
-    {41000, 1000, 4, 26, 164, {}},               // 16
-    {45630, 1000, 4, 24, 158, {}},               // 17
-    {54560, 1000, 4, 20, 149, {}},               // 18
-    {66350, 1000, 4, 16, 140, {}},               // 19
-    {81100, 1000, 4, 12, 130, {}},               // 20
-    {121000, 1000, 4, 9, 122, {}},               // 21
-    {185000, 1000, 4, 6, 114, {}},               // 22
-    {276000, 1000, 4, 3, 107, {}},               // 23
-    {420000, 1000, 4, 0, 99, {}},                // 24
-    {0, 1000, 1, 0, 0, {}},                      // 25
+    // nodes  time  mpv  mean loss  cap  {miss, noise, own mate missed, look, pawn missed}
+    {8000, 1000, 64, 0, 0, {0.420, 10, 0.30}},               // 0
+    {9200, 1000, 64, 0, 0, {0.310, 10, 0.24}},               // 1
+    {10600, 1000, 64, 0, 0, {0.220, 10, 0.18}},              // 2
+    {12400, 1000, 64, 0, 0, {0.150, 10, 0.12}},              // 3
+    {14300, 1000, 64, 0, 0, {0.105, 10, 0.07}},              // 4
+    {17000, 1000, 64, 0, 0, {0.074, 10, 0.03}},              // 5
+    {18500, 1000, 64, 0, 0, {0.052, 12, 0.01, 0.20, 0.20}},  // 6
+    {19500, 1000, 64, 0, 0, {0.036, 20, 0.00, 0.55, 0.40}},  // 7
+    {20500, 1000, 64, 0, 0, {0.025, 28, 0.00, 0.75, 0.55}},  // 8
+    {25000, 1000, 64, 0, 0, {0.017, 26, 0.00, 0.90, 0.55}},  // 9
+    {28000, 1000, 64, 0, 0, {0.011, 27, 0.00, 1.00, 0.60}},  // 10
+    {16500, 1000, 4, 45, 214, {}},                           // 11
+    {20000, 1000, 4, 41, 205, {}},                           // 12
+    {27000, 1000, 4, 35, 188, {}},                           // 13
+    {31000, 1000, 4, 33, 181, {}},                           // 14
+    {35240, 1000, 4, 29, 171, {}},                           // 15
+    {41000, 1000, 4, 26, 164, {}},                           // 16
+    {45630, 1000, 4, 24, 158, {}},                           // 17
+    {54560, 1000, 4, 20, 149, {}},                           // 18
+    {66350, 1000, 4, 16, 140, {}},                           // 19
+    {81100, 1000, 4, 12, 130, {}},                           // 20
+    {121000, 1000, 4, 9, 122, {}},                           // 21
+    {185000, 1000, 4, 6, 114, {}},                           // 22
+    {276000, 1000, 4, 3, 107, {}},                           // 23
+    {420000, 1000, 4, 0, 99, {}},                            // 24
+    {0, 1000, 1, 0, 0, {}},                                  // 25
 }};
 
 int Capped(int score) {

@@ -208,8 +208,11 @@ void ReadOpponentList(const nlohmann::json& list, const std::vector<OpponentData
 LenientRead<HelperAiData> ReadHelperAiData(std::string_view text,
                                            const std::vector<OpponentData>& base) {
   LenientRead<HelperAiData> read{{}, {}, {}};
-  auto parsed = ParseJsonObject(text, read.error);
-  if (!parsed) return read;
+  auto parsed = ParseJsonObject(text);
+  if (!parsed) {
+    read.error = parsed.error();
+    return read;
+  }
   if (auto data = parsed->find("Data"); data != parsed->end())
     ReadOpponentList(*data, base, "Data", read.value.Data, read.badMembers);
   return read;

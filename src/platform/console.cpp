@@ -20,12 +20,12 @@ platform::Disposable ConsoleCommands::Register(std::string name, std::string des
 
 platform::Disposable ConsoleCommands::RegisterDeclared(std::string_view name,
                                                        CheckedHandler handler) {
-  const CommandSpec* spec = FindCommandSpec(name);
-  if (!spec || !spec->In(kInConsole)) {
+  const CommandRow* row = FindCommandRow(name);
+  if (!row || !row->In(kInConsole)) {
     spdlog::error("console: \"{}\" is no console command of the command table", name);
     return {};
   }
-  return Add(spec->name, spec->help, std::move(handler), spec->access);
+  return Add(row->name, row->help, std::move(handler), row->access);
 }
 
 platform::Disposable ConsoleCommands::Add(std::string name, std::string description,
@@ -134,6 +134,8 @@ Result<Done> ConsoleCommands::Call(std::string_view name, const ConsoleArgs& arg
                          [name](const Entry& entry) { return entry.name == name; });
   if (it == _commands.end() || !it->handler)
     return Result<Done>::Fail("no command " + std::string(name));
+  if (it->access == CommandAccess::DebugOnly && !DebugActive())
+    return Result<Done>::Fail(std::string(name) + " is only available in debug mode");
   CheckedHandler handler = it->handler;
   return handler(args);
 }

@@ -70,9 +70,9 @@ class ConsoleCommands {
   // answered with an error line, and a handler's failure with a warning that
   // says why. Returns true when a handler ran to its end and did what was asked.
   bool Run(std::string_view commandLine);
-  // Runs the handler registered for `name` with `args`, without the echo and the access check
-  // (script mode runs the commands it shares with the console so); fails for a name that is
-  // not registered, or with what the handler answered.
+  // Runs the handler registered for `name` with `args`, without the echo (script mode runs the
+  // commands it shares with the console so); fails for a name that is not registered or may
+  // not run now, or with what the handler answered.
   Result<Done> Call(std::string_view name, const ConsoleArgs& args);
 
   // Splits a typed line into words.

@@ -11,7 +11,7 @@ constexpr unsigned kConsoleWindow = kInConsole | kNeedsWindow;
 constexpr unsigned kEverywhereWindow = kInConsole | kInScript | kNeedsWindow;
 constexpr CommandAccess kDebug = CommandAccess::DebugOnly;
 
-std::vector<CommandSpec> MakeTable() {
+std::vector<CommandRow> MakeTable() {
   const std::string boards = NameChoices(kTypeBoardNames);
   return {
       // Playing a game.
@@ -95,25 +95,25 @@ std::vector<CommandSpec> MakeTable() {
   };
 }
 
-std::string PlacesText(const CommandSpec& spec) {
+std::string PlacesText(const CommandRow& row) {
   std::string out;
-  if (spec.In(kInConsole)) out += "console";
-  if (spec.In(kInScript)) out += out.empty() ? "script" : ", script";
-  if (spec.In(kNeedsWindow)) out += "; needs the window";
-  if (spec.access == CommandAccess::DebugOnly) out += "; debug mode only";
+  if (row.In(kInConsole)) out += "console";
+  if (row.In(kInScript)) out += out.empty() ? "script" : ", script";
+  if (row.In(kNeedsWindow)) out += "; needs the window";
+  if (row.access == CommandAccess::DebugOnly) out += "; debug mode only";
   return out;
 }
 
 }  // namespace
 
-const std::vector<CommandSpec>& CommandTable() {
-  static const std::vector<CommandSpec> table = MakeTable();
+const std::vector<CommandRow>& CommandTable() {
+  static const std::vector<CommandRow> table = MakeTable();
   return table;
 }
 
-const CommandSpec* FindCommandSpec(std::string_view name) {
-  for (const CommandSpec& spec : CommandTable())
-    if (spec.name == name) return &spec;
+const CommandRow* FindCommandRow(std::string_view name) {
+  for (const CommandRow& row : CommandTable())
+    if (row.name == name) return &row;
   return nullptr;
 }
 
@@ -121,7 +121,7 @@ std::string CommandListText() {
   std::string out =
       "Commands (a script gives one a line, '#' starts a comment; the in-game console's \"help\" "
       "lists those it takes now):\n";
-  for (const CommandSpec& spec : CommandTable())
-    out += "  " + spec.usage + "  (" + PlacesText(spec) + ")\n      " + spec.help + "\n";
+  for (const CommandRow& row : CommandTable())
+    out += "  " + row.usage + "  (" + PlacesText(row) + ")\n      " + row.help + "\n";
   return out;
 }

@@ -13,7 +13,7 @@
 // test aids: hidden from the listing and refused otherwise).
 enum class CommandAccess { Everyone, DebugOnly };
 
-// Where a command may be typed (bits of CommandSpec::places).
+// Where a command may be typed (bits of CommandRow::places).
 enum CommandPlace : unsigned {
   kInConsole = 1u << 0,
   kInScript = 1u << 1,
@@ -21,7 +21,7 @@ enum CommandPlace : unsigned {
   kNeedsWindow = 1u << 2,
 };
 
-struct CommandSpec {
+struct CommandRow {
   std::string name;
   // The number of words after the name that a script line may give; -1 for any number (the rest
   // of the line). The console hands whatever was typed to the handler, which answers itself.
@@ -38,9 +38,9 @@ struct CommandSpec {
 };
 
 // Every command, in the order the listings show them.
-const std::vector<CommandSpec>& CommandTable();
+const std::vector<CommandRow>& CommandTable();
 // Null for a name the table does not declare.
-const CommandSpec* FindCommandSpec(std::string_view name);
+const CommandRow* FindCommandRow(std::string_view name);
 // The command list of the program's --help: the script commands with their usage and help,
 // then the console's, as its "help" lists them.
 std::string CommandListText();

@@ -115,15 +115,13 @@ struct LenientRead {
   std::string error;
 };
 
-// The JSON object of a stored record for a member-by-member read; nothing, with `error` saying
-// why, when the text is no JSON object. Never throws.
-inline std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string& error) {
+// The JSON object of a stored record for a member-by-member read; fails, saying why, when the
+// text is no JSON object. Never throws.
+inline Result<nlohmann::json> ParseJsonObject(std::string_view text) {
   auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    error = parsed.is_discarded() ? "malformed JSON text" : "the text is not a JSON object";
-    return std::nullopt;
-  }
-  return parsed;
+  if (parsed.is_discarded()) return Result<nlohmann::json>::Fail("malformed JSON text");
+  if (!parsed.is_object()) return Result<nlohmann::json>::Fail("the text is not a JSON object");
+  return Result<nlohmann::json>::Ok(std::move(parsed));
 }
 
 // Reads a record of VELMORA_JSON_RECORD one member at a time, so one member of the wrong type
@@ -131,8 +129,10 @@ inline std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std:
 template <class T>
 LenientRead<T> LenientFromJsonText(std::string_view text, T defaults) {
   LenientRead<T> read{std::move(defaults), {}, {}};
-  if (auto parsed = ParseJsonObject(text, read.error))
+  if (auto parsed = ParseJsonObject(text))
     velmora_read_members(*parsed, read.value, read.badMembers);
+  else
+    read.error = parsed.error();
   return read;
 }
 

@@ -53,7 +53,7 @@ const platform::Image& AssetCatalog::Image(int id) {
   return t.image;
 }
 
-bool AssetCatalog::Sync(platform::Renderer& renderer, std::string& error) {
+Result<Done> AssetCatalog::Sync(platform::Renderer& renderer) {
   // Paint the new textures in parallel: they are independent and are most of the start-up.
   const int first = _syncedTextures, count = static_cast<int>(_textures.size()) - first;
   if (count > 0) {
@@ -75,15 +75,13 @@ bool AssetCatalog::Sync(platform::Renderer& renderer, std::string& error) {
   for (; _syncedMeshes < static_cast<int>(_meshes.size()); ++_syncedMeshes) {
     const auto& m = _meshes[_syncedMeshes];
     if (renderer.AddMesh(m.data, m.name) != _syncedMeshes) {
-      error = "the renderer holds meshes from elsewhere";
-      return false;
+      return Result<Done>::Fail("the renderer holds meshes from elsewhere");
     }
   }
   for (; _syncedTextures < static_cast<int>(_textures.size()); ++_syncedTextures) {
     auto& t = _textures[_syncedTextures];
     if (renderer.AddTexture(t.image, t.srgb, true, t.name) != _syncedTextures) {
-      error = "the renderer holds textures from elsewhere";
-      return false;
+      return Result<Done>::Fail("the renderer holds textures from elsewhere");
     }
     // The pixels live on in the GL; free the copy.
     t.image = platform::Image();
@@ -93,11 +91,10 @@ bool AssetCatalog::Sync(platform::Renderer& renderer, std::string& error) {
   for (; _syncedMaterials < static_cast<int>(_materials.size()); ++_syncedMaterials) {
     const auto& m = _materials[_syncedMaterials];
     if (renderer.AddMaterial(m.material, m.name) != _syncedMaterials) {
-      error = "the renderer holds materials from elsewhere";
-      return false;
+      return Result<Done>::Fail("the renderer holds materials from elsewhere");
     }
   }
-  return true;
+  return Result<Done>::Ok({});
 }
 
 }  // namespace presentation

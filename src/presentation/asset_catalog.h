@@ -35,8 +35,8 @@ class AssetCatalog {
   int MaterialCount() const { return static_cast<int>(_materials.size()); }
 
   // Registers what the renderer does not have yet. The renderer must have been filled by this
-  // catalog only (ids match one to one); false with `error` otherwise.
-  bool Sync(platform::Renderer& renderer, std::string& error);
+  // catalog only (ids match one to one); fails otherwise.
+  Result<Done> Sync(platform::Renderer& renderer);
 
  private:
   struct MeshEntry {

@@ -69,8 +69,11 @@ std::string DataTransformListToJson(const DataTransformList& list) {
 LenientRead<DataTransformList> ReadDataTransformList(std::string_view text) {
   LenientRead<DataTransformList> read{{}, {}, {}};
   if (text.empty()) return read;
-  const auto j = ParseJsonObject(text, read.error);
-  if (!j) return read;
+  const auto j = ParseJsonObject(text);
+  if (!j) {
+    read.error = j.error();
+    return read;
+  }
   const auto it = j->find("DataTransforms");
   if (it == j->end()) return read;
   if (!it->is_array()) {

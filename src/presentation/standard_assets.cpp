@@ -70,9 +70,9 @@ void Composite(Image& dst, const Image& mask, const Vec4& color, int ox = 0, int
 Image PaintSprite(int code) {
   const int size = 128;
   Image img(size, size);
-  std::string error;
-  auto font = platform::FontRaster::Open(platform::DejaVuSansPath(), error);
-  if (!font) return img;
+  const auto opened = platform::FontRaster::Open(platform::DejaVuSansPath());
+  if (!opened) return img;
+  const platform::FontRaster* font = opened->get();
   const int kind = code > 0 ? code : -code;
   const bool white = code > 0;
   // The silhouette: both glyphs drawn together, then every pixel not reachable from the border
@@ -125,11 +125,11 @@ Image PaintLabels(const std::string& text, bool vertical, Vec3 color) {
   const int cell = 96;
   const int n = static_cast<int>(text.size());
   Image img(vertical ? cell : cell * n, vertical ? cell * n : cell);
-  std::string error;
   // Old-style figures read "1" as "I": the digits come from the sans face.
-  auto font = platform::FontRaster::Open(
-      vertical ? platform::LatoPath(false) : platform::GaramondPath(), error);
-  if (!font) return img;
+  const auto opened =
+      platform::FontRaster::Open(vertical ? platform::LatoPath(false) : platform::GaramondPath());
+  if (!opened) return img;
+  const platform::FontRaster* font = opened->get();
   for (int i = 0; i < n; ++i) {
     const float cx = vertical ? cell / 2.0f : cell * (i + 0.5f);
     const float cy = vertical ? cell * (i + 0.5f) : cell / 2.0f;

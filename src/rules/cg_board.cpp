@@ -178,8 +178,12 @@ void cgBoard::ShowLogs() const {
 }
 
 void cgBoard::ChangePromotedBotType(int type) {
-  if (type >= 1 && type <= 5) {
+  if (type >= kRook && type <= kQueen) {
     _promotionTypeEnemy = static_cast<int8_t>(type);
+  } else if (type == kPawn) {
+    // A pawn on the last row must become another piece.
+    RulesLog(RulesLogLevel::Warning, RulesLogColor::None,
+             "Error input type, a pawn cannot promote to a pawn: please enter 2-5");
   } else {
     RulesLog(RulesLogLevel::Warning, RulesLogColor::None, "Error input type, please enter 1-5");
   }

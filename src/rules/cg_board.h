@@ -87,7 +87,8 @@ class cgBoard {
   // Writes the trace of the last legality test to the log.
   void ShowLogs() const;
   const std::vector<std::string>& Logs() const { return _logs; }
-  // Sets the kind (1-5) the engine's pawns become; other values are logged and ignored.
+  // Sets the kind the engine's pawns become (2-5: rook, knight, bishop, queen); other values, a
+  // pawn among them, are logged and ignored.
   void ChangePromotedBotType(int type);
   int PromotionTypeEnemy() const { return _promotionTypeEnemy; }
   // Registers the "ChangePromotedBotType" console command for this board. Call it only for a board

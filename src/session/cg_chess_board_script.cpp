@@ -313,7 +313,8 @@ void cgChessBoardScript::RegisterConsoleCommands() {
       type = 0;
     }
     _abstractBoard->ChangePromotedBotType(type);
-    if (type >= 1 && type <= 5) {
+    // Kept for the next games only when the board took it.
+    if (_abstractBoard->PromotionTypeEnemy() == type) {
       _promotionTypeOverridden = true;
       _promotionTypeEnemy = type;
     }

@@ -79,13 +79,13 @@ void cgChessPieceScript::moveToSquare(cgSquareScript* newSquare, bool effect) {
   _selected = false;
 }
 
-float cgChessPieceScript::Value(int code) {
-  const int kind = KindOf(code);
+float cgChessPieceScript::Value(PieceType piece) {
+  const int kind = KindOf(piece);
   return kind == kRook ? 4.5f : static_cast<float>(kind);
 }
 
 bool cgChessPieceScript::Compare(const cgChessPieceScript* x, const cgChessPieceScript* y) {
-  return Value(x->Code()) > Value(y->Code());
+  return Value(x->PieceData.Type) > Value(y->PieceData.Type);
 }
 
 void cgChessPieceScript::OnPointerDown(const platform::PointerEventData& /*event*/) {

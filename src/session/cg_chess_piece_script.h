@@ -50,7 +50,7 @@ class cgChessPieceScript : public platform::Component,
   void Select() { _selected = true; }
   void Unselect() { _selected = false; }
   // The value captured pieces are ordered by (a rook counts 4.5).
-  static float Value(int code);
+  static float Value(PieceType piece);
   // Descending value: true when x goes before y.
   static bool Compare(const cgChessPieceScript* x, const cgChessPieceScript* y);
 

@@ -199,8 +199,11 @@ TournamentLoad TournamentFromText(std::string_view text) {
 LenientRead<BaseTournament> ReadTournamentText(std::string_view text,
                                                const std::vector<OpponentData>& catalogue) {
   LenientRead<BaseTournament> read{{}, {}, {}};
-  auto parsed = ParseJsonObject(text, read.error);
-  if (!parsed) return read;
+  auto parsed = ParseJsonObject(text);
+  if (!parsed) {
+    read.error = parsed.error();
+    return read;
+  }
   const nlohmann::json& json = *parsed;
   // The level first: the others default to a fresh level of it.
   std::vector<std::string> bad;

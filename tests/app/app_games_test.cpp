@@ -249,10 +249,10 @@ TEST_F(AppScriptRun, TheGameRegistersEveryConsoleCommandOfTheTableAndScriptsTake
   for (const ConsoleCommandInfo& info : platform.Console().List()) registered.insert(info.name);
   std::set<std::string> declared;
   std::size_t scriptCommands = 0;
-  for (const CommandSpec& spec : CommandTable()) {
+  for (const CommandRow& row : CommandTable()) {
     // The window registers its own commands when it opens.
-    if (spec.In(kInConsole) && !spec.In(kNeedsWindow)) declared.insert(spec.name);
-    if (spec.In(kInScript)) ++scriptCommands;
+    if (row.In(kInConsole) && !row.In(kNeedsWindow)) declared.insert(row.name);
+    if (row.In(kInScript)) ++scriptCommands;
   }
   EXPECT_EQ(registered, declared);
   // Each script command has what runs it: a handler of its own or the console's.
@@ -281,6 +281,17 @@ TEST_F(AppScriptRun, AConsoleCommandAndItsScriptLineRunTheSameHandler) {
   EXPECT_EQ(runner.Run(*parsed), ScriptRunner::kFailed);
   EXPECT_EQ(out.str(), "line 1: error: needs the window (board)\n");
   EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(AppScriptRun, TheEnginesPawnNeverPromotesToAPawn) {
+  ASSERT_TRUE(platform.Console().Run("ChangePromotedBotType 3"));
+  ASSERT_TRUE(platform.Console().Run("ChangePromotedBotType 1"));
+  EXPECT_EQ(root.Board().AbstractBoard().PromotionTypeEnemy(), kKnight);
+  auto parsed = ScriptRunner::Parse("new-game white\n");
+  ASSERT_TRUE(parsed);
+  runner.Run(*parsed);
+  EXPECT_EQ(root.Board().AbstractBoard().PromotionTypeEnemy(), kKnight)
+      << "the knight chosen before carries over to the next game";
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(GameReviewGl, TheGraphAndItsMarksAreDrawn) {
     ScriptRunner runner(root, &window, out);
     auto parsed = ScriptRunner::Parse(
         "wait 3\nexpect screen GameOver\npress GameOver/AnalyseGame\n"
-        "expect screen GameReview\nwait 5\nscreenshot " +
+        // The engine looks at the game on a thread, in wall time, however busy the machine.
+        "expect screen GameReview\nexpect text Evaluation over within 120\nwait 1\nscreenshot " +
         shot.string() + "\n");
     EXPECT_TRUE(parsed) << parsed.error();
     const int result = parsed ? runner.Run(*parsed) : 2;
@@ -60,9 +61,8 @@ TEST(GameReviewGl, TheGraphAndItsMarksAreDrawn) {
   EXPECT_FALSE(graph.Empty());
   EXPECT_FALSE(marks.Empty());
 
-  std::string error;
-  const platform::Image image = platform::LoadImage(shot.string(), error);
-  ASSERT_FALSE(image.Empty()) << error;
+  const platform::Image image = platform::LoadImage(shot.string()).ValueOr({});
+  ASSERT_FALSE(image.Empty());
   // The blunder's red dot and white's light area lie in the graph below its caption.
   int red = 0, light = 0;
   // The caption is only as wide as its text; the graph spans the panel below it.

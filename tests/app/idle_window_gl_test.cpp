@@ -30,9 +30,8 @@ struct Difference {
 };
 
 Difference Compare(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::string error;
-  const platform::Image x = platform::LoadImage(a.string(), error);
-  const platform::Image y = platform::LoadImage(b.string(), error);
+  const platform::Image x = platform::LoadImage(a.string()).ValueOr({});
+  const platform::Image y = platform::LoadImage(b.string()).ValueOr({});
   if (x.Empty() || x.width != y.width || x.height != y.height) return {255, 255};
   Difference d;
   double sum = 0;

@@ -101,9 +101,8 @@ TEST_F(LibraryGl, ARowShowsTheOpponentsPortrait) {
           "\n",
       [&](IWindowDriver&) { rows = root->Router().DrawnRect("Library/Games"); });
   ASSERT_FALSE(rows.Empty());
-  std::string error;
-  const platform::Image image = platform::LoadImage(shot.string(), error);
-  ASSERT_FALSE(image.Empty()) << error;
+  const platform::Image image = platform::LoadImage(shot.string()).ValueOr({});
+  ASSERT_FALSE(image.Empty());
   // The portrait stands at the start of the first row: many colours, where a missing picture
   // would leave one flat square.
   std::set<int> colours;
@@ -132,10 +131,9 @@ TEST_F(LibraryGl, ALibraryReviewMovesThePiecesOnTheBoard) {
       "expect screen GameReview\nwait 2\nscreenshot " +
           last.string() + "\nset GameReview/Move 0\nwait 1\nscreenshot " + start.string() + "\n",
       [](IWindowDriver&) {});
-  std::string error;
-  const platform::Image a = platform::LoadImage(last.string(), error);
-  const platform::Image b = platform::LoadImage(start.string(), error);
-  ASSERT_FALSE(a.Empty() || b.Empty()) << error;
+  const platform::Image a = platform::LoadImage(last.string()).ValueOr({});
+  const platform::Image b = platform::LoadImage(start.string()).ValueOr({});
+  ASSERT_FALSE(a.Empty() || b.Empty());
   ASSERT_EQ(a.width, b.width);
   // Right of the review's panel, where the board stands.
   int changed = 0;

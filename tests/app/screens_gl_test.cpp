@@ -79,13 +79,12 @@ TEST(ScreensGl, AGameFromTheMenuToItsEndByRealClicks) {
   });
   EXPECT_EQ(status, 0) << out.str();
 
-  std::string error;
-  const platform::Image menu = platform::LoadImage(menuShot.string(), error);
-  ASSERT_FALSE(menu.Empty()) << error;
+  const platform::Image menu = platform::LoadImage(menuShot.string()).ValueOr({});
+  ASSERT_FALSE(menu.Empty());
   // The menu panel stands at the left with its gold title and button.
   EXPECT_GT(GoldShare(menu, 100, 100, 500, 350), 0.03);
-  const platform::Image game = platform::LoadImage(gameShot.string(), error);
-  ASSERT_FALSE(game.Empty()) << error;
+  const platform::Image game = platform::LoadImage(gameShot.string()).ValueOr({});
+  ASSERT_FALSE(game.Empty());
   // No panel over the board's middle: no gold there beyond the board's own colours.
   EXPECT_LT(GoldShare(game, 600, 350, 1000, 550), 0.5);
   if (!std::getenv("VELMORA_KEEP_SHOTS")) {

@@ -36,6 +36,7 @@ struct BlindSpot {
   Candidate sound, blunder;
   Tactic tactic;
   bool hardToSee;
+  bool seenByTheLook;  // a piece left or lost to the reply, which the look before playing sees
 };
 
 const std::vector<BlindSpot> kBlindSpots = {
@@ -46,7 +47,8 @@ const std::vector<BlindSpot> kBlindSpots = {
      {"e1d2", 0},
      {"c3d5", -220, "e6d5"},
      Tactic::TakesMovedPiece,
-     false},
+     false,
+     true},
     // Nxd5, and the bishop from a8 takes it down the long diagonal.
     {"moved piece, long diagonal",
      "b3k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1",
@@ -54,6 +56,7 @@ const std::vector<BlindSpot> kBlindSpots = {
      {"e1d2", 0},
      {"c3d5", -220, "a8d5"},
      Tactic::TakesMovedPiece,
+     true,
      true},
     // Black's last move e7-e5 attacked the knight on d4; Rxa7 grabs a pawn and leaves it.
     {"threat of the last move",
@@ -62,7 +65,8 @@ const std::vector<BlindSpot> kBlindSpots = {
      {"d4f3", 0},
      {"a1a7", -220, "e5d4"},
      Tactic::LastMoveThreat,
-     false},
+     false,
+     true},
     // Bxh3 grabs a pawn and lets the knight fork king and rook from c2.
     {"knight fork",
      "4k3/8/8/8/1n6/7p/8/R3KB2 w - - 0 1",
@@ -70,7 +74,8 @@ const std::vector<BlindSpot> kBlindSpots = {
      {"a1b1", 0},
      {"f1h3", -400, "b4c2"},
      Tactic::KnightFork,
-     false},
+     false,
+     true},
     // Rxa7 grabs a pawn and leaves the back rank to the rook on b8.
     {"back-rank mate",
      "1r2k3/p7/8/8/8/8/5PPP/R5K1 w - - 0 1",
@@ -78,11 +83,32 @@ const std::vector<BlindSpot> kBlindSpots = {
      {"h2h3", 0},
      {"a1a7", -29999, "b8b1"},
      Tactic::BackRankMate,
+     false,
      false},
 };
 
-TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises) {
+// The chance that `vision` plays the spot's blunder: it overlooks the tactic and, where the look
+// before playing would see it, does not look.
+double BlunderChance(const BlindSpot& spot, const HumanVision& vision) {
+  const TacticSeen seen =
+      ReplyTactic(FromFen(spot.fen), spot.blunder.move, spot.blunder.reply, spot.lastMoveTo);
+  return MissChance(vision, seen) * (spot.seenByTheLook ? 1.0 - vision.check : 1.0);
+}
+
+// Plays the spot 2,000 times with `vision` and checks the blunder comes as often as its chance.
+void ExpectBlunders(const BlindSpot& spot, const HumanVision& vision, unsigned seed,
+                    const std::string& what) {
   constexpr int kDraws = 2000;
+  const ChessPosition position = FromFen(spot.fen);
+  std::mt19937 random(seed);
+  int played = 0;
+  for (int i = 0; i < kDraws; ++i)
+    played +=
+        ChooseLikeHuman(vision, position, {spot.sound, spot.blunder}, spot.lastMoveTo, random) == 1;
+  ExpectBinomial(played, kDraws, BlunderChance(spot, vision), std::string(spot.name) + what);
+}
+
+TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises) {
   for (const BlindSpot& spot : kBlindSpots) {
     const ChessPosition position = FromFen(spot.fen);
     const TacticSeen seen =
@@ -92,18 +118,88 @@ TEST(HumanPlayTest, OverlooksEachTacticWithItsLevelsChanceAndLessAsTheLevelRises
     double previous = 1.0;
     for (int level : {0, 4, 8}) {
       const HumanVision& vision = SettingsForLevel(level).vision;
-      const double p = MissChance(vision, seen);
+      const double p = BlunderChance(spot, vision);
       EXPECT_GT(p, 0.0) << spot.name << " level " << level;
       EXPECT_LT(p, previous) << spot.name << " level " << level;
       previous = p;
-      std::mt19937 random(static_cast<unsigned>(level * 31 + 7));
-      int played = 0;
-      for (int i = 0; i < kDraws; ++i)
-        played += ChooseLikeHuman(vision, position, {spot.sound, spot.blunder}, spot.lastMoveTo,
-                                  random) == 1;
-      ExpectBinomial(played, kDraws, p, std::string(spot.name) + " level " + std::to_string(level));
+      ExpectBlunders(spot, vision, static_cast<unsigned>(level * 31 + 7),
+                     " level " + std::to_string(level));
     }
   }
+}
+
+// The look before playing catches the pieces left to a capture or a fork, as often as the level
+// looks; a mate overlooked stays overlooked.
+TEST(HumanPlayTest, TheLookBeforePlayingSavesAPieceLeftAsOftenAsItIsTaken) {
+  for (const BlindSpot& spot : kBlindSpots)
+    for (double check : {0.0, 0.5, 0.9})
+      ExpectBlunders(spot, {0.4, 10, 0, check}, static_cast<unsigned>(check * 100 + 11),
+                     " looking " + std::to_string(check));
+  // The look sees material, not the engine's reasons: a sacrifice looks like a piece left and
+  // gives way to the next choice. Where every choice leaves a piece (the knight cannot be
+  // saved), the first stands, as if it had not looked; where every one leaves a piece but not
+  // the same (the pawn forks knight and rook), the rook is saved.
+  const ChessPosition sacrifice = FromFen("4k3/8/4p3/3p4/8/2N5/8/4K3 w - - 0 1");
+  const ChessPosition lost = FromFen("4k3/8/8/8/3p4/2N5/8/4K3 w - - 0 1");
+  const ChessPosition forked = FromFen("7k/8/8/8/3p4/2N1R3/8/4K3 w - - 0 1");
+  const std::vector<Candidate> kingMoves = {{"e1d1", 0}, {"e1f1", -5}, {"e1e2", -10}};
+  std::mt19937 looking(4), notLooking(4);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(ChooseLikeHuman({0.01, 10, 0, 1.0}, sacrifice, {{"c3d5", 100, "e6d5"}, {"e1d2", 0}},
+                              -1, looking),
+              1u);
+    notLooking = looking;
+    const size_t looked = ChooseLikeHuman({0.01, 10, 0, 1.0}, lost, kingMoves, -1, looking);
+    EXPECT_EQ(looked, ChooseLikeHuman({0.01, 10, 0, 0.0}, lost, kingMoves, -1, notLooking));
+    EXPECT_EQ(ChooseLikeHuman({0.01, 10, 0, 1.0}, forked,
+                              {{"e1d1", 0}, {"c3b5", -5}, {"e3e2", -10}}, -1, looking),
+              2u);
+  }
+}
+
+// A pawn lost to the reply, a pawn's worth and no more, is dropped with the level's chance of
+// not seeing it; the look before playing minds pieces only. Unseen, c4 looks as good as the
+// king's step, and the judgement's noise decides between them.
+TEST(HumanPlayTest, DropsAPawnWithItsLevelsChance) {
+  const ChessPosition position = FromFen("4k3/8/8/3p4/8/8/2P5/4K3 w - - 0 1");
+  constexpr int kDraws = 2000;
+  for (double pawnMiss : {0.0, 0.4, 0.8}) {
+    const HumanVision vision{0.05, 10, 0, 1.0, pawnMiss};
+    std::mt19937 random(static_cast<unsigned>(pawnMiss * 10 + 1));
+    int dropped = 0;
+    for (int i = 0; i < kDraws; ++i)
+      dropped +=
+          ChooseLikeHuman(vision, position, {{"e1d2", 0}, {"c2c4", -100, "d5c4"}}, -1, random) == 1;
+    ExpectBinomial(dropped, kDraws, pawnMiss / 2, "pawn missed " + std::to_string(pawnMiss));
+  }
+}
+
+// What a move leaves to be won at once, counted through the whole exchange on its square.
+TEST(HumanPlayTest, CountsTheMaterialAMoveLeaves) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* move;
+    int left;
+  };
+  for (const Case& c : std::vector<Case>{
+           // Nxd5 exd5: a knight for a pawn.
+           {"taken by a pawn", "4k3/8/4p3/3p4/8/2N5/8/4K3 w - - 0 1", "c3d5", 220},
+           // Nxd5 exd5 Qxd5: a knight for two pawns.
+           {"taken back", "4k3/8/4p3/3p4/8/2N5/8/3QK3 w - - 0 1", "c3d5", 120},
+           // The pawn that would take is pinned to its king.
+           {"pinned taker", "4k3/8/4p3/3p4/8/2N5/8/4RK2 w - - 0 1", "c3d5", -100},
+           // The rook leaves the d-file, and the bishop takes the knight it guarded.
+           {"guard walks off", "4k3/8/1b6/8/3N4/8/8/3RK3 w - - 0 1", "d1a1", 320},
+           {"guard stays", "4k3/8/1b6/8/3N4/8/8/3RK3 w - - 0 1", "e1e2", 0},
+           // The king takes back only what nothing guards.
+           {"king takes back", "6k1/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e1f1", 0},
+           {"guarded taker", "4q1k1/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e1f1", 320},
+           // The queen taken, and the king may not take back; a mate leaves nothing.
+           {"queen won", "3qk3/8/8/8/8/8/3Q4/3RK3 w - - 0 1", "d2d8", -900},
+           {"mate", "6k1/5ppp/8/8/8/8/1n6/R5K1 w - - 0 1", "a1a8", 0},
+       })
+    EXPECT_EQ(MaterialLeft(FromFen(c.fen), c.move), c.left) << c.name;
 }
 
 TEST(HumanPlayTest, AHardCaptureIsMissedMoreOftenThanAPlainOne) {

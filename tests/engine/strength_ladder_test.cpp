@@ -44,6 +44,7 @@ TEST(StrengthLadderTest, EveryLevelSearchesMoreAndGivesAwayLessThanTheOneBelow) 
     if (here.vision.miss > 0) {
       EXPECT_GT(below.vision.miss, here.vision.miss) << level;
       EXPECT_GE(below.vision.mateMiss, here.vision.mateMiss) << level;
+      EXPECT_LE(below.vision.check, here.vision.check) << level;
       EXPECT_GE(here.nodes, below.nodes) << level;
       continue;
     }

@@ -130,9 +130,9 @@ namespace {
 // Registers a do-nothing handler for every console command of the table, as the layers do.
 std::vector<platform::Disposable> RegisterEveryDeclared(ConsoleCommands& commands) {
   std::vector<platform::Disposable> handles;
-  for (const CommandSpec& spec : CommandTable())
-    if (spec.In(kInConsole) && spec.name != "help")
-      handles.push_back(commands.Register(spec.name, [](const ConsoleArgs&) {}));
+  for (const CommandRow& row : CommandTable())
+    if (row.In(kInConsole) && row.name != "help")
+      handles.push_back(commands.Register(row.name, [](const ConsoleArgs&) {}));
   return handles;
 }
 
@@ -147,18 +147,17 @@ TEST_F(ConsoleTest, EveryDeclaredCommandIsInTheConsoleHelpAndTheProgramHelp) {
 
   const std::string programHelp = CommandListText();
   std::vector<std::string> names;
-  for (const CommandSpec& spec : CommandTable()) {
-    EXPECT_EQ(std::count(names.begin(), names.end(), spec.name), 0)
-        << "declared twice: " << spec.name;
-    names.push_back(spec.name);
-    EXPECT_NE(spec.places & (kInConsole | kInScript), 0u) << spec.name << " is typed nowhere";
-    EXPECT_FALSE(spec.help.empty()) << spec.name;
-    EXPECT_EQ(spec.usage.rfind(spec.name, 0), 0u)
-        << "the usage starts with the name: " << spec.name;
-    EXPECT_NE(programHelp.find("  " + spec.usage + "  ("), std::string::npos) << spec.name;
-    EXPECT_NE(programHelp.find("      " + spec.help + "\n"), std::string::npos) << spec.name;
-    const std::string consoleLine = spec.name + " - " + spec.help;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), consoleLine), spec.In(kInConsole) ? 1 : 0)
+  for (const CommandRow& row : CommandTable()) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), row.name), 0)
+        << "declared twice: " << row.name;
+    names.push_back(row.name);
+    EXPECT_NE(row.places & (kInConsole | kInScript), 0u) << row.name << " is typed nowhere";
+    EXPECT_FALSE(row.help.empty()) << row.name;
+    EXPECT_EQ(row.usage.rfind(row.name, 0), 0u) << "the usage starts with the name: " << row.name;
+    EXPECT_NE(programHelp.find("  " + row.usage + "  ("), std::string::npos) << row.name;
+    EXPECT_NE(programHelp.find("      " + row.help + "\n"), std::string::npos) << row.name;
+    const std::string consoleLine = row.name + " - " + row.help;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), consoleLine), row.In(kInConsole) ? 1 : 0)
         << consoleLine;
   }
 }
@@ -167,9 +166,10 @@ TEST_F(ConsoleTest, ADeclaredCommandTakesItsHelpAndAccessFromTheTable) {
   int wins = 0;
   const auto handle = _commands.Register("win", [&wins](const ConsoleArgs&) { ++wins; });
   ASSERT_EQ(_commands.List().size(), 1u);
-  EXPECT_EQ(_commands.List()[0].description, FindCommandSpec("win")->help);
+  EXPECT_EQ(_commands.List()[0].description, FindCommandRow("win")->help);
   EXPECT_EQ(_commands.List()[0].access, CommandAccess::DebugOnly);
   EXPECT_FALSE(_commands.Run("win")) << "a test aid runs only in debug mode";
+  EXPECT_EQ(_commands.Call("win", {}).error(), "win is only available in debug mode");
   _commands.SetDebugGate([] { return true; });
   EXPECT_TRUE(_commands.Run("win"));
   EXPECT_EQ(wins, 1);

@@ -10,15 +10,15 @@
 namespace {
 
 TEST(ImGuiLayerGl, PressesOverAWindowBelongToTheInterface) {
-  std::string error;
   platform::WindowOptions options;
   options.width = 400;
   options.height = 300;
   options.vsync = false;
-  auto window = platform::Window::Create(options, error);
-  ASSERT_TRUE(window) << error;
+  auto made = platform::Window::Create(options);
+  ASSERT_TRUE(made) << made.error();
+  auto window = std::move(*made);
   platform::ImGuiLayer ui;
-  ASSERT_TRUE(ui.Init(*window, 1.0f, error)) << error;
+  ASSERT_EQ(ui.Init(*window, 1.0f).error(), "");
   EXPECT_EQ(platform::ImGuiLayer::Current(), &ui);
   for (platform::UiFont f :
        {platform::UiFont::Body, platform::UiFont::Title, platform::UiFont::Glyphs})

@@ -60,15 +60,15 @@ MeshData Ball(float radius, int rings, int segments) {
 class RendererGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
     WindowOptions options;
     options.width = 320;
     options.height = 240;
     options.vsync = false;
     options.resizable = false;
-    window = Window::Create(options, error);
-    ASSERT_TRUE(window) << error;
-    ASSERT_TRUE(renderer.Init(error)) << error;
+    auto made = Window::Create(options);
+    ASSERT_TRUE(made) << made.error();
+    window = std::move(*made);
+    ASSERT_EQ(renderer.Init().error(), "");
     camera.position = Vec3(0, 6, 6);
     camera.view = glm::lookAt(camera.position, Vec3(0), Vec3(0, 1, 0));
     camera.projection = glm::perspective(glm::radians(50.0f), 320.0f / 240.0f, 0.1f, 100.0f);
@@ -259,8 +259,7 @@ TEST_F(RendererGl, ReadBackSavesAPngOfTheWindowSize) {
                     ("velmora_shot_" + std::to_string(::getpid()) + ".png");
   auto saved = SavePng(shot, path.string());
   ASSERT_TRUE(saved) << saved.error();
-  std::string error;
-  const Image back = LoadImage(path.string(), error);
+  const Image back = LoadImage(path.string()).ValueOr({});
   EXPECT_EQ(back.width, 320);
   EXPECT_EQ(back.height, 240);
   std::filesystem::remove(path);

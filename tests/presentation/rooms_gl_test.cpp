@@ -18,16 +18,16 @@ using platform::Vec3;
 namespace {
 
 TEST(RoomsGl, EveryRoomShowsTheBoardAndLooksItsOwn) {
-  std::string error;
   platform::WindowOptions wo;
   wo.width = 320;
   wo.height = 180;
   wo.vsync = false;
   wo.resizable = false;
-  auto window = platform::Window::Create(wo, error);
-  ASSERT_TRUE(window) << error;
+  auto made = platform::Window::Create(wo);
+  ASSERT_TRUE(made) << made.error();
+  auto window = std::move(*made);
   platform::Renderer renderer;
-  ASSERT_TRUE(renderer.Init(error)) << error;
+  ASSERT_EQ(renderer.Init().error(), "");
   AssetCatalog catalog;
   StandardAssets assets(catalog);
   platform::Scene scene;
@@ -57,7 +57,7 @@ TEST(RoomsGl, EveryRoomShowsTheBoardAndLooksItsOwn) {
     for (Environment* other : objects.rooms)
       if (other != room) other->Close();
     room->Fire();
-    ASSERT_TRUE(catalog.Sync(renderer, error)) << error;
+    ASSERT_EQ(catalog.Sync(renderer).error(), "");
     std::vector<platform::DrawItem> items;
     platform::CollectDrawItems(scene, items);
     renderer.Render(platform::ViewOf(camera), items, window->DrawableWidth(),

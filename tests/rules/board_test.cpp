@@ -115,7 +115,8 @@ TEST(Board, NeatStringAndPromotionKind) {
 
   b.ChangePromotedBotType(3);
   EXPECT_EQ(b.PromotionTypeEnemy(), 3);
-  for (int bad : {0, 6, -1}) {
+  // A pawn is no piece to promote to.
+  for (int bad : {0, 6, -1, static_cast<int>(kPawn)}) {
     b.ChangePromotedBotType(bad);
     EXPECT_EQ(b.PromotionTypeEnemy(), 3) << bad;
   }

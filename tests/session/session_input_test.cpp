@@ -128,9 +128,9 @@ TEST(SessionCapturedPieces, SixToARowThenTheNextRow) {
 }
 
 TEST(SessionCapturedPieces, MoreValuableFirst) {
-  std::vector<int> codes = {1, 2, 3, 4, 5};
   std::vector<float> values;
-  for (int c : codes) values.push_back(cgChessPieceScript::Value(-c));
+  for (int kind : {kPawn, kRook, kKnight, kBishop, kQueen})
+    values.push_back(cgChessPieceScript::Value(MakePiece(kind, false)));
   EXPECT_EQ(values, (std::vector<float>{1, 4.5f, 3, 4, 5}));
 }
 

@@ -1041,8 +1041,18 @@ void WriteReport(const std::vector<Record>& records) {
            "that it overlooks some tactics (a piece taken at once, more often by a long-range "
            "piece or a backward move; the threat of the opponent's last move; a knight fork; a "
            "mate in one either way, a back-rank mate) and then judges the move as if the tactic "
-           "were not there; it overlooks less as it rises. The levels above choose among the "
-           "engine's first moves within a budget of centipawns drawn for each move.\n\n";
+           "were not there; it overlooks less as it rises. ";
+  int looking = 0;
+  while (looking < human && kt::SettingsForLevel(looking).vision.check <= 0) ++looking;
+  if (looking < human)
+    out << "From level " << looking
+        << " on a level also looks once more, more often as it rises, at the move it is about "
+           "to play and passes it over when it leaves a piece to a capture or a fork, and it "
+           "now and then drops a pawn it does not see taken: it errs more by the pawn and less "
+           "by the piece. ";
+  if (human > 0)
+    out << "The levels above choose among the engine's first moves within a budget of "
+           "centipawns drawn for each move.\n\n";
   out << "| level | Elo | error | games | method | time control |\n|---|---|---|---|---|---|\n";
   for (int level = kt::kMinSkill; level <= kt::kMaxSkill; ++level) {
     std::string name = LevelName(level);

@@ -78,20 +78,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::string error;
   WindowOptions options;
   options.width = width;
   options.height = height;
   options.vsync = false;
   options.resizable = false;
-  auto window = Window::Create(options, error);
-  if (!window) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  auto made = Window::Create(options);
+  if (!made) {
+    std::fprintf(stderr, "%s\n", made.error().c_str());
     return 1;
   }
+  const std::unique_ptr<Window> window = std::move(*made);
   Renderer renderer;
-  if (!renderer.Init(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (const Result<Done> ready = renderer.Init(); !ready) {
+    std::fprintf(stderr, "%s\n", ready.error().c_str());
     return 1;
   }
   RenderOptions ro;
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
       view == "black" ? PieceColor::Black : PieceColor::White);
   objects.rooms[static_cast<std::size_t>(*roomType)]->Fire();
   const auto built = std::chrono::steady_clock::now();
-  if (!catalog.Sync(renderer, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (const Result<Done> synced = catalog.Sync(renderer); !synced) {
+    std::fprintf(stderr, "%s\n", synced.error().c_str());
     return 1;
   }
   const auto synced = std::chrono::steady_clock::now();

@@ -18,19 +18,15 @@ struct FontRaster::Impl {
   }
 };
 
-std::unique_ptr<FontRaster> FontRaster::Open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<FontRaster>> FontRaster::Open(const std::string& path) {
+  using Opened = Result<std::unique_ptr<FontRaster>>;
   std::unique_ptr<FontRaster> font(new FontRaster());
   font->_impl = std::make_unique<Impl>();
-  if (FT_Init_FreeType(&font->_impl->library) != 0) {
-    error = "cannot start FreeType";
-    return nullptr;
-  }
-  if (FT_New_Face(font->_impl->library, path.c_str(), 0, &font->_impl->face) != 0) {
-    error = "cannot read the font " + path;
-    return nullptr;
-  }
+  if (FT_Init_FreeType(&font->_impl->library) != 0) return Opened::Fail("cannot start FreeType");
+  if (FT_New_Face(font->_impl->library, path.c_str(), 0, &font->_impl->face) != 0)
+    return Opened::Fail("cannot read the font " + path);
   FT_Select_Charmap(font->_impl->face, FT_ENCODING_UNICODE);
-  return font;
+  return Opened::Ok(std::move(font));
 }
 
 FontRaster::~FontRaster() = default;

@@ -12,8 +12,8 @@ namespace platform {
 
 class FontRaster {
  public:
-  // Loads a font file; null with `error` when it cannot be read.
-  static std::unique_ptr<FontRaster> Open(const std::string& path, std::string& error);
+  // Loads a font file; fails when it cannot be read.
+  static Result<std::unique_ptr<FontRaster>> Open(const std::string& path);
   ~FontRaster();
   FontRaster(const FontRaster&) = delete;
   FontRaster& operator=(const FontRaster&) = delete;

@@ -72,7 +72,7 @@ void Style(float scale) {
 }
 }  // namespace
 
-bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
+Result<Done> ImGuiLayer::Init(Window& window, float uiScale) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -85,9 +85,8 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
 #else
       !ImGui_ImplOpenGL3_Init("#version 330 core")) {
 #endif
-    error = "cannot start the user interface";
     ImGui::DestroyContext();
-    return false;
+    return Result<Done>::Fail("cannot start the user interface");
   }
   Style(uiScale);
 #ifdef __EMSCRIPTEN__
@@ -116,7 +115,7 @@ bool ImGuiLayer::Init(Window& window, float uiScale, std::string& error) {
   io.FontDefault = _fonts[0];
   _ready = true;
   gCurrent = this;
-  return true;
+  return Result<Done>::Ok({});
 }
 
 void ImGuiLayer::ProcessEvent(const SDL_Event& event) {

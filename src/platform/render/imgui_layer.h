@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/result.h"
 #include "platform/math.h"
 
 union SDL_Event;
@@ -24,7 +25,7 @@ class ImGuiLayer {
   ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
   // Creates the context for `window`; `uiScale` scales fonts and sizes (1 at 1080 p).
-  bool Init(Window& window, float uiScale, std::string& error);
+  Result<Done> Init(Window& window, float uiScale);
   bool Ready() const { return _ready; }
   // True when ImGui used the event (the board must not see it).
   void ProcessEvent(const SDL_Event& event);

@@ -153,24 +153,19 @@ Result<Done> SavePng(const Image& image, const std::string& path) {
   return R::Ok({});
 }
 
-Image LoadImage(const std::string& path, std::string& error) {
+Result<Image> LoadImage(const std::string& path) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) {
-    error = std::string("cannot read ") + path + ": " + IMG_GetError();
-    return {};
-  }
+  if (!loaded)
+    return Result<Image>::Fail(std::string("cannot read ") + path + ": " + IMG_GetError());
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
-  if (!rgba) {
-    error = SDL_GetError();
-    return {};
-  }
+  if (!rgba) return Result<Image>::Fail(SDL_GetError());
   Image image(rgba->w, rgba->h);
   for (int y = 0; y < rgba->h; ++y)
     std::copy_n(static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, rgba->w * 4,
                 image.At(0, y));
   SDL_FreeSurface(rgba);
-  return image;
+  return Result<Image>::Ok(std::move(image));
 }
 
 }  // namespace platform

@@ -57,8 +57,7 @@ struct Image {
 
 // Writes an image as PNG; an error that names the reason on failure.
 Result<Done> SavePng(const Image& image, const std::string& path);
-// Reads a PNG (or any format SDL2_image knows) into RGBA; an empty image with `error` on
-// failure.
-Image LoadImage(const std::string& path, std::string& error);
+// Reads a PNG (or any format SDL2_image knows) into RGBA; fails with the reason.
+Result<Image> LoadImage(const std::string& path);
 
 }  // namespace platform

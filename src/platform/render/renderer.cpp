@@ -217,8 +217,8 @@ void main() {
 }
 )";
 
-// A compiled shader, or none (and `error` says why).
-GlShader Compile(GLenum type, const char* defines, const char* body, std::string& error) {
+// A compiled shader, or why it did not compile.
+Result<GlShader> Compile(GLenum type, const char* defines, const char* body) {
   const char* sources[3] = {kDesktopHeader, defines, body};
   GlShader shader(glCreateShader(type));
   glShaderSource(shader.Get(), 3, sources, nullptr);
@@ -228,10 +228,9 @@ GlShader Compile(GLenum type, const char* defines, const char* body, std::string
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(shader.Get(), sizeof log, nullptr, log);
-    error = std::string("shader compile failed: ") + log;
-    return {};
+    return Result<GlShader>::Fail(std::string("shader compile failed: ") + log);
   }
-  return shader;
+  return Result<GlShader>::Ok(std::move(shader));
 }
 
 }  // namespace
@@ -240,26 +239,24 @@ struct Renderer::Program {
   GlProgram id;
   std::map<std::string, GLint, std::less<>> locations;
 
-  bool Build(const char* vertex, const char* fragment, std::string& error,
-             const char* defines = "") {
+  Result<Done> Build(const char* vertex, const char* fragment, const char* defines = "") {
     // The shaders go with their handles once linked (or when one fails).
-    const GlShader vs = Compile(GL_VERTEX_SHADER, defines, vertex, error);
-    if (!vs) return false;
-    const GlShader fs = Compile(GL_FRAGMENT_SHADER, defines, fragment, error);
-    if (!fs) return false;
+    const Result<GlShader> vs = Compile(GL_VERTEX_SHADER, defines, vertex);
+    if (!vs) return Result<Done>::Fail(vs.error());
+    const Result<GlShader> fs = Compile(GL_FRAGMENT_SHADER, defines, fragment);
+    if (!fs) return Result<Done>::Fail(fs.error());
     id.Reset(glCreateProgram());
-    glAttachShader(id.Get(), vs.Get());
-    glAttachShader(id.Get(), fs.Get());
+    glAttachShader(id.Get(), vs->Get());
+    glAttachShader(id.Get(), fs->Get());
     glLinkProgram(id.Get());
     GLint ok = 0;
     glGetProgramiv(id.Get(), GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[2048] = {};
       glGetProgramInfoLog(id.Get(), sizeof log, nullptr, log);
-      error = std::string("shader link failed: ") + log;
-      return false;
+      return Result<Done>::Fail(std::string("shader link failed: ") + log);
     }
-    return true;
+    return Result<Done>::Ok({});
   }
   GLint Loc(std::string_view name) {
     auto it = locations.find(name);
@@ -376,15 +373,16 @@ bool Renderer::MakeTarget(Target& t, int samples, int width, int height) {
   return ok;
 }
 
-bool Renderer::Init(std::string& error) {
+Result<Done> Renderer::Init() {
   _lit = std::make_unique<Program>();
   _litCoarse = std::make_unique<Program>();
   _depth = std::make_unique<Program>();
   _sky = std::make_unique<Program>();
-  if (!_lit->Build(kLitVertex, kLitFragment, error)) return false;
-  if (!_litCoarse->Build(kLitVertex, kLitFragment, error, "#define COARSE\n")) return false;
-  if (!_depth->Build(kDepthVertex, kDepthFragment, error)) return false;
-  if (!_sky->Build(kSkyVertex, kSkyFragment, error)) return false;
+  Result<Done> built = _lit->Build(kLitVertex, kLitFragment);
+  if (built) built = _litCoarse->Build(kLitVertex, kLitFragment, "#define COARSE\n");
+  if (built) built = _depth->Build(kDepthVertex, kDepthFragment);
+  if (built) built = _sky->Build(kSkyVertex, kSkyFragment);
+  if (!built) return built;
   _skyVao = MakeGlVertexArray();
   const std::uint8_t white[4] = {255, 255, 255, 255};
   _whiteTexture = MakeGlTexture();
@@ -398,7 +396,7 @@ bool Renderer::Init(std::string& error) {
   _softwareRasteriser = name && IsSoftwareRasteriser(name);
   if (_softwareRasteriser) _lowDivisor = kMaxLowDivisor;
   _ready = true;
-  return true;
+  return Result<Done>::Ok({});
 }
 
 int Renderer::AddMesh(const MeshData& mesh, std::string_view name) {

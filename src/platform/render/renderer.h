@@ -108,8 +108,8 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Compiles the shaders on the current GL context; false with `error` on failure.
-  bool Init(std::string& error);
+  // Compiles the shaders on the current GL context; fails with the compiler's complaint.
+  Result<Done> Init();
   bool Ready() const { return _ready; }
 
   // [Registries] ids are stable for the renderer's life. A name makes an entry findable.

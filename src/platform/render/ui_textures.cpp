@@ -12,10 +12,10 @@ namespace platform {
 std::uintptr_t UiTextures::Get(const std::string& path) {
   auto it = _textures.find(path);
   if (it != _textures.end()) return it->second.Get();
-  std::string error;
-  Image image = LoadImage(path, error);
+  const Result<Image> read = LoadImage(path);
   GlTexture texture;
-  if (!image.Empty()) {
+  if (read && !read->Empty()) {
+    const Image& image = *read;
     texture = MakeGlTexture();
     glBindTexture(GL_TEXTURE_2D, texture.Get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -26,7 +26,7 @@ std::uintptr_t UiTextures::Get(const std::string& path) {
                  image.At(0, 0));
     glBindTexture(GL_TEXTURE_2D, 0);
   } else {
-    spdlog::warn("picture {} cannot be shown: {}", path, error);
+    spdlog::warn("picture {} cannot be shown: {}", path, read.error());
   }
   return (_textures[path] = std::move(texture)).Get();
 }

@@ -9,10 +9,10 @@
 
 namespace platform {
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
+Result<std::unique_ptr<Window>> Window::Create(const WindowOptions& options) {
+  using Made = Result<std::unique_ptr<Window>>;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot start the video system: ") + SDL_GetError();
-    return nullptr;
+    return Made::Fail(std::string("cannot start the video system: ") + SDL_GetError());
   }
   // SIGTERM and SIGINT arrive as SDL_QUIT, so the game can save before leaving.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
@@ -50,18 +50,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        std::max(1, options.width), std::max(1, options.height), flags);
   if (!window->_window) {
-    error = std::string("cannot open the window: ") + SDL_GetError();
-    return nullptr;
+    return Made::Fail(std::string("cannot open the window: ") + SDL_GetError());
   }
   window->_context = SDL_GL_CreateContext(window->_window);
   if (!window->_context) {
-    error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
-    return nullptr;
+    return Made::Fail(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
   }
   SDL_GL_MakeCurrent(window->_window, window->_context);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   IMG_Init(IMG_INIT_PNG);
-  return window;
+  return Made::Ok(std::move(window));
 }
 
 Window::~Window() {

@@ -24,9 +24,9 @@ struct WindowOptions {
 
 class Window {
  public:
-  // Opens the window and makes its GL context current; null with `error` on failure (no
-  // display, no GL 3.3).
-  static std::unique_ptr<Window> Create(const WindowOptions& options, std::string& error);
+  // Opens the window and makes its GL context current; fails with the reason (no display, no
+  // GL 3.3).
+  static Result<std::unique_ptr<Window>> Create(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

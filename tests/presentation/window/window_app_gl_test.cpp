@@ -20,9 +20,8 @@ std::filesystem::path TempPng(const std::string& name) {
 }
 
 platform::Vec4 PixelAt(const std::filesystem::path& png, float x, float y) {
-  std::string error;
-  const platform::Image image = platform::LoadImage(png.string(), error);
-  EXPECT_FALSE(image.Empty()) << error;
+  const platform::Image image = platform::LoadImage(png.string()).ValueOr({});
+  EXPECT_FALSE(image.Empty());
   return image.Get(static_cast<int>(x), static_cast<int>(y));
 }
 
@@ -105,8 +104,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     const auto d5 = window.SquareScreenPosition(27);
     EXPECT_TRUE(a8 && d5);
     if (a8 && d5) {
-      std::string err;
-      const platform::Image image = platform::LoadImage(shot2d.string(), err);
+      const platform::Image image = platform::LoadImage(shot2d.string()).ValueOr({});
       // A glyph on a8 (a black rook) mixes dark body and light lines; d5 is one material.
       auto spread = [&](float cx, float cy) {
         float lo = 1, hi = 0;
@@ -131,8 +129,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     }
     EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
     {
-      std::string err;
-      const platform::Image image = platform::LoadImage(shot.string(), err);
+      const platform::Image image = platform::LoadImage(shot.string()).ValueOr({});
       // Around the middle at 40 % of the height: the banner's dark panel and gold letters.
       float darkest = 3, goldest = -1;
       for (int y = 200; y <= 280; y += 4)
@@ -151,8 +148,7 @@ TEST(WindowAppGl, DragPlaysAMoveAndTheLookFollowsTheScriptCommands) {
     EXPECT_EQ(window.Customize("camera", "black").error(), "");
     EXPECT_EQ(window.Resize(800, 500).error(), "");
     EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
-    std::string err;
-    EXPECT_EQ(platform::LoadImage(shot.string(), err).width, 800);
+    EXPECT_EQ(platform::LoadImage(shot.string()).ValueOr({}).width, 800);
     // Lifecycle: minimised is the background, restored the foreground, closing quits.
     auto push = [&](Uint8 windowEvent) {
       SDL_Event e{};

@@ -89,10 +89,9 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
     career.OpenBrackets(false);
     Frames(root, window, 4);
     const auto shot = TempPng("swiss");
-    std::string error;
     EXPECT_EQ(window.Screenshot(shot.string()).error(), "");
-    const platform::Image image = platform::LoadImage(shot.string(), error);
-    EXPECT_FALSE(image.Empty()) << error;
+    const platform::Image image = platform::LoadImage(shot.string()).ValueOr({});
+    EXPECT_FALSE(image.Empty());
     // Twelve rows, headed I to VI; the player's row carries the gold.
     int goldRows = 0;
     for (int row = 1; row <= 12; ++row) {
@@ -117,7 +116,7 @@ TEST(TournamentScreensGl, TheSwissTableAndTheKnockOutTreeAreOnScreen) {
     Frames(root, window, 4);
     const auto tree = TempPng("tree");
     EXPECT_EQ(window.Screenshot(tree.string()).error(), "");
-    const platform::Image treeImage = platform::LoadImage(tree.string(), error);
+    const platform::Image treeImage = platform::LoadImage(tree.string()).ValueOr({});
     const ui::Rect panel = root.Router().DrawnRect("VisualBrackest/Round");
     EXPECT_FALSE(panel.Empty());
     // The player's path (gold) is drawn between the title and the button.
