@@ -8,11 +8,10 @@
 //   THREADS  the thread counts tried with the threaded build (default 1 2 4)
 //   STOCKFISH the native engine (default /usr/games/stockfish); CHROMIUM the browser
 import {spawn} from "node:child_process";
-import fs from "node:fs";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {chromium} from "playwright-core";
-import {servePage, ISOLATED} from "./serve.mjs";
+import {servePage} from "./serve.mjs";
+import {launchChromium, openBlankPage} from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.argv[2] || path.join(here, "../build-web/page");
@@ -58,16 +57,6 @@ function runNative(threads) {
   });
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
-    }
-  }
-  throw new Error("no chromium on PATH (set CHROMIUM)");
-}
-
 async function runInBrowser(page, script, threads) {
   return page.evaluate(([url, lines, ms]) => new Promise((resolve, reject) => {
     const worker = new Worker(url);
@@ -89,15 +78,9 @@ async function runInBrowser(page, script, threads) {
 
 const server = await servePage(pageDir);
 const origin = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({executablePath: findChromium(), headless: true,
-  args: ["--disable-background-networking", "--disable-component-update", "--no-first-run"]});
+const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
-  // A blank page of the same origin, isolated as the game's page is, with no game running in it.
-  await page.route(origin + "speed.html", (route) => route.fulfill({status: 200,
-    contentType: "text/html", body: "<!doctype html><title>engine speed</title>",
-    headers: ISOLATED}));
-  await page.goto(origin + "speed.html");
+  const page = await openBlankPage(await browser.newContext(), origin);
   if (!(await page.evaluate(() => self.crossOriginIsolated)))
     throw new Error("the page is not cross-origin isolated");
 

@@ -9,25 +9,14 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {chromium} from "playwright-core";
-import {servePage, ISOLATED} from "../serve.mjs";
+import {servePage} from "../serve.mjs";
+import {launchChromium, openBlankPage} from "../browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.env.VELMORA_WEB_PAGE || path.join(here, "../../build-web/page");
 const shots = process.env.VELMORA_WEB_SHOTS || path.join(here, "../../build-web/screens");
 // An engine reply in a software-rendered browser on a loaded machine: generous.
 const ENGINE_MS = 180000;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error("no chromium on PATH (set CHROMIUM)");
-}
 
 let server, browser, origin;
 
@@ -36,14 +25,7 @@ before(async () => {
   fs.mkdirSync(shots, {recursive: true});
   server = await servePage(pageDir);
   origin = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    // This machine's network reaches nothing beyond the page: the browser's own calls home
-    // stay off.
-    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--no-first-run", "--disable-quic"],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -214,12 +196,7 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
 test("each packaged engine build answers 1.e4 with a legal move over postMessage", async () => {
   const context = await browser.newContext();
   try {
-    const page = await context.newPage();
-    // A page of the game's origin with no game in it, isolated as the game's page is.
-    await page.route(origin + "engines.html", (route) => route.fulfill({status: 200,
-      contentType: "text/html", body: "<!doctype html><title>engines</title>",
-      headers: ISOLATED}));
-    await page.goto(origin + "engines.html");
+    const page = await openBlankPage(context, origin);
     for (const [script, threads] of [[SINGLE, 1], [THREADED, 1], [THREADED, 2]]) {
       const reply = await page.evaluate(([url, threads]) => new Promise((resolve, reject) => {
         const worker = new Worker(url);
