@@ -124,16 +124,8 @@ void BoardView::BuildScene() {
   presentation::PlaceDefaultViewpoints(*_camera, scene, _boardRoot->Position());
   _camera->Initialize();
 
-  presentation::CustomizationHooks hooks;
-  hooks.firstMoveColor = [this] { return PlayerSide(); };
-  hooks.twistColorTo = [this](PieceColor c, bool save) { _root.Board().TwistColorTo(c, save); };
-  hooks.clearMaterialSetted = [this] { _root.Board().ForgetPieceMaterials(); };
-  hooks.isCustomization = [this] { return _root.Menu().flags.IsCustomization; };
-  hooks.playMusic = [this](presentation::TypeEnvironment room) {
-    if (_hooks.playRoomMusic) _hooks.playRoomMusic(static_cast<int>(room));
-  };
-  _customization = std::make_unique<presentation::Customization>(objects, *_boardRoot, _camera,
-                                                                 std::move(hooks));
+  _customization = std::make_unique<presentation::Customization>(
+      objects, *_boardRoot, _camera, static_cast<presentation::ICustomizationHost&>(*this));
   _customization->SetEnvironment(presentation::TypeEnvironment::Room, false);
   _customization->SetBoardType(presentation::TypeBoard::Wood);
   _customization->SetFiguresType(presentation::TypeBoard::Wood);
@@ -143,6 +135,16 @@ void BoardView::BuildScene() {
                     true);
   _camera->movementGamePlay.Complete();
   _camera->rotateGamePlay.Complete();
+}
+
+void BoardView::TwistColorTo(PieceColor color) { _root.Board().TwistColorTo(color, false); }
+
+void BoardView::ForgetPieceMaterials() { _root.Board().ForgetPieceMaterials(); }
+
+bool BoardView::InCustomization() const { return _root.Menu().flags.IsCustomization; }
+
+void BoardView::PlayRoomMusic(presentation::TypeEnvironment room) {
+  if (_hooks.playRoomMusic) _hooks.playRoomMusic(static_cast<int>(room));
 }
 
 void BoardView::BuildEffects() {

@@ -26,7 +26,7 @@ class GameRoot;
 class BoardEffect;
 class cgChessPieceScript;
 
-class BoardView : private presentation::ICameraBoard {
+class BoardView : private presentation::ICameraBoard, private presentation::ICustomizationHost {
  public:
   struct Hooks {
     // The window's size in pixels (banners slide across it, drags are scaled to it).
@@ -98,8 +98,12 @@ class BoardView : private presentation::ICameraBoard {
   cgChessPieceScript* KingInCheck() const;
   // The side the board is shown for: the player's colour, white while no game has one.
   PieceColor PlayerSide() const;
-  // The board as the camera follows it.
+  // The board as the camera follows it and the customisation turns it.
   PieceColor FirstMoveColor() const override { return PlayerSide(); }
+  void TwistColorTo(PieceColor color) override;
+  void ForgetPieceMaterials() override;
+  bool InCustomization() const override;
+  void PlayRoomMusic(presentation::TypeEnvironment room) override;
   float BoardHeight() const override;
   bool PieceHeldWithRotation() const override;
   bool MenuBlocksRotation() const override;

@@ -54,9 +54,10 @@ PrefsStore& cgMenuScript::Store() const {
 // [SECTION] Start-up
 
 void cgMenuScript::Init() {
-  ShowLegalMoves.onValueChanged.push_back([this](bool on) { ShowLegalMovesHandler(on); });
-  ShowLastMoves.onValueChanged.push_back([this](bool on) { ShowLastMoveHandler(on); });
-  EnabledHints.onValueChanged.push_back([this](bool on) { EnabledHintHandler(on); });
+  // The toggles are the menu's own: the subscriptions end with them.
+  ShowLegalMoves.OnValueChanged.Add([this](bool on) { ShowLegalMovesHandler(on); });
+  ShowLastMoves.OnValueChanged.Add([this](bool on) { ShowLastMoveHandler(on); });
+  EnabledHints.OnValueChanged.Add([this](bool on) { EnabledHintHandler(on); });
   OpenMainPanel();
   FirePopup(StartOptionPopup);
   FireScreen(StartOptionState);

@@ -43,10 +43,12 @@ std::filesystem::path AudioDir(const GameRootOptions& options) {
 
 // The surroundings of the menu and the records in this game: the sound manager, the rate
 // prompt, the screens, the scene as the window gives it to the screens (headless the scene's
-// part does nothing), the opponent catalogue, the game library and the tournament career.
+// part does nothing), the opponent catalogue, the game library, the tournament career and the
+// profile's popups.
 class GameRoot::Surroundings : public IMenuSurroundings,
                                public IGameRecordKeeping,
-                               public IEngineTurnHold {
+                               public IEngineTurnHold,
+                               public IProfileHost {
  public:
   explicit Surroundings(GameRoot& root) : _root(root) {}
 
@@ -58,28 +60,18 @@ class GameRoot::Surroundings : public IMenuSurroundings,
   void PlaySound(SoundType sound) override { _root._sound.PlaySound(sound); }
   void PlayBlackOut() override { _root._router->PlayBlackOut(); }
   std::optional<int> ShownRoom() override {
-    if (Scene().shownRoom) return Scene().shownRoom();
-    return ChosenRoom();
+    const std::optional<int> shown = Scene().ShownRoom();
+    return shown ? shown : ChosenRoom();
   }
   std::optional<int> ChosenRoom() override {
     auto* customize = _root._router->ScreenAs<ui::CustomizeView>(UIViewState::Customize);
     return customize ? std::optional<int>(customize->RoomType()) : std::nullopt;
   }
-  void ShowRoom(int room) override {
-    if (Scene().showRoom) Scene().showRoom(room);
-  }
-  void CameraPreset(const std::string& preset) override {
-    if (Scene().cameraPreset) Scene().cameraPreset(preset);
-  }
-  void CameraDistance(float distance) override {
-    if (Scene().cameraDistance) Scene().cameraDistance(distance);
-  }
-  bool RotationEnabled() override {
-    return Scene().rotationEnabled ? Scene().rotationEnabled() : true;
-  }
-  void SetRotationEnabled(bool on) override {
-    if (Scene().setRotationEnabled) Scene().setRotationEnabled(on);
-  }
+  void ShowRoom(int room) override { Scene().ShowRoom(room); }
+  void CameraPreset(const std::string& preset) override { Scene().CameraPreset(preset); }
+  void CameraDistance(float distance) override { Scene().CameraDistance(distance); }
+  bool RotationEnabled() override { return Scene().RotationEnabled(); }
+  void SetRotationEnabled(bool on) override { Scene().SetRotationEnabled(on); }
   void TryShowRatePrompt(bool won) override { _root._services->Rate().TryShowPopup(won); }
   void RateFirstRun() override { _root._services->Rate().Save(false); }
   // A game against a catalogue opponent: the pick is remembered, the first meeting counted.
@@ -113,6 +105,33 @@ class GameRoot::Surroundings : public IMenuSurroundings,
   }
   // The coach, once it is there.
   bool HoldsEngineTurn() override { return _root._coach && _root._coach->HoldsEngineTurn(); }
+  // The profile's questions and alerts are the game's question popup. An answer runs on the
+  // next frame: the popup closes after its answer, and must not close what the answer opens.
+  void AskProfileQuestion(const ProfileQuestion& q) override {
+    auto later = [this](std::function<void()> action) {
+      return [this, action] { _root._loop.NextFrame(action); };
+    };
+    Warning& warning = _root._router->Question();
+    warning.SetData(q.title, q.text, Answer(later(q.answers[0].action), q.answers[0].text),
+                    Answer(later(q.answers[1].action), q.answers[1].text));
+    warning.ClearBackListener();
+    warning.Fire();
+  }
+  void ShowProfileAlert(const AlertMessage& alert) override {
+    Warning& warning = _root._router->Question();
+    warning.SetData(alert.title, alert.message, Answer([] {}, "OK"));
+    warning.ClearBackListener();
+    warning.Fire();
+  }
+  // The menu controller keeps the popup and screen the photo scene returns to.
+  void StoreStartOptions(PopupType popup, UIViewState state) override {
+    _root._menu->StartOptionPopup = popup;
+    _root._menu->StartOptionState = state;
+  }
+  void ClearStartOptions() override {
+    _root._menu->StartOptionPopup = PopupType::None;
+    _root._menu->StartOptionState = UIViewState::Menu;
+  }
   // A tournament game is stored against the member who played it, not the gallery's pick.
   void GameCompleted(bool tournament) override {
     GameRoot& r = _root;
@@ -126,9 +145,16 @@ class GameRoot::Surroundings : public IMenuSurroundings,
   }
 
  private:
-  ui::SceneHooks& Scene() { return _root._uiServices.scene; }
+  ui::IMenuScene& Scene() { return *_root._uiServices.scene; }
   GameRoot& _root;
 };
+
+platform::Disposable GameRoot::AttachScene(ui::IMenuScene& scene) {
+  _uiServices.scene = &scene;
+  return platform::Disposable::Create([this, shown = &scene] {
+    if (_uiServices.scene == shown) _uiServices.scene = &_headlessScene;
+  });
+}
 
 GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     : _platform(platform),
@@ -193,6 +219,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
   _promotion = std::make_unique<PromotionView>(models.CreateChild("Promotion"));
 
   _uiServices.platform = &_platform;
+  _uiServices.scene = &_headlessScene;
   _uiServices.loop = &_loop;
   _uiServices.gameOver = _gameOver.get();
   _uiServices.promotion = _promotion.get();
@@ -332,6 +359,7 @@ GameRoot::GameRoot(PlatformContext& platform, GameRootOptions options)
     };
   PlayerProfileOptions profileOptions;
   profileOptions.dataDir = _platform.DataDir();
+  profileOptions.host = _surroundings.get();
   _profile = std::make_unique<PlayerProfile>(_platform.Prefs(), _router->Views(), _router->Popups(),
                                              std::move(profileOptions));
   _subscriptions.push_back(_loop.OnUpdate([this] { _profile->Update(); }));
@@ -385,32 +413,6 @@ GameRoot::~GameRoot() {
 void GameRoot::BindProfile() {
   PlayerProfile& profile = *_profile;
   _uiServices.profile = &profile;
-  // The profile's questions and alerts are the game's question popup. An answer runs on the
-  // next frame: the popup closes after its answer, and must not close what the answer opens.
-  profile.questionPopup = [this](const ProfileQuestion& q) {
-    auto later = [this](std::function<void()> action) {
-      return [this, action] { _loop.NextFrame(action); };
-    };
-    Warning& warning = _router->Question();
-    warning.SetData(q.title, q.text, Answer(later(q.answers[0].action), q.answers[0].text),
-                    Answer(later(q.answers[1].action), q.answers[1].text));
-    warning.ClearBackListener();
-    warning.Fire();
-  };
-  profile.alertPopup = [this](const AlertMessage& alert) {
-    Warning& warning = _router->Question();
-    warning.SetData(alert.title, alert.message, Answer([] {}, "OK"));
-    warning.ClearBackListener();
-    warning.Fire();
-  };
-  profile.storeStartOptions = [this](PopupType popup, UIViewState state) {
-    _menu->StartOptionPopup = popup;
-    _menu->StartOptionState = state;
-  };
-  profile.clearStartOptions = [this] {
-    _menu->StartOptionPopup = PopupType::None;
-    _menu->StartOptionState = UIViewState::Menu;
-  };
   auto name = [this] { return _profile->Names().Name(); };
   if (auto* pause = _router->ScreenAs<ui::PauseView>(UIViewState::Pause)) pause->playerName = name;
   if (auto* stats = _router->PopupAs<ui::StatisticView>(PopupType::Profile)) {

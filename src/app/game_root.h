@@ -91,6 +91,9 @@ class GameRoot {
   cgGameOverScript& GameOver() { return *_gameOver; }
   ui::Router& Router() { return *_router; }
   ui::UiServices& UiServices() { return _uiServices; }
+  // The menus act on `scene` (a window's) until the subscription is disposed, then on none
+  // again; `scene` outlives the subscription.
+  platform::Disposable AttachScene(ui::IMenuScene& scene);
   UciProvider* Engine() { return _engine.get(); }
   // The analytics receiver the game reports to.
   IAnalytics& Analytics() { return *_analytics; }
@@ -152,6 +155,7 @@ class GameRoot {
   std::unique_ptr<cgGameOverScript> _gameOver;
   std::unique_ptr<ReviewBoardView> _review;
   std::unique_ptr<PromotionView> _promotion;
+  ui::HeadlessScene _headlessScene;
   ui::UiServices _uiServices;
   // The widgets' click and toggle sounds.
   class WidgetSounds : public ui::IClickSound {

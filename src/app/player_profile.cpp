@@ -25,6 +25,7 @@ PlayerProfile::PlayerProfile(PrefsStore& prefs, IStateMachine<IView, UIViewState
     : _prefs(prefs),
       _views(views),
       _popups(popups),
+      _host(options.host),
       _dataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir),
       _cameras(options.cameras ? std::move(options.cameras) : DefaultCameras()),
       _permissions(options.permissions ? std::move(options.permissions)
@@ -63,8 +64,8 @@ void PlayerProfile::Play() {
 void PlayerProfile::AskQuestion(const std::string& title, const std::string& text, Choice first,
                                 Choice second) {
   ProfileQuestion q{title, text, {std::move(first), std::move(second)}};
-  if (questionPopup) {
-    questionPopup(q);
+  if (_host) {
+    _host->AskProfileQuestion(q);
     return;
   }
   _question = std::move(q);
@@ -74,7 +75,7 @@ void PlayerProfile::ShowAlert(const std::string& title, const std::string& messa
   spdlog::info("Alert: {} / {}", title, message);
   _alert = AlertMessage{title, message};
   _alertHistory.push_back(*_alert);
-  if (alertPopup) alertPopup(*_alert);
+  if (_host) _host->ShowProfileAlert(*_alert);
 }
 
 void PlayerProfile::StoreStartOptions() {
@@ -82,7 +83,7 @@ void PlayerProfile::StoreStartOptions() {
   IView* view = _views.CurrentState();
   StartOptionPopup = popup ? popup->Type() : PopupType::None;
   StartOptionState = view ? view->Type() : UIViewState::Menu;
-  if (storeStartOptions) storeStartOptions(StartOptionPopup, StartOptionState);
+  if (_host) _host->StoreStartOptions(StartOptionPopup, StartOptionState);
 }
 
 void PlayerProfile::LoadPhotoScene(SourcePhoto source) {
@@ -125,7 +126,7 @@ void PlayerProfile::ReturnToBoardScene() {
   _photos.SetPlayerIcons();
   _views.Fire(StartOptionState);
   _popups.Fire(StartOptionPopup);
-  if (clearStartOptions) clearStartOptions();
+  if (_host) _host->ClearStartOptions();
 }
 
 std::string PlayerProfile::Summary() {

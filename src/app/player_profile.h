@@ -36,7 +36,21 @@ struct ProfileQuestion {
   std::vector<IPhotoHost::Choice> answers;
 };
 
+// The game around the profile: its question and alert popups, and the menu controller that
+// keeps the popup and screen to come back to from the photo scene.
+class IProfileHost {
+ public:
+  virtual ~IProfileHost() = default;
+  virtual void AskProfileQuestion(const ProfileQuestion& question) = 0;
+  virtual void ShowProfileAlert(const AlertMessage& alert) = 0;
+  virtual void StoreStartOptions(PopupType popup, UIViewState state) = 0;
+  virtual void ClearStartOptions() = 0;
+};
+
 struct PlayerProfileOptions {
+  // The game around the profile (outlives it); null: questions stay in Question() and alerts
+  // in Alert() for the caller to read.
+  IProfileHost* host = nullptr;
   // The folder of the portrait file; empty: the default data folder.
   std::filesystem::path dataDir;
   // The camera provider; null: V4L2 devices of this machine (VELMORA_CAMERA names one).
@@ -74,13 +88,6 @@ class PlayerProfile final : public IPhotoHost, public IPhotoSceneHost {
   const std::optional<AlertMessage>& Alert() const { return _alert; }
   // Every alert shown, oldest first (the script's replies and tests read them).
   const std::vector<AlertMessage>& AlertHistory() const { return _alertHistory; }
-  // When set, questions go to the game's question popup instead of Question(), and alerts
-  // to the game's alert popup as well.
-  std::function<void(const ProfileQuestion&)> questionPopup;
-  std::function<void(const AlertMessage&)> alertPopup;
-  // The menu controller keeps the popup and screen to come back to; these tell it.
-  std::function<void(PopupType, UIViewState)> storeStartOptions;
-  std::function<void()> clearStartOptions;
 
   // [Photo scene] The chooser's answer while it is open (the screen or the script gives it).
   bool PickerOpen() const { return static_cast<bool>(_pickerDone); }
@@ -108,6 +115,7 @@ class PlayerProfile final : public IPhotoHost, public IPhotoSceneHost {
   PrefsStore& _prefs;
   IStateMachine<IView, UIViewState>& _views;
   IStateMachine<IPopup, PopupType>& _popups;
+  IProfileHost* _host;
   std::filesystem::path _dataDir;
   std::unique_ptr<ICameraProvider> _cameras;
   std::unique_ptr<IPermissions> _permissions;

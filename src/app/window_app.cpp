@@ -44,7 +44,7 @@ constexpr double kLongestIdleWait = 0.25;
 // While the engine thinks its reply is polled this often; nothing is drawn for it.
 constexpr double kEnginePollWait = 0.01;
 
-class WindowApp {
+class WindowApp : private ui::IMenuScene, private IWindowFrames {
  public:
   WindowApp(GameRoot& root, const WindowAppOptions& options)
       : _root(root), _options(options), _console(root.Platform().Console()) {}
@@ -52,7 +52,6 @@ class WindowApp {
     _root.Services().Share().SetSurface({});
     for (auto& s : _subscriptions) s.Dispose();
     _root.Input().SetBlocker({});
-    _root.UiServices().scene = {};
     _root.onTournamentRoom = nullptr;
     _root.Loop().SetWakeUp({});
   }
@@ -71,6 +70,35 @@ class WindowApp {
   void RegisterCommands();
   // Gives the screens their hold on the 3D scene (customisation, camera, pictures).
   void BindUiScene();
+  // The scene as the menus reach it.
+  void ShowBoard(int board) override;
+  void ShowPieces(int set) override;
+  void ShowRoom(int room) override;
+  std::optional<int> ShownRoom() const override { return _view->ShownRoom(); }
+  void CameraPreset(const std::string& preset) override { _view->FlyCamera(preset); }
+  void CameraDistance(float distance) override { _view->Camera().SetDistance(distance); }
+  void ZoomIn() override { _view->Camera().Zoom(); }
+  void ZoomOut() override { _view->Camera().Unzoom(); }
+  bool RotationEnabled() const override { return _view->Camera().EnableRotation(); }
+  void SetRotationEnabled(bool on) override { _view->Camera().SetEnableRotation(on); }
+  void StopRotation() override { _view->Camera()._enableRotation = false; }
+  void SetDimension(bool twoD) override { ShowLook("dimension", twoD ? "2d" : "3d"); }
+  void Shadows(bool on) override { ShowLook("shadows", on ? "on" : "off"); }
+  std::uintptr_t Texture(const std::string& path) override;
+  std::uintptr_t PixelTexture(const std::string& key, int width, int height,
+                              const std::uint8_t* rgba, int version) override {
+    return _pixelTextures.Get(key, width, height, rgba, version);
+  }
+  // The frames as the script driver uses them.
+  void DrawFrame(platform::Image* capture) override { Frame(capture); }
+  void FollowResize() override { UpdateViewport(); }
+  void RunFor(double seconds) override { Run(seconds); }
+  bool DrewRoughly() const override { return _renderer.NeedsRefinement(); }
+  void KeepShown() override { _keepShown = true; }
+  std::uint64_t ShownFrameCount() const override { return _framesShown; }
+  const platform::Image& LastShownFrame() const override { return _shownFrame; }
+  // One of the window's looks by name (see BoardView::Customize); a refusal is logged.
+  void ShowLook(const char* what, const std::string& value);
   void Frame(platform::Image* capture);
   // Builds the frame's user interface without drawing it, and keys what it draws.
   void BuildUi();
@@ -167,13 +195,7 @@ Result<Done> WindowApp::Open() {
   parts.events = _events.get();
   parts.view = _view.get();
   parts.loop = &_root.Loop();
-  parts.frame = [this](platform::Image* capture) { Frame(capture); };
-  parts.resized = [this] { UpdateViewport(); };
-  parts.idle = [this](double seconds) { Run(seconds); };
-  parts.rough = [this] { return _renderer.NeedsRefinement(); };
-  parts.keepShown = [this] { _keepShown = true; };
-  parts.framesShown = [this] { return _framesShown; };
-  parts.shown = [this]() -> const platform::Image& { return _shownFrame; };
+  parts.frames = this;
   _driver = std::make_unique<WindowDriver>(std::move(parts));
   spdlog::info("window open: {}x{} on {}", _window->Width(), _window->Height(),
                _window->RendererName());
@@ -192,41 +214,35 @@ void WindowApp::RegisterCommands() {
     _subscriptions.push_back(console.Register(what, customize(what)));
 }
 
+void WindowApp::ShowLook(const char* what, const std::string& value) {
+  if (const Result<Done> shown = _view->Customize(what, value); !shown)
+    spdlog::warn("{} {}: {}", what, value, shown.error());
+}
+
+void WindowApp::ShowBoard(int board) {
+  ShowLook("board", std::string(presentation::TypeBoardName(
+                        static_cast<presentation::TypeBoard>(board))));
+}
+
+void WindowApp::ShowPieces(int set) {
+  ShowLook("pieces",
+           std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(set))));
+}
+
+void WindowApp::ShowRoom(int room) {
+  ShowLook("room", std::string(presentation::TypeEnvironmentName(
+                       static_cast<presentation::TypeEnvironment>(room))));
+}
+
+// Catalogue pictures are named by their place in the assets ("portraits/x.png"); other
+// pictures (the player's photo) by their file.
+std::uintptr_t WindowApp::Texture(const std::string& path) {
+  const auto asset = FindAsset(path);
+  return _uiTextures.Get(asset ? asset->string() : path);
+}
+
 void WindowApp::BindUiScene() {
-  ui::SceneHooks& scene = _root.UiServices().scene;
-  auto set = [this](const char* what, std::string value) {
-    if (const Result<Done> shown = _view->Customize(what, value); !shown)
-      spdlog::warn("{} {}: {}", what, value, shown.error());
-  };
-  scene.showBoard = [set](int i) {
-    set("board", std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));
-  };
-  scene.showPieces = [set](int i) {
-    set("pieces",
-        std::string(presentation::TypeBoardName(static_cast<presentation::TypeBoard>(i))));
-  };
-  scene.showRoom = [set](int i) {
-    set("room", std::string(presentation::TypeEnvironmentName(
-                    static_cast<presentation::TypeEnvironment>(i))));
-  };
-  scene.shownRoom = [this] { return _view->ShownRoom(); };
-  scene.setDimension = [set](bool twoD) { set("dimension", twoD ? "2d" : "3d"); };
-  scene.cameraPreset = [this](const std::string& preset) { _view->FlyCamera(preset); };
-  scene.zoomIn = [this] { _view->Camera().Zoom(); };
-  scene.cameraDistance = [this](float distance) { _view->Camera().SetDistance(distance); };
-  scene.zoomOut = [this] { _view->Camera().Unzoom(); };
-  scene.rotationEnabled = [this] { return _view->Camera().EnableRotation(); };
-  scene.setRotationEnabled = [this](bool on) { _view->Camera().SetEnableRotation(on); };
-  scene.stopRotation = [this] { _view->Camera()._enableRotation = false; };
-  scene.shadows = [set](bool on) { set("shadows", on ? "on" : "off"); };
-  // Catalogue pictures are named by their place in the assets ("portraits/x.png"); other
-  // pictures (the player's photo) by their file.
-  scene.texture = [this](const std::string& path) {
-    const auto asset = FindAsset(path);
-    return _uiTextures.Get(asset ? asset->string() : path);
-  };
-  scene.pixelTexture = [this](const std::string& key, int w, int h, const std::uint8_t* rgba,
-                              int version) { return _pixelTextures.Get(key, w, h, rgba, version); };
+  _subscriptions.push_back(_root.AttachScene(static_cast<ui::IMenuScene&>(*this)));
   // The zoom buttons come up while the camera turns and fade three seconds after it rests.
   if (auto* gameplay = _root.Router().ScreenAs<ui::GameplayView>(UIViewState::Gameplay)) {
     _subscriptions.push_back(

@@ -14,30 +14,30 @@ bool WindowDriver::Inside(float x, float y) const {
 void WindowDriver::Beat() {
   _p.events->Pump();
   _p.loop->Step();
-  _p.frame(nullptr);
+  _p.frames->DrawFrame(nullptr);
 }
 
 Result<Done> WindowDriver::Screenshot(const std::string& path) {
   // Frames first until what was drawn roughly while it moved is smooth in the picture.
   constexpr int kMostSmoothingFrames = 8;
   for (int i = 0; i < kMostSmoothingFrames; ++i) {
-    _p.frame(nullptr);
-    if (!_p.rough || !_p.rough()) break;
+    _p.frames->DrawFrame(nullptr);
+    if (!_p.frames->DrewRoughly()) break;
   }
   platform::Image shot;
-  _p.frame(&shot);
+  _p.frames->DrawFrame(&shot);
   return platform::SavePng(shot, path);
 }
 
 Result<Done> WindowDriver::SaveShownFrame(const std::string& path) {
-  const platform::Image& shown = _p.shown();
+  const platform::Image& shown = _p.frames->LastShownFrame();
   if (shown.Empty()) return Result<Done>::Fail("no frame was kept (KeepShownFrames first)");
   return platform::SavePng(shown, path);
 }
 
 Result<Done> WindowDriver::Resize(int width, int height) {
   if (Result<Done> resized = _p.window->Resize(width, height); !resized) return resized;
-  _p.resized();
+  _p.frames->FollowResize();
   return Result<Done>::Ok({});
 }
 

@@ -16,6 +16,25 @@ class Window;
 struct Image;
 }  // namespace platform
 
+// The window's frames as its script driver uses them.
+class IWindowFrames {
+ public:
+  virtual ~IWindowFrames() = default;
+  // Draws one frame (handling queued events first); with a target, reads it back.
+  virtual void DrawFrame(platform::Image* capture) = 0;
+  // The viewport follows the window's size.
+  virtual void FollowResize() = 0;
+  // The window's own loop for a while (seconds of real time).
+  virtual void RunFor(double seconds) = 0;
+  // The last frame left something drawn roughly (while it moved, or a sharp frame that comes
+  // a band at a time) for the next frames to finish.
+  virtual bool DrewRoughly() const = 0;
+  // Keeps every frame shown from now on; the last one kept (empty before the first).
+  virtual void KeepShown() = 0;
+  virtual std::uint64_t ShownFrameCount() const = 0;
+  virtual const platform::Image& LastShownFrame() const = 0;
+};
+
 class WindowDriver : public IWindowDriver {
  public:
   struct Parts {
@@ -23,19 +42,8 @@ class WindowDriver : public IWindowDriver {
     WindowEvents* events = nullptr;
     BoardView* view = nullptr;
     platform::FrameLoop* loop = nullptr;
-    // Draws one frame (handling queued events first); with a target, reads it back.
-    std::function<void(platform::Image* capture)> frame;
-    // The viewport follows the window's size.
-    std::function<void()> resized;
-    // The window's own loop for a while (seconds of real time).
-    std::function<void(double seconds)> idle;
-    // The last frame left something drawn roughly (while it moved, or a sharp frame that
-    // comes a band at a time) for the next frames to finish.
-    std::function<bool()> rough;
-    // Keeps every frame shown from now on; the last one kept (empty before the first).
-    std::function<void()> keepShown;
-    std::function<std::uint64_t()> framesShown;
-    std::function<const platform::Image&()> shown;
+    // Outlives the driver.
+    IWindowFrames* frames = nullptr;
   };
   explicit WindowDriver(Parts parts) : _p(std::move(parts)) {}
 
@@ -43,14 +51,14 @@ class WindowDriver : public IWindowDriver {
   Result<Done> Resize(int width, int height) override;
   Result<Done> Drag(float fromX, float fromY, float toX, float toY) override;
   std::optional<Point> SquareScreenPosition(int square) override;
-  void RenderFrame() override { _p.frame(nullptr); }
+  void RenderFrame() override { _p.frames->DrawFrame(nullptr); }
   Result<Done> Customize(const std::string& what, const std::string& value) override;
   Result<Done> Click(float x, float y) override;
   Result<Done> Key(const std::string& name) override;
   Result<Done> TypeText(const std::string& text) override;
-  void Idle(double seconds) override { _p.idle(seconds); }
-  void KeepShownFrames() override { _p.keepShown(); }
-  std::uint64_t FramesShown() const override { return _p.framesShown(); }
+  void Idle(double seconds) override { _p.frames->RunFor(seconds); }
+  void KeepShownFrames() override { _p.frames->KeepShown(); }
+  std::uint64_t FramesShown() const override { return _p.frames->ShownFrameCount(); }
   Result<Done> SaveShownFrame(const std::string& path) override;
 
  private:

@@ -3,8 +3,8 @@
 namespace presentation {
 
 Customization::Customization(CustomizationObjects objects, platform::SceneObject& board,
-                             CameraRotate* camera, CustomizationHooks hooks)
-    : _objects(objects), _board(board), _cameraRotate(camera), _hooks(std::move(hooks)) {
+                             CameraRotate* camera, ICustomizationHost& host)
+    : _objects(objects), _board(board), _cameraRotate(camera), _host(host) {
   for (int i = 0; i < kTypeBoardCount; ++i) {
     const auto type = static_cast<TypeBoard>(i);
     BoardType* model = _objects.boards[static_cast<std::size_t>(i)];
@@ -16,8 +16,7 @@ Customization::Customization(CustomizationObjects objects, platform::SceneObject
                                });
                                LeftDownPoint = model->LeftDownPoint;
                                RightUpperPoint = model->RightUpperPoint;
-                               if (_hooks.boundsChanged)
-                                 _hooks.boundsChanged(LeftDownPoint, RightUpperPoint);
+                               OnBoundsChanged.Raise(LeftDownPoint, RightUpperPoint);
                              },
                              [model] { model->Close(); }});
     FiguresType* set = _objects.sets[static_cast<std::size_t>(i)];
@@ -43,7 +42,7 @@ void Customization::SetFiguresType(TypeBoard type) {
   _fireColor = PieceColor::White;
   _figuresMachine.Fire(type);
   CurrentFigure = type;
-  if (_hooks.clearMaterialSetted) _hooks.clearMaterialSetted();
+  _host.ForgetPieceMaterials();
   const PieceColor first = FirstMove();
   Twist(first);
   if (InCustomization() && _cameraRotate)
@@ -58,9 +57,8 @@ void Customization::SetFigureTypeWith(TypeBoard type, Dimension dimension) {
 
 void Customization::SetEnvironment(TypeEnvironment type, bool isTournament) {
   _environmentMachine.Fire(type);
-  if (!isTournament && _hooks.setDefaultRoom) _hooks.setDefaultRoom(type);
-  if (Environment* room = CurrentRoom(); room && _hooks.setReflectionProbe)
-    _hooks.setReflectionProbe(room->reflectionProbe);
+  if (!isTournament) OnSingleGameRoom.Raise(type);
+  if (Environment* room = CurrentRoom()) OnReflectionProbe.Raise(room->reflectionProbe);
   if (InCustomization() && _cameraRotate) {
     _cameraRotate->SetDistance(_cameraRotate->distanceMax);
     _cameraRotate->RotateTo(CameraState::Custom, true, false);
@@ -75,7 +73,7 @@ void Customization::SetEnvironment(TypeEnvironment type, bool isTournament) {
     _secondOpen = true;
     return;
   }
-  if (_hooks.playMusic) _hooks.playMusic(type);
+  _host.PlayRoomMusic(type);
 }
 
 void Customization::SetBoardHeight(float y) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/event.h"
+
 #include "presentation/camera_rotate.h"
 #include "presentation/customization_types.h"
 #include "presentation/standard_assets.h"
@@ -42,27 +44,32 @@ class CustomizationMachine {
 };
 
 // What the controller needs from the game session, the menu and the music.
-struct CustomizationHooks {
-  std::function<PieceColor()> firstMoveColor;
-  std::function<void(PieceColor, bool)> twistColorTo;
+class ICustomizationHost {
+ public:
+  virtual ~ICustomizationHost() = default;
+  // The side the board is shown for.
+  virtual PieceColor FirstMoveColor() const = 0;
+  // Turns the session's pieces to show `color` first (not stored as the player's choice).
+  virtual void TwistColorTo(PieceColor color) = 0;
   // Clears the session's cached-material flag.
-  std::function<void()> clearMaterialSetted;
+  virtual void ForgetPieceMaterials() = 0;
   // The customisation screen is open.
-  std::function<bool()> isCustomization;
-  // The menu's room of single games.
-  std::function<void(TypeEnvironment)> setDefaultRoom;
-  std::function<void(TypeEnvironment)> playMusic;
-  // The scene's reflection probe.
-  std::function<void(const ReflectionProbe&)> setReflectionProbe;
-  // The board extent changed (the session keeps dragged pieces inside it).
-  std::function<void(const platform::Vec3& leftDown, const platform::Vec3& rightUpper)>
-      boundsChanged;
+  virtual bool InCustomization() const = 0;
+  virtual void PlayRoomMusic(TypeEnvironment room) = 0;
 };
 
 class Customization {
  public:
+  // `host` outlives the controller.
   Customization(CustomizationObjects objects, platform::SceneObject& board, CameraRotate* camera,
-                CustomizationHooks hooks);
+                ICustomizationHost& host);
+
+  // A room chosen for single games (the menu keeps it); the scene's reflection probe of the
+  // room shown; the board's extent after a board model is shown.
+  platform::Event<TypeEnvironment> OnSingleGameRoom;
+  platform::Event<const ReflectionProbe&> OnReflectionProbe;
+  platform::Event<const platform::Vec3& /*leftDown*/, const platform::Vec3& /*rightUpper*/>
+      OnBoundsChanged;
 
   TypeBoard CurrentFigure = TypeBoard::Glass;
   platform::Vec3 RightUpperPoint{0, 0, 0};
@@ -111,18 +118,14 @@ class Customization {
   const CustomizationObjects& Objects() const { return _objects; }
 
  private:
-  PieceColor FirstMove() const {
-    return _hooks.firstMoveColor ? _hooks.firstMoveColor() : PieceColor::White;
-  }
-  void Twist(PieceColor color) {
-    if (_hooks.twistColorTo) _hooks.twistColorTo(color, false);
-  }
-  bool InCustomization() const { return _hooks.isCustomization && _hooks.isCustomization(); }
+  PieceColor FirstMove() const { return _host.FirstMoveColor(); }
+  void Twist(PieceColor color) { _host.TwistColorTo(color); }
+  bool InCustomization() const { return _host.InCustomization(); }
 
   CustomizationObjects _objects;
   platform::SceneObject& _board;
   CameraRotate* _cameraRotate;
-  CustomizationHooks _hooks;
+  ICustomizationHost& _host;
   CustomizationMachine<TypeBoard> _boardMachine;
   CustomizationMachine<TypeBoard> _figuresMachine;
   CustomizationMachine<TypeEnvironment> _environmentMachine;

@@ -60,8 +60,7 @@ void ConnectivityVerifier::SetStatus(ConnectivityStatus status) {
   if (status == _status) return;
   _status = status;
   // A listener may unsubscribe while it runs.
-  auto listeners = _listeners;
-  for (const auto& [id, listener] : listeners) listener(status);
+  _statusChanged.Raise(status);
 }
 
 void ConnectivityVerifier::Check(std::function<void()> onDone) {
@@ -106,13 +105,8 @@ ConnectivityStatus ConnectivityVerifier::Judge(const platform::HttpResponse& res
   return ConnectivityStatus::NetVerified;
 }
 
-int ConnectivityVerifier::AddStatusChanged(StatusChanged listener) {
-  _listeners.emplace_back(++_nextListener, std::move(listener));
-  return _nextListener;
-}
-
-void ConnectivityVerifier::RemoveStatusChanged(int id) {
-  std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
+platform::Disposable ConnectivityVerifier::AddStatusChanged(StatusChanged listener) {
+  return _statusChanged.Add(std::move(listener));
 }
 
 // [SECTION] InternetReachability
@@ -132,7 +126,7 @@ InternetReachability::InternetReachability(ConnectivityVerifier& verifier) : _ve
 
 InternetReachability::~InternetReachability() {
   if (gReachability != this) return;
-  if (_logListener) _verifier->RemoveStatusChanged(_logListener);
+  _logListener.Dispose();
   gReachability = nullptr;
 }
 
@@ -154,12 +148,9 @@ bool InternetReachability::NotChecked() const {
   return !single->_verifier->Configured();
 }
 
-int InternetReachability::OnStatusChanged(ConnectivityVerifier::StatusChanged listener) {
+platform::Disposable InternetReachability::OnStatusChanged(
+    ConnectivityVerifier::StatusChanged listener) {
   return _verifier->AddStatusChanged(std::move(listener));
-}
-
-void InternetReachability::RemoveStatusChanged(int id) {
-  _verifier->RemoveStatusChanged(id);
 }
 
 // [SECTION] InternetConnection

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/frame_loop.h"
 #include "platform/http_client.h"
 #include "platform/settings.h"
@@ -60,8 +61,8 @@ class ConnectivityVerifier {
   bool Checking() const { return _request != 0; }
   bool Configured() const { return !_options.url.empty(); }
 
-  int AddStatusChanged(StatusChanged listener);
-  void RemoveStatusChanged(int id);
+  // Every change of the status; disposing the subscription ends it.
+  platform::Disposable AddStatusChanged(StatusChanged listener);
 
   // The status an answer means.
   static ConnectivityStatus Judge(const platform::HttpResponse& response,
@@ -75,8 +76,7 @@ class ConnectivityVerifier {
   platform::HttpClient::RequestId _request = 0;
   platform::Disposable _schedule;
   std::vector<std::function<void()>> _waiting;
-  std::vector<std::pair<int, StatusChanged>> _listeners;
-  int _nextListener = 0;
+  platform::Event<ConnectivityStatus> _statusChanged;
 };
 
 // The game's view of connectivity: one instance for the run, over one verifier.
@@ -109,14 +109,13 @@ class InternetReachability {
   bool MayGoAhead() const { return NetVerified() || NotChecked(); }
 
   // Passes straight through to the verifier.
-  int OnStatusChanged(ConnectivityVerifier::StatusChanged listener);
-  void RemoveStatusChanged(int id);
+  platform::Disposable OnStatusChanged(ConnectivityVerifier::StatusChanged listener);
 
   ConnectivityVerifier& Verifier() { return *_verifier; }
 
  private:
   ConnectivityVerifier* _verifier;
-  int _logListener = 0;
+  platform::Disposable _logListener;
 };
 
 // Plain connectivity probes: once at start, and when a feature asks.

@@ -52,13 +52,20 @@ TEST_F(AppSoundTest, PrintSoundTakesNoArgument) {
 }
 
 TEST_F(AppSoundTest, MenuMusicThenTheGameRoomsClip) {
-  root->UiServices().scene.shownRoom = [] { return static_cast<int>(TypeEnvironment::Library); };
+  // A scene that shows the library whatever is asked of it.
+  struct LibraryOnScreen : ui::HeadlessScene {
+    std::optional<int> ShownRoom() const override {
+      return static_cast<int>(TypeEnvironment::Library);
+    }
+  } scene;
+  platform::Disposable attached = root->AttachScene(scene);
   root->Menu().OpenMainPanel();
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office");
   root->Menu().Play(false);
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_generalLibrary");
   root->Menu().OpenMainPanel();
   EXPECT_EQ(root->Sound().PlayingMusicClip(), "_office") << "back at the menu";
+  attached.Dispose();
 }
 
 TEST_F(AppSoundTest, TheSettingsPopupsSlidersSetTheMixerLevels) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/game_root.h"
 #include "app/script_runner.h"
@@ -34,6 +35,19 @@ class GameRootTest : public ::testing::Test {
   RecordingAnalytics analytics;
   PlatformContext platform;
   std::unique_ptr<GameRoot> root;
+};
+
+// A scene as a window keeps it, recorded: one room on the screen, the lock settings stored and
+// the turns stopped.
+struct RecordingScene : ui::HeadlessScene {
+  void ShowRoom(int shown) override { room = shown; }
+  std::optional<int> ShownRoom() const override { return room; }
+  void SetRotationEnabled(bool on) override { lockSettings.push_back(on); }
+  void StopRotation() override { ++stops; }
+
+  std::optional<int> room;
+  std::vector<bool> lockSettings;
+  int stops = 0;
 };
 
 // Passes when the call succeeded; fails with its reason otherwise.

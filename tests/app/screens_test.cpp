@@ -12,6 +12,7 @@
 #include "app/ui/popups/statistic_view.h"
 #include "app/ui/rich_text.h"
 #include "app/ui/screens/gameplay_view.h"
+#include "game_root_fixture.h"
 #include "app/ui/screens/pause_view.h"
 #include "app/ui/theme.h"
 #include "app/ui/warning.h"
@@ -81,18 +82,15 @@ TEST_F(ScreensTest, AWholeTwoPlayerGameRunsOnPressesFromTheMenuBackToTheMenu) {
 }
 
 TEST_F(ScreensTest, LeavingTheCustomisationStopsTheCameraTurnWithoutLockingTheCamera) {
-  // The scene as a window gives it, recorded.
-  std::vector<bool> lockSettings;
-  int stops = 0;
-  ui::SceneHooks& scene = root->UiServices().scene;
-  scene.setRotationEnabled = [&](bool on) { lockSettings.push_back(on); };
-  scene.stopRotation = [&] { ++stops; };
+  RecordingScene scene;
+  platform::Disposable attached = root->AttachScene(scene);
   Press("Menu/OpenCustomizationPanel");
   ASSERT_EQ(Screen(), UIViewState::Customize);
   Press("Customize/Back");
   EXPECT_EQ(Screen(), UIViewState::Menu);
-  EXPECT_EQ(stops, 1);
-  EXPECT_TRUE(lockSettings.empty()) << "the player's lock setting is the player's";
+  EXPECT_EQ(scene.stops, 1);
+  EXPECT_TRUE(scene.lockSettings.empty()) << "the player's lock setting is the player's";
+  attached.Dispose();
   EXPECT_FALSE(Platform().Prefs().HasKey("EnableRotation"));
   scene = {};
 }
@@ -344,7 +342,7 @@ TEST_P(ToggleLoad, ReadsBooleansInAnyCaseAndTakesTheDefaultOtherwise) {
   if (c.stored) platform.Prefs().SetString("HintsToggle", c.stored);
   UI::ToggleSave toggle(platform.Prefs(), "Hints", c.defaultState);
   std::vector<bool> heard;
-  toggle.onValueChanged.push_back([&heard](bool v) { heard.push_back(v); });
+  toggle.OnValueChanged.Add([&heard](bool v) { heard.push_back(v); });
   toggle.Load();
   EXPECT_EQ(toggle.isOn(), c.expected);
   EXPECT_EQ(heard, std::vector<bool>{c.expected}) << "listeners hear the loaded value";

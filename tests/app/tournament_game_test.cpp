@@ -158,11 +158,9 @@ TEST_F(GameRootTest, TheCareerClockIsKeptAtBackgroundAndQuitAndTheCareersDifficu
 }
 
 TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayersRoomBack) {
-  // A scene as the window keeps it: one room on the screen.
-  std::optional<int> onScreen;
-  ui::SceneHooks& scene = root->UiServices().scene;
-  scene.showRoom = [&](int room) { onScreen = room; };
-  scene.shownRoom = [&] { return onScreen; };
+  RecordingScene scene;
+  platform::Disposable attached = root->AttachScene(scene);
+  std::optional<int>& onScreen = scene.room;
   root->onTournamentRoom = [&](TournamentSize size) {
     onScreen = static_cast<int>(*presentation::ParseTypeEnvironment(TournamentRoomName(size)));
   };
@@ -187,7 +185,7 @@ TEST_F(GameRootTest, TheShownRoomIsTheRoomOnTheScreenAndASingleGameGetsThePlayer
   play::StartGame(*root, single);
   EXPECT_EQ(onScreen, library);
   EXPECT_EQ(root->Sound().PlayingMusicClip(), libraryMusic);
-  scene = {};
+  attached.Dispose();
   root->onTournamentRoom = nullptr;
 }
 

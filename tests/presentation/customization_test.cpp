@@ -150,7 +150,7 @@ TEST_F(SceneFixture, TwoDSpritesAreExchangedAndMirroredForTheBlackPlayer) {
   EXPECT_EQ(ExchangeColorName("BlackQueen2D"), "WhiteQueen2D");
 }
 
-class CustomizationTest : public SceneFixture {
+class CustomizationTest : public SceneFixture, private ICustomizationHost {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
@@ -160,18 +160,16 @@ class CustomizationTest : public SceneFixture {
     camera->_camera = &cam.AddComponent<platform::Camera>();
     PlaceDefaultViewpoints(*camera, scene, Vec3(0));
     camera->Initialize();
-    CustomizationHooks hooks;
-    hooks.firstMoveColor = [this] { return firstMove; };
-    hooks.twistColorTo = [this](PieceColor c, bool save) {
-      twists.push_back(c);
-      EXPECT_FALSE(save);
-    };
-    hooks.clearMaterialSetted = [this] { ++materialResets; };
-    hooks.isCustomization = [this] { return inCustomization; };
-    hooks.setDefaultRoom = [this](TypeEnvironment t) { defaultRoom = t; };
-    hooks.playMusic = [this](TypeEnvironment t) { music.push_back(t); };
-    custom = std::make_unique<Customization>(objects, *demo.root, camera, hooks);
+    custom = std::make_unique<Customization>(objects, *demo.root, camera,
+                                             static_cast<ICustomizationHost&>(*this));
+    roomChoice = custom->OnSingleGameRoom.Add([this](TypeEnvironment t) { defaultRoom = t; });
   }
+
+  PieceColor FirstMoveColor() const override { return firstMove; }
+  void TwistColorTo(PieceColor c) override { twists.push_back(c); }
+  void ForgetPieceMaterials() override { ++materialResets; }
+  bool InCustomization() const override { return inCustomization; }
+  void PlayRoomMusic(TypeEnvironment t) override { music.push_back(t); }
 
   CameraRotate* camera = nullptr;
   std::unique_ptr<Customization> custom;
@@ -181,6 +179,7 @@ class CustomizationTest : public SceneFixture {
   int materialResets = 0;
   std::optional<TypeEnvironment> defaultRoom;
   std::vector<TypeEnvironment> music;
+  platform::Disposable roomChoice;
 };
 
 TEST_F(CustomizationTest, BoardChoiceCopiesTheExtentAndMovesTheCameraOnlyInCustomization) {

@@ -116,8 +116,7 @@ ToggleSave::ToggleSave(PrefsStore& store, std::string id, bool defaultState)
 
 void ToggleSave::SetIsOn(bool value) {
   _value = value;
-  for (const auto& listener : onValueChanged)
-    if (listener) listener(value);
+  OnValueChanged.Raise(value);
   Save();
 }
 

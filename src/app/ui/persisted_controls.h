@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/event.h"
+
 class ISoundPlayer;
 class PrefsStore;
 
@@ -125,7 +127,8 @@ class ToggleSave {
 
   std::string ID;
   bool DefaultState;
-  std::vector<std::function<void(bool)>> onValueChanged;
+  // Every new value, the loaded one included.
+  platform::Event<bool> OnValueChanged;
 
  private:
   PrefsStore& _store;

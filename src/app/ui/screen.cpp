@@ -43,9 +43,9 @@ bool TournamentGameOn(const UiServices& services) {
 }
 
 std::uintptr_t AssetTexture(const UiServices& services, const std::string& assetPath) {
-  if (!services.scene.texture || assetPath.empty()) return 0;
+  if (assetPath.empty()) return 0;
   auto file = FindAsset(assetPath);
-  return file ? services.scene.texture(file->string()) : 0;
+  return file ? services.scene->Texture(file->string()) : 0;
 }
 
 }  // namespace ui

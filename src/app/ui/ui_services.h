@@ -34,37 +34,61 @@ namespace ui {
 
 class Router;
 
-// The 3D scene as the menus reach it. The window fills these; headless they stay empty and
-// the choices are only stored.
-struct SceneHooks {
+// The 3D scene as the menus reach it. The window shows one; headless (HeadlessScene) the
+// choices are only stored.
+class IMenuScene {
+ public:
+  virtual ~IMenuScene() = default;
   // Board model, piece set and room by their enumeration values (presentation's TypeBoard and
   // TypeEnvironment).
-  std::function<void(int)> showBoard;
-  std::function<void(int)> showPieces;
-  std::function<void(int)> showRoom;
-  // The room on the screen now (a tournament level's room during its games).
-  std::function<std::optional<int>()> shownRoom;
+  virtual void ShowBoard(int board) = 0;
+  virtual void ShowPieces(int set) = 0;
+  virtual void ShowRoom(int room) = 0;
+  // The room on the screen now (a tournament level's room during its games); none without a
+  // scene.
+  virtual std::optional<int> ShownRoom() const = 0;
   // Camera: "white", "black", "custom", "precustom", "2d"; the distance; zoom steps.
-  std::function<void(const std::string&)> cameraPreset;
-  std::function<void(float)> cameraDistance;
-  std::function<void()> zoomIn;
-  std::function<void()> zoomOut;
-  std::function<bool()> rotationEnabled;
+  virtual void CameraPreset(const std::string& preset) = 0;
+  virtual void CameraDistance(float distance) = 0;
+  virtual void ZoomIn() = 0;
+  virtual void ZoomOut() = 0;
+  virtual bool RotationEnabled() const = 0;
   // The player's lock setting: stored, with its change event.
-  std::function<void(bool)> setRotationEnabled;
+  virtual void SetRotationEnabled(bool on) = 0;
   // Stops the camera following drags for now; the lock setting stays as the player left it.
-  std::function<void()> stopRotation;
+  virtual void StopRotation() = 0;
   // The piece set in 2D (true) or 3D.
-  std::function<void(bool)> setDimension;
+  virtual void SetDimension(bool twoD) = 0;
   // The main light's shadows (the low-graphics switch).
-  std::function<void(bool)> shadows;
+  virtual void Shadows(bool on) = 0;
   // A GL texture for a picture file (portraits, flags); 0 when it cannot be loaded.
-  std::function<std::uintptr_t(const std::string&)> texture;
+  virtual std::uintptr_t Texture(const std::string& path) = 0;
   // A GL texture for pixels in memory (8-bit RGBA rows), kept under `key` and uploaded again
   // when `version` changes: the portrait, the chooser's thumbnails, the camera's preview.
-  std::function<std::uintptr_t(const std::string& key, int width, int height,
-                               const std::uint8_t* rgba, int version)>
-      pixelTexture;
+  virtual std::uintptr_t PixelTexture(const std::string& key, int width, int height,
+                                      const std::uint8_t* rgba, int version) = 0;
+};
+
+// No scene: nothing is drawn, the camera may turn, and no picture has a texture.
+class HeadlessScene : public IMenuScene {
+ public:
+  void ShowBoard(int) override {}
+  void ShowPieces(int) override {}
+  void ShowRoom(int) override {}
+  std::optional<int> ShownRoom() const override { return std::nullopt; }
+  void CameraPreset(const std::string&) override {}
+  void CameraDistance(float) override {}
+  void ZoomIn() override {}
+  void ZoomOut() override {}
+  bool RotationEnabled() const override { return true; }
+  void SetRotationEnabled(bool) override {}
+  void StopRotation() override {}
+  void SetDimension(bool) override {}
+  void Shadows(bool) override {}
+  std::uintptr_t Texture(const std::string&) override { return 0; }
+  std::uintptr_t PixelTexture(const std::string&, int, int, const std::uint8_t*, int) override {
+    return 0;
+  }
 };
 
 struct UiServices {
@@ -88,7 +112,9 @@ struct UiServices {
   ::PlayerProfile* profile = nullptr;
   // The opponent gallery's model (the catalogue's cards and the selection).
   OpponentsScroller* gallery = nullptr;
-  SceneHooks scene;
+  // The scene the menus act on: the window's while one is open, else a headless one (always
+  // set).
+  IMenuScene* scene = nullptr;
   // Debug mode is on (extra colour choices, cheats).
   std::function<bool()> debugMode;
   // The share group's action: shares a screenshot with the boast text.

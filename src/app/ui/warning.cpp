@@ -2,15 +2,14 @@
 
 #include <utility>
 
-void WarningButton::AddListener(std::function<void()> listener) {
-  if (listener) _listeners.push_back(std::move(listener));
+platform::Disposable WarningButton::AddListener(std::function<void()> listener) {
+  return listener ? _pressed.Add(std::move(listener)) : platform::Disposable();
 }
 
 bool WarningButton::Press() {
   if (!_shown) return false;
-  // An answer's listeners close the popup, which clears this list while it is being run.
-  const auto listeners = _listeners;
-  for (const auto& listener : listeners) listener();
+  // An answer's listeners close the popup, which clears the listeners while they are run.
+  _pressed.Raise();
   return true;
 }
 

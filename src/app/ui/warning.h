@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/scene.h"
 
 // One answer of the question popup: the action run when it is chosen, and its button label.
@@ -24,9 +25,10 @@ struct Answer {
 // A button of the popup: its label, whether it is shown, and what a press runs.
 class WarningButton {
  public:
-  void AddListener(std::function<void()> listener);
-  void RemoveAllListeners() { _listeners.clear(); }
-  std::size_t ListenerCount() const { return _listeners.size(); }
+  // Disposing the subscription removes the listener; an empty one is not added.
+  platform::Disposable AddListener(std::function<void()> listener);
+  void RemoveAllListeners() { _pressed = {}; }
+  std::size_t ListenerCount() const { return _pressed.Count(); }
 
   // Runs the listeners in the order they were added. A hidden button cannot be pressed
   // (false). Listeners may change this button's listeners while it runs them.
@@ -38,7 +40,7 @@ class WarningButton {
   void SetLabel(std::string label) { _label = std::move(label); }
 
  private:
-  std::vector<std::function<void()>> _listeners;
+  platform::Event<> _pressed;
   std::string _label;
   bool _shown = true;
 };

@@ -171,9 +171,9 @@ void FileChooserView::Draw(UiFrame& ui) {
     if (!e.folder && !_request) {
       // Asking for the thumbnail starts it on the worker; it shows once it is ready.
       const RgbaImage* thumb = chooser.Thumbnail(e.path);
-      if (thumb && _services.scene.pixelTexture)
-        texture = _services.scene.pixelTexture("thumb:" + e.path.string(), thumb->width,
-                                               thumb->height, thumb->pixels.data(), 1);
+      if (thumb)
+        texture = _services.scene->PixelTexture("thumb:" + e.path.string(), thumb->width,
+                                                thumb->height, thumb->pixels.data(), 1);
     }
     // A long name loses its middle to "..." where it is drawn, keeping its end (the extension,
     // a date).

@@ -10,12 +10,12 @@
 namespace ui {
 
 std::uintptr_t PortraitTexture(UiServices& services) {
-  if (!services.profile || !services.scene.pixelTexture) return 0;
+  if (!services.profile) return 0;
   const auto& sprite = services.profile->Photos().UserSprite();
   if (!sprite || !sprite->texture) return 0;
   const RgbaImage& image = *sprite->texture;
-  return services.scene.pixelTexture("portrait", image.width, image.height, image.pixels.data(),
-                                     sprite->version);
+  return services.scene->PixelTexture("portrait", image.width, image.height, image.pixels.data(),
+                                      sprite->version);
 }
 
 void LoginView::OnFire() {

@@ -26,9 +26,9 @@ void PhotoSceneView::Draw(UiFrame& ui) {
   ui.Separator();
   const RgbaImage* frame = scene.Preview();
   std::uintptr_t texture = 0;
-  if (frame && _services.scene.pixelTexture)
-    texture = _services.scene.pixelTexture("preview", frame->width, frame->height,
-                                           frame->pixels.data(), scene.PreviewVersion());
+  if (frame)
+    texture = _services.scene->PixelTexture("preview", frame->width, frame->height,
+                                            frame->pixels.data(), scene.PreviewVersion());
   const float width = 640;
   const float height =
       frame && frame->width > 0 ? width * static_cast<float>(frame->height) / frame->width : 480;

@@ -9,9 +9,8 @@ namespace ui {
 SettingView::SettingView(platform::SceneObject& object, UiServices& services)
     : Popup(object, PopupType::Settings, services) {
   _graphics._musicManager = services.sound;
-  _lowGraphics = std::make_unique<UI::LowGraphicsMode>(_graphics, [this](bool shadows) {
-    if (_services.scene.shadows) _services.scene.shadows(shadows);
-  });
+  _lowGraphics = std::make_unique<UI::LowGraphicsMode>(
+      _graphics, [this](bool shadows) { _services.scene->Shadows(shadows); });
 }
 
 void SettingView::OnFire() {

@@ -15,24 +15,14 @@ CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services
                          TypeBoard::Plastic}) {
     const int i = static_cast<int>(type);
     const std::string caption(presentation::TypeBoardTitle(type));
-    UI::SelectedContainer board(
-        [this, i] {
-          if (_services.scene.showBoard) _services.scene.showBoard(i);
-        },
-        caption);
+    UI::SelectedContainer board([this, i] { _services.scene->ShowBoard(i); }, caption);
     _board.AddContainer(&board);
-    UI::SelectedContainer pieces(
-        [this, i] {
-          if (_services.scene.showPieces) _services.scene.showPieces(i);
-        },
-        caption);
+    UI::SelectedContainer pieces([this, i] { _services.scene->ShowPieces(i); }, caption);
     _pieces.AddContainer(&pieces);
   }
   for (int i = 0; i <= static_cast<int>(TypeEnvironment::ConferenceHall); ++i) {
     UI::SelectedContainer room(
-        [this, i] {
-          if (_services.scene.showRoom) _services.scene.showRoom(i);
-        },
+        [this, i] { _services.scene->ShowRoom(i); },
         std::string(presentation::TypeEnvironmentTitle(static_cast<TypeEnvironment>(i))));
     _room.AddContainer(&room);
   }
@@ -41,7 +31,7 @@ CustomizeView::CustomizeView(platform::SceneObject& object, UiServices& services
 
 void CustomizeView::OnClose() {
   // Leaving the screen stops the free camera turn it allowed; the player's lock is not touched.
-  if (_services.scene.stopRotation) _services.scene.stopRotation();
+  _services.scene->StopRotation();
 }
 
 void CustomizeView::DrawSelect(UiFrame& ui, const std::string& name, UI::Select& select) {

@@ -98,8 +98,7 @@ bool GameReviewView::OpenLibraryGame(std::int64_t id, UIViewState back) {
   if (session && !_boardFollows && back == UIViewState::Library) {
     _boardBefore = session->KeepGame();
     // Seen from the player's side, as in a game.
-    if (_services.scene.cameraPreset)
-      _services.scene.cameraPreset(session->BlackAtBottom() ? "black" : "white");
+    _services.scene->CameraPreset(session->BlackAtBottom() ? "black" : "white");
   }
   GoTo(static_cast<int>(_moves.size()));
   if (!game->analysis.empty()) {
@@ -142,11 +141,11 @@ void GameReviewView::OnClose() {
 void GameReviewView::FrameBoard() {
   UnframeBoard();
   const bool threeD = !_services.sessionUi || _services.sessionUi->dimension != GameDimension::TwoD;
-  if (!threeD || !_services.scene.cameraDistance || !_services.loop) return;
+  if (!threeD || !_services.loop) return;
   _framed = true;
   // After the camera's flight to the side (which starts from the distance of play).
   _framing = _services.loop->After(0.8, [this] {
-    if (_services.scene.cameraDistance) _services.scene.cameraDistance(kReviewCameraDistance);
+    _services.scene->CameraDistance(kReviewCameraDistance);
   });
 }
 
@@ -155,8 +154,8 @@ void GameReviewView::UnframeBoard() {
   if (!_framed) return;
   _framed = false;
   // Back to the game's own view, at the distance of play.
-  if (_back == UIViewState::GameOver && _services.scene.cameraPreset && _services.session)
-    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
+  if (_back == UIViewState::GameOver && _services.session)
+    _services.scene->CameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
 }
 
 void GameReviewView::NameBetterMoves() {
@@ -203,7 +202,7 @@ void GameReviewView::RestoreBoard() {
   if (!_boardBefore || !_services.session) return;
   _services.session->RestoreGame(std::move(_boardBefore));
   _boardBefore.reset();
-  if (_services.scene.cameraPreset) _services.scene.cameraPreset("precustom");
+  _services.scene->CameraPreset("precustom");
 }
 
 bool GameReviewView::PlayFromHere() {

@@ -101,7 +101,7 @@ void GameplayView::LoadDimension() {
     SwitchDimension2D(true);
     return;
   }
-  const bool rotation = !_services.scene.rotationEnabled || _services.scene.rotationEnabled();
+  const bool rotation = _services.scene->RotationEnabled();
   if (rotation) {
     if (stored == "ThreeD") SwitchDimension3D(true, true);
   } else {
@@ -112,27 +112,26 @@ void GameplayView::LoadDimension() {
 void GameplayView::SwitchDimension2D(bool save) {
   if (save) Platform(_services).Prefs().SetString(kDimensionKey, "TwoD");
   _services.sessionUi->dimension = GameDimension::TwoD;
-  if (_services.scene.setDimension) _services.scene.setDimension(true);
-  if (_services.scene.cameraPreset) _services.scene.cameraPreset("2d");
+  _services.scene->SetDimension(true);
+  _services.scene->CameraPreset("2d");
 }
 
 void GameplayView::SwitchDimension3D(bool save, bool ignore) {
   (void)ignore;
   if (save) Platform(_services).Prefs().SetString(kDimensionKey, "ThreeD");
   _services.sessionUi->dimension = GameDimension::ThreeD;
-  if (_services.scene.setDimension) _services.scene.setDimension(false);
-  const bool rotation = !_services.scene.rotationEnabled || _services.scene.rotationEnabled();
+  _services.scene->SetDimension(false);
+  const bool rotation = _services.scene->RotationEnabled();
   if (!rotation) {
     SetCameraToCurrentColor();
-  } else if (_services.scene.cameraPreset) {
-    _services.scene.cameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
+  } else {
+    _services.scene->CameraPreset(_services.session->BlackAtBottom() ? "black" : "white");
   }
 }
 
 void GameplayView::SetCameraToCurrentColor() {
   const PieceColor current = _services.session->CameraColor();
-  if (_services.scene.cameraPreset)
-    _services.scene.cameraPreset(current == PieceColor::White ? "white" : "black");
+  _services.scene->CameraPreset(current == PieceColor::White ? "white" : "black");
   if (current != _services.session->LastCameraColor()) _services.session->SetLastCameraColor(current);
 }
 
@@ -182,8 +181,7 @@ void GameplayView::Draw(UiFrame& ui) {
   top.pivotY = 0;
   top.width = 320;
   ui.BeginPanel("opponent", top);
-  const std::uintptr_t texture =
-      _services.scene.texture && !_iconEnemy.empty() ? _services.scene.texture(_iconEnemy) : 0;
+  const std::uintptr_t texture = !_iconEnemy.empty() ? _services.scene->Texture(_iconEnemy) : 0;
   ui.Image("_iconEnemy", texture, 56, 56);
   ui.SameLine();
   ui.Label("_nameEnemy", _nameEnemy.empty() ? std::string("OPPONENT") : _nameEnemy,
@@ -224,7 +222,7 @@ void GameplayView::Draw(UiFrame& ui) {
     ui.Button(
         "_dimension3D", "2D VIEW", [this] { SwitchDimension2D(true); }, b);
   if (!twoD) {
-    const bool locked = _services.scene.rotationEnabled && !_services.scene.rotationEnabled();
+    const bool locked = !_services.scene->RotationEnabled();
     ui.Button(
         "_freezCamera", locked ? "FREE VIEW" : "LOCK VIEW", [&menu] { menu.LockCamera(); }, b);
   }
@@ -235,7 +233,7 @@ void GameplayView::Draw(UiFrame& ui) {
     ui.Button(
         "_plusZoom", "+",
         [this] {
-          if (_services.scene.zoomIn) _services.scene.zoomIn();
+          _services.scene->ZoomIn();
           KillThread();
           CloseZoom(3);
         },
@@ -244,7 +242,7 @@ void GameplayView::Draw(UiFrame& ui) {
     ui.Button(
         "_minusZoom", "-",
         [this] {
-          if (_services.scene.zoomOut) _services.scene.zoomOut();
+          _services.scene->ZoomOut();
           KillThread();
           CloseZoom(3);
         },

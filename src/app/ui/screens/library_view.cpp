@@ -373,8 +373,8 @@ void LibraryView::Draw(UiFrame& ui) {
   for (const LibraryGame& g : _games) {
     rows.push_back(RowText(g));
     const std::string icon = ui.Drawing() ? PortraitOf(g.opponent) : std::string();
-    auto file = icon.empty() || !_services.scene.texture ? std::nullopt : FindAsset(icon);
-    portraits.push_back(file ? _services.scene.texture(file->string()) : 0);
+    auto file = icon.empty() ? std::nullopt : FindAsset(icon);
+    portraits.push_back(file ? _services.scene->Texture(file->string()) : 0);
   }
   if (rows.empty()) {
     ui.Label("Empty", "No games yet: every finished game is kept here.", TextStyle::Dim);

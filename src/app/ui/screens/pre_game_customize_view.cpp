@@ -69,8 +69,7 @@ void PreGameCustomizeView::Draw(UiFrame& ui) {
   placement.width = 480;
   ui.BeginPanel("pregame", placement);
   ui.Label("Header", "YOUR OPPONENT", TextStyle::Dim, Align::Center);
-  const std::uintptr_t texture =
-      _services.scene.texture && !_icon.empty() ? _services.scene.texture(_icon) : 0;
+  const std::uintptr_t texture = !_icon.empty() ? _services.scene->Texture(_icon) : 0;
   ui.Image("_icon", texture, 160, 160, _name);
   ui.Label("_name", _name, TextStyle::Title, Align::Center);
   ui.Label("_skill", "<color=#D7BB75>" + _skill + "</color>", TextStyle::Large, Align::Center);
