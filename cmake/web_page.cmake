@@ -79,12 +79,18 @@ add_dependencies(velmora velmora_fonts)
 # The page's own files and the engine worker, copied beside the program on every build.
 file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
 set(engine_dir ${PROJECT_SOURCE_DIR}/web/node_modules/stockfish/bin)
+# Both lite builds of the engine: the worker starts the threaded one in a cross-origin isolated
+# page and the single-threaded one elsewhere; a page fetches only the one it starts.
+set(engine_copies)
+foreach(build lite-single lite)
+  foreach(ext js wasm)
+    list(APPEND engine_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
+      ${engine_dir}/stockfish-19-${build}.${ext} ${VELMORA_PAGE_DIR}/engine/stockfish-${build}.${ext})
+  endforeach()
+endforeach()
 add_custom_target(velmora_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${VELMORA_PAGE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${engine_dir}/stockfish-19-lite-single.js
-    ${VELMORA_PAGE_DIR}/engine/stockfish-lite-single.js
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${engine_dir}/stockfish-19-lite-single.wasm
-    ${VELMORA_PAGE_DIR}/engine/stockfish-lite-single.wasm
+  ${engine_copies}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${engine_dir}/../Copying.txt
     ${VELMORA_PAGE_DIR}/engine/COPYING
   VERBATIM)

@@ -12,6 +12,12 @@ const TYPES = {
   ".png": "image/png", ".txt": "text/plain; charset=utf-8", ".ogg": "audio/ogg",
 };
 
+// What makes a page cross-origin isolated: sent with every file.
+export const ISOLATED = {
+  "Cross-Origin-Opener-Policy": "same-origin",
+  "Cross-Origin-Embedder-Policy": "require-corp",
+};
+
 export function servePage(folder, port = 0) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
@@ -30,8 +36,7 @@ export function servePage(folder, port = 0) {
       }
       response.writeHead(200, {
         "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Cross-Origin-Opener-Policy": "same-origin",
-        "Cross-Origin-Embedder-Policy": "require-corp",
+        ...ISOLATED,
         "Cache-Control": "no-cache",
       });
       response.end(body);

@@ -15,9 +15,23 @@ namespace kt {
 
 namespace {
 
-// The engine script, relative to the page: the single-threaded build, which needs no memory
-// shared with the page and runs in every browser.
-constexpr const char* kWorkerScript = "engine/stockfish-lite-single.js";
+// The engine scripts, relative to the page. The threaded build searches with as many threads as
+// the engine's Threads option asks for, but its memory is shared with its own workers, which
+// only a cross-origin isolated page allows; the single-threaded build runs in every browser.
+// The page fetches only the one it starts.
+constexpr const char* kThreadedScript = "engine/stockfish-lite.js";
+constexpr const char* kSingleScript = "engine/stockfish-lite-single.js";
+
+// Asked where the caller runs: the page and its workers are isolated alike.
+const char* WorkerScript() {
+  const int isolated = EM_ASM_INT({
+    return typeof crossOriginIsolated != "undefined" && crossOriginIsolated &&
+                   typeof SharedArrayBuffer == "function"
+               ? 1
+               : 0;
+  });
+  return isolated ? kThreadedScript : kSingleScript;
+}
 
 std::mutex gWorkersMutex;
 std::map<int, EngineProcess::Sink*>& Workers() {
@@ -41,8 +55,9 @@ EngineLookup FindEngine(const std::string& setting, const std::vector<std::strin
   if (!setting.empty())
     emscripten_log(EM_LOG_WARN,
                    "the engine setting has no meaning in a browser; the built-in engine plays");
-  found.path = kWorkerScript;
-  found.command = EngineCommand{kWorkerScript, args};
+  const char* script = WorkerScript();
+  found.path = script;
+  found.command = EngineCommand{script, args};
   return found;
 }
 
@@ -69,6 +84,7 @@ bool EngineProcess::Start(const std::string& path, const std::vector<std::string
           const worker = new Worker(UTF8ToString($1));
           Module.velmoraWorkers = Module.velmoraWorkers || {};
           Module.velmoraWorkers[$0] = worker;
+          Module.velmoraEngineScript = UTF8ToString($1);
           const deliver = function(text) {
             const size = lengthBytesUTF8(text) + 1;
             const buffer = _malloc(size);
@@ -98,6 +114,9 @@ bool EngineProcess::Start(const std::string& path, const std::vector<std::string
     return false;
   }
   _pid = id;
+  emscripten_log(EM_LOG_INFO, "engine: %s (%s)", path.c_str(),
+                 path == kThreadedScript ? "the threaded build, the page being cross-origin isolated"
+                                         : "the single-threaded build");
   return true;
 }
 

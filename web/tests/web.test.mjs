@@ -9,25 +9,14 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {chromium} from "playwright-core";
 import {servePage} from "../serve.mjs";
+import {launchChromium, openBlankPage} from "../browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.env.VELMORA_WEB_PAGE || path.join(here, "../../build-web/page");
 const shots = process.env.VELMORA_WEB_SHOTS || path.join(here, "../../build-web/screens");
 // An engine reply in a software-rendered browser on a loaded machine: generous.
 const ENGINE_MS = 180000;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error("no chromium on PATH (set CHROMIUM)");
-}
 
 let server, browser, origin;
 
@@ -36,14 +25,7 @@ before(async () => {
   fs.mkdirSync(shots, {recursive: true});
   server = await servePage(pageDir);
   origin = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    // This machine's network reaches nothing beyond the page: the browser's own calls home
-    // stay off.
-    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--no-first-run", "--disable-quic"],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -136,15 +118,27 @@ async function litShare(page, file, box) {
 async function openPage(context) {
   const page = await context.newPage();
   const errors = [];
+  const logged = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  page.on("console", (m) => logged.push(m.text()));
   await page.goto(origin);
-  return {page, errors};
+  return {page, errors, logged};
 }
+
+// The page's two engine builds; a cross-origin isolated page, as this server's, starts the
+// threaded one.
+const THREADED = "engine/stockfish-lite.js";
+const SINGLE = "engine/stockfish-lite-single.js";
 
 test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload continues the saved game", async () => {
   const context = await browser.newContext({viewport: {width: 1600, height: 900}});
   try {
-    const {page, errors} = await openPage(context);
+    const engineFiles = [];
+    context.on("request", (r) => {
+      const file = new URL(r.url()).pathname;
+      if (file.startsWith("/engine/")) engineFiles.push(file.slice(1));
+    });
+    const {page, errors, logged} = await openPage(context);
     await screen(page, "Menu");
     await page.screenshot({path: path.join(shots, "web-menu.png")});
     // The room stands behind the menu's panel, on the left.
@@ -178,6 +172,11 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     }, ENGINE_MS);
     assert.equal(played[0], "e2e4");
     assert.ok(BLACK_REPLIES.has(played[1]), `Black's reply ${played[1]} is not a legal move`);
+    // The threaded build played, said so in the log, and was the only one fetched.
+    assert.equal(await page.evaluate(() => Module.velmoraEngineScript), THREADED);
+    assert.ok(logged.some((l) => l.startsWith(`engine: ${THREADED} (the threaded build`)),
+      `no log line of the engine build in:\n${logged.join("\n")}`);
+    assert.deepEqual([...new Set(engineFiles)].sort(), [THREADED, THREADED.replace(/js$/, "wasm")]);
     // The saved game reaches the browser's storage.
     await until("the game written to storage", async () => (await syncs(page)) > before, 20000);
     await page.waitForTimeout(1500);
@@ -189,6 +188,30 @@ test("the menu comes up with no input, 1.e4 gets a legal reply, and a reload con
     await screen(page, "Gameplay");
     assert.deepEqual((await moves(page)).slice(0, 2), played.slice(0, 2));
     assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("each packaged engine build answers 1.e4 with a legal move over postMessage", async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openBlankPage(context, origin);
+    for (const [script, threads] of [[SINGLE, 1], [THREADED, 1], [THREADED, 2]]) {
+      const reply = await page.evaluate(([url, threads]) => new Promise((resolve, reject) => {
+        const worker = new Worker(url);
+        worker.onerror = (e) => reject(new Error(e.message || "the worker failed"));
+        worker.onmessage = (e) => {
+          if (typeof e.data == "string" && e.data.startsWith("bestmove")) {
+            worker.terminate();
+            resolve(e.data.split(" ")[1]);
+          }
+        };
+        for (const line of ["uci", `setoption name Threads value ${threads}`, "isready",
+          "position startpos moves e2e4", "go nodes 20000"]) worker.postMessage(line);
+      }), [script, threads]);
+      assert.ok(BLACK_REPLIES.has(reply), `${script}, ${threads} threads: ${reply} is not legal`);
+    }
   } finally {
     await context.close();
   }
