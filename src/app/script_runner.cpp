@@ -399,21 +399,6 @@ void ScriptRunner::Settle() {
   Advance(0.5);
 }
 
-void ScriptRunner::PointerDrag(float fromX, float fromY, float toX, float toY) {
-  platform::PointerInput& input = _root.Input();
-  platform::FrameLoop& loop = _root.Loop();
-  input.Press({fromX, fromY});
-  loop.Step();
-  constexpr int kSteps = 6;
-  for (int i = 1; i <= kSteps; ++i) {
-    const float t = static_cast<float>(i) / kSteps;
-    input.MoveTo({fromX + (toX - fromX) * t, fromY + (toY - fromY) * t});
-    loop.Step();
-  }
-  input.Release({toX, toY});
-  loop.Step();
-}
-
 void ScriptRunner::PointerTap(float x, float y) {
   _root.Input().Press({x, y});
   _root.Loop().Step();

@@ -131,8 +131,6 @@ class ScriptRunner {
   // Writes a "notice: ..." line for each player notice posted since the last call.
   void PrintNotices();
   void Settle();
-  // A press, a drag in small steps and a release, as a finger makes them.
-  void PointerDrag(float fromX, float fromY, float toX, float toY);
   void PointerTap(float x, float y);
   void Quit();
 

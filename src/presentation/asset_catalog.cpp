@@ -37,9 +37,6 @@ int AssetCatalog::AddMaterial(std::string name, const platform::Material& materi
 int AssetCatalog::FindMesh(std::string_view name) const {
   return FindIn(_meshNames, name);
 }
-int AssetCatalog::FindTexture(std::string_view name) const {
-  return FindIn(_textureNames, name);
-}
 int AssetCatalog::FindMaterial(std::string_view name) const {
   return FindIn(_materialNames, name);
 }

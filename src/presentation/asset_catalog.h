@@ -25,7 +25,6 @@ class AssetCatalog {
   int AddMaterial(std::string name, const platform::Material& material);
 
   int FindMesh(std::string_view name) const;
-  int FindTexture(std::string_view name) const;
   int FindMaterial(std::string_view name) const;
   const platform::MeshData& Mesh(int id) const { return _meshes.at(id).data; }
   const platform::Material& MaterialAt(int id) const { return _materials.at(id).material; }

@@ -118,13 +118,6 @@ std::optional<DataTransform> CameraPresets::ActivePreset() const {
   return _list.back();
 }
 
-void CameraPresets::SetActivePreset(const DataTransform& data) {
-  if (_list.empty())
-    _list.push_back(data);
-  else
-    _list.back() = data;
-}
-
 void CameraPresets::AddPreset(const DataTransform& data) {
   _list.push_back(data);
   Save();

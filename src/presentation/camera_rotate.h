@@ -69,7 +69,6 @@ class CameraPresets {
   explicit CameraPresets(PrefsStore& store);
   // The last pose, or none; writing replaces the last pose in memory.
   std::optional<DataTransform> ActivePreset() const;
-  void SetActivePreset(const DataTransform& data);
   void AddPreset(const DataTransform& data);
   void RemovePreset(const DataTransform& data);
   // Clears the list in memory only.

@@ -68,12 +68,6 @@ std::optional<SoundType> ParseSoundType(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view MusicClipName(int index) {
-  if (index < 0 || index >= kMusicClipCount)
-    throw std::invalid_argument("no music clip " + std::to_string(index));
-  return kMusicClips[static_cast<std::size_t>(index)];
-}
-
 std::string_view RoomMusicClip(TypeEnvironment room) {
   const int value = static_cast<int>(room);
   if (value < 0 || value >= kTypeEnvironmentCount)

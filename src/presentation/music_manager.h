@@ -46,8 +46,6 @@ std::string_view SoundClipName(SoundType type);
 
 // The music clips; several rooms share one.
 inline constexpr int kMusicClipCount = 7;
-// "_office", "_generalLibrary", ... in a fixed order.
-std::string_view MusicClipName(int index);
 // The clip of a room: Office and LoftOffice share "_loftOffice", ConcertHall and
 // ConferenceHall "_concertHall".
 std::string_view RoomMusicClip(TypeEnvironment room);

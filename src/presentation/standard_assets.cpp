@@ -344,11 +344,6 @@ int StandardAssets::DigitsMaterial(TypeBoard board, bool reversed) const {
   return _labelStrips[Index(board)][reversed ? 3 : 2];
 }
 
-int StandardAssets::SpriteMaterial(PieceType piece) const {
-  const int code = Code(piece);
-  return code >= -6 && code <= 6 ? _spriteByCode[static_cast<std::size_t>(code + 6)] : -1;
-}
-
 namespace {
 
 // Shows the squares in the board model's materials.

@@ -36,7 +36,6 @@ class StandardAssets {
   int DigitsMaterial(TypeBoard board, bool reversed) const;
   // Sprites for the twelve looks ("WhitePawn2D" ... "BlackKing2D").
   const std::vector<SwitchPiece>& Sprites2D() const { return _sprites; }
-  int SpriteMaterial(PieceType piece) const;
   // The soft glow under a king in check and other overlays.
   int GlowMesh() const { return _glowMesh; }
   int GlowMaterial() const { return _glowMaterial; }

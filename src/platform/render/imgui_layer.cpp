@@ -212,8 +212,4 @@ bool ImGuiLayer::WantsTextInput() const {
   return _ready && ImGui::GetIO().WantTextInput;
 }
 
-bool ImGuiLayer::WantsKeyboard() const {
-  return _ready && ImGui::GetIO().WantCaptureKeyboard;
-}
-
 }  // namespace platform

@@ -43,7 +43,6 @@ class ImGuiLayer {
   // The user interface lies under `point` (window pixels) or holds the mouse: a press there
   // is not the board's.
   bool BlocksPointer(const Vec2& point) const;
-  bool WantsKeyboard() const;
   // A text field has the keyboard (keyboard navigation alone does not count).
   bool WantsTextInput() const;
   // The layer of the open window (null without one): the screens take their fonts from it.

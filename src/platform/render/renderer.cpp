@@ -451,15 +451,8 @@ int FindIn(const std::map<std::string, int, std::less<>>& names, std::string_vie
 int Renderer::FindMesh(std::string_view name) const {
   return FindIn(_meshNames, name);
 }
-int Renderer::FindTexture(std::string_view name) const {
-  return FindIn(_textureNames, name);
-}
 int Renderer::FindMaterial(std::string_view name) const {
   return FindIn(_materialNames, name);
-}
-
-const MeshData* Renderer::GetMeshData(int id) const {
-  return id >= 0 && id < static_cast<int>(_meshes.size()) ? &_meshes[id]->data : nullptr;
 }
 
 void Renderer::EnsureTargets(int width, int height) {
@@ -745,11 +738,6 @@ Renderer::Rect Renderer::ScreenRect(const DrawItem& item, const Mat4& viewProj, 
 
 void Renderer::Invalidate() {
   _valid = false;
-}
-
-Material* Renderer::GetMaterial(int id) {
-  _valid = false;
-  return id >= 0 && id < static_cast<int>(_materials.size()) ? &_materials[id] : nullptr;
 }
 
 void Renderer::SetLighting(const Lighting& lighting) {

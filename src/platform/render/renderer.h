@@ -118,11 +118,7 @@ class Renderer {
                  std::string_view name = {});
   int AddMaterial(const Material& material, std::string_view name = {});
   int FindMesh(std::string_view name) const;
-  int FindTexture(std::string_view name) const;
   int FindMaterial(std::string_view name) const;
-  // Changes a registered material (a board turning, a piece set fading).
-  Material* GetMaterial(int id);
-  const MeshData* GetMeshData(int id) const;
   int MeshCount() const { return static_cast<int>(_meshes.size()); }
 
   void SetOptions(const RenderOptions& options);

@@ -31,8 +31,4 @@ std::uintptr_t UiTextures::Get(const std::string& path) {
   return (_textures[path] = std::move(texture)).Get();
 }
 
-void UiTextures::Forget(const std::string& path) {
-  _textures.erase(path);
-}
-
 }  // namespace platform

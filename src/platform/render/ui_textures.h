@@ -18,8 +18,6 @@ class UiTextures {
 
   // The texture of the file (0 when it cannot be read; that is remembered and logged once).
   std::uintptr_t Get(const std::string& path);
-  // Forgets a file's texture (its file changed, e.g. a new portrait).
-  void Forget(const std::string& path);
 
  private:
   // An empty handle for a file that cannot be read.

@@ -104,10 +104,6 @@ Result<Done> Window::Resize(int width, int height) {
   return Result<Done>::Ok({});
 }
 
-void Window::SetTitle(const std::string& title) {
-  SDL_SetWindowTitle(_window, title.c_str());
-}
-
 void Window::Swap() {
   SDL_GL_SwapWindow(_window);
 }

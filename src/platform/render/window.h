@@ -39,7 +39,6 @@ class Window {
   int DrawableWidth() const;
   int DrawableHeight() const;
   Result<Done> Resize(int width, int height);
-  void SetTitle(const std::string& title);
   void Swap();
   // The back buffer as drawn so far this frame, rows from the top.
   Image ReadPixels() const;
